@@ -140,6 +140,14 @@ char* PutDateNumber(char* out, int number, std::size_t width) {
   return std::copy_n(digits.data(), digits.size(), out);
 }
 
+// The same for a number below 100 and a width of one or two: a month, a day or a field of the time.
+char* PutSmallDateNumber(char* out, int number, std::size_t width) {
+  const auto value = static_cast<unsigned>(number);
+  if (width == 2 || value >= 10) return PutDigitPair(out, value);
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
+
 void AppendDateNumber(std::string& text, int number, std::size_t width) {
   std::array<char, c_nLongestNumber> digits{};
   text.append(digits.data(), PutDateNumber(digits.data(), number, width));
@@ -286,14 +294,14 @@ class TCompiledMask {
     m_dtKeptDay = day;
   }
 
-  char* WriteStep(const TStep& step, const TTimeParts& time, char* out) const {
+  [[gnu::always_inline]] char* WriteStep(const TStep& step, const TTimeParts& time, char* out) const {
     switch (step.field) {
       case 'y': return PutDateNumber(out, step.width == 4 ? m_Date.nYear : m_Date.nYear % 100, step.width);
-      case 'm': return PutDateNumber(out, m_Date.nMonth, step.width);
-      case 'd': return PutDateNumber(out, m_Date.nDay, step.width);
-      case 'h': return PutDateNumber(out, time.nHour, step.width);
-      case 'n': return PutDateNumber(out, time.nMinute, step.width);
-      case 's': return PutDateNumber(out, time.nSecond, step.width);
+      case 'm': return PutSmallDateNumber(out, m_Date.nMonth, step.width);
+      case 'd': return PutSmallDateNumber(out, m_Date.nDay, step.width);
+      case 'h': return PutSmallDateNumber(out, time.nHour, step.width);
+      case 'n': return PutSmallDateNumber(out, time.nMinute, step.width);
+      case 's': return PutSmallDateNumber(out, time.nSecond, step.width);
       case 'z': return PutDateNumber(out, time.nMilliSecond, step.width);
       default:
         if (step.width == 1) {
