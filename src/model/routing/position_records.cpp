@@ -1,5 +1,6 @@
 #include "model/routing/position_records.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -60,16 +61,23 @@ std::string TAccPosRec::Text(const TAccPosRec& position, const TFormatSettings& 
   return text;
 }
 
-// Put together directly, so that the text takes room once.
+// Put together in place, so that the text takes room once and its parts are copied with no call for each.
 void TAccPosRec::AppendText(const TAccPosRec& position, const TFormatSettings& settings, std::string& text) {
   const std::string side = velmar::ToString(position.Side);
   std::array<char, 24> qtd{};
   const std::string_view qtdText(qtd.data(), std::to_chars(qtd.data(), qtd.data() + qtd.size(), position.nQtd).ptr);
   const std::string price = FloatToStrF(position.dAvgPrice, TFloatFormat::ffFixed, 18, 2, settings);
-  constexpr std::string_view c_Head = "AccPosRec=(Side=", c_Qtd = " Qtd=", c_Price = " AvgPrice=";
-  text.reserve(text.size() + c_Head.size() + side.size() + c_Qtd.size() + qtdText.size() + c_Price.size() +
-               price.size() + 1);
-  text.append(c_Head).append(side).append(c_Qtd).append(qtdText).append(c_Price).append(price).append(")");
+  constexpr std::string_view c_Head = "AccPosRec=(Side=", c_Qtd = " Qtd=", c_Price = " AvgPrice=", c_Tail = ")";
+  const std::size_t start = text.size();
+  text.resize(start + c_Head.size() + side.size() + c_Qtd.size() + qtdText.size() + c_Price.size() + price.size() +
+              c_Tail.size());
+  char* out = std::copy_n(c_Head.data(), c_Head.size(), text.data() + start);
+  out = std::copy(side.begin(), side.end(), out);
+  out = std::copy_n(c_Qtd.data(), c_Qtd.size(), out);
+  out = std::copy(qtdText.begin(), qtdText.end(), out);
+  out = std::copy_n(c_Price.data(), c_Price.size(), out);
+  out = std::copy(price.begin(), price.end(), out);
+  std::copy_n(c_Tail.data(), c_Tail.size(), out);
 }
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {

@@ -46,6 +46,10 @@ TEST(RoutingLogBlocks, APositionSideNamesItsSideQuantityAndPrice) {
       {{bosBuy, 1, -3.1}, "AccPosRec=(Side=Buy Qtd=1 AvgPrice=-3.10)"},
   };
   for (const auto& [position, expected] : cases) EXPECT_EQ(position.ToString(), expected);
+  // Appended after a text, in the settings given.
+  std::string text = "Intraday: ";
+  TAccPosRec::AppendText({bosSell, 12, 4.25}, TFormatSettings{.DecimalSeparator = ','}, text);
+  EXPECT_EQ(text, "Intraday: AccPosRec=(Side=Sell Qtd=12 AvgPrice=4,25)");
 }
 
 TEST(RoutingLogBlocks, ADailyPositionWithABadDateIsReportedNotThrown) {
