@@ -94,6 +94,8 @@ bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string
     try {
       if (TLogDateArg date; argument.DateOf(m_Block.strTexts, date)) {
         text = DateText(date);
+      } else if (TLogEnumArg name; argument.EnumOf(m_Block.strTexts, name)) {
+        text = NameText(name);
       } else if (!argument.TextOf(m_Block.strTexts, m_Room.strMade, text)) {
         return false;
       }
@@ -156,6 +158,22 @@ std::string_view TFormat::TArgumentTexts::DateText(const TLogDateArg& date) {
   known.Text = date.Text;
   known.pSettings = date.pSettings;
   m_Room.nNextDate = (m_Room.nNextDate + 1) % m_Room.arKnownDates.size();
+  return known.strText;
+}
+
+// A text is valid until another name takes its place.
+std::string_view TFormat::TArgumentTexts::NameText(const TLogEnumArg& name) {
+  constexpr std::uint64_t c_nMultiplier = 0x9E37'79B9'7F4A'7C15;
+  static_assert(std::has_single_bit(std::tuple_size_v<decltype(m_Room.arKnownNames)>));
+  constexpr int c_nPlaceBits = std::countr_zero(std::tuple_size_v<decltype(m_Room.arKnownNames)>);
+  const std::uint64_t key =
+      reinterpret_cast<std::uintptr_t>(name.Text) ^ (static_cast<std::uint64_t>(name.nValue) * c_nMultiplier);
+  TTextRoom::TKnownName& known = m_Room.arKnownNames[(key * c_nMultiplier) >> (64 - c_nPlaceBits)];
+  if (known.Text == name.Text && known.nValue == name.nValue) return known.strText;
+  known.Text = nullptr;  // until its text is made
+  known.strText = name.Text(name.nValue);
+  known.nValue = name.nValue;
+  known.Text = name.Text;
   return known.strText;
 }
 

@@ -49,6 +49,14 @@ struct TFormat {
     };
     std::array<TKnownDate, 8> arKnownDates;
     std::size_t nNextDate = 0;
+    // The names of members of enumerations, each with the function that named it, in the place that the two give
+    // it: an order's entries name a dozen members of several enumerations again and again.
+    struct TKnownName {
+      std::int64_t nValue = 0;
+      decltype(TLogEnumArg::Text) Text = nullptr;  // none yet
+      std::string strText;
+    };
+    std::array<TKnownName, 64> arKnownNames;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
@@ -68,6 +76,7 @@ struct TFormat {
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
     std::string_view FixedText(Extended value);
     std::string_view DateText(const TLogDateArg& date);
+    std::string_view NameText(const TLogEnumArg& name);
     // Out of line, so that the plain way keeps few registers.
     [[gnu::noinline]] std::string_view FormatGeneral(const TFormatArg& specifier);
 

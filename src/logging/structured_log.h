@@ -230,12 +230,9 @@ class TVarRecByCopy {
   }
   bool IsExtended() const { return m_Head.Kind == TKind::kExtended; }
   Extended ExtendedValue() const;
-  // The date that the argument keeps in `texts`. False for any other kind.
-  bool DateOf(std::string_view texts, TLogDateArg& date) const {
-    if (m_Head.Kind != TKind::kDate) return false;
-    std::memcpy(&date, texts.data() + m_Head.nWord, sizeof(date));
-    return true;
-  }
+  // The date or the member of an enumeration that the argument keeps in `texts`. False for any other kind.
+  bool DateOf(std::string_view texts, TLogDateArg& date) const { return KeptOf(TKind::kDate, texts, date); }
+  bool EnumOf(std::string_view texts, TLogEnumArg& name) const { return KeptOf(TKind::kEnum, texts, name); }
   // The text of an argument that Format takes as a text: a text, or a date, an enumeration or a record made into
   // `text`. False for a number or a character.
   bool TextOf(std::string_view texts, std::string& text, std::string_view& result) const {
@@ -254,6 +251,12 @@ class TVarRecByCopy {
   using TKind = TLogArgHead::TKind;
 
   [[noreturn]] static void RefuseLength();
+  template <class T>
+  bool KeptOf(TKind kind, std::string_view texts, T& kept) const {
+    if (m_Head.Kind != kind) return false;
+    std::memcpy(&kept, texts.data() + m_Head.nWord, sizeof(kept));
+    return true;
+  }
   TFormatArg MadeText(std::string_view texts, std::string& text) const;
 
   TLogArgHead m_Head;  // where the bytes kept apart lie in the block's texts

@@ -340,6 +340,35 @@ void MonthText(TDateTime value, const TFormatSettings& settings, std::string& te
   text += FormatDateTime("mm/yyyy", value, settings);
 }
 
+enum class TNumbered : int {};
+std::string NumberName(TNumbered value) { return "n" + std::to_string(static_cast<int>(value)); }
+std::string OtherName(TNumbered value) { return "o" + std::to_string(static_cast<int>(value)); }
+
+// The writer keeps the names that it made, each with the value and the function that made it: far more than it has
+// places for, each value named by two functions, in turn.
+TEST_F(StructuredLog, TheWriterNamesEachMemberByItsOwnFunction) {
+  InitializeLogs();
+  constexpr int c_nValues = 150;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < c_nValues; ++i) {
+      const auto value = static_cast<TNumbered>(i * 7 % c_nValues);
+      LogStructured("%s %s|%s", {LogEnum<NumberName>(value), LogEnum<OtherName>(value),
+                                 LogEnum<EnumName<TLogLevel>>(TLogLevel::llError)});
+    }
+  }
+  FinalizeLogs();
+
+  std::vector<std::string> expected = {c_strOpened};
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < c_nValues; ++i) {
+      const int value = i * 7 % c_nValues;
+      expected.push_back(fmt::format("n{} o{}|llError", value, value));
+    }
+  }
+  expected.push_back(c_strClosed);
+  EXPECT_EQ(Texts(), expected);
+}
+
 // Dates and enumerations are kept as values and written by the writer, as the caller's functions would have written
 // them at the call, in the settings of the call; a date beyond the calendar is written at the call.
 TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
