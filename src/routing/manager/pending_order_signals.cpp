@@ -163,7 +163,17 @@ std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::FindQ
 }
 
 void TPendingOrderSignalList::IndexReport(const KrovanOrderRec& order, TSequence sequence) {
-  ForEachReportKey(order, [&](std::uint64_t key) { m_dctReportIndex.emplace(key, sequence); });
+  ForEachReportKey(order, [&](std::uint64_t key) {
+    if (m_lstSpareIndexNodes.empty()) {
+      m_dctReportIndex.emplace(key, sequence);
+      return;
+    }
+    TReportIndex::node_type node = std::move(m_lstSpareIndexNodes.back());
+    m_lstSpareIndexNodes.pop_back();
+    node.key() = key;
+    node.mapped() = sequence;
+    m_dctReportIndex.insert(std::move(node));
+  });
 }
 
 // One entry for each key that IndexReport made, also where two keys of the report are one digest.
@@ -171,7 +181,7 @@ void TPendingOrderSignalList::UnindexReport(const KrovanOrderRec& order, TSequen
   ForEachReportKey(order, [&](std::uint64_t key) {
     const auto [first, last] = m_dctReportIndex.equal_range(key);
     const auto entry = std::find_if(first, last, [sequence](const auto& item) { return item.second == sequence; });
-    if (entry != last) m_dctReportIndex.erase(entry);
+    if (entry != last) m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(entry));
   });
 }
 

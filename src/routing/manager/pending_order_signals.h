@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "core/enum_names.h"
 #include "model/routing/history_records.h"
@@ -92,9 +93,12 @@ class TPendingOrderSignalList {
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
   // The queued reports by a digest of each of their known identifiers within their account, so that finding the report
   // that a new one replaces costs no walk over the whole list. A digest only points at candidates: what it finds is
-  // compared in full. The entries' memory is kept from one report to the next.
+  // compared in full. The entries' memory is kept from one report to the next: the entries of a report taken keep
+  // their nodes, which the keys of the next reports take, so that most entries cost the pool nothing.
+  using TReportIndex = std::pmr::unordered_multimap<std::uint64_t, TSequence>;
   std::pmr::unsynchronized_pool_resource m_IndexMemory;
-  std::pmr::unordered_multimap<std::uint64_t, TSequence> m_dctReportIndex{&m_IndexMemory};
+  TReportIndex m_dctReportIndex{&m_IndexMemory};
+  std::vector<TReportIndex::node_type> m_lstSpareIndexNodes;
   TPendingRequests m_PendingRequests;
 };
 
