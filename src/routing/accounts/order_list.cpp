@@ -1,6 +1,7 @@
 #include "routing/accounts/order_list.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -19,16 +20,14 @@ const TRoteamentoOrder& OrderAt(const std::vector<TOrderList::TEntry>& items, st
 
 template <class TByID, class TID>
 void Note(TByID& byID, const TID& id, const TRoteamentoOrder* order) {
-  auto& orders = byID[id];
-  if (std::ranges::find(orders, order) == orders.end()) orders.push_back(order);
+  const auto [first, last] = byID.equal_range(id);
+  if (std::none_of(first, last, [&](const auto& entry) { return entry.second == order; })) byID.emplace(id, order);
 }
 
 template <class TByID, class TID>
 void Forget(TByID& byID, const TID& id, const TRoteamentoOrder* order) {
-  const auto found = byID.find(id);
-  if (found == byID.end()) return;
-  std::erase(found->second, order);
-  if (found->second.empty()) byID.erase(found);
+  auto [entry, last] = byID.equal_range(id);
+  while (entry != last) entry = entry->second == order ? byID.erase(entry) : std::next(entry);
 }
 
 // Moves the order from the id it was kept under to its id now; `none` is the id under which nothing is kept.
@@ -340,9 +339,8 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   // order that carries more than one of the ids is looked at once for each.
   std::int32_t last = -1;
   const auto take = [&](const auto& byID, const auto& id) {
-    const auto found = byID.find(id);
-    if (found == byID.end()) return;
-    for (const TRoteamentoOrder* order : found->second) {
+    for (auto [entry, end] = byID.equal_range(id); entry != end; ++entry) {
+      const TRoteamentoOrder* order = entry->second;
       if (Matches(*order, strClOrdID, nVelmarID, nMessageID)) last = std::max(last, PlaceOf(*order));
     }
   };
@@ -432,17 +430,14 @@ bool TOrderList::IndexAgrees() const {
     if (index > 0 && order && m_lstItems[index - 1] && !MayStandAfter(*order, *m_lstItems[index - 1])) ++outOfOrder;
   }
   const auto sameSets = [](const auto& mine, const auto& theirs) {
-    if (mine.size() != theirs.size()) return false;
-    for (const auto& [id, orders] : mine) {
-      const auto found = theirs.find(id);
-      if (found == theirs.end()) return false;
-      auto a = orders;
-      auto b = found->second;
-      std::ranges::sort(a);
-      std::ranges::sort(b);
-      if (a != b) return false;
-    }
-    return true;
+    // The same entries as often on both sides.
+    const auto count = [](const auto& byID, const auto& id, const TRoteamentoOrder* order) {
+      const auto [first, last] = byID.equal_range(id);
+      return std::count_if(first, last, [&](const auto& entry) { return entry.second == order; });
+    };
+    return mine.size() == theirs.size() && std::ranges::all_of(mine, [&](const auto& entry) {
+             return count(mine, entry.first, entry.second) == count(theirs, entry.first, entry.second);
+           });
   };
   std::size_t marked = 0;
   for (const std::uint8_t mark : m_lstOutOfOrder) marked += mark;

@@ -138,9 +138,10 @@ class TOrderList {
   std::size_t m_nOutOfOrder = 0;
   std::size_t m_nHoles = 0;
   std::unordered_map<const TRoteamentoOrder*, TKeys> m_dctKeys;
-  std::unordered_map<std::string, std::vector<const TRoteamentoOrder*>> m_dctByClOrdID;
-  std::unordered_map<std::int64_t, std::vector<const TRoteamentoOrder*>> m_dctByVelmarID;
-  std::unordered_map<std::int64_t, std::vector<const TRoteamentoOrder*>> m_dctByMessageID;
+  // Each order at most once under an id; nearly every id names one order, so an entry is one node of its own.
+  std::unordered_multimap<std::string, const TRoteamentoOrder*> m_dctByClOrdID;
+  std::unordered_multimap<std::int64_t, const TRoteamentoOrder*> m_dctByVelmarID;
+  std::unordered_multimap<std::int64_t, const TRoteamentoOrder*> m_dctByMessageID;
   // The places of orders told to be changing, found before their sort keys move.
   std::vector<std::pair<const TRoteamentoOrder*, std::int32_t>> m_lstChanging;
   // The closed orders, by their place in the list.
