@@ -146,7 +146,7 @@ struct TPositionAdmission::TAdmission {
 bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
                                                  double Price, TPositionType PositionType, std::string& Message) {
   // A wallet's orders are its account's, and the account's own position decides on them.
-  if (m_Position.GetAccDesc().nWalletID > 0) return true;
+  if (m_Position.WalletID() > 0) return true;
   const TControlRisk rules = m_Position.ControlRisk();
   return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, rules, Message);
 }

@@ -408,6 +408,16 @@ TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   return desc;
 }
 
+std::int64_t TRoteamentoAccountPosition::WalletID() const {
+  if (m_bConstructed) {
+    if (const TRoteamentoBasicAccount* account =
+            m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+      account->GetAccountDescription();
+    }
+  }
+  return 0;
+}
+
 bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Corretora.IsTest(); }
 
 bool TRoteamentoAccountPosition::HasDayTrade(std::uint8_t a_Exchange) const {

@@ -120,6 +120,9 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
 
   // The holder and its broker.
   TAccountDescription GetAccDesc() const override;
+  // 0, as GetAccDesc gives it. The account's description is made here as GetAccDesc makes it, since its first making
+  // writes a log line, which stays where it stood.
+  std::int64_t WalletID() const override;
   bool GetBrokerIsTest() const override;
   bool HasDayTrade(std::uint8_t a_Exchange) const override;
   bool IsDayTrade() const override;

@@ -74,6 +74,8 @@ class TRoteamentoBasicPosition {
   TBaseDataLoader* DataLoader() const;
   virtual bool GetBrokerIsTest() const;
   virtual TAccountDescription GetAccDesc() const;
+  // The wallet of GetAccDesc, without the rest of the description: 0 but for a wallet.
+  virtual std::int64_t WalletID() const { return 0; }
   virtual bool HasDayTrade(std::uint8_t a_Exchange) const;
   virtual bool IsDayTrade() const;
   virtual TDateTime GetLastOrderTraded() const;

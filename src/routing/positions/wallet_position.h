@@ -135,7 +135,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   void SaveToFile(TByteWriter& Writer) const;
 
   // Properties.
-  std::int64_t WalletID() const { return m_nWalletID; }
+  std::int64_t WalletID() const override { return m_nWalletID; }
   const std::string& WalletName() const { return m_strWalletName; }
   void SetWalletName(std::string Value) { m_strWalletName = std::move(Value); }
   const std::string& StrategyName() const { return m_strStrategyName; }

@@ -118,9 +118,10 @@ class TTestPosition final : public TRoteamentoBasicPosition {
   explicit TTestPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing) {}
   TAccountDescription GetAccDesc() const override {
     TAccountDescription desc(12, "4321");
-    desc.nWalletID = 9;
+    desc.nWalletID = WalletID();
     return desc;
   }
+  std::int64_t WalletID() const override { return 9; }
   bool ClearAccountPositions(TKrovanResultType) override { return false; }
 };
 

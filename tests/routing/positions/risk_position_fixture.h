@@ -89,6 +89,7 @@ class TRiskPosition final : public TRoteamentoBasicPosition {
   }
   bool ClearAccountPositions(TKrovanResultType) override { return false; }
   TAccountDescription GetAccDesc() const override { return Desc; }
+  std::int64_t WalletID() const override { return Desc.nWalletID; }
   std::string GetPathControlRisk(bool bFromLoad) const override {
     const std::string broker = RegistryKeys().strRoteamento + "\\ControlRisk\\12";
     return bFromLoad ? FindRegKeyPath("4321", broker) : broker + "\\4321";
