@@ -94,7 +94,9 @@ class IRoutingFeed {
   virtual bool KrovanCanSendMessage() const = 0;
 
   // Orders and OCO strategies.
-  void RoteamentoSendOrder(KrovanNewOrderRec order);
+  // The record moves into the request; a record that the caller keeps goes as a copy.
+  void RoteamentoSendOrder(KrovanNewOrderRec&& order);
+  void RoteamentoSendOrder(const KrovanNewOrderRec& order);
   void RoteamentoSendOrderStrategy(KrovanNewOrderRec order, std::optional<StrategyDefinitionRec> definition);
   void RoteamentoBoletaDireta(TSendBoletaDireta request);
   void RoteamentoSendOrderCancel(KrovanOrderCancelRec request);

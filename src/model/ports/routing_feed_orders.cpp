@@ -57,10 +57,14 @@ ConfirmationRec Confirmation(std::int32_t nBrokerID, std::string strAccountID, s
 
 // Orders and OCO strategies.
 
-void IRoutingFeed::RoteamentoSendOrder(KrovanNewOrderRec order) {
+void IRoutingFeed::RoteamentoSendOrder(KrovanNewOrderRec&& order) {
   const TOrderStatistic statistic(order);
   Post(WM_KROVAN_NEW_ORDER, std::move(order));
   statistic.Send();
+}
+
+void IRoutingFeed::RoteamentoSendOrder(const KrovanNewOrderRec& order) {
+  RoteamentoSendOrder(KrovanNewOrderRec(order));
 }
 
 void IRoutingFeed::RoteamentoSendOrderStrategy(KrovanNewOrderRec order,
