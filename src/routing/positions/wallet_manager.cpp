@@ -247,14 +247,22 @@ void TWalletManager::DisposeWallet(std::unique_ptr<TWalletPosition> Wallet) {
 }
 
 TWalletPosition* TWalletManager::GetWalletByDescription(const TAccountDescription& AccDesc) const {
-  const auto found = m_dctWallets.find(AccDesc.nWalletID);
+  return GetWalletByID(AccDesc.nWalletID);
+}
+
+TWalletPosition* TWalletManager::GetWalletByID(std::int64_t nWalletID) const {
+  const auto found = m_dctWallets.find(nWalletID);
   return found == m_dctWallets.end() ? nullptr : found->second.get();
 }
 
 TWalletPosition* TWalletManager::GetWalletDefault(const TAccountDescription& AccDesc) const {
+  return GetWalletDefault(AccDesc.nCorretoraID, AccDesc.strAccountID);
+}
+
+TWalletPosition* TWalletManager::GetWalletDefault(std::int32_t nBrokerID, const std::string& strAccountID) const {
   for (const auto& [id, wallet] : m_dctWallets) {
-    if (wallet->WalletType() == TWalletType::wtGeneralWallet && wallet->BrokerID() == AccDesc.nCorretoraID &&
-        wallet->Account() == AccDesc.strAccountID) {
+    if (wallet->WalletType() == TWalletType::wtGeneralWallet && wallet->BrokerID() == nBrokerID &&
+        wallet->Account() == strAccountID) {
       return wallet.get();
     }
   }

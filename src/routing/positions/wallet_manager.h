@@ -127,7 +127,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
   // These lookups return the manager's objects, valid until the wallet goes.
   TWalletPosition* GetWalletByDescription(const TAccountDescription& AccDesc) const;
+  TWalletPosition* GetWalletByID(std::int64_t nWalletID) const;
   TWalletPosition* GetWalletDefault(const TAccountDescription& AccDesc) const;
+  TWalletPosition* GetWalletDefault(std::int32_t nBrokerID, const std::string& strAccountID) const;
   TRoteamentoWalletAsset* GetPositionAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const;
   bool TryGetWallets(std::int32_t nBrokerID, const std::string& strAccountID, const std::string& strSubAccountID,
                      std::vector<TWalletPosition*>& lsWallets) const;

@@ -48,8 +48,9 @@ std::int64_t OpenQtd(const TRoteamentoBasicAsset* Asset) {
 }  // namespace
 
 TWalletPosition* TWalletOrders::GetWalletByOrder(const TRoteamentoOrder& Order) const {
-  const TAccountDescription AccDesc = Order.AccDesc();
-  return Order.WalletID() != 0 ? m_Manager.GetWalletByDescription(AccDesc) : m_Manager.GetWalletDefault(AccDesc);
+  // The order's description would name its wallet, broker and account as the order does.
+  return Order.WalletID() != 0 ? m_Manager.GetWalletByID(Order.WalletID())
+                               : m_Manager.GetWalletDefault(Order.Corretora(), Order.Conta());
 }
 
 void TWalletOrders::NewOrderFull(TRoteamentoOrder& Order, double curOldBrokerage, bool bUpdateFull) {
