@@ -162,10 +162,12 @@ std::int32_t TBrokerAccounts::GetWalletByMessageID(const StrategyResultRec& Stra
 }
 
 bool TBrokerAccounts::GetIsNewTest(const std::string& strAccountID) const {
+  // The broker's kind first: most are no simulator, and then the account is not looked up.
+  if (!IsOneOf(m_Corretora.AccessType(), TBrokerAccessType::batSimulator, TBrokerAccessType::batSimulatorV2)) {
+    return false;
+  }
   const TRoteamentoAccount* account = FindAccount(strAccountID);
-  return account &&
-         std::ranges::find(account->AllowExchanges(), c_nNewTestExchange) != account->AllowExchanges().end() &&
-         IsOneOf(m_Corretora.AccessType(), TBrokerAccessType::batSimulator, TBrokerAccessType::batSimulatorV2);
+  return account && std::ranges::find(account->AllowExchanges(), c_nNewTestExchange) != account->AllowExchanges().end();
 }
 
 bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& /*strMessage*/) {
