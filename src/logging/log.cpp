@@ -148,23 +148,20 @@ constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
 
 // A whole number in decimal, as fmt writes it: a minus sign for a negative one, and no other mark. The digits are
 // put in from the last, two at a time, in 32-bit steps: eight at a time are split off a number that needs more.
-template <class Unsigned = std::uint64_t>
-[[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, Unsigned magnitude, bool negative) {
+[[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, std::uint64_t magnitude, bool negative) {
   if (line.size() + c_nMostDecimalSize > line.capacity()) [[unlikely]]
     GrowForDecimal(line);
   const std::size_t at = line.size();
   const std::size_t size = static_cast<std::size_t>(DecimalDigits(magnitude)) + (negative ? 1 : 0);
   line.resize(at + size);
   char* out = line.data() + at + size;
-  if constexpr (sizeof(Unsigned) > sizeof(std::uint32_t)) {
-    constexpr std::uint32_t c_nEightDigits = 100'000'000;
-    while (magnitude >= c_nEightDigits) {
-      auto eight = static_cast<std::uint32_t>(magnitude % c_nEightDigits);
-      magnitude /= c_nEightDigits;
-      for (int pair = 0; pair < 4; ++pair, eight /= 100) {
-        out -= 2;
-        PutTwoDigits(out, eight % 100);
-      }
+  constexpr std::uint32_t c_nEightDigits = 100'000'000;
+  while (magnitude >= c_nEightDigits) {
+    auto eight = static_cast<std::uint32_t>(magnitude % c_nEightDigits);
+    magnitude /= c_nEightDigits;
+    for (int pair = 0; pair < 4; ++pair, eight /= 100) {
+      out -= 2;
+      PutTwoDigits(out, eight % 100);
     }
   }
   auto rest = static_cast<std::uint32_t>(magnitude);
@@ -637,13 +634,15 @@ namespace log_detail {
 template <class T>
 requires c_bDecimal<T>
 void WriteDecimal(fmt::memory_buffer& line, const void* value) {
-  using TUnsigned = std::conditional_t<sizeof(T) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
   const T number = *static_cast<const T*>(value);
-  if constexpr (std::is_signed_v<T>) {
-    const auto magnitude = static_cast<TUnsigned>(number);  // of the sign's width, so that 0 - it is the size
-    AppendDecimal<TUnsigned>(line, number < 0 ? TUnsigned{0} - magnitude : magnitude, number < 0);
+  if constexpr (sizeof(T) <= sizeof(std::uint32_t)) {
+    // fmt's own writer takes fewer instructions for a number of 32 bits.
+    fmt::detail::write<char>(fmt::appender(line), number);
+  } else if constexpr (std::is_signed_v<T>) {
+    const auto magnitude = static_cast<std::uint64_t>(number);
+    AppendDecimal(line, number < 0 ? 0 - magnitude : magnitude, number < 0);
   } else {
-    AppendDecimal<TUnsigned>(line, number, false);
+    AppendDecimal(line, number, false);
   }
 }
 
