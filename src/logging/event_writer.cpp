@@ -6,6 +6,7 @@
 #include "logging/silent_error.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
+#include "platform/unhurried_post.h"
 
 #include <algorithm>
 #include <utility>
@@ -106,7 +107,7 @@ void TEventWriter::Enqueue(const Add& add) {
   lock.unlock();
   if (!bIdle) return;
   if (waiting == 1) {
-    PostAtMessageEnd(ThreadID(), c_nDrainMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
+    PostUnhurriedAtMessageEnd(ThreadID(), c_nDrainMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
   } else if (waiting == c_nBatchLines) {
     Wake();
   }

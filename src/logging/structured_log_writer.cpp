@@ -5,6 +5,7 @@
 #include "logging/event_writer.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
+#include "platform/unhurried_post.h"
 
 #include <utility>
 
@@ -38,7 +39,7 @@ void TSemiStructuredLogWriter::AppendLog(const TFmtCapture& block, const TBaseLo
   lock.unlock();
   if (!bIdle) return;
   if (waiting == 1) {
-    PostAtMessageEnd(ThreadID(), c_nWakeMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
+    PostUnhurriedAtMessageEnd(ThreadID(), c_nWakeMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
   } else if (waiting == c_nBatchEntries) {
     Post(ThreadID(), c_nWakeMessage);
   }

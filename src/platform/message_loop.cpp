@@ -15,6 +15,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/thread.h"
+#include "platform/unhurried_post.h"
 
 namespace velmar {
 
@@ -139,32 +140,61 @@ thread_local TMessageLoop* t_CurrentLoop = nullptr;
 thread_local std::int64_t t_nMessageTime = 0;
 
 // The wake-ups that wait for the end of the message that the thread is handling. More receivers than a thread
-// hands over to while it handles one message are posted at once.
+// hands over to while it handles one message are posted at once. An unhurried one, for a receiver that nobody waits
+// for, may be held further while the thread's loop awaits an answer (PostUnhurriedAtMessageEnd).
 class TMessageEndPosts {
  public:
   TMessageEndPosts() = default;
   TMessageEndPosts(const TMessageEndPosts&) = delete;
   TMessageEndPosts& operator=(const TMessageEndPosts&) = delete;
-  // A thread that ends inside a message still owes them.
-  ~TMessageEndPosts() { MessageEnded(); }
+  // A thread that ends inside a message, or while it holds some, still owes them.
+  ~TMessageEndPosts() {
+    MessageEnded();
+    PostHeld();
+  }
 
   bool InMessage() const { return m_bInMessage; }
   void MessageTaken() { m_bInMessage = true; }
 
-  void Add(TReceiver receiver, TMessageID id, TWakeUpPost post) {
+  void Add(TReceiver receiver, TMessageID id, TWakeUpPost post, bool unhurried = false) {
     for (std::size_t i = 0; i < m_nCount; ++i) {
       if (m_arEntries[i].Receiver == receiver && m_arEntries[i].ID == id) return;
     }
     if (m_nCount == m_arEntries.size()) return post(receiver, id);
-    m_arEntries[m_nCount++] = {receiver, id, post};
+    m_arEntries[m_nCount++] = {receiver, id, post, unhurried};
+    m_bUnhurried = m_bUnhurried || unhurried;
   }
 
-  void MessageEnded() {
+  // The wake-up of the loops that await answers, made at the message's end before the other posts.
+  void ProdAtEnd(void (*prod)()) { m_Prod = prod; }
+
+  // With `holdUnhurried`, the unhurried wake-ups are kept for PostHeld.
+  void MessageEnded(bool holdUnhurried = false) {
     m_bInMessage = false;
+    m_bUnhurried = false;
+    if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
     // A post may take a while; what it leads to on this thread is posted at once meanwhile.
     const std::size_t count = std::exchange(m_nCount, 0);
     const auto entries = m_arEntries;
-    for (std::size_t i = 0; i < count; ++i) entries[i].Post(entries[i].Receiver, entries[i].ID);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (holdUnhurried && entries[i].Unhurried) {
+        Hold(entries[i]);
+      } else {
+        entries[i].Post(entries[i].Receiver, entries[i].ID);
+      }
+    }
+  }
+
+  // Whether the message under way asked for an unhurried wake-up.
+  bool HasUnhurried() const { return m_bUnhurried; }
+  bool HasHeld() const { return m_nHeld != 0; }
+  // Since when the oldest that is held waits, in nanoseconds of the steady clock.
+  std::int64_t HeldSince() const { return m_nHeldSince; }
+
+  void PostHeld() {
+    const std::size_t count = std::exchange(m_nHeld, 0);
+    const auto held = m_arHeld;
+    for (std::size_t i = 0; i < count; ++i) held[i].Post(held[i].Receiver, held[i].ID);
   }
 
  private:
@@ -172,11 +202,26 @@ class TMessageEndPosts {
     TReceiver Receiver;
     TMessageID ID = 0;
     TWakeUpPost Post = nullptr;
+    bool Unhurried = false;
   };
+
+  void Hold(const TEntry& entry) {
+    for (std::size_t i = 0; i < m_nHeld; ++i) {
+      if (m_arHeld[i].Receiver == entry.Receiver && m_arHeld[i].ID == entry.ID) return;
+    }
+    if (m_nHeld == m_arHeld.size()) return entry.Post(entry.Receiver, entry.ID);
+    if (m_nHeld == 0) m_nHeldSince = SteadyNanos(std::chrono::steady_clock::now());
+    m_arHeld[m_nHeld++] = entry;
+  }
 
   std::array<TEntry, 16> m_arEntries{};
   std::size_t m_nCount = 0;
+  std::array<TEntry, 4> m_arHeld{};
+  std::size_t m_nHeld = 0;
+  std::int64_t m_nHeldSince = 0;
+  void (*m_Prod)() = nullptr;
   bool m_bInMessage = false;
+  bool m_bUnhurried = false;
 };
 
 thread_local TMessageEndPosts t_MessageEndPosts;
@@ -236,6 +281,14 @@ int OpenWakeDescriptor() {
 std::string ReadableName(const std::type_info& type) {
   const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr), free);
   return name ? name.get() : type.name();
+}
+
+// Whether the unhurried wake-ups that a thread asks for wait further, on the thread whose own loop awaits answers
+// (`awaits`): while an answer is awaited, for half a millisecond at most, as long as the wait for one lasts.
+bool HoldsUnhurried(bool awaits, std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
+  if (!awaits || AnswerAwaitedUntil() <= now) return false;
+  return !t_MessageEndPosts.HasHeld() ||
+         SteadyNanos(now) - t_MessageEndPosts.HeldSince() < std::chrono::nanoseconds(c_AnswerPatience).count();
 }
 
 void Deliver(TMessage& message, const TMessageHandler& onThreadMessage) {
@@ -298,6 +351,11 @@ void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
   t_MessageEndPosts.Add(receiver, id, post);
 }
 
+void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
+  if (!t_MessageEndPosts.InMessage()) return post(receiver, id);
+  t_MessageEndPosts.Add(receiver, id, post, true);
+}
+
 bool IsHandlingOwnMessage() { return t_MessageEndPosts.InMessage(); }
 
 std::int64_t TAnswerPace::Expected(std::int64_t now) {
@@ -321,12 +379,28 @@ TAnswerPace& AnswerPace() {
 }
 
 void ExpectAnswer() {
+  // Those that watch sockets first: the request leaves through them, and the others see its answer later.
+  constexpr auto prod = [] {
+    const auto watches = [](const TMessageLoop& loop) {
+      const std::lock_guard lock(loop.m_Lock);
+      return !loop.m_lstWatches.empty();
+    };
+    AwakeLoops().ForEach([&](TMessageLoop& loop) {
+      if (watches(loop)) loop.Prod();
+    });
+    AwakeLoops().ForEach([&](TMessageLoop& loop) {
+      if (!watches(loop)) loop.Prod();
+    });
+  };
   const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
   const std::int64_t until = AnswerPace().Expected(now);
   if (until == 0) return;
   // Loops that were awaiting one already are awake.
   if (g_nAnswerAwaitedUntil.exchange(until) > now) return;
-  AwakeLoops().ForEach([](TMessageLoop& loop) { loop.Prod(); });
+  // A wake-up call takes the caller several microseconds, and the request that the caller is about to build and
+  // hand over would wait for them: within a message or an export they are made at its end, once it is on its way.
+  if (t_MessageEndPosts.InMessage()) return t_MessageEndPosts.ProdAtEnd(prod);
+  prod();
 }
 
 void AnswerArrived() {
@@ -461,7 +535,13 @@ std::optional<TMessage> TMessageLoop::TryGet() { return Next(false); }
 
 std::optional<TMessage> TMessageLoop::Next(bool wait) {
   // Coming back to its loop, the thread has handled its message.
-  t_MessageEndPosts.MessageEnded();
+  // The clock is read only while an answer may be awaited.
+  const bool hold = (t_MessageEndPosts.HasUnhurried() || t_MessageEndPosts.HasHeld()) &&
+                    g_nAnswerAwaitedUntil.load(std::memory_order_relaxed) != 0 &&
+                    m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == GetCurrentThreadID() &&
+                    HoldsUnhurried(true);
+  t_MessageEndPosts.MessageEnded(hold);
+  if (!hold && t_MessageEndPosts.HasHeld()) t_MessageEndPosts.PostHeld();
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
     QueueDueTimers();
@@ -469,6 +549,13 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
+      // What was held for the end of an answer's wait is posted before the loop sleeps.
+      if (wait && m_qEntries.empty() && !awake && t_MessageEndPosts.HasHeld()) {
+        lock.unlock();
+        t_MessageEndPosts.PostHeld();
+        lock.lock();
+        continue;
+      }
       Poll(lock, wait && m_qEntries.empty() && !awake);
       if (awake && m_qEntries.empty()) {
         lock.unlock();
@@ -571,7 +658,9 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
     __builtin_ia32_pause();
 #endif
     if (round % 64 != 0) continue;
-    if (steady_clock::now() >= end()) break;
+    const auto now = steady_clock::now();
+    if (t_MessageEndPosts.HasHeld() && !HoldsUnhurried(awaits, now)) t_MessageEndPosts.PostHeld();
+    if (now >= end()) break;
     // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
     // every few microseconds the spin lets any thread that waits for the processor have it.
     std::this_thread::yield();

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "platform/exceptions.h"
+#include "platform/unhurried_post.h"
 #include "support/loops.h"
 #include "support/test_clock.h"
 
@@ -396,6 +397,62 @@ TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
   AnswerArrived();
   EXPECT_TRUE(WaitUntil([&] { return awaitingLoop->IsSleeping() && watchingLoop->IsSleeping(); }));
   watching.Run([&] { watch.reset(); });
+}
+
+// Within an export, as within a message, the loops that await answers are woken when it ends, once the request that
+// it builds is on its way, and not at the call: a wake-up call would hold the request up for its length.
+TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
+  const TLoopThread awaiting;
+  const auto loop = TMessageLoop::Find(awaiting.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForAnswers(true);
+  AnswerArrived();
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  {
+    const TMessageEndScope scope;
+    ExpectAnswer();
+    // A wake-up marks the loop awake before it returns.
+    EXPECT_TRUE(loop->IsSleeping());
+  }
+  EXPECT_FALSE(loop->IsSleeping());
+  AnswerArrived();
+}
+
+// An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits
+// for the end of that wait, behind the message's other wake-ups; once the answer has arrived it is posted. Where
+// nothing is awaited it keeps its place among them.
+TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  const TLoopThread sender;
+  const auto loop = TMessageLoop::Find(sender.ThreadID());
+  ASSERT_TRUE(loop);
+  const auto message = [&](bool expect) {
+    sender.Run([&] {
+      if (expect) ExpectAnswer();
+      PostUnhurriedAtMessageEnd(window, 5, post);
+      PostAtMessageEnd(window, 6, post);
+    });
+    if (expect) AnswerArrived();
+    std::vector<TMessageID> ids;
+    EXPECT_TRUE(PumpUntil([&] {
+      std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
+      return ids.size() >= 2;
+    }));
+    return ids;
+  };
+  EXPECT_THAT(message(false), ElementsAre(5, 6));
+
+  loop->SetAwakeForAnswers(true);
+  EXPECT_THAT(message(false), ElementsAre(5, 6));
+  // Held until the answer arrives. The wait is real time, which a busy machine may spend before the message ends,
+  // so a few tries.
+  bool held = false;
+  for (int i = 0; i < 3 && !held; ++i) held = message(true) == std::vector<TMessageID>{6, 5};
+  EXPECT_TRUE(held);
+  loop->SetAwakeForAnswers(false);
+  Settle(sender.ThreadID());
 }
 
 // The loops are woken for an answer until four in a row have come after their patience; each answer is still timed,

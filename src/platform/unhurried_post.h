@@ -1,0 +1,14 @@
+// A wake-up for a receiver that nobody waits for, such as a log writer, which need not see its work at once.
+#pragma once
+
+#include "platform/message_loop.h"
+
+namespace velmar {
+
+// As PostAtMessageEnd; and on a thread whose own loop waits awake for answers (TMessageLoop::SetAwakeForAnswers),
+// while one is awaited, the wake-up waits on past the message's end, until that wait is over or the loop would
+// sleep, and half a millisecond at most. A wake-up call takes the caller several microseconds, which the threads on
+// an answer's way then do not spend on the way.
+void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post);
+
+}  // namespace velmar
