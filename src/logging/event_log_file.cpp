@@ -10,6 +10,7 @@
 #include "core/byte_reader.h"
 #include "core/pseudo_rng.h"
 #include "platform/clock.h"
+#include "platform/digit_pairs.h"
 #include "platform/exceptions.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
@@ -151,24 +152,13 @@ bool FitsClockColumn(const Time& time) {
   return time.wHour < 100 && time.wMinute < 100 && time.wSecond < 100 && time.wMilliseconds < 1'000;
 }
 
-// The two digits of each number below 100, one after the other.
-constexpr std::array<char, 200> c_arTwoDigits = [] {
-  std::array<char, 200> digits{};
-  for (std::size_t value = 0; value < 100; ++value) {
-    digits[2 * value] = static_cast<char>('0' + value / 10);
-    digits[2 * value + 1] = static_cast<char>('0' + value % 10);
-  }
-  return digits;
-}();
-
 template <class Time>
 void WriteClock(char* at, const Time& time) {
-  const auto two = [](char* digits, unsigned value) { std::memcpy(digits, &c_arTwoDigits[2 * value], 2); };
-  two(at, time.wHour);
-  two(at + 3, time.wMinute);
-  two(at + 6, time.wSecond);
+  PutTwoDigits(at, time.wHour);
+  PutTwoDigits(at + 3, time.wMinute);
+  PutTwoDigits(at + 6, time.wSecond);
   at[9] = static_cast<char>('0' + time.wMilliseconds / 100);
-  two(at + 10, time.wMilliseconds % 100);
+  PutTwoDigits(at + 10, time.wMilliseconds % 100);
 }
 
 // The columns of a text whose origin differs from the last one's in its thread and clocks alone, written over the last

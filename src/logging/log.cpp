@@ -25,6 +25,7 @@
 #include "logging/performance_log.h"
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
+#include "platform/digit_pairs.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
@@ -110,15 +111,6 @@ void Append(fmt::memory_buffer& line, std::string_view text);
 
 void Append(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
 
-constexpr std::array<char, 200> c_arDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int value = 0; value < 100; ++value) {
-    pairs[2 * value] = static_cast<char>('0' + value / 10);
-    pairs[2 * value + 1] = static_cast<char>('0' + value % 10);
-  }
-  return pairs;
-}();
-
 constexpr std::array<std::uint64_t, 20> c_arPowersOfTen = [] {
   std::array<std::uint64_t, 20> powers{};
   std::uint64_t power = 1;
@@ -140,10 +132,6 @@ constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
 
 [[gnu::noinline, gnu::cold]] void GrowForDecimal(fmt::memory_buffer& line) {
   line.reserve(line.size() + c_nMostDecimalSize);
-}
-
-[[gnu::always_inline]] inline void PutTwoDigits(char* out, std::uint32_t value) {
-  std::memcpy(out, &c_arDigitPairs[2 * value], 2);
 }
 
 // A whole number in decimal, as fmt writes it: a minus sign for a negative one, and no other mark. The digits are

@@ -131,34 +131,15 @@ std::string_view TFormat::TArgumentTexts::FixedText(Extended value) {
   std::memcpy(&mantissa, bytes.data(), sizeof(mantissa));
   std::memcpy(&high, bytes.data() + sizeof(mantissa), sizeof(high));
   const TFormatSettings& settings = FormatSettings();
-  for (const TTextRoom::TKnownFixed& known : m_Room.arKnownFixed) {
-    if (known.pSettings == &settings && known.nMantissa == mantissa && known.nHigh == high) return known.strText;
-  }
-  TTextRoom::TKnownFixed& known = m_Room.arKnownFixed[m_Room.nNextFixed];
-  known.pSettings = nullptr;  // until its text is made
-  known.strText = FloatToStrF(value, TFloatFormat::ffFixed, 18, 2, settings);
-  known.nMantissa = mantissa;
-  known.nHigh = high;
-  known.pSettings = &settings;
-  m_Room.nNextFixed = (m_Room.nNextFixed + 1) % m_Room.arKnownFixed.size();
-  return known.strText;
+  return m_Room.KnownFixed.Find({mantissa, high, &settings}, [&](std::string& text) {
+    text = FloatToStrF(value, TFloatFormat::ffFixed, 18, 2, settings);
+  });
 }
 
 // A text is valid until eight others are made.
 std::string_view TFormat::TArgumentTexts::DateText(const TLogDateArg& date) {
-  const auto bits = std::bit_cast<std::uint64_t>(date.dtValue);
-  for (const TTextRoom::TKnownDate& known : m_Room.arKnownDates) {
-    if (known.pSettings == date.pSettings && known.nValueBits == bits && known.Text == date.Text) return known.strText;
-  }
-  TTextRoom::TKnownDate& known = m_Room.arKnownDates[m_Room.nNextDate];
-  known.pSettings = nullptr;  // until its text is made
-  known.strText.clear();
-  date.Text(date.dtValue, *date.pSettings, known.strText);
-  known.nValueBits = bits;
-  known.Text = date.Text;
-  known.pSettings = date.pSettings;
-  m_Room.nNextDate = (m_Room.nNextDate + 1) % m_Room.arKnownDates.size();
-  return known.strText;
+  return m_Room.KnownDates.Find({std::bit_cast<std::uint64_t>(date.dtValue), date.Text, date.pSettings},
+                                [&](std::string& text) { date.Text(date.dtValue, *date.pSettings, text); });
 }
 
 // A text is valid until another name takes its place.

@@ -11,6 +11,36 @@
 
 namespace velmar {
 
+// The last few texts made, each under the key of what it was made from. A text is valid until `Count` others are made.
+template <class Key, std::size_t Count>
+class TRecentTexts {
+ public:
+  // The text kept under `key`, or the one that `make` writes into an emptied string and that is then kept under it.
+  template <class Make>
+  std::string_view Find(const Key& key, Make&& make) {
+    for (const TEntry& entry : m_arEntries) {
+      if (entry.bMade && entry.key == key) return entry.strText;
+    }
+    TEntry& entry = m_arEntries[m_nNext];
+    entry.bMade = false;  // until its text is made
+    entry.strText.clear();
+    make(entry.strText);
+    entry.key = key;
+    entry.bMade = true;
+    m_nNext = (m_nNext + 1) % Count;
+    return entry.strText;
+  }
+
+ private:
+  struct TEntry {
+    Key key{};
+    bool bMade = false;
+    std::string strText;
+  };
+  std::array<TEntry, Count> m_arEntries;
+  std::size_t m_nNext = 0;
+};
+
 struct TFormat {
   // The specifiers that are written without the general formatter.
   enum class TPlainKind : std::uint8_t { pkNone, pkText, pkSigned, pkUnsigned, pkFixed };
@@ -31,24 +61,22 @@ struct TFormat {
     std::vector<std::string> arMade;
     // The last few texts of the plain fixed-point specifiers, each with the bits of its number and the settings that
     // it was written in: an order's entries show the same prices and amounts again and again.
-    struct TKnownFixed {
+    struct TFixedKey {
       std::uint64_t nMantissa = 0;
       std::uint16_t nHigh = 0;
-      const TFormatSettings* pSettings = nullptr;  // none yet
-      std::string strText;
+      const TFormatSettings* pSettings = nullptr;
+      bool operator==(const TFixedKey&) const = default;
     };
-    std::array<TKnownFixed, 8> arKnownFixed;
-    std::size_t nNextFixed = 0;
+    TRecentTexts<TFixedKey, 8> KnownFixed;
     // The same for the last few dates, each with the function that wrote it: an order's entries show its creation,
     // its last change and the server's time of its report again and again.
-    struct TKnownDate {
+    struct TDateKey {
       std::uint64_t nValueBits = 0;
       TLogDateArg::TText Text = nullptr;
-      const TFormatSettings* pSettings = nullptr;  // none yet
-      std::string strText;
+      const TFormatSettings* pSettings = nullptr;
+      bool operator==(const TDateKey&) const = default;
     };
-    std::array<TKnownDate, 8> arKnownDates;
-    std::size_t nNextDate = 0;
+    TRecentTexts<TDateKey, 8> KnownDates;
     // The names of members of enumerations, each with the function that named it, in the place that the two give
     // it: an order's entries name a dozen members of several enumerations again and again.
     struct TKnownName {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/date_time.h"
+#include "platform/digit_pairs.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 
@@ -110,17 +111,10 @@ class TMaskScanner {
 // The most characters that a field's number takes: a sign and ten digits, or zeros up to a width of at most four.
 constexpr std::size_t c_nLongestNumber = 11;
 
-// The two digits of each number below a hundred, one after another.
-constexpr std::array<char, 200> c_DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-char* PutDigitPair(char* out, unsigned number) { return std::copy_n(c_DigitPairs.data() + 2 * number, 2, out); }
+char* PutDigitPair(char* out, unsigned number) {
+  PutTwoDigits(out, number);
+  return out + 2;
+}
 
 // Writes a field's number, with zeros in front up to `width`, and returns the end.
 char* PutDateNumber(char* out, int number, std::size_t width) {
