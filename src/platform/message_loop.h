@@ -96,8 +96,10 @@ class TMessageEndScope {
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
-// wait, from any thread, and wakes those loops at once, so that they are running by the time the request reaches
-// them; AnswerArrived ends it, as does the lapse of half a millisecond, after which they sleep as before. Once a few
+// wait, from any thread, and wakes those loops, those that watch sockets first: within a message or an export
+// (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
+// microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
+// AnswerArrived ends the wait, as does the lapse of half a millisecond, after which they sleep as before. Once a few
 // answers in a row have come after that lapse, the loops sleep while the next ones are awaited, until one comes in
 // time again (TAnswerPace). Real time, which tests do not drive: this trades processor time for latency, and changes
 // nothing that a thread does.
