@@ -208,8 +208,11 @@ std::optional<PendingOrderSignalRec> TPendingOrderSignalList::Take() {
     item.emplace(std::move(m_lstPendingOrderSignal.front()));
     m_lstPendingOrderSignal.pop_front();
     if (m_lstPendingOrderSignal.empty()) {
-      // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed.
-      m_dctReportIndex.erase(m_dctReportIndex.begin(), m_dctReportIndex.end());
+      // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed,
+      // and keep their nodes for the next reports.
+      while (!m_dctReportIndex.empty()) {
+        m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(m_dctReportIndex.begin()));
+      }
     } else if (const auto* order = std::get_if<KrovanOrderRec>(&item->pData)) {
       UnindexReport(*order, m_nFrontSequence);
     }
