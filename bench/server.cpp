@@ -27,11 +27,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "sandbox/sandbox.h"
 
@@ -54,6 +56,9 @@ std::vector<TTrade> SomeTrades(std::size_t count) {
 }
 
 constexpr std::size_t kEncodeShare = 10'000;
+
+// The paced trades encoded in one turn of the venue's lock: a few microseconds' work.
+constexpr std::ptrdiff_t kPacedPiece = 8;
 
 // Frames joined into blocks of about this size, as a busy server writes them.
 constexpr std::size_t kBlockBytes = 16 * 1024;
@@ -204,8 +209,10 @@ class TBenchServer {
   }
 
   // A millisecond's share of the trades at a time, each on the millisecond. A share is encoded just before it is
-  // written: an encoded trade moves the base of the next one's differences, so none may be left unwritten, and the
-  // venue's lock, which the routing server shares, is held for a share only.
+  // written: an encoded trade moves the base of the next one's differences, so none may be left unwritten. The
+  // venue's lock, which the routing server shares, is held for a piece of the share at a time while it is encoded:
+  // encoding a whole share took it for most of the millisecond, and an order that reached the routing server
+  // meanwhile waited that long for its answer. The share is still written as one block.
   // A failure ends the run and is told by the next "stop", rather than taking the server down.
   void Pace(const std::string& ticker, std::size_t count, double rate) {
     try {
@@ -222,9 +229,14 @@ class TBenchServer {
     for (std::int64_t slice = 1; !m_bStop && sent < count; ++slice) {
       const std::size_t due = std::min(count, static_cast<std::size_t>(rate * static_cast<double>(slice) / 1000));
       if (due > sent) {
+        const std::vector<TTrade> share = SomeTrades(due - sent);
         TBytes block;
-        for (const TBytes& frame : m_Sandbox.Zephel().EncodeTrades(ticker, SomeTrades(due - sent)))
-          block.insert(block.end(), frame.begin(), frame.end());
+        for (auto piece = share.begin(); piece != share.end();) {
+          const auto end = piece + std::min<std::ptrdiff_t>(kPacedPiece, share.end() - piece);
+          for (const TBytes& frame : m_Sandbox.Zephel().EncodeTrades(ticker, {piece, end}))
+            block.insert(block.end(), frame.begin(), frame.end());
+          piece = end;
+        }
         m_Sandbox.Zephel().Broadcast(block);
         sent = due;
         m_nPaced = sent;
