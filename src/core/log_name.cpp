@@ -4,8 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-
-#include "core/process_wide.h"
+#include <type_traits>
 
 namespace velmar {
 namespace {
@@ -53,10 +52,15 @@ class TRememberedNames {
   std::array<std::atomic<const TEntry*>, std::size_t{1} << c_nSlotBits> m_arSlots{};
 };
 
+// Zeroed before any code of the library runs, so that no call asks whether it is built, and never ended: a thread
+// may still show a name while a host that did not finalise is exiting.
+constinit TRememberedNames g_RememberedNames;
+static_assert(std::is_trivially_destructible_v<TRememberedNames>);
+
 }  // namespace
 
 std::string_view log_name_detail::RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call) {
-  if (const auto* entry = ProcessWide<TRememberedNames>().Find(nameOf, value, call)) return entry->strName;
+  if (const auto* entry = g_RememberedNames.Find(nameOf, value, call)) return entry->strName;
   thread_local std::string t_strName;
   t_strName = call(nameOf, value);
   return t_strName;

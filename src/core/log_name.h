@@ -19,7 +19,8 @@ namespace log_name_detail {
 using TAnyNameOf = void (*)();
 using TCallNameOf = std::string (*)(TAnyNameOf nameOf, std::int64_t value);
 
-// The name that `nameOf` gives for `value`, made once for the process and kept until it ends.
+// The name that `nameOf` gives for `value`, made once for the process and kept until it ends: the names that the text
+// log's lines and the structured log's entries show.
 std::string_view RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call);
 
 }  // namespace log_name_detail

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/log_name.h"
 #include "platform/exceptions.h"
 
 namespace velmar {
@@ -142,20 +143,12 @@ std::string_view TFormat::TArgumentTexts::DateText(const TLogDateArg& date) {
                                 [&](std::string& text) { date.Text(date.dtValue, *date.pSettings, text); });
 }
 
-// A text is valid until another name takes its place.
+// The name that the text log's lines show too, made once for the process by its naming function.
 std::string_view TFormat::TArgumentTexts::NameText(const TLogEnumArg& name) {
-  constexpr std::uint64_t c_nMultiplier = 0x9E37'79B9'7F4A'7C15;
-  static_assert(std::has_single_bit(std::tuple_size_v<decltype(m_Room.arKnownNames)>));
-  constexpr int c_nPlaceBits = std::countr_zero(std::tuple_size_v<decltype(m_Room.arKnownNames)>);
-  const std::uint64_t key =
-      reinterpret_cast<std::uintptr_t>(name.Text) ^ (static_cast<std::uint64_t>(name.nValue) * c_nMultiplier);
-  TTextRoom::TKnownName& known = m_Room.arKnownNames[(key * c_nMultiplier) >> (64 - c_nPlaceBits)];
-  if (known.Text == name.Text && known.nValue == name.nValue) return known.strText;
-  known.Text = nullptr;  // until its text is made
-  known.strText = name.Text(name.nValue);
-  known.nValue = name.nValue;
-  known.Text = name.Text;
-  return known.strText;
+  using TNameOf = decltype(TLogEnumArg::Text);
+  return log_name_detail::RememberedName(
+      reinterpret_cast<log_name_detail::TAnyNameOf>(name.Text), name.nValue,
+      [](log_name_detail::TAnyNameOf nameOf, std::int64_t value) { return reinterpret_cast<TNameOf>(nameOf)(value); });
 }
 
 }  // namespace velmar

@@ -77,14 +77,6 @@ struct TFormat {
       bool operator==(const TDateKey&) const = default;
     };
     TRecentTexts<TDateKey, 8> KnownDates;
-    // The names of members of enumerations, each with the function that named it, in the place that the two give
-    // it: an order's entries name a dozen members of several enumerations again and again.
-    struct TKnownName {
-      std::int64_t nValue = 0;
-      decltype(TLogEnumArg::Text) Text = nullptr;  // none yet
-      std::string strText;
-    };
-    std::array<TKnownName, 64> arKnownNames;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,

@@ -341,11 +341,18 @@ void MonthText(TDateTime value, const TFormatSettings& settings, std::string& te
 }
 
 enum class TNumbered : int {};
-std::string NumberName(TNumbered value) { return "n" + std::to_string(static_cast<int>(value)); }
-std::string OtherName(TNumbered value) { return "o" + std::to_string(static_cast<int>(value)); }
+int g_nNumberedNamings = 0;  // the writer's calls of the two functions below
+std::string NumberName(TNumbered value) {
+  ++g_nNumberedNamings;
+  return "n" + std::to_string(static_cast<int>(value));
+}
+std::string OtherName(TNumbered value) {
+  ++g_nNumberedNamings;
+  return "o" + std::to_string(static_cast<int>(value));
+}
 
-// The writer keeps the names that it made, each with the value and the function that made it: far more than it has
-// places for, each value named by two functions, in turn.
+// A name that the writer made is kept for the process, with the value and the function that made it: each of many
+// values named by two functions, in turn, is named once by each.
 TEST_F(StructuredLog, TheWriterNamesEachMemberByItsOwnFunction) {
   InitializeLogs();
   constexpr int c_nValues = 150;
@@ -367,6 +374,8 @@ TEST_F(StructuredLog, TheWriterNamesEachMemberByItsOwnFunction) {
   }
   expected.push_back(c_strClosed);
   EXPECT_EQ(Texts(), expected);
+  // Each member once by each function, for the whole process, whatever came between.
+  EXPECT_EQ(g_nNumberedNamings, 2 * c_nValues);
 }
 
 // Dates and enumerations are kept as values and written by the writer, as the caller's functions would have written
