@@ -43,6 +43,12 @@ constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 // Statuses of an order whose request is still on its way.
 bool IsTravelling(TOrderStatus status) { return c_TravellingStatuses.Contains(status); }
 
+// The status of a run's last report for its slow-item line, empty before the first: names that the writer makes.
+TLogName<TOrderStatus> LastStatusLogName(const std::optional<TOrderStatus>& status) {
+  static const std::string c_strNone;
+  return status ? TLogName(*status, ToString) : TLogName<TOrderStatus>::Lasting(c_strNone);
+}
+
 std::string CountText(std::string_view name, const std::vector<KrovanOrderRec>& list) {
   return fmt::format(" {}={}", name, list.size());
 }
@@ -99,7 +105,7 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
     const std::int64_t elapsed = now - itemStart;
     if (elapsed > c_nSlowItemNs) {
       AppendLogPerformance({PerformanceLogType::pltRoteamento, elapsed}, "TRoteamentoManager.ProcessOrderFull {} {} | ",
-                           EnumName(kind), lastStatus ? ToString(*lastStatus) : std::string());
+                           TLogName(kind, &EnumName<TPendingOrderSignalType>), LastStatusLogName(lastStatus));
       now = GetNanoTickCount();
     }
   }

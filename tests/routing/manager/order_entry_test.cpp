@@ -435,6 +435,25 @@ TEST_F(OrderEntryTest, ADrainWorksForTwoHundredMillisecondsAndGoesOnAHundredLate
   }
 }
 
+// A slow item's line names its kind and the status of the last report that its run handled, also for a result after
+// it; before the first report the status is empty.
+TEST_F(OrderEntryTest, ASlowItemIsLoggedWithTheStatusOfTheRunsLastReport) {
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  ASSERT_NE(order, nullptr);
+  m_Log.Take();
+  m_Listener.nCost = 2ms;
+  m_Callbacks.Delay = 3ms;
+  m_Manager->Intake().SafeAddOrderResult(Result(424241, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew"}));
+  const std::string prefix = "#Per#Roteamento  TRoteamentoManager.ProcessOrderFull ";
+  EXPECT_EQ(m_Log.Count(prefix + "MessageResultType  |  | Time=3,000 (us)"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(prefix + "OrderFullType New |  | Time=2,000 (us)"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(prefix + "MessageResultType New |  | Time=3,000 (us)"), 1) << m_Log.Text();
+}
+
 TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
   m_Callbacks.nFailingMessageID = 1001;
   m_Manager->Intake().SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));
