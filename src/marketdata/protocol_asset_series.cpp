@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -145,9 +146,56 @@ class TZephelProtocolAsset::TDeltaReader {
     return m_Stored[field];
   }
   // Out of line and apart from the reader, so that the kept prices of the fields left out cost their callers a few
-  // instructions each, and the reader's state can stay in registers.
+  // instructions each, and the reader's state can stay in registers. A difference of up to four bytes, and a price
+  // that is neither the wire's "no value" nor below -999, are read here; every other case goes on to
+  // DecodeOtherPrice, which the function then ends in. So nothing of it is kept across a call, and it saves no
+  // registers.
   [[gnu::noinline]] static double DecodePrice(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, int field,
                                               bool carried, const TPriceScale& scale) {
+    if (carried) {
+      std::int64_t difference = 0;
+      if (!ShortDifference(decoder.Reader(), difference)) return DecodeOtherPrice(decoder, stored, field, true, scale);
+      stored.Set(field, WrappingAdd(stored[field], difference));
+    }
+    const std::int64_t units = stored[field];
+    if (units == std::numeric_limits<std::int64_t>::min())
+      return DecodeOtherPrice(decoder, stored, field, false, scale);
+    const double price = scale.Price(units);
+    if (price < -999) return DecodeOtherPrice(decoder, stored, field, false, scale);
+    stored.Keep(field, price);
+    return price;
+  }
+  // A signed number in groups of 7 bits from the least significant, the last byte with its top bit set, as the reader
+  // reads it, when it takes four bytes at most. Otherwise false, and the reader stays where it was.
+  static bool ShortDifference(TByteReader& reader, std::int64_t& difference) {
+    const TByteSpan rest = reader.Rest();
+    const std::size_t size = rest.size();
+    const auto group = [&rest](std::size_t index) { return std::uint64_t{rest[index] & 0x7FU} << (7 * index); };
+    std::uint64_t bits = 0;
+    std::size_t bytes = 0;
+    if (size >= 1 && rest[0] & 0x80) {
+      bits = group(0);
+      bytes = 1;
+    } else if (size >= 2 && rest[1] & 0x80) {
+      bits = group(0) | group(1);
+      bytes = 2;
+    } else if (size >= 3 && rest[2] & 0x80) {
+      bits = group(0) | group(1) | group(2);
+      bytes = 3;
+    } else if (size >= 4 && rest[3] & 0x80) {
+      bits = group(0) | group(1) | group(2) | group(3);
+      bytes = 4;
+    } else {
+      return false;
+    }
+    const auto unused = static_cast<int>(64 - 7 * bytes);
+    difference = static_cast<std::int64_t>(bits << unused) >> unused;
+    reader.Skip(bytes);
+    return true;
+  }
+  // Any price, its difference read first when the message carries it.
+  [[gnu::noinline]] static double DecodeOtherPrice(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, int field,
+                                                   bool carried, const TPriceScale& scale) {
     if (carried) stored.Set(field, WrappingAdd(stored[field], decoder.GetInt64FromBuffer()));
     const double price = CheckedPrice(scale.Price(stored[field]));
     stored.Keep(field, price);

@@ -324,6 +324,71 @@ TEST_F(ProtocolAsset, ATradeUpdateAddsWhatItsFlagsNameToTheLastTrade) {
   EXPECT_THAT(trade(0x21, TFields().VarInt(-1).U8(255)), Optional(expected));
 }
 
+// A price's difference takes one to ten bytes, and may end the message or have more bytes behind it; the trade type
+// read after it shows where the difference ended.
+TEST_F(ProtocolAsset, ATradePriceAddsADifferenceOfEveryLength) {
+  bool first = false;
+  const auto trade = [&](const SerieFullTrade& full) {
+    return m_Asset.ProcessDataSerieTrade(Payload(full.Payload()), first);
+  };
+  const auto update = [&](std::int64_t difference, bool more) {
+    TFields fields = TFields().VarInt(difference).U8(1);
+    if (more) fields.U32(0).U32(0);
+    return m_Asset.ProcessDataSerieTrade(Payload(SerieTradeUpdate{.nFlags = 0x21, .Fields = fields}.Payload()), first);
+  };
+  ASSERT_TRUE(trade({.nPrice = 2, .nTradeType = 0}));
+  std::uint64_t units = 2;  // the stored price wraps, as the wire's differences do
+  std::uint8_t type = 0;
+  // Each pair is the largest of its length and the first of the next one, of both signs.
+  for (const std::int64_t difference : {std::int64_t{1},
+                                        std::int64_t{-1},
+                                        std::int64_t{63},
+                                        std::int64_t{-64},
+                                        std::int64_t{64},
+                                        std::int64_t{-65},
+                                        std::int64_t{8'191},
+                                        std::int64_t{-8'192},
+                                        std::int64_t{8'192},
+                                        std::int64_t{-8'193},
+                                        std::int64_t{1} << 20,
+                                        -(std::int64_t{1} << 20),
+                                        (std::int64_t{1} << 27) - 1,
+                                        -(std::int64_t{1} << 27),
+                                        std::int64_t{1} << 27,
+                                        (std::int64_t{1} << 34) - 1,
+                                        -(std::int64_t{1} << 34),
+                                        (std::int64_t{1} << 41) - 1,
+                                        std::int64_t{1} << 41,
+                                        (std::int64_t{1} << 48) - 1,
+                                        -(std::int64_t{1} << 48),
+                                        (std::int64_t{1} << 55) - 1,
+                                        -(std::int64_t{1} << 55),
+                                        std::int64_t{1} << 55,
+                                        -(std::int64_t{1} << 55) - 1,
+                                        std::int64_t{1} << 62,
+                                        -(std::int64_t{1} << 62)}) {
+    for (const bool more : {false, true}) {
+      units += static_cast<std::uint64_t>(difference);
+      ++type;
+      const auto next = update(difference, more);
+      ASSERT_TRUE(next) << difference;
+      EXPECT_DOUBLE_EQ(next->dPrice, static_cast<double>(static_cast<std::int64_t>(units)) / 100)
+          << difference << " more=" << more;
+      EXPECT_EQ(next->TradeType, TTradeType{type}) << difference << " more=" << more;
+    }
+  }
+
+  // Differences that lead to the wire's "no value" and to the exchanges' marker, and from the marker to a price.
+  for (const bool more : {false, true}) {
+    ASSERT_TRUE(trade({.nPrice = std::numeric_limits<std::int64_t>::min() + 5, .nTradeType = 0}));
+    EXPECT_EQ(update(-5, more)->dPrice, INVALID_PRICE) << more;
+    ASSERT_TRUE(trade({.nPrice = -99'990, .nTradeType = 0}));
+    EXPECT_EQ(update(-9, more)->dPrice, INVALID_PRICE) << more;
+    EXPECT_EQ(update(1, more)->dPrice, -999.98) << more;
+    EXPECT_EQ(update(-9'000, more)->dPrice, -1'089.98) << more;
+  }
+}
+
 TEST_F(ProtocolAsset, ATradeDateThatLeadsNowhereDropsTheStoredTrade) {
   bool first = false;
   const auto trade = [&](const TFields& fields) { return m_Asset.ProcessDataSerieTrade(Payload(fields), first); };
