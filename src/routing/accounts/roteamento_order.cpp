@@ -51,6 +51,8 @@ TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 // order of a request does not carry itself.
 TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
+  std::optional<bool> bAllowsNegativePrice;
+  if (!bStop) bAllowsNegativePrice = AllowsNegativePrice(Account.Roteamento().DataLoader(), Request.AssetID);
   return {.IDs = IDs,
           .strSubAccountID = Request.AccDesc.strSubAccountID,
           .AssetID = Request.AssetID,
@@ -63,21 +65,21 @@ TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrder
           .dtValidityDate = Request.dtValidityDate,
           .TipoStop = bStop ? TStopType::sttStopLoss : TStopType::sttUnknown,
           .dStopPrice = Request.dStopPrice,
-          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(Account.Roteamento().DataLoader(), Request.AssetID),
+          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(*bAllowsNegativePrice),
           .dStopGainPrice = -1,
           .dGainPrice = -1,
           .TradeStrategy = Request.Strategy,
           .OCOType = TOCOType::ocoNone,
           .nWalletID = Request.AccDesc.nWalletID,
-          .nHedgeID = Request.nHedgeID};
+          .nHedgeID = Request.nHedgeID,
+          .bAllowsNegativePrice = bAllowsNegativePrice};
 }
 
-}  // namespace
-
-double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd) {
+// OrderValue for an asset whose IsRateQuotedAssetID is known (false without the asset).
+double ValueOf(const TAsset* asset, const TAssetIdentifier& AssetID, bool bRateQuoted, double Price, std::int64_t Qtd) {
   const auto qtd = static_cast<double>(Qtd);
   if (asset) {
-    if (IsRateQuotedAssetID(AssetID)) Price = CalcDI1PU(AssetID.nBolsa, false, Price, asset->Maturity());
+    if (bRateQuoted) Price = CalcDI1PU(AssetID.nBolsa, false, Price, asset->Maturity());
     const double multiplier = asset->ContractMultiplier();
     const double units = qtd * asset->QtdRotIncrement();
     if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
@@ -86,6 +88,12 @@ double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double P
   const TExchangeManager* exchanges = ExchangeManager();
   const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(AssetID) : 1;
   return TExchangeManager::GetDefaultQtdIncrement(AssetID) * qtd * Price * multiplier;
+}
+
+}  // namespace
+
+double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd) {
+  return ValueOf(asset, AssetID, asset && IsRateQuotedAssetID(AssetID), Price, Qtd);
 }
 
 // An order is not copied: its parts hold it by reference, and its asset's watch is its own.
@@ -143,15 +151,20 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
   m_Checksum.SelectChecksumMethod();
   // Nothing that the order does while it is made creates or removes its asset: it is found once.
   TAsset* const asset = FindAsset(DataLoader(), m_Identity.m_AssetID);
-  m_Entry.m_dTotalValue = OrderValue(asset, m_Identity.m_AssetID, m_Entry.m_dPrice, m_Entry.m_nQtd);
+  const bool bRateQuoted = asset && IsRateQuotedAssetID(m_Identity.m_AssetID);
+  m_Entry.m_dTotalValue = ValueOf(asset, m_Identity.m_AssetID, bRateQuoted, m_Entry.m_dPrice, m_Entry.m_nQtd);
   m_Details.m_strMessage = OrderText("Creation");
   m_Details.m_dtCreationDate = GetServerDateTime();
   m_Details.m_dtLastUpdate = m_Details.m_dtCreationDate;
   m_Details.m_dtLastQueueEvent = m_Details.m_dtCreationDate;
   // An order whose stop is a usable price holds its value at the stop until it triggers.
-  const bool bStopIsPrice = IsValidOrderPrice(DataLoader(), m_Identity.m_AssetID, false, m_Entry.m_dStopPrice);
-  m_Fill.m_dTotalLeaveValue = OrderValue(asset, m_Identity.m_AssetID,
-                                         bStopIsPrice ? m_Entry.m_dStopPrice : m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
+  const bool bStopIsPrice =
+      IsSendablePrice(m_Entry.m_dStopPrice) &&
+      IsValidOrderPrice(Terms.bAllowsNegativePrice ? *Terms.bAllowsNegativePrice
+                                                   : AllowsNegativePrice(DataLoader(), m_Identity.m_AssetID),
+                        false, m_Entry.m_dStopPrice);
+  m_Fill.m_dTotalLeaveValue = ValueOf(asset, m_Identity.m_AssetID, bRateQuoted,
+                                      bStopIsPrice ? m_Entry.m_dStopPrice : m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
   m_Checksum.RefreshChecksum();
   if (IsGarbageHedgeID(m_Identity.m_nHedgeID)) {
     ReportSilentError(this, fmt::format("TRoteamentoOrder.Create2 Garbage HedgeID={} AccountID={} ClOrdID={} "

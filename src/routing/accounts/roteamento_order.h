@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,9 @@ struct TNewOrderTerms {
   TOCOType OCOType = TOCOType::ocoNone;
   std::int64_t nWalletID = 0;
   std::int32_t nHedgeID = 0;
+  // Whether the asset's prices may be negative, when whoever set the terms has asked already; the order asks it
+  // otherwise.
+  std::optional<bool> bAllowsNegativePrice;
 };
 
 // What a quantity at a price of the asset `AssetID` is worth: by the asset's contract when the asset is known, else by

@@ -282,8 +282,10 @@ bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetI
 }
 
 double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
-  return AllowsNegativePrice(Loader, AssetID) ? c_dNegativeNoPrice : -1;
+  return GetNoPriceValue(AllowsNegativePrice(Loader, AssetID));
 }
+
+double GetNoPriceValue(bool bAllowsNegativePrice) { return bAllowsNegativePrice ? c_dNegativeNoPrice : -1; }
 
 bool IsSendablePrice(double dPrice) {
   constexpr long double c_dInt64Limit = 0x1p63L;

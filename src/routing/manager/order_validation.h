@@ -37,6 +37,7 @@ double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncreme
 // asset's ticker information; without one, only the form of a roll's ticker tells.
 bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
+double GetNoPriceValue(bool bAllowsNegativePrice);
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
 // The same for an asset whose AllowsNegativePrice is known: an order's prices ask it once.
 bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice);

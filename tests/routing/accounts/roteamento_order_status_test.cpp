@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/time_markers.h"
 #include "core/translator.h"
+#include "model/routing/order_requests.h"
 #include "routing/accounts/roteamento_order.h"
 #include "support/log_capture.h"
 #include "support/order_account.h"
@@ -175,6 +176,36 @@ TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   EXPECT_EQ(order->m_Events.LastCopy(), nullptr);
   EXPECT_EQ(order->CloseDate(), 0);
   EXPECT_EQ(order->m_Checksum.Checksum(), checksum);
+}
+
+// An order made from a request asks once whether its asset trades below zero: a roll (known here by its ticker's form)
+// has -999999 for its missing loss price and may stop at -5, so its open quantity is valued at the stop; a share has
+// -1 and its stop at -5 is no price. A stop order takes its loss from the price and asks only about the stop.
+TEST_F(OrderStatus, ARequestsMissingLossAndItsStopFollowWhetherTheAssetTradesBelowZero) {
+  struct TCase {
+    TAssetIdentifier AssetID;
+    TOrderType TipoOrdem;
+    double dExpectedLoss;
+    bool bValuedAtStop;
+  };
+  const TAssetIdentifier roll{"WDOF25G25", 'F'};
+  const TAssetIdentifier share{"PETR4", 'B'};
+  for (const TCase& c :
+       {TCase{roll, TOrderType::botLimit, -999999, true}, TCase{roll, TOrderType::botStopLimit, 10, true},
+        TCase{share, TOrderType::botLimit, -1, false}, TCase{share, TOrderType::botStopLimit, 10, false}}) {
+    SCOPED_TRACE(c.AssetID.strTicker + " " + ToString(c.TipoOrdem));
+    const SendOrderRec request{.AssetID = c.AssetID,
+                               .dPrice = 10,
+                               .dStopPrice = -5,
+                               .nQtd = 100,
+                               .TipoOrdem = c.TipoOrdem,
+                               .Side = TOrderSide::bosBuy,
+                               .bifValidade = TOrderValidity::btfDay};
+    const TRoteamentoOrder order(m_Account, request, {.nMessageID = 5, .nVelmarID = 77});
+    EXPECT_EQ(order.LossPrice(), c.dExpectedLoss);
+    ASSERT_NE(order.TotalValue(), 0);
+    EXPECT_DOUBLE_EQ(order.TotalLeaveValue(), c.bValuedAtStop ? -order.TotalValue() / 2 : order.TotalValue());
+  }
 }
 
 TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
