@@ -56,7 +56,7 @@ bool TConnection::Handshake(SSL_CTX* context, void (*setRole)(SSL*)) {
       return outcome == SSL_ERROR_NONE;
     }
     lock.unlock();
-    const TBytes records = ReadSocket(deadline);
+    const TByteSpan records = ReadSocket(deadline);
     if (records.empty()) return false;
     lock.lock();
     BIO_write(SSL_get_rbio(m_Ssl.get()), records.data(), static_cast<int>(records.size()));
@@ -68,7 +68,7 @@ std::optional<TBytes> TConnection::Receive(milliseconds limit) {
   if (m_Ssl) Decrypt({});  // data may have come along with the handshake
   for (;;) {
     if (auto frame = CutFrame()) return frame;
-    const TBytes bytes = ReadSocket(deadline);
+    const TByteSpan bytes = ReadSocket(deadline);
     if (bytes.empty()) return std::nullopt;
     if (m_Ssl) {
       Decrypt(bytes);
@@ -94,14 +94,13 @@ std::optional<TBytes> TConnection::CutFrame() {
   return frame;
 }
 
-TBytes TConnection::ReadSocket(TDeadline deadline) {
+TByteSpan TConnection::ReadSocket(TDeadline deadline) {
   const auto wait = std::chrono::ceil<milliseconds>(deadline - steady_clock::now()).count();
   pollfd readable{.fd = m_nDescriptor, .events = POLLIN};
   if (TEMP_FAILURE_RETRY(poll(&readable, 1, std::max<int>(wait, 0))) == 0) return {};
-  TBytes bytes(16'384);
-  bytes.resize(std::max<ssize_t>(recv(m_nDescriptor, bytes.data(), bytes.size(), MSG_DONTWAIT), 0));
-  if (bytes.empty()) m_bEnded = true;
-  return bytes;
+  const ssize_t count = recv(m_nDescriptor, m_Incoming.data(), m_Incoming.size(), MSG_DONTWAIT);
+  if (count <= 0) m_bEnded = true;
+  return TByteSpan(m_Incoming).first(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
 }
 
 void TConnection::Decrypt(TByteSpan records) {
@@ -133,6 +132,38 @@ std::size_t TConnection::Spend(std::size_t count) {
 
 bool TConnection::Send(TByteSpan bytes) {
   const std::lock_guard lock(m_Lock);
+  if (m_bHeld && m_nDropBudget < 0) {
+    m_Kept.insert(m_Kept.end(), bytes.begin(), bytes.end());
+    return !m_bEnded;
+  }
+  return WriteKept() && Write(bytes);
+}
+
+void TConnection::DropAfterBytes(std::size_t count) {
+  const std::lock_guard lock(m_Lock);
+  WriteKept();
+  m_nDropBudget = static_cast<std::int64_t>(count);
+}
+
+void TConnection::Hold() {
+  const std::lock_guard lock(m_Lock);
+  m_bHeld = true;
+}
+
+bool TConnection::Release() {
+  const std::lock_guard lock(m_Lock);
+  m_bHeld = false;
+  return WriteKept();
+}
+
+bool TConnection::WriteKept() {
+  if (m_Kept.empty()) return true;
+  const bool written = Write(m_Kept);
+  m_Kept.clear();
+  return written;
+}
+
+bool TConnection::Write(TByteSpan bytes) {
   if (const std::size_t allowed = Spend(bytes.size()); allowed < bytes.size()) {
     // The part before the cut still goes, so that the client meets a frame cut short.
     if (m_Ssl && allowed > 0 && SSL_write(m_Ssl.get(), bytes.data(), static_cast<int>(allowed)) > 0) FlushTls();
@@ -168,6 +199,8 @@ bool TConnection::FlushTls() {
 
 void TConnection::Close() {
   const std::lock_guard lock(m_Lock);
+  m_bHeld = false;
+  WriteKept();
   if (m_Ssl) {
     SSL_shutdown(m_Ssl.get());
     ERR_clear_error();

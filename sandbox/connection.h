@@ -39,24 +39,33 @@ class TConnection {
 
   // False once the connection has ended.
   bool Send(TByteSpan bytes);
+  // From now on what is sent is kept, and goes in one write when the hold ends: over TLS in one record, where it
+  // fits, as a server writes an answer that it has gathered. While a cut is armed (DropAfterBytes) each send goes at
+  // once, so that the cut falls as it would without the hold.
+  void Hold();
+  // False once the connection has ended.
+  bool Release();
   // Orderly: the other end still gets all that was sent.
   void Close();
   // With a TCP reset.
   void Drop();
   // Resets the connection once that many more bytes of frames have passed, either way, and lets none past them: the
-  // cut may fall inside a frame. Whole frames received before it are still handled.
-  void DropAfterBytes(std::size_t count) { m_nDropBudget = static_cast<std::int64_t>(count); }
+  // cut may fall inside a frame. Whole frames received before it are still handled; what a hold kept goes first.
+  void DropAfterBytes(std::size_t count);
 
  private:
   using TDeadline = std::chrono::steady_clock::time_point;
 
   bool Handshake(ssl_ctx_st* context, void (*setRole)(ssl_st*));
   std::optional<TBytes> CutFrame();
-  TBytes ReadSocket(TDeadline deadline);
+  // What came, in a buffer that the next read reuses; nothing if the time passed or the connection ended.
+  TByteSpan ReadSocket(TDeadline deadline);
   void Decrypt(TByteSpan records);
   void Admit(TByteSpan plain);
   // How many of these bytes may pass before the cut, if one is set.
   std::size_t Spend(std::size_t count);
+  bool Write(TByteSpan bytes);
+  bool WriteKept();
   bool WriteSocket(TByteSpan bytes) const;
   bool FlushTls();
 
@@ -65,6 +74,9 @@ class TConnection {
   std::mutex m_Lock;  // of the TLS state and of writing
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   TBytes m_Received;
+  TBytes m_Incoming = TBytes(16'384);  // of the receiving thread
+  TBytes m_Kept;                       // sent while held
+  bool m_bHeld = false;
   std::atomic<bool> m_bEnded = false;
   bool m_bPeerRefusedCertificate = false;        // of the handshake's thread
   std::atomic<std::int64_t> m_nDropBudget = -1;  // bytes still to admit before the reset; none set when negative

@@ -141,11 +141,14 @@ void TFrameServer::ReceiveAll(TSession& session) {
 
 void TFrameServer::Dispatch(TSession& session, const TBytes& frame) {
   m_dctReceived[frame[1]].push_back(frame);
+  // What answers one frame goes to each client in one write, in the order in which it was sent.
+  for (const TSession* each : m_lstSessions) each->Connection->Hold();
   try {
     if (!m_bStalled) Handle(session, frame);
   } catch (const std::exception& error) {
     m_Venue.ReportFault(fmt::format("{}: {}\n  in the frame {}", m_strName, error.what(), ToHex(frame)));
   }
+  for (const TSession* each : m_lstSessions) each->Connection->Release();
   m_Venue.NotifyChange();
 }
 
