@@ -39,12 +39,16 @@ void CopyInto(TFmtBlock& block, std::initializer_list<TFmtPart> parts) {
     for (const TLogArg& arg : part.args) textsLength += TVarRecByCopy::TextLength(arg);
   }
   block.strFmtText.reserve(block.strFmtText.size() + formatLength);
-  block.arArgs.reserve(block.arArgs.size() + argCount);
   std::size_t position = block.strTexts.size();
   block.strTexts.resize(position + textsLength);
+  // Unmade room, which nothing below can fail to fill.
+  const std::size_t firstArg = block.arArgs.size();
+  block.arArgs.resize(firstArg + argCount);
+  TVarRecByCopy* next = block.arArgs.data() + firstArg;
+  char* const texts = block.strTexts.data();
   for (const TFmtPart& part : parts) {
     block.strFmtText.append(part.format);
-    for (const TLogArg& arg : part.args) block.arArgs.emplace_back(arg, block.strTexts.data(), position);
+    for (const TLogArg& arg : part.args) new (next++) TVarRecByCopy(arg, texts, position);
   }
 }
 

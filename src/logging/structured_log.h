@@ -107,11 +107,12 @@ struct TLogArgHead {
   enum class TKind : std::uint8_t { kInteger, kExtended, kChar, kText, kDate, kEnum, kValue, kOwnedText, kTooLong };
   static constexpr std::uint8_t c_nSigned = 1, c_nWide = 2;
 
-  std::uint64_t nWord = 0;    // the number's bits, or where the argument's bytes lie
-  std::uint32_t nLength = 0;  // of those bytes
-  std::uint16_t nHigh = 0;    // an Extended's sign and exponent, its mantissa being the word
-  TKind Kind = TKind::kInteger;
-  std::uint8_t nFlags = 0;  // of an integer
+  // Unset until made: an argument starts from a zeroed head, a block's argument from its caller's.
+  std::uint64_t nWord;    // the number's bits, or where the argument's bytes lie
+  std::uint32_t nLength;  // of those bytes
+  std::uint16_t nHigh;    // an Extended's sign and exponent, its mantissa being the word
+  TKind Kind;
+  std::uint8_t nFlags;  // of an integer
 };
 static_assert(sizeof(TLogArgHead) == 16);
 
@@ -178,7 +179,7 @@ class TLogArg {
     m_Head.nLength = static_cast<std::uint32_t>(length);
   }
 
-  TLogArgHead m_Head;
+  TLogArgHead m_Head{};  // a whole number of 0
   union {
     TLogDateArg m_Date;
     TLogEnumArg m_Name;
@@ -192,6 +193,8 @@ class TLogArg {
 // Format does not take is refused by the compiler.
 class TVarRecByCopy {
  public:
+  // Unmade, for a block that makes its arguments in the room that it took for them.
+  TVarRecByCopy() = default;
   // What the argument keeps apart is copied to `texts` at `position`, which moves past it; there must be room for it.
   TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position) : m_Head(arg.Head()) {
     if (m_Head.Kind < TKind::kText) return;
@@ -262,7 +265,32 @@ class TVarRecByCopy {
   TLogArgHead m_Head;  // where the bytes kept apart lie in the block's texts
 };
 static_assert(sizeof(TVarRecByCopy) == 16);
-static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);
+static_assert(std::is_trivially_copyable_v<TVarRecByCopy> && std::is_trivially_default_constructible_v<TVarRecByCopy>);
+
+// The memory of a block's arguments, which leaves the room that a block grows by unmade: the block makes each argument
+// there at once, where a vector would first zero it.
+template <class T>
+struct TUnmadeArgsAllocator {
+  using value_type = T;
+
+  TUnmadeArgsAllocator() = default;
+  template <class U>
+  constexpr TUnmadeArgsAllocator(const TUnmadeArgsAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
+  void deallocate(T* place, std::size_t count) noexcept { std::allocator<T>().deallocate(place, count); }
+  template <class U>
+  void construct(U* place) noexcept {
+    static_assert(std::is_trivially_default_constructible_v<U>);
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+
+  friend bool operator==(TUnmadeArgsAllocator, TUnmadeArgsAllocator) noexcept { return true; }
+};
 
 // A date within the calendar for the writer to write as `Text` does; any other written here, as `Text` would have
 // done before (and may throw).
@@ -297,7 +325,7 @@ struct TFmtBlock {
   TFmtBlockView View() const { return {strFmtText, arArgs, strTexts}; }
 
   std::string strFmtText;
-  std::vector<TVarRecByCopy> arArgs;
+  std::vector<TVarRecByCopy, TUnmadeArgsAllocator<TVarRecByCopy>> arArgs;
   std::string strTexts;  // the texts of the arguments, and the bytes of those kept by value, one after another
 };
 
