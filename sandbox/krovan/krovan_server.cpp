@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
+#include <cctype>
 
 namespace velmar::sandbox {
 namespace {
@@ -29,6 +29,13 @@ struct TRequestHead {
   std::uint8_t nType;
 };
 
+// As clients send it: the digest's hexadecimal digits in lower case.
+std::string RoutingDigest(const TUser& user) {
+  std::string digest = Md5Text(user.strRoutingPassword);
+  std::ranges::transform(digest, digest.begin(), [](char digit) { return static_cast<char>(std::tolower(digit)); });
+  return digest;
+}
+
 TRequestHead ReadHead(TFieldReader& in) {
   const TRequestHead head{in.U16(), in.I64(), in.U8()};
   if (in.I64() != head.nMessageID) throw EWireError("The two message ids of a request differ");
@@ -39,7 +46,10 @@ TRequestHead ReadHead(TFieldReader& in) {
 
 TKrovanServer::TKrovanServer(TVenue& venue, const TIdentity& identity, TZephelServer& market,
                              std::vector<TAccount> accounts)
-    : TFrameServer(venue, "Krovan"), m_Market(market), m_lstAccounts(std::move(accounts)) {
+    : TFrameServer(venue, "Krovan"),
+      m_Market(market),
+      m_lstAccounts(std::move(accounts)),
+      m_strRoutingDigest(RoutingDigest(venue.User())) {
   Start(LengthPrefixed, identity);
   m_Market.SetMoveHandler([this](const TListing& listing, const TTrade* trade) {
     for (TOrder& order : m_lstOrders) {
@@ -77,7 +87,7 @@ TOrder TKrovanServer::WaitForOrder(std::size_t count) const {
 
 TPosition TKrovanServer::Position(const TPositionKey& key) const {
   const auto lock = m_Venue.Lock();
-  return PositionOf(key, OrdersOf(key.strAccount), m_Venue.Now());
+  return m_Positions.Position(key, m_Venue.Now());
 }
 
 int TKrovanServer::RequestCount(TBrokerRequest type) const {
@@ -230,12 +240,8 @@ std::vector<TFill> TKrovanServer::EarlierDaysFills(const std::string& account) c
 
 std::vector<std::pair<TPositionKey, TPosition>> TKrovanServer::PositionsOf(const std::string& account,
                                                                            const std::string& subAccount) const {
-  std::set<TPositionKey> keys;
-  for (const TOrder* order : OrdersOf(account)) {
-    for (const TPositionKey& key : PositionKeysOf(*order)) keys.insert(key);
-  }
   std::vector<std::pair<TPositionKey, TPosition>> positions;
-  for (const TPositionKey& key : keys) {
+  for (const TPositionKey& key : m_Positions.KeysOf(account)) {
     if (key.strSubAccount == subAccount) positions.emplace_back(key, Position(key));
   }
   return positions;

@@ -7,6 +7,7 @@
 
 #include "sandbox/frame_server.h"
 #include "sandbox/krovan/messages.h"
+#include "sandbox/krovan/position_book.h"
 #include "sandbox/zephel/zephel_server.h"
 
 namespace velmar::sandbox {
@@ -115,7 +116,9 @@ class TKrovanServer final : public TFrameServer {
 
   TZephelServer& m_Market;
   const std::vector<TAccount> m_lstAccounts;
+  const std::string m_strRoutingDigest;  // of the user's routing password, as clients send it
   std::deque<TOrder> m_lstOrders;
+  TPositionBook m_Positions;  // of m_lstOrders
   std::int64_t m_nLastEventID = 0;
   TOrderHandling m_Handling = TOrderHandling::ohMatch;
   TBrokerState m_BrokerState = TBrokerState::bsBrokerConnected;

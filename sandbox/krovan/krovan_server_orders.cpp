@@ -116,10 +116,7 @@ void TKrovanServer::HandleOrderRequest(const TSession& session, TBrokerRequest t
   MatchArrival(order);
 }
 
-bool TKrovanServer::IsRoutingPassword(const std::string& digest) const {
-  const auto lowerCase = [](char digit) { return static_cast<char>(std::tolower(digit)); };
-  return std::ranges::equal(Md5Text(m_Venue.User().strRoutingPassword), digest, {}, lowerCase);
-}
+bool TKrovanServer::IsRoutingPassword(const std::string& digest) const { return digest == m_strRoutingDigest; }
 
 std::string TKrovanServer::Objection(TBrokerRequest type, const TOrderRequest& request) {
   if (const auto text = std::exchange(m_strNextRejection, std::nullopt)) return text->empty() ? "Rejected" : *text;
@@ -146,6 +143,7 @@ void TKrovanServer::Enter(TOrder order) {
   // The time keeps ids apart from those that a client has stored from an earlier run.
   order.strClOrdID = fmt::format("S{:X}-{}", order.Created.time_since_epoch().count(), m_lstOrders.size() + 1);
   TOrder& entered = m_lstOrders.emplace_back(std::move(order));
+  m_Positions.Count(entered, m_Venue.Now());
   if (m_Handling == TOrderHandling::ohHold) return Report(entered, oePendingNew, entered.Created);
   AcceptOrder(entered.strClOrdID);
 }
@@ -174,6 +172,7 @@ void TKrovanServer::Report(TOrder& order, TOrderEvent event, std::optional<TServ
   order.LastEvent = event;
   order.nLastEventID = ++m_nLastEventID;
   order.Updated = time.value_or(m_Venue.Now());
+  m_Positions.Count(order, m_Venue.Now());
   Broadcast(OrderFrames(order, TDelivery::dlLive));
   for (const TSession* session : LoggedSessions()) {
     if (!static_cast<const TRoutingSession*>(session)->bFollowsPositions) continue;

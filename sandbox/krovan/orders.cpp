@@ -54,16 +54,18 @@ TPosition PositionOf(const TPositionKey& key, const std::vector<const TOrder*>& 
     (order->Terms.Side == TSide::sdBuy ? position.nOpenToBuy : position.nOpenToSell) += order->OpenQuantity();
     position.nLastEventID = std::max(position.nLastEventID, order->nLastEventID);
   }
-  for (const TFill& fill : FillsOf(orders)) {
-    const bool buy = fill.Order->Terms.Side == TSide::sdBuy;
-    const bool today = fill.Time >= StartOfDay(now);
-    for (THolding* holding : {&position.Total, today ? &position.Today : &position.Yesterday}) {
-      holding->Add(buy ? fill.nQuantity : -fill.nQuantity, fill.dPrice);
-    }
-    if (today) (buy ? position.BoughtToday : position.SoldToday).Add(fill.nQuantity, fill.dPrice);
-    position.LastTrade = fill.Time;
-  }
+  for (const TFill& fill : FillsOf(orders)) CountFill(position, fill, StartOfDay(now));
   return position;
+}
+
+void CountFill(TPosition& position, const TFill& fill, TServerTime today) {
+  const bool buy = fill.Order->Terms.Side == TSide::sdBuy;
+  const bool ofToday = fill.Time >= today;
+  for (THolding* holding : {&position.Total, ofToday ? &position.Today : &position.Yesterday}) {
+    holding->Add(buy ? fill.nQuantity : -fill.nQuantity, fill.dPrice);
+  }
+  if (ofToday) (buy ? position.BoughtToday : position.SoldToday).Add(fill.nQuantity, fill.dPrice);
+  position.LastTrade = fill.Time;
 }
 
 }  // namespace velmar::sandbox

@@ -147,10 +147,15 @@ struct TPosition {
   std::int64_t nOpenToSell = 0;
   std::int64_t nLastEventID = 0;
   std::optional<TServerTime> LastTrade;
+
+  bool operator==(const TPosition&) const = default;
 };
 
 // The positions that an order counts in.
 std::vector<TPositionKey> PositionKeysOf(const TOrder& order);
 TPosition PositionOf(const TPositionKey& key, const std::vector<const TOrder*>& accountOrders, TServerTime now);
+// Adds a fill to the holdings of a position, which takes its fills in order of time (FillsOf) and counts those from
+// the start of `today` on as the day's.
+void CountFill(TPosition& position, const TFill& fill, TServerTime today);
 
 }  // namespace velmar::sandbox
