@@ -1,6 +1,8 @@
 #include "api/marshalling.h"
 
 #include <memory>
+#include <memory_resource>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,32 @@ TEST(Marshalling, ABlankTextHoldsNothingAboveTheSpace) {
   } cases[] = {{nullptr, true}, {u"", true},        {u"   ", true},     {u"\t\r\n\x01 ", true}, {u" a ", false},
                {u"!", false},   {u"\u00a0", false}, {u"\u3000", false}, {loneSurrogate, false}, {u"  \u00e9", false}};
   for (const auto& c : cases) EXPECT_EQ(IsBlankText(c.text), c.bBlank) << (c.text ? Utf16ToUtf8(c.text) : "null");
+}
+
+// Every length around the blocks in which ASCII is widened, and a character beyond ASCII at each place: in a whole
+// block, in the last one that overlaps it, and in the bytes after the last block. The string keeps nothing of the text
+// that it held before.
+TEST(Marshalling, ATextBecomesItsUnitsWhateverItsLengthAndWhereverItsAccent) {
+  std::pmr::u16string units(u"an earlier text, longer than any of these ones.");
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string text;
+    std::u16string expected;
+    for (std::size_t at = 0; at < length; ++at) {
+      const char byte = static_cast<char>(at % 3 == 0 ? 0x7F - at : 'a' + at % 26);
+      text += byte;
+      expected += static_cast<char16_t>(byte);
+    }
+    AssignUtf16(units, text);
+    EXPECT_EQ(std::u16string_view(units), expected) << length;
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string accented = text;
+      accented.insert(at, "\xC3\xA7");  // ç, two bytes
+      std::u16string widened = expected;
+      widened.insert(at, 1, u'\u00E7');
+      AssignUtf16(units, accented);
+      EXPECT_EQ(std::u16string_view(units), widened) << length << " " << at;
+    }
+  }
 }
 
 TEST(Marshalling, ALongTickerIsCutToItsArray) {
