@@ -8,6 +8,7 @@
 
 #include "core/constant_texts.h"
 #include "core/translator.h"
+#include "platform/date_time_text.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
 
@@ -79,129 +80,22 @@ const std::string& RememberedDateText(TDateTime value, const void* way, const TF
 
 namespace {
 
-// What stands for DateTimeToStr's way among the masks.
+// What stands for DateTimeToStr's way among the remembered texts.
 constexpr char c_DateTimeToStrWay = 0;
-
-// A log date's mask cut before its clock: a part whose text depends on the day alone, which is written once a day,
-// and a clock of hours, minutes, seconds and perhaps milliseconds behind a space, which is written by hand. A mask of
-// any other shape is written by FormatDateTime for each date.
-class TSplitLogMask {
- public:
-  TSplitLogMask(const std::string* mask, const TFormatSettings* settings) : m_pMask(mask), m_pSettings(settings) {
-    const std::string_view text = *mask;
-    for (const auto& [clock, ms] : c_arClocks) {
-      if (!text.ends_with(clock)) continue;
-      m_strDatePart = text.substr(0, text.size() - clock.size());
-      m_Clock = ms ? TClock::Milliseconds : TClock::Seconds;
-      break;
-    }
-    if (m_Clock == TClock::None) m_strDatePart = text;
-    m_bSplit = IsDateAlone(m_strDatePart);
-  }
-
-  bool Is(const std::string* mask, const TFormatSettings* settings) const {
-    return m_pMask == mask && m_pSettings == settings;
-  }
-
-  // Valid until the next text of this mask.
-  const std::string& Text(TDateTime value) {
-    if (!m_bSplit) {
-      return RememberedDateText(value, m_pMask, *m_pSettings,
-                                [](TDateTime date, const void* way, const TFormatSettings& settings) {
-                                  return FormatDateTime(*static_cast<const std::string*>(way), date, settings);
-                                });
-    }
-    // A log date lies after 1899, so that its milliseconds are whole days and the time of the day, as the mask's
-    // fields take them, rounded to the millisecond and at midnight on the next day.
-    const std::int64_t milliseconds = DateTimeToMilliseconds(value);
-    const std::int64_t day = milliseconds / MSecsPerDay;
-    if (day != m_nDay) StartDay(day);
-    if (m_Clock == TClock::None) return m_strText;
-    // The clock's separators and length stay from the day's start: only its digits change.
-    const auto time = static_cast<std::uint32_t>(milliseconds % MSecsPerDay);
-    char* const clock = m_strText.data() + m_nClockStart;
-    const std::size_t step = m_pSettings->TimeSeparator != 0 ? 3 : 2;
-    TwoDigits(clock + 1, time / 3'600'000);
-    TwoDigits(clock + 1 + step, time / 60'000 % 60);
-    TwoDigits(clock + 1 + 2 * step, time / 1'000 % 60);
-    if (m_Clock == TClock::Milliseconds) {
-      const std::uint32_t ms = time % 1'000;
-      clock[4 + 2 * step] = static_cast<char>('0' + ms / 100);
-      TwoDigits(clock + 5 + 2 * step, ms % 100);
-    }
-    return m_strText;
-  }
-
- private:
-  enum class TClock : std::uint8_t { None, Seconds, Milliseconds };
-
-  // The clocks that the log's masks end with, in every language: "m" after an hour stands for its minutes.
-  static constexpr std::array<std::pair<std::string_view, bool>, 4> c_arClocks = {
-      {{" hh:mm:ss.zzz", true}, {" hh:nn:ss.zzz", true}, {" hh:mm:ss", false}, {" hh:nn:ss", false}}};
-
-  // Whether a mask's text depends on the day alone: its fields are days, months and years, none of them a mask of the
-  // settings ("ddddd" and longer), and it quotes nothing.
-  static bool IsDateAlone(std::string_view mask) {
-    std::size_t days = 0;
-    for (const char c : mask) {
-      const char low = static_cast<char>(c | 0x20);
-      const bool letter = low >= 'a' && low <= 'z';
-      if (c == '"' || c == '\'' || (letter && low != 'd' && low != 'm' && low != 'y')) return false;
-      days = low == 'd' ? days + 1 : 0;
-      if (days >= 5) return false;
-    }
-    return true;
-  }
-
-  static void TwoDigits(char* out, std::uint32_t value) {
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-  }
-
-  // The day's text, then the clock's space and separators with room for its digits.
-  void StartDay(std::int64_t day) {
-    m_strText = m_strDatePart.empty() ? std::string()
-                                      : FormatDateTime(m_strDatePart, static_cast<TDateTime>(day), *m_pSettings);
-    m_nDay = day;
-    m_nClockStart = m_strText.size();
-    if (m_Clock == TClock::None) return;
-    const char separator = m_pSettings->TimeSeparator;
-    m_strText += " 00";
-    for (int field = 0; field < 2; ++field) {
-      if (separator != 0) m_strText += separator;
-      m_strText += "00";
-    }
-    if (m_Clock == TClock::Milliseconds) m_strText += ".000";
-  }
-
-  const std::string* m_pMask;
-  const TFormatSettings* m_pSettings;
-  std::string_view m_strDatePart;
-  TClock m_Clock = TClock::None;
-  bool m_bSplit = false;
-  std::int64_t m_nDay = -1;  // none yet
-  std::string m_strText;
-  std::size_t m_nClockStart = 0;
-};
 
 }  // namespace
 
-// A thread's masks in use: a language's three, or a few more while the language or the settings change.
-const std::string& TLogDate::MaskedText() const {
-  struct TThreadMasks {
-    std::array<std::optional<TSplitLogMask>, 6> lstMasks;
-    std::size_t nNext = 0;
-  };
-  thread_local TThreadMasks t_Masks;
-  for (std::optional<TSplitLogMask>& mask : t_Masks.lstMasks) {
-    if (mask && mask->Is(m_pMask, m_pSettings)) return mask->Text(m_dtValue);
-  }
-  std::optional<TSplitLogMask>& mask = t_Masks.lstMasks[t_Masks.nNext];
-  t_Masks.nNext = (t_Masks.nNext + 1) % t_Masks.lstMasks.size();
-  return mask.emplace(m_pMask, m_pSettings).Text(m_dtValue);
+// The masks of every language name only numbers, which the thread's compiled masks write from their day's kept text;
+// a translated mask of another kind goes through FormatDateTime and the thread's remembered texts.
+std::string_view TLogDate::MaskedText() const {
+  if (const auto text = KeptDateTimeText(*m_pMask, m_dtValue, *m_pSettings)) return *text;
+  return RememberedDateText(m_dtValue, m_pMask, *m_pSettings,
+                            [](TDateTime date, const void* way, const TFormatSettings& settings) {
+                              return FormatDateTime(*static_cast<const std::string*>(way), date, settings);
+                            });
 }
 
-std::string TLogDate::Text() const { return m_pMask ? MaskedText() : OtherText(); }
+std::string TLogDate::Text() const { return std::string(View()); }
 
 const char* TLogDate::OtherText() const {
   if (m_bMs) return std::isnan(m_dtValue) || IsZero(m_dtValue) ? c_ZeroDateText : OutOfRangeText(m_dtValue);

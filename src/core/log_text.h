@@ -49,12 +49,12 @@ class TLogDate {
 
   std::string Text() const;
   // The same text, without a copy, valid until this thread's next date text.
-  std::string_view View() const { return m_pMask ? std::string_view(MaskedText()) : std::string_view(OtherText()); }
+  std::string_view View() const { return m_pMask ? MaskedText() : std::string_view(OtherText()); }
 
  private:
   TLogDate(TDateTime value, const std::string* mask) : m_dtValue(value), m_pMask(mask) {}
 
-  const std::string& MaskedText() const;
+  std::string_view MaskedText() const;
   // The text of a date without a mask: one of a few constants.
   const char* OtherText() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "platform/date_time.h"
@@ -225,8 +226,11 @@ class TDateWriter {
 
 // A mask cut into its steps once, for the masks that name only numbers and fixed texts: those of the logs, which
 // format several dates a line. A step is a field with its width, or a literal kept in the mask's own text. The text of
-// the steps up to the first field of the time is kept for the last day written, since a thread's dates mostly fall on
-// one day: a day's dates then cost only the writing of their time.
+// the steps up to the first field of the time is kept for each of the last two days written, since a thread's dates
+// mostly fall on one day, or on it and a day that stands for none: a day's dates then cost only the writing of their
+// time, behind its day's kept text. Where the time is a fixed clock, of hours, minutes and seconds of two digits and
+// perhaps milliseconds of three, in this order, as in the log masks of every language, its literals stay in the kept
+// text too, and only its digits are written over the last ones.
 class TCompiledMask {
  public:
   // Empty when the mask needs the scanner at every use: names, am/pm marks, or masks of the settings.
@@ -240,22 +244,49 @@ class TCompiledMask {
     const auto time = std::find_if(compiled.m_lstSteps.begin(), compiled.m_lstSteps.end(),
                                    [](const TStep& step) { return IsTimeField(step.field); });
     compiled.m_nDaySteps = static_cast<std::size_t>(time - compiled.m_lstSteps.begin());
+    compiled.FindFixedClock();
     return compiled;
   }
 
-  // The same text as TDateWriter would write, and the same failure for a value that is no date.
-  std::string Write(TDateTime value) const {
-    std::array<char, c_nLongestText> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
-    return {text.data(), Write(value, text.data())};
-  }
-  void Append(TDateTime value, std::string& text) const {
-    std::array<char, c_nLongestText> written;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
-    text.append(written.data(), Write(value, written.data()));
+  // The same text as TDateWriter would write, and the same failure for a value that is no date, before anything is
+  // written. Valid until this mask's next text.
+  std::string_view Text(TDateTime value) const {
+    std::int64_t day = 0;
+    unsigned milliseconds = 0;
+    if (value >= 0) {
+      // Its milliseconds are whole days and the time of the day, rounded to the millisecond and at midnight on the
+      // next day.
+      const std::int64_t all = DateTimeToMilliseconds(value);
+      day = all / MSecsPerDay;
+      milliseconds = static_cast<unsigned>(all % MSecsPerDay);
+    } else {
+      // Both throw for a value that is no date.
+      day = static_cast<std::int64_t>(StartOfTheDay(value));
+      milliseconds = static_cast<unsigned>(MilliSecondOfTheDay(value));
+    }
+    TKeptDay& kept = KeptDay(day);
+    char* const clock = kept.arText.data() + kept.nDayLength;
+    if (m_nFixedClockLength != 0) {
+      PutTwoDigits(clock + m_arClockAt[0], milliseconds / 3'600'000);
+      PutTwoDigits(clock + m_arClockAt[1], milliseconds / 60'000 % 60);
+      PutTwoDigits(clock + m_arClockAt[2], milliseconds / 1'000 % 60);
+      if (m_bClockMilliseconds) {
+        char* const out = clock + m_arClockAt[3];
+        *out = static_cast<char>('0' + milliseconds % 1'000 / 100);
+        PutTwoDigits(out + 1, milliseconds % 100);
+      }
+      return {kept.arText.data(), kept.nDayLength + m_nFixedClockLength};
+    }
+    const auto time = TimeParts(milliseconds);
+    char* out = clock;
+    for (std::size_t i = m_nDaySteps; i < m_lstSteps.size(); ++i) out = WriteStep(m_lstSteps[i], kept.Date, time, out);
+    return {kept.arText.data(), static_cast<std::size_t>(out - kept.arText.data())};
   }
 
  private:
-  // What a compiled mask may write at most: the text is written in place first.
+  // What a compiled mask may write at most.
   static constexpr std::size_t c_nLongestText = 128;
+  static constexpr std::int64_t c_nNoDay = std::numeric_limits<std::int64_t>::min();
 
   struct TStep {
     char field;  // TMaskToken::c_Literal for a literal
@@ -263,36 +294,65 @@ class TCompiledMask {
     std::uint8_t offset;  // of a literal, in m_strLiterals
   };
 
+  // A day's fields, and its text: that of the steps before the first field of the time, then the time's.
+  struct TKeptDay {
+    std::int64_t nDay = c_nNoDay;
+    TDateParts Date;
+    std::size_t nDayLength = 0;
+    std::array<char, c_nLongestText> arText{};
+  };
+
   static bool IsTimeField(char field) { return field == 'h' || field == 'n' || field == 's' || field == 'z'; }
 
-  // Writes the text at `out`, which has room for c_nLongestText characters, and returns its end.
-  char* Write(TDateTime value, char* out) const {
-    // Both throw for a value that is no date, before anything is written.
-    const TDateTime day = StartOfTheDay(value);
-    const int milliseconds = MilliSecondOfTheDay(value);
-    if (day != m_dtKeptDay) KeepDay(day);
-    out = std::copy_n(m_arDayText.data(), m_nDayTextLength, out);
-    const TTimeParts time = {milliseconds / 3'600'000, milliseconds / 60'000 % 60, milliseconds / 1'000 % 60,
-                             milliseconds % 1'000};
-    for (std::size_t i = m_nDaySteps; i < m_lstSteps.size(); ++i) out = WriteStep(m_lstSteps[i], time, out);
-    return out;
+  static TTimeParts TimeParts(unsigned milliseconds) {
+    return {static_cast<int>(milliseconds / 3'600'000), static_cast<int>(milliseconds / 60'000 % 60),
+            static_cast<int>(milliseconds / 1'000 % 60), static_cast<int>(milliseconds % 1'000)};
   }
 
-  // The day's fields, and the text of the steps before the first field of the time.
-  void KeepDay(TDateTime day) const {
-    m_dtKeptDay = c_dtNoDay;  // until its text is written
-    m_Date = DecodeDate(day);
-    char* out = m_arDayText.data();
-    for (std::size_t i = 0; i < m_nDaySteps; ++i) out = WriteStep(m_lstSteps[i], {}, out);
-    m_nDayTextLength = static_cast<std::size_t>(out - m_arDayText.data());
-    m_dtKeptDay = day;
+  // Whether the steps from the first field of the time on are literals and, in this order, hours, minutes and
+  // seconds of two digits, perhaps with milliseconds of three; if so, where those fields stand behind the day's text.
+  void FindFixedClock() {
+    constexpr std::array<std::pair<char, std::uint8_t>, 4> c_arFields = {{{'h', 2}, {'n', 2}, {'s', 2}, {'z', 3}}};
+    std::size_t fields = 0;
+    std::size_t length = 0;
+    for (std::size_t i = m_nDaySteps; i < m_lstSteps.size(); ++i) {
+      const TStep& step = m_lstSteps[i];
+      if (step.field != TMaskToken::c_Literal) {
+        if (fields == c_arFields.size() || c_arFields[fields] != std::pair(step.field, step.width)) return;
+        m_arClockAt[fields++] = static_cast<std::uint8_t>(length);
+      }
+      length += step.width;
+    }
+    if (fields < 3) return;
+    m_bClockMilliseconds = fields == 4;
+    m_nFixedClockLength = length;
   }
 
-  [[gnu::always_inline]] char* WriteStep(const TStep& step, const TTimeParts& time, char* out) const {
+  // The kept day of `day`, written in place of the older of the two when neither is of it.
+  TKeptDay& KeptDay(std::int64_t day) const {
+    if (m_arKeptDays[m_nLastKept].nDay == day) return m_arKeptDays[m_nLastKept];
+    m_nLastKept ^= 1U;
+    TKeptDay& kept = m_arKeptDays[m_nLastKept];
+    if (kept.nDay == day) return kept;
+    kept.nDay = c_nNoDay;  // until its text is written
+    kept.Date = DecodeDate(static_cast<TDateTime>(day));
+    char* out = kept.arText.data();
+    for (std::size_t i = 0; i < m_nDaySteps; ++i) out = WriteStep(m_lstSteps[i], kept.Date, {}, out);
+    kept.nDayLength = static_cast<std::size_t>(out - kept.arText.data());
+    // A fixed clock's literals, with room for its digits.
+    if (m_nFixedClockLength != 0) {
+      for (std::size_t i = m_nDaySteps; i < m_lstSteps.size(); ++i) out = WriteStep(m_lstSteps[i], kept.Date, {}, out);
+    }
+    kept.nDay = day;
+    return kept;
+  }
+
+  [[gnu::always_inline]] char* WriteStep(const TStep& step, const TDateParts& date, const TTimeParts& time,
+                                         char* out) const {
     switch (step.field) {
-      case 'y': return PutDateNumber(out, step.width == 4 ? m_Date.nYear : m_Date.nYear % 100, step.width);
-      case 'm': return PutSmallDateNumber(out, m_Date.nMonth, step.width);
-      case 'd': return PutSmallDateNumber(out, m_Date.nDay, step.width);
+      case 'y': return PutDateNumber(out, step.width == 4 ? date.nYear : date.nYear % 100, step.width);
+      case 'm': return PutSmallDateNumber(out, date.nMonth, step.width);
+      case 'd': return PutSmallDateNumber(out, date.nDay, step.width);
       case 'h': return PutSmallDateNumber(out, time.nHour, step.width);
       case 'n': return PutSmallDateNumber(out, time.nMinute, step.width);
       case 's': return PutSmallDateNumber(out, time.nSecond, step.width);
@@ -348,16 +408,42 @@ class TCompiledMask {
   std::string m_strLiterals;
   std::size_t m_nLongest = 0;
   std::size_t m_nDaySteps = 0;  // those before the first field of the time
-  // The start of the last day written, kept by the thread that owns the mask; no number when there is none.
-  static constexpr TDateTime c_dtNoDay = std::numeric_limits<TDateTime>::quiet_NaN();
-  mutable TDateTime m_dtKeptDay = c_dtNoDay;
-  mutable TDateParts m_Date;
-  mutable std::array<char, c_nLongestText> m_arDayText{};
-  mutable std::size_t m_nDayTextLength = 0;
+  // Where the time's fields are a fixed clock: its length, and where its hours, minutes, seconds and perhaps
+  // milliseconds stand behind the day's text. No length for another kind of time.
+  std::size_t m_nFixedClockLength = 0;
+  std::array<std::uint8_t, 4> m_arClockAt{};
+  bool m_bClockMilliseconds = false;
+  // Kept by the thread that owns the mask.
+  mutable std::array<TKeptDay, 2> m_arKeptDays{};
+  mutable unsigned m_nLastKept = 0;
 };
 
-// Set on a thread once its TCompiledMasks is gone. Of a trivial type, so that it is there to the thread's very end.
-thread_local constinit bool t_bCompiledMasksGone = false;
+class TCompiledMasks;
+
+// The thread's TCompiledMasks once made, and whether it is gone. Of a trivial type, so that it is there to the thread's
+// very end, and read with one look-up of the thread's storage.
+struct TThreadMasks {
+  TCompiledMasks* pMasks = nullptr;
+  bool bGone = false;
+};
+thread_local constinit TThreadMasks t_ThreadMasks;
+
+// Whether two short texts are the same, eight bytes at a time: a mask is shorter than a call of memcmp is long.
+bool SameShortText(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size < 8) return a == b;
+  const auto word = [](std::string_view text, std::size_t at) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, text.data() + at, sizeof bits);
+    return bits;
+  };
+  // The last word may overlap the one before it.
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    if (word(a, at) != word(b, at)) return false;
+  }
+  return word(a, size - 8) == word(b, size - 8);
+}
 
 // The masks that a thread formatted with last, compiled or found not to compile. Per thread, so without a lock.
 class TCompiledMasks {
@@ -366,25 +452,17 @@ class TCompiledMasks {
   TCompiledMasks(const TCompiledMasks&) = delete;
   TCompiledMasks& operator=(const TCompiledMasks&) = delete;
   // What the thread formats after this, as its other objects are destroyed, goes through the scanner.
-  ~TCompiledMasks() { t_bCompiledMasksGone = true; }
+  ~TCompiledMasks() { t_ThreadMasks = {nullptr, true}; }
 
   // What this gives stays valid through the next call too, so that a caller may use two masks together.
   const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
     for (std::size_t i = 0; i < m_arEntries.size(); ++i) {
       const TEntry& entry = m_arEntries[i];
-      if (entry.Mask == mask && entry.DateSeparator == settings.DateSeparator &&
+      if (SameShortText(entry.Mask, mask) && entry.DateSeparator == settings.DateSeparator &&
           entry.TimeSeparator == settings.TimeSeparator)
         return Found(i);
     }
-    // Longer masks are rare and seldom repeated.
-    if (mask.size() > c_nLongestKept) return nullptr;
-    // The entry found last is not the one that gives way.
-    if (m_nNext == m_nLastFound) m_nNext = (m_nNext + 1) % m_arEntries.size();
-    const std::size_t place = m_nNext;
-    m_nNext = (m_nNext + 1) % m_arEntries.size();
-    m_arEntries[place] = {std::string(mask), settings.DateSeparator, settings.TimeSeparator,
-                          TCompiledMask::Compile(mask, settings)};
-    return Found(place);
+    return Compile(mask, settings);
   }
 
  private:
@@ -396,6 +474,19 @@ class TCompiledMasks {
     char TimeSeparator = 0;
     std::optional<TCompiledMask> Compiled;
   };
+
+  // Out of line, so that finding a mask saves no registers.
+  [[gnu::noinline]] const TCompiledMask* Compile(std::string_view mask, const TFormatSettings& settings) {
+    // Longer masks are rare and seldom repeated.
+    if (mask.size() > c_nLongestKept) return nullptr;
+    // The entry found last is not the one that gives way.
+    if (m_nNext == m_nLastFound) m_nNext = (m_nNext + 1) % m_arEntries.size();
+    const std::size_t place = m_nNext;
+    m_nNext = (m_nNext + 1) % m_arEntries.size();
+    m_arEntries[place] = {std::string(mask), settings.DateSeparator, settings.TimeSeparator,
+                          TCompiledMask::Compile(mask, settings)};
+    return Found(place);
+  }
 
   const TCompiledMask* Found(std::size_t place) {
     m_nLastFound = place;
@@ -410,11 +501,17 @@ class TCompiledMasks {
   std::size_t m_nLastFound = m_arEntries.size();  // none yet
 };
 
+[[gnu::noinline]] TCompiledMasks* MakeCompiledMasks() {
+  thread_local TCompiledMasks masks;
+  t_ThreadMasks.pMasks = &masks;
+  return &masks;
+}
+
 // Null once the thread's masks are gone.
 TCompiledMasks* CompiledMasks() {
-  if (t_bCompiledMasksGone) return nullptr;
-  thread_local TCompiledMasks masks;
-  return &masks;
+  const TThreadMasks& thread = t_ThreadMasks;
+  if (thread.pMasks != nullptr || thread.bGone) return thread.pMasks;
+  return MakeCompiledMasks();
 }
 
 const TCompiledMask* FindCompiled(std::string_view mask, const TFormatSettings& settings) {
@@ -482,13 +579,22 @@ TDateTime ParsedOrThrow(std::optional<TDateTime> value, std::string_view text, s
 }  // namespace
 
 std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormatSettings& settings) {
-  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Write(value);
+  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return std::string(compiled->Text(value));
   return TDateWriter(value, settings).Write(mask);
 }
 
 void AppendDateTime(std::string& text, std::string_view mask, TDateTime value, const TFormatSettings& settings) {
-  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Append(value, text);
+  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) {
+    text += compiled->Text(value);
+    return;
+  }
   text += TDateWriter(value, settings).Write(mask);
+}
+
+std::optional<std::string_view> KeptDateTimeText(std::string_view mask, TDateTime value,
+                                                 const TFormatSettings& settings) {
+  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Text(value);
+  return std::nullopt;
 }
 
 std::string DateToStr(TDateTime value, const TFormatSettings& settings) {
@@ -504,10 +610,10 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
   const TCompiledMask* date = FindCompiled(settings.ShortDateFormat, settings);
   const TCompiledMask* time = date ? FindCompiled(settings.LongTimeFormat, settings) : nullptr;
   if (!time) return FormatDateTime("c", value, settings);
-  std::string text = date->Write(value);
+  std::string text(date->Text(value));
   if (MilliSecondOfTheDay(value) == 0) return text;
   text += ' ';
-  time->Append(value, text);
+  text += time->Text(value);
   return text;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -203,6 +205,44 @@ TEST(DateTimeText, EachDateIsWrittenWholeWhateverDayCameBefore) {
       EXPECT_EQ(FormatDateTime("hh:nn dd/mm/yy", value), timeFirst) << value;
     }
   }
+}
+
+// Masks of one length that differ in a single character, in each eight characters of it, are each their own; a clock
+// of two-digit hours, minutes and seconds and three-digit milliseconds, followed by a literal, and clocks of other
+// shapes show each time whole, on two days in turn.
+TEST(DateTimeText, MasksThatDifferInOneCharacterAndClocksOfEveryShape) {
+  const TDateTime times[] = {EncodeDateTime(2027, 1, 1, 9, 5, 3, 7), EncodeDateTime(2027, 1, 1, 23, 59, 58, 999),
+                             EncodeDateTime(2026, 12, 31, 0, 0, 0, 40)};
+  const struct {
+    const char* mask;
+    std::array<const char*, 3> texts;
+  } cases[] = {
+      {"dd/mm/yyyy hh:nn:ss", {"01/01/2027 09:05:03", "01/01/2027 23:59:58", "31/12/2026 00:00:00"}},
+      {"dd-mm/yyyy hh:nn:ss", {"01-01/2027 09:05:03", "01-01/2027 23:59:58", "31-12/2026 00:00:00"}},
+      {"dd/mm/yyyy-hh:nn:ss", {"01/01/2027-09:05:03", "01/01/2027-23:59:58", "31/12/2026-00:00:00"}},
+      {"dd/mm/yyyy hh:nn-ss", {"01/01/2027 09:05-03", "01/01/2027 23:59-58", "31/12/2026 00:00-00"}},
+      {"dd/mm/yyyy hh:nn:ss.zzz 'h'",
+       {"01/01/2027 09:05:03.007 h", "01/01/2027 23:59:58.999 h", "31/12/2026 00:00:00.040 h"}},
+      {"dd/mm/yyyy hh:nn", {"01/01/2027 09:05", "01/01/2027 23:59", "31/12/2026 00:00"}},
+      {"dd/mm/yyyy ss:nn:hh", {"01/01/2027 03:05:09", "01/01/2027 58:59:23", "31/12/2026 00:00:00"}},
+      {"dd/mm/yyyy hh:nn:ss.zz", {"01/01/2027 09:05:03.07", "01/01/2027 23:59:58.999", "31/12/2026 00:00:00.40"}},
+      {"dd/mm/yyyy h:nn:ss", {"01/01/2027 9:05:03", "01/01/2027 23:59:58", "31/12/2026 0:00:00"}},
+      {"dd/mm/yyyy hh:nn:ss dd", {"01/01/2027 09:05:03 01", "01/01/2027 23:59:58 01", "31/12/2026 00:00:00 31"}},
+      {"dd/mm/yyyy hh:nn:ss.zzz hh",
+       {"01/01/2027 09:05:03.007 09", "01/01/2027 23:59:58.999 23", "31/12/2026 00:00:00.040 00"}},
+      {"hh:nn:ss.zzz", {"09:05:03.007", "23:59:58.999", "00:00:00.040"}},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+      for (const auto& [mask, texts] : cases) {
+        EXPECT_EQ(FormatDateTime(mask, times[i]), texts[i]) << mask;
+        EXPECT_EQ(KeptDateTimeText(mask, times[i]), texts[i]) << mask;
+      }
+    }
+  }
+  // Names and masks of the settings are not kept.
+  EXPECT_EQ(KeptDateTimeText("ddd d mmm", times[0]), std::nullopt);
+  EXPECT_EQ(KeptDateTimeText("c", times[0]), std::nullopt);
 }
 
 TEST(DateTimeText, AppendingPutsTheTextAfterWhatIsThere) {
