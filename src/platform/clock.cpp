@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -71,10 +72,36 @@ void Drive(const std::function<void()>& change) {
 
 std::int64_t WallMillis() { return g_WallClock.Read() / NanosPerMilli; }
 
+// The offset of the last second that a thread asked for, with what tells the zone that it was read in: the C library
+// changes its zone only as it reads the zone again (tzset), which sets these. A thread's clock reading asks for the
+// same second again and again, and the library takes hundreds of instructions to answer. Two zones of the same names
+// and standard offset that differ only in their rules of daylight saving are told apart from the next second on.
+struct TKnownOffset {
+  time_t nSecond = std::numeric_limits<time_t>::min();  // none yet
+  const char* pStandardName = nullptr;
+  const char* pDaylightName = nullptr;
+  long nStandardOffset = 0;
+  int nDaylight = 0;
+  int nMinutes = 0;
+};
+thread_local constinit TKnownOffset t_KnownOffset;
+
 int OffsetMinutesAt(std::int64_t unixMillis) {
   const time_t seconds = unixMillis / 1000;
+  TKnownOffset& known = t_KnownOffset;
+  // NOLINTBEGIN(concurrency-mt-unsafe): read as localtime_r reads them; a zone read anew meanwhile changes them
+  const TKnownOffset zone = {seconds, tzname[0], tzname[1], timezone, daylight, 0};
+  // NOLINTEND(concurrency-mt-unsafe)
+  if (known.nSecond == zone.nSecond && known.pStandardName == zone.pStandardName &&
+      known.pDaylightName == zone.pDaylightName && known.nStandardOffset == zone.nStandardOffset &&
+      known.nDaylight == zone.nDaylight) {
+    return known.nMinutes;
+  }
   tm local{};
-  return localtime_r(&seconds, &local) ? static_cast<int>(local.tm_gmtoff / 60) : 0;
+  const int minutes = localtime_r(&seconds, &local) ? static_cast<int>(local.tm_gmtoff / 60) : 0;
+  known = zone;
+  known.nMinutes = minutes;
+  return minutes;
 }
 
 TDateTime LocalAt(std::int64_t unixMillis) {

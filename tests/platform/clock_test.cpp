@@ -49,6 +49,28 @@ TEST(Clock, LocalTimeFollowsTheZoneAtThatDate) {
   tzset();
 }
 
+// The same second asked again shows the same local time, one zone read anew within it shows that zone's, and the next
+// second shows the offset that starts with it.
+TEST(Clock, TheLocalTimeOfEachSecondFollowsTheZoneOfThen) {
+  {
+    const TScopedEnvironment zone("TZ", "EST5EDT,M3.2.0,M11.1.0");
+    TTestClock clock;
+    // Half a second before the clocks went from 02:00 to 03:00 on 10 March 2024, at 07:00 UTC.
+    clock.SetUtc(EncodeDateTime(2024, 3, 10, 6, 59, 59, 500));
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 1, 59, 59, 500))) << i;
+    clock.Advance(500ms);
+    EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 3, 0, 0, 0)));
+    {
+      const TScopedEnvironment utc("TZ", "UTC0");
+      EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 7, 0, 0, 0)));
+    }
+    EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 3, 0, 0, 0)));
+    clock.SetUtc(EncodeDateTime(2024, 3, 10, 6, 59, 59, 0));
+    EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 1, 59, 59, 0)));
+  }
+  tzset();
+}
+
 // A frame's handlers share the reading taken as it started; an inner frame's serves until it ends, and outside any
 // frame each asks the clock.
 TEST(Clock, AFramesReadingServesWhatFollowsInIt) {
