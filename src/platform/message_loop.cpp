@@ -5,13 +5,16 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <shared_mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/exceptions.h"
 #include "platform/thread.h"
@@ -136,25 +139,20 @@ TAwakeLoops& AwakeLoops() {
   return loops;
 }
 
-thread_local TMessageLoop* t_CurrentLoop = nullptr;
-thread_local std::int64_t t_nMessageTime = 0;
-
 // The wake-ups that wait for the end of the message that the thread is handling. More receivers than a thread
 // hands over to while it handles one message are posted at once. An unhurried one, for a receiver that nobody waits
 // for, may be held further while the thread's loop awaits an answer (PostUnhurriedAtMessageEnd).
 class TMessageEndPosts {
  public:
-  TMessageEndPosts() = default;
+  constexpr TMessageEndPosts() = default;
   TMessageEndPosts(const TMessageEndPosts&) = delete;
   TMessageEndPosts& operator=(const TMessageEndPosts&) = delete;
-  // A thread that ends inside a message, or while it holds some, still owes them.
-  ~TMessageEndPosts() {
-    MessageEnded();
-    PostHeld();
-  }
 
   bool InMessage() const { return m_bInMessage; }
-  void MessageTaken() { m_bInMessage = true; }
+  void MessageTaken() {
+    m_bInMessage = true;
+    if (!std::exchange(m_bOwedAtExit, true)) OweAtExit();
+  }
 
   void Add(TReceiver receiver, TMessageID id, TWakeUpPost post, bool unhurried = false) {
     for (std::size_t i = 0; i < m_nCount; ++i) {
@@ -173,15 +171,17 @@ class TMessageEndPosts {
     m_bInMessage = false;
     m_bUnhurried = false;
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
-    // A post may take a while; what it leads to on this thread is posted at once meanwhile.
     const std::size_t count = std::exchange(m_nCount, 0);
-    const auto entries = m_arEntries;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (holdUnhurried && entries[i].Unhurried) {
-        Hold(entries[i]);
-      } else {
-        entries[i].Post(entries[i].Receiver, entries[i].ID);
-      }
+    if (count == 0) return;
+    // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Most
+    // messages ask for a few, and only those are copied.
+    if (count <= c_nFew) {
+      std::array<TEntry, c_nFew> few;
+      std::copy_n(m_arEntries.begin(), count, few.begin());
+      PostEach(std::span(few).first(count), holdUnhurried);
+    } else {
+      const auto all = m_arEntries;
+      PostEach(std::span(all).first(count), holdUnhurried);
     }
   }
 
@@ -205,6 +205,18 @@ class TMessageEndPosts {
     bool Unhurried = false;
   };
 
+  static constexpr std::size_t c_nFew = 4;
+
+  void PostEach(std::span<const TEntry> entries, bool holdUnhurried) {
+    for (const TEntry& entry : entries) {
+      if (holdUnhurried && entry.Unhurried) {
+        Hold(entry);
+      } else {
+        entry.Post(entry.Receiver, entry.ID);
+      }
+    }
+  }
+
   void Hold(const TEntry& entry) {
     for (std::size_t i = 0; i < m_nHeld; ++i) {
       if (m_arHeld[i].Receiver == entry.Receiver && m_arHeld[i].ID == entry.ID) return;
@@ -222,9 +234,46 @@ class TMessageEndPosts {
   void (*m_Prod)() = nullptr;
   bool m_bInMessage = false;
   bool m_bUnhurried = false;
+  bool m_bOwedAtExit = false;
+
+  // Only a message or an export adds wake-ups that wait, so the first that the thread takes makes its exit post what
+  // is still owed then.
+  static void OweAtExit();
 };
 
-thread_local TMessageEndPosts t_MessageEndPosts;
+// What the loops keep for each thread. It needs neither construction nor destruction, so that a function finds all of
+// it with one look-up of the thread's storage.
+struct TThreadLoopState {
+  TMessageLoop* CurrentLoop = nullptr;
+  // When the message that the thread took last was posted.
+  std::int64_t MessageTime = 0;
+  TMessageEndPosts Posts;
+
+  TThreadID CallingThreadID() {
+    if (m_nThreadID == 0) m_nThreadID = GetCurrentThreadID();
+    return m_nThreadID;
+  }
+
+ private:
+  TThreadID m_nThreadID = 0;
+};
+
+constinit thread_local TThreadLoopState t_Loops;
+
+// A thread that ends inside a message, or while it holds some wake-ups, still owes them.
+void TMessageEndPosts::OweAtExit() {
+  struct TAtExit {
+    TAtExit() = default;
+    TAtExit(const TAtExit&) = delete;
+    TAtExit& operator=(const TAtExit&) = delete;
+    ~TAtExit() {
+      TMessageEndPosts& posts = t_Loops.Posts;
+      posts.MessageEnded();
+      posts.PostHeld();
+    }
+  };
+  thread_local const TAtExit atExit;
+}
 
 struct TAddress {
   std::shared_ptr<TMessageLoop> Loop;
@@ -285,10 +334,10 @@ std::string ReadableName(const std::type_info& type) {
 
 // Whether the unhurried wake-ups that a thread asks for wait further, on the thread whose own loop awaits answers
 // (`awaits`): while an answer is awaited, for half a millisecond at most, as long as the wait for one lasts.
-bool HoldsUnhurried(bool awaits, std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
+bool HoldsUnhurried(const TMessageEndPosts& posts, bool awaits,
+                    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
   if (!awaits || AnswerAwaitedUntil() <= now) return false;
-  return !t_MessageEndPosts.HasHeld() ||
-         SteadyNanos(now) - t_MessageEndPosts.HeldSince() < std::chrono::nanoseconds(c_AnswerPatience).count();
+  return !posts.HasHeld() || SteadyNanos(now) - posts.HeldSince() < std::chrono::nanoseconds(c_AnswerPatience).count();
 }
 
 void Deliver(TMessage& message, const TMessageHandler& onThreadMessage) {
@@ -347,16 +396,18 @@ TThreadID GetWindowThreadID(TWindowHandle window) {
 }
 
 void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
-  if (!t_MessageEndPosts.InMessage()) return post(receiver, id);
-  t_MessageEndPosts.Add(receiver, id, post);
+  TMessageEndPosts& posts = t_Loops.Posts;
+  if (!posts.InMessage()) return post(receiver, id);
+  posts.Add(receiver, id, post);
 }
 
 void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
-  if (!t_MessageEndPosts.InMessage()) return post(receiver, id);
-  t_MessageEndPosts.Add(receiver, id, post, true);
+  TMessageEndPosts& posts = t_Loops.Posts;
+  if (!posts.InMessage()) return post(receiver, id);
+  posts.Add(receiver, id, post, true);
 }
 
-bool IsHandlingOwnMessage() { return t_MessageEndPosts.InMessage(); }
+bool IsHandlingOwnMessage() { return t_Loops.Posts.InMessage(); }
 
 std::int64_t TAnswerPace::Expected(std::int64_t now) {
   m_nDue.store(now + m_nPatience, std::memory_order_relaxed);
@@ -399,7 +450,7 @@ void ExpectAnswer() {
   if (g_nAnswerAwaitedUntil.exchange(until) > now) return;
   // A wake-up call takes the caller several microseconds, and the request that the caller is about to build and
   // hand over would wait for them: within a message or an export they are made at its end, once it is on its way.
-  if (t_MessageEndPosts.InMessage()) return t_MessageEndPosts.ProdAtEnd(prod);
+  if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage()) return posts.ProdAtEnd(prod);
   prod();
 }
 
@@ -408,27 +459,33 @@ void AnswerArrived() {
   AnswerPace().Arrived(SteadyNanos(std::chrono::steady_clock::now()));
 }
 
-TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_MessageEndPosts.InMessage()) {
-  if (m_bOutermost) t_MessageEndPosts.MessageTaken();
+TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
+  if (m_bOutermost) t_Loops.Posts.MessageTaken();
 }
 
 TMessageEndScope::~TMessageEndScope() {
-  if (m_bOutermost) t_MessageEndPosts.MessageEnded();
+  if (m_bOutermost) t_Loops.Posts.MessageEnded();
 }
 
 TMessageLoop& TMessageLoop::Current() {
-  if (!t_CurrentLoop) {
+  if (!t_Loops.CurrentLoop) {
     thread_local const TThreadLoopSlot slot{Open(GetCurrentThreadID())};
     slot.Loop->BindToCallingThread();
   }
-  return *t_CurrentLoop;
+  return *t_Loops.CurrentLoop;
 }
 
-bool TMessageLoop::IsOwnLoopCurrent() { return t_CurrentLoop && t_CurrentLoop->ThreadID() == GetCurrentThreadID(); }
+bool TMessageLoop::IsOwnLoopCurrent() {
+  TThreadLoopState& state = t_Loops;
+  return state.CurrentLoop && state.CurrentLoop->ThreadID() == state.CallingThreadID();
+}
 
 std::shared_ptr<TMessageLoop> TMessageLoop::Find(TThreadID thread) { return Addresses().Find(thread).Loop; }
 
-std::int64_t TMessageLoop::CurrentMessageTime() { return t_nMessageTime != 0 ? t_nMessageTime : GetNanoTickCount(); }
+std::int64_t TMessageLoop::CurrentMessageTime() {
+  const std::int64_t time = t_Loops.MessageTime;
+  return time != 0 ? time : GetNanoTickCount();
+}
 
 TMessageLoop::TMessageLoop(TThreadID thread) : m_nThreadID(thread), m_nWakeDescriptor(OpenWakeDescriptor()) {
   m_OnClockJump.emplace([this] {
@@ -448,7 +505,7 @@ std::shared_ptr<TMessageLoop> TMessageLoop::Open(TThreadID thread) {
   return loop;
 }
 
-void TMessageLoop::BindToCallingThread() { t_CurrentLoop = this; }
+void TMessageLoop::BindToCallingThread() { t_Loops.CurrentLoop = this; }
 
 void TMessageLoop::Close() {
   Addresses().Remove(m_nThreadID);
@@ -534,14 +591,16 @@ std::optional<TMessage> TMessageLoop::Get() { return Next(true); }
 std::optional<TMessage> TMessageLoop::TryGet() { return Next(false); }
 
 std::optional<TMessage> TMessageLoop::Next(bool wait) {
+  TThreadLoopState& state = t_Loops;
+  TMessageEndPosts& posts = state.Posts;
   // Coming back to its loop, the thread has handled its message.
   // The clock is read only while an answer may be awaited.
-  const bool hold = (t_MessageEndPosts.HasUnhurried() || t_MessageEndPosts.HasHeld()) &&
+  const bool hold = (posts.HasUnhurried() || posts.HasHeld()) &&
                     g_nAnswerAwaitedUntil.load(std::memory_order_relaxed) != 0 &&
-                    m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == GetCurrentThreadID() &&
-                    HoldsUnhurried(true);
-  t_MessageEndPosts.MessageEnded(hold);
-  if (!hold && t_MessageEndPosts.HasHeld()) t_MessageEndPosts.PostHeld();
+                    m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == state.CallingThreadID() &&
+                    HoldsUnhurried(posts, true);
+  posts.MessageEnded(hold);
+  if (!hold && posts.HasHeld()) posts.PostHeld();
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
     QueueDueTimers();
@@ -550,9 +609,9 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
       // What was held for the end of an answer's wait is posted before the loop sleeps.
-      if (wait && m_qEntries.empty() && !awake && t_MessageEndPosts.HasHeld()) {
+      if (wait && m_qEntries.empty() && !awake && posts.HasHeld()) {
         lock.unlock();
-        t_MessageEndPosts.PostHeld();
+        posts.PostHeld();
         lock.lock();
         continue;
       }
@@ -585,9 +644,10 @@ std::optional<TMessage> TMessageLoop::PopFront() {
       message.m_Callback->QueuedGeneration.compare_exchange_strong(queued, 0);
     }
   }
-  t_nMessageTime = message.m_nPostTime;
+  TThreadLoopState& state = t_Loops;
+  state.MessageTime = message.m_nPostTime;
   // Only a thread's own loop: one that a host thread borrows for an export is not its to return to.
-  if (m_nThreadID == GetCurrentThreadID()) t_MessageEndPosts.MessageTaken();
+  if (m_nThreadID == state.CallingThreadID()) state.Posts.MessageTaken();
   return std::move(message);
 }
 
@@ -606,10 +666,18 @@ void TMessageLoop::QueueDueTimers() {
 
 void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
   if (wait || !m_lstWatches.empty()) {
-    thread_local std::vector<pollfd> requests;
-    requests.clear();
-    for (const auto& watch : m_lstWatches) requests.push_back(watch->Request());
-    requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN});
+    // A loop watches a socket or two, mostly: their requests then stay on the stack.
+    std::array<pollfd, 8> few{};
+    const std::size_t count = m_lstWatches.size() + 1;
+    pollfd* room = few.data();
+    if (count > few.size()) {
+      thread_local std::vector<pollfd> many;
+      many.resize(count);
+      room = many.data();
+    }
+    const std::span<pollfd> requests(room, count);
+    for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
+    requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN};
 
     const std::int64_t nanos =
         !wait ? 0 : RealTimeUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first).count();
@@ -652,6 +720,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
   if (end() <= start) return false;
   m_bBusy = false;
   lock.unlock();
+  TMessageEndPosts& posts = t_Loops.Posts;
   bool queued = false;
   for (unsigned round = 1; !(queued = m_bHasEntries.load(std::memory_order_acquire)); ++round) {
 #if defined(__x86_64__)
@@ -659,7 +728,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
 #endif
     if (round % 64 != 0) continue;
     const auto now = steady_clock::now();
-    if (t_MessageEndPosts.HasHeld() && !HoldsUnhurried(awaits, now)) t_MessageEndPosts.PostHeld();
+    if (posts.HasHeld() && !HoldsUnhurried(posts, awaits, now)) posts.PostHeld();
     if (now >= end()) break;
     // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
     // every few microseconds the spin lets any thread that waits for the processor have it.
@@ -715,12 +784,12 @@ void TMessageLoop::Unschedule(TTimerState& timer) {
   timer.CancelQueued();
 }
 
-TBorrowedLoop::TBorrowedLoop(TThreadID thread) : m_Loop(TMessageLoop::Find(thread)), m_Previous(t_CurrentLoop) {
-  if (m_Loop) t_CurrentLoop = m_Loop.get();
+TBorrowedLoop::TBorrowedLoop(TThreadID thread) : m_Loop(TMessageLoop::Find(thread)), m_Previous(t_Loops.CurrentLoop) {
+  if (m_Loop) t_Loops.CurrentLoop = m_Loop.get();
 }
 
 TBorrowedLoop::~TBorrowedLoop() {
-  if (m_Loop) t_CurrentLoop = m_Previous;
+  if (m_Loop) t_Loops.CurrentLoop = m_Previous;
 }
 
 TMessageWindow::TMessageWindow(TMessageHandler handler, TPostObserver onPost)

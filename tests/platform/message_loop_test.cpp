@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <future>
+#include <thread>
 
 #include "platform/exceptions.h"
+#include "platform/thread.h"
 #include "platform/unhurried_post.h"
 #include "support/loops.h"
 #include "support/test_clock.h"
@@ -125,6 +127,27 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
       },
       [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(8));
+}
+
+TEST(MessageLoop, AThreadThatEndsInsideAMessageStillPostsTheWakeUpsItAskedFor) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  // Its body takes one message and ends there, without coming back to its loop.
+  const auto endInside = [&](TMessageLoop& loop, TMessageID id) {
+    ASSERT_TRUE(Post(loop.ThreadID(), 1));
+    ASSERT_TRUE(loop.Get().has_value());
+    ASSERT_TRUE(IsHandlingOwnMessage());
+    PostAtMessageEnd(window, id, post);
+  };
+  {
+    TThread thread("Ending", [&] { endInside(thread.Loop(), 5); });
+    thread.Start();
+    thread.WaitFor();
+  }
+  // A thread that is not a TThread, whose loop was made when it first asked.
+  std::thread([&] { endInside(TMessageLoop::Current(), 6); }).join();
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(5, 6));
 }
 
 TEST(MessageLoop, PostsFromEightThreadsArriveCompleteAndInEachSendersOrder) {
