@@ -26,6 +26,7 @@
 //   WM_EXCHANGE_RANKING_NEW, _UPDATE      TExchangeRankingChange
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -152,11 +153,17 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   // The time for the latency statistics, or 0: only one message in `oneIn` pays for reading the clock.
   std::int64_t SampleArrivalTime(std::uint32_t oneIn);
   // How far a date is from the clock that the asset's data follows, in milliseconds. A live asset's delay is in line:
-  // it is taken twice a trade.
+  // it is taken twice a trade, for the trade and for its daily bar, which most often bear the same date.
   std::int64_t DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const {
     if (asset.Market().bIsReplay) return ReplayDelayOf(date);
     // MilliSecondsBetween(date, GetServerDateTime()) as the frame arrived, without the server's date in between.
-    return std::abs(DateTimeToMilliseconds(date) - GetServerMillisecondsAtFrame());
+    return std::abs(MillisecondsOf(date) - GetServerMillisecondsAtFrame());
+  }
+  // DateTimeToMilliseconds, of the same date as the last time kept: a date of the same bits has the same milliseconds.
+  std::int64_t MillisecondsOf(TDateTime date) const {
+    const auto bits = std::bit_cast<std::uint64_t>(date);
+    if (bits != m_LastDelayDate.nBits) m_LastDelayDate = {bits, DateTimeToMilliseconds(date)};
+    return m_LastDelayDate.nMilliseconds;
   }
   std::int64_t ReplayDelayOf(TDateTime date) const;
   // Whether the asset's first daily values go to the log.
@@ -308,6 +315,12 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   // What keeps the log and the statistics from being flooded.
   std::int64_t m_nTradeDelayCount = 0;
   std::int64_t m_nDailyDelayCount = 0;
+  // The last date whose delay was taken, as its bits, and its milliseconds; at first those of the date 0.
+  struct TDelayDate {
+    std::uint64_t nBits = std::bit_cast<std::uint64_t>(0.0);
+    std::int64_t nMilliseconds = DateTimeToMilliseconds(0.0);
+  };
+  mutable TDelayDate m_LastDelayDate;
   std::int64_t m_nLastWinReceived = 0;
   std::int64_t m_nLastSendStat = 0;
   bool m_bSentStat = false;
