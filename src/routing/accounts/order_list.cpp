@@ -40,6 +40,9 @@ void Rekey(TByID& byID, TID& kept, const std::type_identity_t<TID>& id, const st
   if (kept != none) Note(byID, kept, order);
 }
 
+// The list writes the place of an order that it sees as const through its index; every order is made non-const.
+TOrderListPlace& PlaceRecord(const TRoteamentoOrder& order) { return const_cast<TRoteamentoOrder&>(order).m_ListPlace; }
+
 }  // namespace
 
 TOrderList::TOrderList() = default;
@@ -98,8 +101,25 @@ void TOrderList::Adopt(TRoteamentoOrder& Order) {
   AddKeys(Order);
 }
 
+TOrderList::TKeys* TOrderList::KeysOf(const TRoteamentoOrder& Order) {
+  TOrderListPlace& place = PlaceRecord(Order);
+  if (place.m_pKeysOf == this) return &place.m_Keys;
+  const auto found = m_dctKeys.find(&Order);
+  return found != m_dctKeys.end() ? &found->second : nullptr;
+}
+
+TOrderList::TKeys& TOrderList::KeepKeys(const TRoteamentoOrder& Order) {
+  TOrderListPlace& place = PlaceRecord(Order);
+  if (place.m_pKeysOf == this) return place.m_Keys;
+  if (const auto found = m_dctKeys.find(&Order); found != m_dctKeys.end()) return found->second;
+  if (place.m_pList != this || place.m_pKeysOf) return m_dctKeys[&Order];
+  place.m_pKeysOf = this;
+  ++m_nOwnKeys;
+  return place.m_Keys;
+}
+
 void TOrderList::AddKeys(const TRoteamentoOrder& Order) {
-  TKeys& keys = m_dctKeys[&Order];
+  TKeys& keys = KeepKeys(Order);
   keys = {.strClOrdID = Order.ClOrdID(), .nVelmarID = Order.VelmarID(), .nMessageID = Order.MessageID()};
   if (!keys.strClOrdID.empty()) Note(m_dctByClOrdID, keys.strClOrdID, &Order);
   if (keys.nVelmarID != -1) Note(m_dctByVelmarID, keys.nVelmarID, &Order);
@@ -107,13 +127,18 @@ void TOrderList::AddKeys(const TRoteamentoOrder& Order) {
 }
 
 void TOrderList::RemoveKeys(const TRoteamentoOrder& Order) {
-  const auto found = m_dctKeys.find(&Order);
-  if (found == m_dctKeys.end()) return;
-  const TKeys& keys = found->second;
-  if (!keys.strClOrdID.empty()) Forget(m_dctByClOrdID, keys.strClOrdID, &Order);
-  if (keys.nVelmarID != -1) Forget(m_dctByVelmarID, keys.nVelmarID, &Order);
-  if (keys.nMessageID != -1) Forget(m_dctByMessageID, keys.nMessageID, &Order);
-  m_dctKeys.erase(found);
+  TKeys* keys = KeysOf(Order);
+  if (!keys) return;
+  if (!keys->strClOrdID.empty()) Forget(m_dctByClOrdID, keys->strClOrdID, &Order);
+  if (keys->nVelmarID != -1) Forget(m_dctByVelmarID, keys->nVelmarID, &Order);
+  if (keys->nMessageID != -1) Forget(m_dctByMessageID, keys->nMessageID, &Order);
+  if (TOrderListPlace& place = PlaceRecord(Order); place.m_pKeysOf == this) {
+    place.m_pKeysOf = nullptr;
+    place.m_Keys = {};
+    --m_nOwnKeys;
+  } else {
+    m_dctKeys.erase(&Order);
+  }
 }
 
 void TOrderList::ForgetPair(std::size_t nIndex) {
@@ -208,6 +233,7 @@ void TOrderList::clear() {
   m_lstOutOfOrder.clear();
   m_nOutOfOrder = 0;
   m_nHoles = 0;
+  m_nOwnKeys = 0;
   m_dctKeys.clear();
   m_dctByClOrdID.clear();
   m_dctByVelmarID.clear();
@@ -218,6 +244,7 @@ void TOrderList::clear() {
     if (!order) continue;
     order->m_ListPlace.m_pList = nullptr;
     order->m_ListPlace.m_nListIndex = -1;
+    if (order->m_ListPlace.m_pKeysOf == this) order->m_ListPlace.m_pKeysOf = nullptr;
   }
   for (const TEntry& order : items) delete order.m_pOrder;
 }
@@ -227,15 +254,19 @@ void TOrderList::swap(TOrderList& Other) noexcept {
   m_lstOutOfOrder.swap(Other.m_lstOutOfOrder);
   std::swap(m_nOutOfOrder, Other.m_nOutOfOrder);
   std::swap(m_nHoles, Other.m_nHoles);
+  std::swap(m_nOwnKeys, Other.m_nOwnKeys);
   m_dctKeys.swap(Other.m_dctKeys);
   m_dctByClOrdID.swap(Other.m_dctByClOrdID);
   m_dctByVelmarID.swap(Other.m_dctByVelmarID);
   m_dctByMessageID.swap(Other.m_dctByMessageID);
   m_lstChanging.swap(Other.m_lstChanging);
   m_lstClosed.swap(Other.m_lstClosed);
+  // An order that keeps its keys kept those of the list that held it, which is now the other one.
   for (TOrderList* list : {this, &Other}) {
     for (const TEntry& order : list->m_lstItems) {
-      if (order) order->m_ListPlace.m_pList = list;
+      if (!order) continue;
+      order->m_ListPlace.m_pList = list;
+      if (order->m_ListPlace.m_pKeysOf) order->m_ListPlace.m_pKeysOf = list;
     }
   }
 }
@@ -387,13 +418,12 @@ void TOrderList::OrderChanging(const TRoteamentoOrder& Order) { m_lstChanging.em
 
 void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
   // Only the ids that moved move in the index; most changes move the order's last update alone.
-  if (const auto known = m_dctKeys.find(&Order); known == m_dctKeys.end()) {
+  if (TKeys* keys = KeysOf(Order); !keys) {
     AddKeys(Order);
   } else {
-    TKeys& keys = known->second;
-    Rekey(m_dctByClOrdID, keys.strClOrdID, Order.ClOrdID(), std::string(), &Order);
-    Rekey(m_dctByVelmarID, keys.nVelmarID, Order.VelmarID(), -1, &Order);
-    Rekey(m_dctByMessageID, keys.nMessageID, Order.MessageID(), -1, &Order);
+    Rekey(m_dctByClOrdID, keys->strClOrdID, Order.ClOrdID(), std::string(), &Order);
+    Rekey(m_dctByVelmarID, keys->nVelmarID, Order.VelmarID(), -1, &Order);
+    Rekey(m_dctByMessageID, keys->nMessageID, Order.MessageID(), -1, &Order);
   }
   if (PlaceOf(Order) >= 0) {
     ForgetClosed(Order);
@@ -442,7 +472,7 @@ bool TOrderList::IndexAgrees() const {
   std::size_t marked = 0;
   for (const std::uint8_t mark : m_lstOutOfOrder) marked += mark;
   return holes == m_nHoles && outOfOrder == m_nOutOfOrder && marked == m_nOutOfOrder &&
-         m_lstOutOfOrder.size() == m_lstItems.size() && m_dctKeys.size() == m_lstItems.size() - m_nHoles &&
+         m_lstOutOfOrder.size() == m_lstItems.size() && m_nOwnKeys + m_dctKeys.size() == m_lstItems.size() - m_nHoles &&
          sameSets(m_dctByClOrdID, fresh.m_dctByClOrdID) && sameSets(m_dctByVelmarID, fresh.m_dctByVelmarID) &&
          sameSets(m_dctByMessageID, fresh.m_dctByMessageID) &&
          std::ranges::all_of(m_lstItems,

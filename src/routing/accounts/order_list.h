@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
+#include "routing/accounts/order_list_place.h"
 
 namespace velmar {
 
@@ -105,17 +106,15 @@ class TOrderList {
   static bool MayStandAfter(const TRoteamentoOrder& Order, const TRoteamentoOrder& Before);
 
  private:
-  // The ids under which the index holds an order, as the order carried them when last told.
-  struct TKeys {
-    std::string strClOrdID;
-    std::int64_t nVelmarID = -1;
-    std::int64_t nMessageID = -1;
-  };
+  using TKeys = TOrderListKeys;
 
   TOrderList TakeNamed(const std::vector<bool>& Named);
   void Adopt(TRoteamentoOrder& Order);
   void AddKeys(const TRoteamentoOrder& Order);
   void RemoveKeys(const TRoteamentoOrder& Order);
+  // The ids under which the index holds the order, or null; and where to keep them, made when missing.
+  TKeys* KeysOf(const TRoteamentoOrder& Order);
+  TKeys& KeepKeys(const TRoteamentoOrder& Order);
   // Pair nIndex is the item at nIndex after the one before it; out of order when it may not stand there.
   void ForgetPair(std::size_t nIndex);
   void CountPair(std::size_t nIndex);
@@ -137,6 +136,8 @@ class TOrderList {
   std::vector<std::uint8_t> m_lstOutOfOrder;
   std::size_t m_nOutOfOrder = 0;
   std::size_t m_nHoles = 0;
+  // The keys of the orders that keep this list's keys in their place, and of the others that it heard of.
+  std::size_t m_nOwnKeys = 0;
   std::unordered_map<const TRoteamentoOrder*, TKeys> m_dctKeys;
   // Each order at most once under an id; nearly every id names one order, so an entry is one node of its own.
   std::unordered_multimap<std::string, const TRoteamentoOrder*> m_dctByClOrdID;

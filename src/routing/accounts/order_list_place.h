@@ -1,18 +1,30 @@
 // Where an order stands in the list that holds it: the list, the order's index there, and how many changes of the
-// order are under way, of which the list hears only the outermost. Connector thread; the order holds it and its
-// changes count them, the list writes the list and the index.
+// order are under way, of which the list hears only the outermost; and the ids under which that list's index holds the
+// order. Connector thread; the order holds it and its changes count them, the list writes the list and the index.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace velmar {
 
 class TOrderList;
 
+// The ids under which a list's index holds an order, as the order carried them when the list last heard of them.
+struct TOrderListKeys {
+  std::string strClOrdID;
+  std::int64_t nVelmarID = -1;
+  std::int64_t nMessageID = -1;
+};
+
 struct TOrderListPlace {
   TOrderList* m_pList = nullptr;    // not owned
   std::int32_t m_nListChanges = 0;  // nested changes under way
   std::int32_t m_nListIndex = -1;   // where the order stands in that list
+  // The list whose keys of the order m_Keys are, or null: the list that holds the order keeps them here, any other
+  // list that hears of the order keeps its own.
+  const TOrderList* m_pKeysOf = nullptr;
+  TOrderListKeys m_Keys;
 };
 
 }  // namespace velmar
