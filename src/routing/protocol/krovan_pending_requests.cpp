@@ -20,17 +20,19 @@ TKrovanPendingRequests::TKrovanPendingRequests(TKrovanClientProcessor& Processor
       m_tmrMsgEvents(TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", c_nWaitMillis,
                                             [this] { OnMsgEventsProc(); })) {}
 
-void TKrovanPendingRequests::RestartWait() {
-  m_nWaitStart = GetNanoTickCount();
+void TKrovanPendingRequests::RestartWait(std::int64_t now) {
+  m_nWaitStart = now;
   if (!m_tmrMsgEvents.Enabled()) m_tmrMsgEvents.Restart(c_nWaitMillis);
 }
 
 void TKrovanPendingRequests::AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind,
                                                std::int64_t nMessageID) {
-  m_PendingMsgIDList.Add({nMessageID, nBrokerID, std::move(strAccount), kind, GetNanoTickCount()});
+  // One reading serves the request's time stamp and the start of the wait for its answer.
+  const std::int64_t now = GetNanoTickCount();
+  m_PendingMsgIDList.Add({nMessageID, nBrokerID, std::move(strAccount), kind, now});
   ++m_nMsgsTotal;
   ++m_nMsgsPending;
-  RestartWait();
+  RestartWait(now);
 }
 
 void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
@@ -39,7 +41,7 @@ void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::s
   if (m_PendingMsgIDList.IsEmpty()) {
     m_tmrMsgEvents.SetEnabled(false);
   } else {
-    RestartWait();
+    RestartWait(GetNanoTickCount());
   }
 }
 
@@ -49,7 +51,7 @@ void TKrovanPendingRequests::ParcialMsgIDReceived(std::int32_t nBrokerID, std::s
       nMessageID == -1 ? nullptr : m_PendingMsgIDList.Find(nBrokerID, strAccount, kind, nMessageID);
   if (!request) return;
   request->nTimeStamp = GetNanoTickCount();
-  RestartWait();
+  RestartWait(request->nTimeStamp);
 }
 
 void TKrovanPendingRequests::OnMsgEventsProc() {

@@ -26,7 +26,7 @@ class TKrovanPendingRequests {
                             std::int64_t nMessageID);
   void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                             std::int64_t nMessageID);
-  void ResetMessageEventTimer() { RestartWait(); }
+  void ResetMessageEventTimer() { RestartWait(GetNanoTickCount()); }
 
   // A new connection counts its requests from none.
   void Connected() { m_nMsgsPending = m_nMsgsTotal = 0; }
@@ -35,9 +35,9 @@ class TKrovanPendingRequests {
   void StopTimer() { m_tmrMsgEvents.SetEnabled(false); }
 
  private:
-  // The 60 s start again from now. A timer that runs already is left as it is: only the start is noted, and when the
-  // timer fires before 60 s have passed since then, it waits for the rest.
-  void RestartWait();
+  // The 60 s start again from `now`, the nanosecond clock. A timer that runs already is left as it is: only the start
+  // is noted, and when the timer fires before 60 s have passed since then, it waits for the rest.
+  void RestartWait(std::int64_t now);
   void OnMsgEventsProc();
 
   TKrovanClientProcessor& m_Processor;
