@@ -63,7 +63,10 @@ function(velmar_add_test_program folder)
   elseif(folder MATCHES "^e2e")
     # These see what a host sees: the public header and the shared library.
     target_link_libraries(${name} PRIVATE VelmarDLL)
-  elseif(NOT folder MATCHES "^sandbox")
+  elseif(folder MATCHES "^sandbox")
+    # Only for the clock that drives the servers' heartbeats.
+    target_link_libraries(${name} PRIVATE velmar_platform)
+  else()
     velmar_layer_of(${folder} layer)
     target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:velmar_test_support> ${layer})
   endif()

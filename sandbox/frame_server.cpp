@@ -9,6 +9,8 @@ namespace velmar::sandbox {
 namespace {
 
 constexpr std::chrono::milliseconds kHeartbeatInterval{2000};
+// How often a session looks at a clock that the test drives, since its moves wake no one.
+constexpr std::chrono::milliseconds kDrivenClockLook{5};
 
 }  // namespace
 
@@ -37,6 +39,10 @@ void TFrameServer::WaitForLogins(int count, std::chrono::milliseconds patience) 
 
 void TFrameServer::WaitUntilDisconnected() const {
   m_Venue.WaitFor("the clients to leave " + m_strName, [&] { return m_lstSessions.empty(); });
+}
+
+void TFrameServer::WaitForSessions(std::size_t count) const {
+  m_Venue.WaitFor(fmt::format("{} sessions at {}", count, m_strName), [&] { return m_lstSessions.size() >= count; });
 }
 
 void TFrameServer::Broadcast(const TBytes& bytes) {
@@ -105,7 +111,9 @@ void TFrameServer::Serve(const std::shared_ptr<TConnection>& connection) {
   auto lock = m_Venue.Lock();
   const std::unique_ptr<TSession> session = NewSession();
   session->Connection = connection;
+  session->NextHeartbeat = m_Venue.HeartbeatTime() + kHeartbeatInterval;
   m_lstSessions.push_back(session.get());
+  m_Venue.NotifyChange();
   lock.unlock();
 
   try {
@@ -122,20 +130,19 @@ void TFrameServer::Serve(const std::shared_ptr<TConnection>& connection) {
 }
 
 void TFrameServer::ReceiveAll(TSession& session) {
-  using std::chrono::steady_clock;
-  auto nextHeartbeat = steady_clock::now() + kHeartbeatInterval;
   while (!session.Connection->HasEnded()) {
-    const auto frame =
-        session.Connection->Receive(std::chrono::ceil<std::chrono::milliseconds>(nextHeartbeat - steady_clock::now()));
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(session.NextHeartbeat - m_Venue.HeartbeatTime());
+    if (m_Venue.HeartbeatsDriven()) wait = std::min(wait, kDrivenClockLook);
+    const auto frame = session.Connection->Receive(wait);
     const auto lock = m_Venue.Lock();
     if (frame) Dispatch(session, *frame);
-    if (steady_clock::now() < nextHeartbeat) continue;
+    if (m_Venue.HeartbeatTime() < session.NextHeartbeat) continue;
     if (m_bHeartbeatsHeld) {
       session.bHeartbeatHeld = true;
     } else if (!m_bStalled) {
       session.Send(Heartbeat());
     }
-    nextHeartbeat = steady_clock::now() + kHeartbeatInterval;
+    session.NextHeartbeat = m_Venue.HeartbeatTime() + kHeartbeatInterval;
   }
 }
 

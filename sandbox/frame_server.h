@@ -28,6 +28,8 @@ class TFrameServer {
   // For a login that the client may put off for longer than kPatience, as it does after many closes in a row.
   void WaitForLogins(int count, std::chrono::milliseconds patience) const;
   void WaitUntilDisconnected() const;
+  // Waits until that many connections are served, each having taken the time from which its heartbeats fall due.
+  void WaitForSessions(std::size_t count) const;
 
   // Any bytes, to every client that is logged in.
   void Broadcast(const TBytes& bytes);
@@ -54,6 +56,7 @@ class TFrameServer {
     std::shared_ptr<TConnection> Connection;
     bool bLogged = false;
     bool bHeartbeatHeld = false;
+    std::chrono::nanoseconds NextHeartbeat{};
   };
 
   TFrameServer(TVenue& venue, std::string name) : m_Venue(venue), m_strName(std::move(name)) {}

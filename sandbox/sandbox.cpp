@@ -4,7 +4,8 @@ namespace velmar::sandbox {
 
 TSandbox::TSandbox(const TSandboxOptions& options)
     : m_Setup(options.Folder, m_Authority.Certificate()),
-      m_Venue(options.User, TServerClock(options.StartTime, options.bClockStandsStill), options.OnFault),
+      m_Venue(options.User, TServerClock(options.StartTime, options.bClockStandsStill), options.OnFault,
+              options.HeartbeatTicks),
       m_Info(m_Venue, m_Authority.Issue()),
       m_Zephel(m_Venue, options.Instruments),
       m_Krovan(m_Venue, m_Authority.Issue(), m_Zephel, options.Accounts) {

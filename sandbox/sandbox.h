@@ -26,6 +26,7 @@ struct TSandboxOptions {
   std::optional<TServerTime> StartTime;        // of the servers' clock; by default the real time
   bool bClockStandsStill = false;              // at StartTime, which must then be given
   TVenue::TFaultHandler OnFault;               // runs on a server's thread
+  TVenue::TTicks HeartbeatTicks;               // a clock that the test drives; by default the real one
 };
 
 class TSandbox {

@@ -11,8 +11,16 @@ constexpr std::uint8_t kTokenLogin = 111;
 
 }  // namespace
 
-TVenue::TVenue(TUser user, TServerClock clock, TFaultHandler onFault)
-    : m_User(std::move(user)), m_Clock(clock), m_OnFault(std::move(onFault)) {}
+TVenue::TVenue(TUser user, TServerClock clock, TFaultHandler onFault, TTicks heartbeatTicks)
+    : m_User(std::move(user)),
+      m_Clock(clock),
+      m_OnFault(std::move(onFault)),
+      m_HeartbeatTicks(std::move(heartbeatTicks)) {}
+
+std::chrono::nanoseconds TVenue::HeartbeatTime() const {
+  if (m_HeartbeatTicks) return std::chrono::nanoseconds(m_HeartbeatTicks());
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
 
 TLoginCode TVenue::Authenticate(const TCredentials& credentials) const {
   using enum TLoginCode;

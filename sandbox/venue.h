@@ -57,12 +57,19 @@ class TVenue {
   // Taken in turn, so that a long command of the test or the bench cannot keep the sessions out.
   using TLock = std::unique_lock<TTurnLock>;
   using TFaultHandler = std::function<void(const std::string&)>;
+  // Nanoseconds of a monotonic clock.
+  using TTicks = std::function<std::int64_t()>;
 
-  TVenue(TUser user, TServerClock clock, TFaultHandler onFault = {});
+  // Without `heartbeatTicks` the heartbeats follow the real clock.
+  TVenue(TUser user, TServerClock clock, TFaultHandler onFault = {}, TTicks heartbeatTicks = {});
 
   const TUser& User() const { return m_User; }
   const std::string& Token() const { return m_strToken; }
   TServerTime Now() const { return m_Clock.Now(); }
+  // The clock on which the heartbeats fall due.
+  std::chrono::nanoseconds HeartbeatTime() const;
+  // Whether a test drives that clock, which wakes no one as it moves.
+  bool HeartbeatsDriven() const { return static_cast<bool>(m_HeartbeatTicks); }
   TLoginCode Authenticate(const TCredentials& credentials) const;
 
   [[nodiscard]] TLock Lock() const { return TLock(m_Lock); }
@@ -80,6 +87,7 @@ class TVenue {
   const std::string m_strToken = RandomText();
   const TServerClock m_Clock;
   const TFaultHandler m_OnFault;
+  const TTicks m_HeartbeatTicks;
   mutable TTurnLock m_Lock;
   mutable std::condition_variable_any m_Changed;
   std::vector<std::string> m_lstFaults;
