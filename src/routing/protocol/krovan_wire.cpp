@@ -19,13 +19,6 @@ TKrovanReader TKrovanReader::OfFrame(TByteSpan frame) {
   return TKrovanReader(frame.subspan(c_nHeaderSize, frame.size() - c_nHeaderSize - 1));
 }
 
-bool TKrovanReader::Holds(std::size_t size) {
-  if (Has(size)) return true;
-  // The stump of a wide field must not pass for a narrower one behind it.
-  Seek(Size());
-  return false;
-}
-
 TKrovanReader TKrovanReader::Entry(std::int64_t length) {
   return TKrovanReader(Bytes(CheckedCount(std::min<std::int64_t>(length, Remaining()))));
 }

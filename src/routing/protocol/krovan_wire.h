@@ -80,7 +80,12 @@ class TKrovanReader : public TByteReader {
   // Trailing fields that older servers leave out. One that is absent keeps its value, and so do all after it.
   void OptionalFields(auto&... fields) { ((Holds(LeastSize(fields)) ? Field(fields) : void()), ...); }
   // Whether an optional group of that size follows. If not, the message has ended.
-  bool Holds(std::size_t size);
+  bool Holds(std::size_t size) {
+    if (Has(size)) return true;
+    // The stump of a wide field must not pass for a narrower one behind it.
+    Seek(Size());
+    return false;
+  }
 
   // A 32-bit count of entries that take at least that many bytes each.
   std::size_t Count32(std::size_t leastEntrySize = 1) { return CheckedCount(Int32(), leastEntrySize); }

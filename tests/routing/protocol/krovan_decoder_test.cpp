@@ -725,5 +725,39 @@ TEST_F(KrovanDecoder, APermissionWithoutADescriptionStartsOneOfPermissionsOnly) 
             std::tuple(true, -1, "", false, 1U));
 }
 
+// Older servers end a message before its trailing fields: the first that is not all there, and all after it, keep
+// their values, and the stump of a wide field is not read as a narrower one behind it.
+TEST(KrovanReader, OptionalFieldsEndAtTheFirstThatIsNotAllThere) {
+  struct TCase {
+    std::vector<std::uint8_t> Bytes;
+    std::int32_t First;
+    std::int64_t Second;
+    std::string Third;
+    std::uint8_t Fourth;
+  };
+  const TCase cases[] = {
+      {{7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 'o', 'k', 9}, 7, 1, "ok", 9},
+      {{7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 'o', 'k'}, 7, 1, "ok", 0xEE},
+      {{7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 7, 1, "kept", 0xEE},
+      {{7, 0, 0, 0, 1, 2, 3}, 7, -1, "kept", 0xEE},
+      {{7, 0}, -1, -1, "kept", 0xEE},
+      {{}, -1, -1, "kept", 0xEE},
+  };
+  for (const TCase& expected : cases) {
+    SCOPED_TRACE(expected.Bytes.size());
+    TKrovanReader in(expected.Bytes);
+    std::int32_t first = -1;
+    std::int64_t second = -1;
+    std::string third = "kept";
+    std::uint8_t fourth = 0xEE;
+    in.OptionalFields(first, second, third, fourth);
+    EXPECT_EQ(first, expected.First);
+    EXPECT_EQ(second, expected.Second);
+    EXPECT_EQ(third, expected.Third);
+    EXPECT_EQ(fourth, expected.Fourth);
+    EXPECT_EQ(in.Remaining(), 0U);
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test
