@@ -190,6 +190,14 @@ std::size_t FindLineBreak(std::string_view text, std::size_t from) {
       return static_cast<unsigned>(
           _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
     };
+    // Thirty-two bytes a turn while there are as many, with one test of both halves.
+    for (; size - from >= 32; from += 32) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 16));
+      const __m128i either = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(first, cr), _mm_cmpeq_epi8(first, lf)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(second, cr), _mm_cmpeq_epi8(second, lf)));
+      if (_mm_movemask_epi8(either) != 0) break;
+    }
     for (; size - from >= 16; from += 16) {
       if (const unsigned found = breaks(from)) return from + static_cast<std::size_t>(std::countr_zero(found));
     }
