@@ -16,6 +16,12 @@ std::string UntranslatedOriginName(TOrderOrigin origin) {
   return keepsPrefix ? EnumName(origin) : BareEnumName(origin);
 }
 
+// The caption's key: the enumerator's name, or that of the unknown source for a value that has none.
+std::string_view DumbarSourceKey(TDumbarSourceType source) {
+  const std::string_view* name = EnumTable<TDumbarSourceType>().FindName(static_cast<std::int64_t>(source));
+  return name ? *name : "cstUnknown";
+}
+
 }  // namespace
 
 std::string ToString(TOrderSide side) { return BareEnumName(side); }
@@ -51,6 +57,10 @@ std::string OrderTypeToCaption(TOrderType type) {
 }
 
 std::string OrderClosingTypeToString(TOrderClosingType closing) { return Caption(BareEnumNameOr(closing, "Unknown")); }
-std::string ToString(TDumbarSourceType source) { return Caption(EnumNameOr(source, "cstUnknown")); }
+std::string ToString(TDumbarSourceType source) { return Caption(DumbarSourceKey(source)); }
+
+TLogName<TDumbarSourceType> DumbarSourceLogName(TDumbarSourceType source) {
+  return TLogName<TDumbarSourceType>::Lasting(Caption(DumbarSourceKey(source)));
+}
 
 }  // namespace velmar

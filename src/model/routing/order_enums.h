@@ -112,5 +112,7 @@ std::string ActionRequestTypeToString(TActionRequestType action);
 std::string OrderTypeToCaption(TOrderType type);
 std::string OrderClosingTypeToString(TOrderClosingType closing);
 std::string ToString(TDumbarSourceType source);
+// The same caption as a lasting text for a log line: looked up at the call, made by no one.
+TLogName<TDumbarSourceType> DumbarSourceLogName(TDumbarSourceType source);
 
 }  // namespace velmar

@@ -147,7 +147,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
         TLogDateTime(order->ValidityDate()), ExecTypeToString(order->m_Details.m_ExecType),
         TLogName(order->Status(), ToString), oldBrokerage.nUnits, TLogDateTime(KrovanOrder.dtSchedule),
         TLogDateTime(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginLogName(order->m_Details.m_ostOrigin),
-        order->HedgeID(), ToString(order->DumbarSource()));
+        order->HedgeID(), DumbarSourceLogName(order->DumbarSource()));
   }
   m_Account.UpdatePositions(*order, oldBrokerage);
   checksum += order->m_Checksum.Checksum() - before;

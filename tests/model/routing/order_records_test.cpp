@@ -331,12 +331,16 @@ TEST(OrderNames, EveryValueHasACaption) {
 }
 
 // The names that a log line keeps for its writer read as the functions that they stand for give them, for every code
-// the wire may bring: the broker's own origin among them, whose caption is looked up at the call.
+// the wire may bring: the broker's own origin and the sources among them, whose captions are looked up at the call.
 TEST(OrderNames, KeptForTheLogWriterReadAsTheirFunctionsGiveThem) {
   UseLanguage(TVelmarLanguage::EN_US);
   EXPECT_EQ(fmt::format("{}", OrderOriginLogName(TOrderOrigin::ostCorretora)), "Broker");
+  EXPECT_EQ(fmt::format("{}", DumbarSourceLogName(TDumbarSourceType{2})), "Fishing");
+  EXPECT_EQ(fmt::format("{}", DumbarSourceLogName(TDumbarSourceType{9})), "Unknown");
   for (int code = 0; code <= 255; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
+    EXPECT_EQ(fmt::format("{}", DumbarSourceLogName(TDumbarSourceType{byte})), ToString(TDumbarSourceType{byte}))
+        << code;
     EXPECT_EQ(fmt::format("{}", OrderOriginLogName(TOrderOrigin{byte})), OrderOriginToString(TOrderOrigin{byte}))
         << code;
     EXPECT_EQ(fmt::format("{}", TLogName(TOrderSide{byte}, ToString)), ToString(TOrderSide{byte})) << code;
