@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/enum_names.h"
@@ -243,6 +244,29 @@ TEST(Log, TimingLinesMarkSlowSamples) {
   EXPECT_EQ(PerformanceLogTypeToStr(pltVelmar), "Velmar");
 }
 
+// The time goes at the end of the text's first line, which only "\r\n" ends: a lone '\r' or '\n' stays in the line.
+TEST(Log, TimingLinesPutTheTimeAtTheEndOfTheFirstLine) {
+  const std::string longFirst = std::string(40, 'x') + "\r" + std::string(20, 'y');
+  const std::pair<std::string, std::string> cases[] = {
+      {"A\rB", "A\rB | Time=1 (us)"},
+      {"A\r", "A\r | Time=1 (us)"},
+      {"A\n", "A\n | Time=1 (us)"},
+      {"A\r\r\nB", "A\r | Time=1 (us)\r\nB"},
+      {"A\n\r\nB", "A\n | Time=1 (us)\r\nB"},
+      {"\r\nB", " | Time=1 (us)\r\nB"},
+      {"A\r\n", "A | Time=1 (us)\r\n"},
+      {"A\r\nB\r\nC", "A | Time=1 (us)\r\nB\r\nC"},
+      {longFirst + "\r\nz", longFirst + " | Time=1 (us)\r\nz"},
+      {longFirst + "\r", longFirst + "\r | Time=1 (us)"},
+  };
+  for (const auto& [text, expected] : cases) {
+    TLogCapture log;
+    AppendLogPerformance(text, pltCalc, 1'000);
+    AppendLogPerformance({pltCalc, 1'000}, "{}", text);
+    EXPECT_THAT(log.Lines(), ElementsAre("#Per#Calc        " + expected, "#Per#Calc        " + expected)) << text;
+  }
+}
+
 // A timing line and a connection line of a finished text are built from a copy of it, which the call makes: the
 // caller may overwrite its text at once.
 TEST(Log, TimingAndConnectionLinesOfATextReadAsItWasAtTheCall) {
@@ -390,10 +414,17 @@ TEST(Log, WholeNumbersAndTextsOfALineReadAsFmtWritesThem) {
   AppendLogTest("{}|{}|{}|{}|{}|{}", std::numeric_limits<long>::min(), std::numeric_limits<long>::max(),
                 std::numeric_limits<unsigned long>::max(), std::numeric_limits<long long>::min(), 0LL, 0U);
   AppendLogTest("{}|{}|{}|{}", std::string_view(), std::string("text"), "literal", std::string(300, 'x'));
+  // Numbers of 64 bits at the ends of 32 bits and of their signed half.
+  AppendLogTest("{}|{}|{}|{}|{}|{}", std::int64_t{4'294'967'295}, std::int64_t{4'294'967'296},
+                std::int64_t{-4'294'967'295}, std::int64_t{-4'294'967'296}, std::uint64_t{4'294'967'295},
+                std::uint64_t{4'294'967'296});
+  AppendLogTest("{}|{}|{}|{}", std::int64_t{2'147'483'648}, std::int64_t{-2'147'483'649}, std::int64_t{-1}, -0LL);
   std::vector<std::string> expected{
       "#Log#Test       -128|255|-32768|65535|-2147483648|4294967295",
       "#Log#Test       -9223372036854775808|9223372036854775807|18446744073709551615|-9223372036854775808|0|0",
-      "#Log#Test       |text|literal|" + std::string(300, 'x')};
+      "#Log#Test       |text|literal|" + std::string(300, 'x'),
+      "#Log#Test       4294967295|4294967296|-4294967295|-4294967296|4294967295|4294967296",
+      "#Log#Test       2147483648|-2147483649|-1|0"};
   std::uint64_t power = 1;
   for (int digits = 1; digits <= 20; ++digits, power *= 10) {
     const auto below = static_cast<std::int64_t>(power - 1), at = static_cast<std::int64_t>(power);
