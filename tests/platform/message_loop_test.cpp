@@ -457,7 +457,12 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
       PostUnhurriedAtMessageEnd(window, 5, post);
       PostAtMessageEnd(window, 6, post);
     });
-    if (expect) AnswerArrived();
+    if (expect) {
+      // Run returns once the task has run, which may be before the thread's loop has ended its message and decided
+      // whether to hold; the answer arrives after that.
+      sender.Run([] {});
+      AnswerArrived();
+    }
     std::vector<TMessageID> ids;
     EXPECT_TRUE(PumpUntil([&] {
       std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
