@@ -66,7 +66,11 @@ constexpr std::size_t kBlockBytes = 16 * 1024;
 std::string ExtraTicker(int number) { return fmt::format("BNC{:04}", number); }
 
 // The library's settings, data and logs go to the folder that the server is started in, where they outlive the run.
+// Those of an earlier run there go first, so that each run starts as the first: over its files the library would load
+// the earlier run's orders and take the account from them before the server's list, which then changes nothing and is
+// not announced to the host, which waits for that announcement as its sign of the login.
 TSandboxOptions Options(int assets) {
+  std::filesystem::remove_all(THostSetup::DataFolderIn(std::filesystem::current_path()));
   TSandboxOptions options{.Folder = std::filesystem::current_path(),
                           .OnFault = [](const std::string& text) { fmt::print(stderr, "{}\n", text); }};
   for (int i = 1; i <= assets; ++i)

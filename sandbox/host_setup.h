@@ -28,7 +28,9 @@ class THostSetup {
   void WriteStoredText(std::string_view keyPath, std::string_view name, std::string_view value) const;
 
   std::filesystem::path ConfigFolder() const { return m_Folder / "config"; }
-  std::filesystem::path DataFolder() const { return m_Folder / "data"; }
+  std::filesystem::path DataFolder() const { return DataFolderIn(m_Folder); }
+  // The library's data folder of a setup made in `folder`.
+  static std::filesystem::path DataFolderIn(const std::filesystem::path& folder) { return folder / "data"; }
   // The values by name.
   std::map<std::string, std::string> Environment() const;
 
