@@ -19,8 +19,9 @@ using namespace std::chrono_literals;
 // quiet minute after the last, reconnects after 10 ms, into the stall.
 constexpr std::chrono::milliseconds c_LoginTimeout = 10s;
 constexpr std::chrono::milliseconds c_SecondReconnectionDelay = 800ms;
-// What the new connection itself takes: the TCP connection, the TLS handshake and the login's own frames, on a
-// loaded machine or under a sanitizer.
+// What the new connection takes to be accepted, on a loaded machine or under a sanitizer. Its login is awaited
+// without a bound of its own: the TLS handshake and Zephel's new RSA key, whose making takes from a tenth of a second
+// to several seconds on a loaded machine, come before it.
 constexpr std::chrono::milliseconds c_Connecting = 3s;
 constexpr std::chrono::milliseconds c_Stall = 5s;
 
@@ -113,22 +114,32 @@ TEST_F(Stalls, AStallThatSwallowsTheLoginIsFollowedByANewLogin) {
   }
   ASSERT_THAT(filled, testing::Not(testing::IsEmpty()));
   std::map<std::string, steady_clock::time_point> swallowed;
+  std::map<std::string, int> connections;
   for (const auto& entry : servers) {
     SCOPED_TRACE(entry.name);
     entry.server.WaitForFrame(entry.loginFrame, loginFrames[entry.name] + 1);
     swallowed[entry.name] = steady_clock::now();
+    connections[entry.name] = entry.server.ConnectionCount();
   }
   std::this_thread::sleep_until(stalled + c_Stall);
   // Answering again, heartbeats first; the login that the stall swallowed gets no answer.
   for (const auto& entry : servers) entry.server.SetStalled(false);
 
+  // The login timer ends the connection that carried the swallowed login, and the next one follows the delay.
   for (const auto& entry : servers) {
     SCOPED_TRACE(entry.name);
     const auto bound = c_LoginTimeout + c_SecondReconnectionDelay + c_Connecting;
-    EXPECT_NO_THROW(entry.server.WaitForLogins(logins[entry.name] + 1, bound)) << m_Host.Text();
+    EXPECT_NO_THROW(entry.server.WaitForConnections(connections[entry.name] + 1)) << m_Host.Text();
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - swallowed[entry.name]);
     EXPECT_LE(took, bound);
+    RecordProperty(std::string(entry.name) + "_new_connection_ms", static_cast<int>(took.count()));
+  }
+  for (const auto& entry : servers) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_NO_THROW(entry.server.WaitForLogins(logins[entry.name] + 1)) << m_Host.Text();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - swallowed[entry.name]);
     RecordProperty(std::string(entry.name) + "_new_login_ms", static_cast<int>(took.count()));
   }
 
