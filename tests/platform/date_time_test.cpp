@@ -213,31 +213,38 @@ TEST(DateTimeText, EachDateIsWrittenWholeWhateverDayCameBefore) {
 TEST(DateTimeText, MasksThatDifferInOneCharacterAndClocksOfEveryShape) {
   const TDateTime times[] = {EncodeDateTime(2027, 1, 1, 9, 5, 3, 7), EncodeDateTime(2027, 1, 1, 23, 59, 58, 999),
                              EncodeDateTime(2026, 12, 31, 0, 0, 0, 40)};
-  const struct {
+  // A mask and its text of each of the times.
+  struct TCase {
     const char* mask;
     std::array<const char*, 3> texts;
-  } cases[] = {
+  };
+  const TCase cases[] = {
       {"dd/mm/yyyy hh:nn:ss", {"01/01/2027 09:05:03", "01/01/2027 23:59:58", "31/12/2026 00:00:00"}},
       {"dd-mm/yyyy hh:nn:ss", {"01-01/2027 09:05:03", "01-01/2027 23:59:58", "31-12/2026 00:00:00"}},
       {"dd/mm/yyyy-hh:nn:ss", {"01/01/2027-09:05:03", "01/01/2027-23:59:58", "31/12/2026-00:00:00"}},
-      {"dd/mm/yyyy hh:nn-ss", {"01/01/2027 09:05-03", "01/01/2027 23:59-58", "31/12/2026 00:00-00"}},
-      {"dd/mm/yyyy hh:nn:ss.zzz 'h'",
-       {"01/01/2027 09:05:03.007 h", "01/01/2027 23:59:58.999 h", "31/12/2026 00:00:00.040 h"}},
-      {"dd/mm/yyyy hh:nn", {"01/01/2027 09:05", "01/01/2027 23:59", "31/12/2026 00:00"}},
-      {"dd/mm/yyyy ss:nn:hh", {"01/01/2027 03:05:09", "01/01/2027 58:59:23", "31/12/2026 00:00:00"}},
-      {"dd/mm/yyyy hh:nn:ss.zz", {"01/01/2027 09:05:03.07", "01/01/2027 23:59:58.999", "31/12/2026 00:00:00.40"}},
-      {"dd/mm/yyyy h:nn:ss", {"01/01/2027 9:05:03", "01/01/2027 23:59:58", "31/12/2026 0:00:00"}},
-      {"dd/mm/yyyy hh:nn:ss dd", {"01/01/2027 09:05:03 01", "01/01/2027 23:59:58 01", "31/12/2026 00:00:00 31"}},
-      {"dd/mm/yyyy hh:nn:ss.zzz hh",
-       {"01/01/2027 09:05:03.007 09", "01/01/2027 23:59:58.999 23", "31/12/2026 00:00:00.040 00"}},
       {"hh:nn:ss.zzz", {"09:05:03.007", "23:59:58.999", "00:00:00.040"}},
+  };
+  // Clocks of other shapes, each after the date "dd/mm/yyyy " of the times above.
+  const std::array<std::string, 3> days = {"01/01/2027 ", "01/01/2027 ", "31/12/2026 "};
+  const TCase clocks[] = {
+      {"hh:nn-ss", {"09:05-03", "23:59-58", "00:00-00"}},
+      {"hh:nn:ss.zzz 'h'", {"09:05:03.007 h", "23:59:58.999 h", "00:00:00.040 h"}},
+      {"hh:nn", {"09:05", "23:59", "00:00"}},
+      {"ss:nn:hh", {"03:05:09", "58:59:23", "00:00:00"}},
+      {"hh:nn:ss.zz", {"09:05:03.07", "23:59:58.999", "00:00:00.40"}},
+      {"h:nn:ss", {"9:05:03", "23:59:58", "0:00:00"}},
+      {"hh:nn:ss dd", {"09:05:03 01", "23:59:58 01", "00:00:00 31"}},
+      {"hh:nn:ss.zzz hh", {"09:05:03.007 09", "23:59:58.999 23", "00:00:00.040 00"}},
+  };
+  const auto expect = [&](const std::string& mask, TDateTime time, const std::string& text) {
+    EXPECT_EQ(FormatDateTime(mask, time), text) << mask;
+    EXPECT_EQ(KeptDateTimeText(mask, time), text) << mask;
   };
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < std::size(times); ++i) {
-      for (const auto& [mask, texts] : cases) {
-        EXPECT_EQ(FormatDateTime(mask, times[i]), texts[i]) << mask;
-        EXPECT_EQ(KeptDateTimeText(mask, times[i]), texts[i]) << mask;
-      }
+      for (const auto& [mask, texts] : cases) expect(mask, times[i], texts[i]);
+      for (const auto& [clock, texts] : clocks)
+        expect("dd/mm/yyyy " + std::string(clock), times[i], days[i] + texts[i]);
     }
   }
   // Names and masks of the settings are not kept.
