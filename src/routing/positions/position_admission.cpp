@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/log_name.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -85,6 +86,7 @@ double OpenOrdersQuantity(const TRoteamentoManager& Routing, const TAssetIdentif
 
 struct TPositionAdmission::TRuleMeasures {
   using TLogByValue = void;
+  using TLogPlainText = void;  // appended to the line by AppendTo
 
   double dTotal = 0;
   bool bFromDaily = false;
@@ -98,25 +100,43 @@ struct TPositionAdmission::TRuleMeasures {
   std::optional<std::int32_t> nConsecutiveLoss;
   std::optional<std::int32_t> nTrades;
   const TFormatSettings* pSettings = &FormatSettings();  // those of the moment the rules were measured
+
+  // " Total=... MaxTotal=... SameSide=... PositionSide=..." and the rules measured, each written straight into the
+  // line.
+  void AppendTo(fmt::memory_buffer& line) const;
 };
+
+void TPositionAdmission::TRuleMeasures::AppendTo(fmt::memory_buffer& line) const {
+  using log_detail::AppendPlainText;
+  const TFormatSettings& settings = *pSettings;
+  const auto number = [&](std::string_view label, double value) {
+    AppendPlainText(line, label);
+    AppendPlainText(line, FloatToStr(value, settings));
+  };
+  const auto count = [&](std::string_view label, const std::int32_t& value) {
+    AppendPlainText(line, label);
+    log_detail::WriteDecimal<std::int32_t>(line, &value);
+  };
+  number(" Total=", dTotal);
+  if (bFromDaily) AppendPlainText(line, "(FromGetDaily)");
+  number(" MaxTotal=", dMaxTotal);
+  AppendPlainText(line, bSameSide ? " SameSide=True PositionSide=" : " SameSide=False PositionSide=");
+  AppendPlainText(line, PositionSide ? TLogName(*PositionSide, ToString).View() : std::string_view("nil"));
+  if (dLossPosition) number(" LossPosition=", *dLossPosition);
+  if (dGainPosition) number(" GainPosition=", *dGainPosition);
+  if (dDrawDown) number(" DrawDown=", *dDrawDown);
+  if (nConsecutiveLoss) count(" ConsecutiveLoss=", *nConsecutiveLoss);
+  if (nTrades) count(" LimiteOperacoes=", *nTrades);
+}
 
 }  // namespace velmar
 
 template <>
 struct fmt::formatter<velmar::TPositionAdmission::TRuleMeasures> : fmt::formatter<std::string_view> {
-  auto format(const velmar::TPositionAdmission::TRuleMeasures& m, fmt::format_context& context) const {
-    using velmar::FloatToStr;
-    const velmar::TFormatSettings& settings = *m.pSettings;
-    auto out = fmt::format_to(context.out(), " Total={}{} MaxTotal={} SameSide={} PositionSide={}",
-                              FloatToStr(m.dTotal, settings), m.bFromDaily ? "(FromGetDaily)" : "",
-                              FloatToStr(m.dMaxTotal, settings), velmar::BoolToStr(m.bSameSide),
-                              m.PositionSide ? velmar::ToString(*m.PositionSide) : std::string("nil"));
-    if (m.dLossPosition) out = fmt::format_to(out, " LossPosition={}", FloatToStr(*m.dLossPosition, settings));
-    if (m.dGainPosition) out = fmt::format_to(out, " GainPosition={}", FloatToStr(*m.dGainPosition, settings));
-    if (m.dDrawDown) out = fmt::format_to(out, " DrawDown={}", FloatToStr(*m.dDrawDown, settings));
-    if (m.nConsecutiveLoss) out = fmt::format_to(out, " ConsecutiveLoss={}", *m.nConsecutiveLoss);
-    if (m.nTrades) out = fmt::format_to(out, " LimiteOperacoes={}", *m.nTrades);
-    return out;
+  auto format(const velmar::TPositionAdmission::TRuleMeasures& measures, fmt::format_context& context) const {
+    fmt::memory_buffer text;
+    measures.AppendTo(text);
+    return std::copy(text.begin(), text.end(), context.out());
   }
 };
 
