@@ -42,21 +42,36 @@ std::uint32_t CheckSumFile(const std::string& path) {
 
 std::uint32_t CheckSumText(std::string_view text) {
   // An ASCII text's units are its bytes, summed eight at a time: most texts summed are ids, tickers and short
-  // messages.
+  // messages. The bytes after the last whole word make one word more, read in pieces of four, two and one that stay
+  // inside the text.
   constexpr std::uint64_t c_nHighBits = 0x8080'8080'8080'8080U;
+  const char* at = text.data();
+  std::size_t left = text.size();
   std::uint64_t bits = 0;
   std::uint32_t sum = 0;
-  std::size_t i = 0;
-  for (; i + sizeof bits <= text.size(); i += sizeof bits) {
+  for (; left >= sizeof bits; left -= sizeof bits, at += sizeof bits) {
     std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
+    std::memcpy(&word, at, sizeof word);
     bits |= word;
     sum += SumOfBytes(word);
   }
-  for (; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    bits |= byte;
-    sum += byte;
+  if (left > 0) {
+    std::uint64_t word = 0;
+    if (left & 4U) {
+      std::uint32_t piece = 0;
+      std::memcpy(&piece, at, sizeof piece);
+      word = piece;
+      at += sizeof piece;
+    }
+    if (left & 2U) {
+      std::uint16_t piece = 0;
+      std::memcpy(&piece, at, sizeof piece);
+      word = word << 16U | piece;
+      at += sizeof piece;
+    }
+    if (left & 1U) word = word << 8U | static_cast<unsigned char>(*at);
+    bits |= word;
+    sum += SumOfBytes(word);
   }
   if ((bits & c_nHighBits) == 0) return sum;
   sum = 0;

@@ -224,5 +224,28 @@ TEST(Checksums, LongTextsAndTheLargestBytes) {
   EXPECT_EQ(CheckSumOfValues(0xFFFF'FFFFU, 0xFFFF'FFFFU), 8U * 255);
 }
 
+// A text of every length, as a view into the middle of a longer one, sums each of its own bytes once: the whole words,
+// and every mix of the four, two and one bytes after them. A character beyond ASCII in any place makes every unit
+// count instead, "é" as U+00E9.
+TEST(Checksums, ATextOfEveryLengthSumsItsOwnBytesWhereverItStands) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    std::string text;
+    std::uint32_t expected = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(1 + (i * 37 + length) % 127);
+      text += static_cast<char>(byte);
+      expected += byte;
+    }
+    const std::string around = "\x7F\x7F\x7F\x7F\x7F\x7F\x7F" + text + "\x7F\x7F\x7F\x7F\x7F\x7F\x7F";
+    EXPECT_EQ(CheckSumText(std::string_view(around).substr(7, length)), expected);
+    for (std::size_t place = 0; place <= length; ++place) {
+      std::string accented = text;
+      accented.insert(place, "\u00e9");
+      EXPECT_EQ(CheckSumText(accented), expected + 0xE9U) << place;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmar

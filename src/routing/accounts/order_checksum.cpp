@@ -2,9 +2,14 @@
 // the same terms in the same order, so every term and its width must stay as they are.
 #include "routing/accounts/order_checksum.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checksums.h"
 #include "platform/bytes.h"
@@ -31,9 +36,10 @@ std::uint32_t Byte(E value) {
   return static_cast<std::uint8_t>(value);
 }
 
-// Every term of the checksum, in the server's order, to `terms`: texts, 8-byte numbers and single values.
-template <class Terms>
-void ForEachTerm(const TRoteamentoOrder& order, double (*price)(double), Terms& terms) {
+// Every term of the checksum, in the server's order, to `terms`: texts, 8-byte numbers and single values. `price` gives
+// the value of a price that the server sums.
+template <class Price, class Terms>
+void ForEachTerm(const TRoteamentoOrder& order, Price price, Terms& terms) {
   terms.Text(order.AssetID().strTicker);
   terms.Value(order.AssetID().nBolsa);
   terms.Text(order.ClOrdID());
@@ -72,13 +78,28 @@ void ForEachTerm(const TRoteamentoOrder& order, double (*price)(double), Terms& 
   }
 }
 
+// The sum of the terms. Each 8-byte term's bytes are added in a 64-bit lane that holds the sum of them all, and which
+// no order's terms can fill; the sum wraps as a sum of 32 bits. An empty text adds nothing.
 struct TTermSum {
-  void Text(std::string_view text) { nSum += CheckSumText(text); }
+  void Text(std::string_view text) {
+    if (!text.empty()) nSum += CheckSumText(text);
+  }
   template <class T>
   void Bytes(T value) {
-    nSum += CheckSumBytes(value);
+    Word(std::bit_cast<std::uint64_t>(value));
   }
   void Value(std::uint32_t value) { nSum += value; }
+#if defined(__SSE2__) && defined(__x86_64__)
+  void Word(std::uint64_t word) {
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(word));
+    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+  }
+  std::uint32_t Total() const { return nSum + static_cast<std::uint32_t>(_mm_cvtsi128_si64(lanes)); }
+  __m128i lanes = _mm_setzero_si128();
+#else
+  void Word(std::uint64_t word) { nSum += SumOfBytes(word); }
+  std::uint32_t Total() const { return nSum; }
+#endif
   std::uint32_t nSum = 0;
 };
 
@@ -115,22 +136,29 @@ struct TTermBytes {
   char* pEnd;
 };
 
-std::uint32_t OrderChecksum(const TRoteamentoOrder& order, double (*price)(double)) {
+template <class Price>
+std::uint32_t OrderChecksum(const TRoteamentoOrder& order, Price price) {
   TTermSum sum;
   ForEachTerm(order, price, sum);
-  return sum.nSum;
+  return sum.Total();
 }
 
-double AsStored(double price) { return price; }
+// The prices as they are stored, and after the older servers' round trip.
+struct TAsStored {
+  double operator()(double price) const { return price; }
+};
+struct TScaled {
+  double operator()(double price) const { return ScaledPrice(price); }
+};
 
 }  // namespace
 
 std::uint32_t TOrderChecksum::ChecksumBelowProtocol3(const TRoteamentoOrder& order) {
-  return OrderChecksum(order, &ScaledPrice);
+  return OrderChecksum(order, TScaled{});
 }
 
 std::uint32_t TOrderChecksum::ChecksumFromProtocol3(const TRoteamentoOrder& order) {
-  return OrderChecksum(order, &AsStored);
+  return OrderChecksum(order, TAsStored{});
 }
 
 std::string TOrderChecksum::ChecksumTerms() const {
@@ -141,10 +169,10 @@ std::string TOrderChecksum::ChecksumTerms() const {
 
 void TOrderChecksum::ChecksumTermsTo(std::string& terms) const {
   TTermSize size;
-  ForEachTerm(m_Order, &AsStored, size);
+  ForEachTerm(m_Order, TAsStored{}, size);
   terms.resize(size.nSize);
   TTermBytes bytes{terms.data(), terms.data() + terms.size()};
-  ForEachTerm(m_Order, &AsStored, bytes);
+  ForEachTerm(m_Order, TAsStored{}, bytes);
   if (bytes.pAt != bytes.pEnd) throw std::length_error("The order's terms fell short of their room");
 }
 
