@@ -12,6 +12,7 @@
 #include "model/market/asset_listeners.h"
 #include "model/ports/connector_sender.h"
 #include "net/login/login_listeners.h"
+#include "platform/cache_line.h"
 #include "platform/locks.h"
 #include "routing/manager/routing_listeners.h"
 
@@ -268,8 +269,11 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   // but for the producers of the queues, which pass the gate instead: it is open while the queues and the feed's
   // watchdog exist.
   mutable std::shared_mutex m_csRunning;
-  TUseGate m_gQueues;
-  std::vector<TAssetIdentifier> m_lstWaitingInfoTicker;  // sorted
+  // Every item that a client thread queues passes the gate, with an atomic add and subtract on it; alone on its cache
+  // line, that costs no transfer of the line from the connector thread, which reads the fields around it for every
+  // item it delivers.
+  alignas(c_nCacheLineSize) TUseGate m_gQueues;
+  alignas(c_nCacheLineSize) std::vector<TAssetIdentifier> m_lstWaitingInfoTicker;  // sorted
   bool m_bListensToTickerInfo = false;
   bool m_bListensToRouting = false;
   std::unique_ptr<TQueues> m_Queues;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/cache_line.h"
 #include "platform/thread.h"
 
 namespace velmar {
@@ -62,8 +63,10 @@ class TConnectorFeedWatchdog final : public TWatchdogThreadBase {
 
   const TFeedWatchdogStateProc m_OnStateChange;
   const std::int64_t m_nThresholdNs;
-  std::atomic<std::int64_t> m_nLastProducerClock = 0;  // 0 until the first item
-  std::atomic<std::int64_t> m_nLastDispatchClock;
+  // A client thread writes the first for every item it queues, the connector thread the second for every message it
+  // handles: each on a cache line of its own, so that neither write takes the line from the other thread.
+  alignas(c_nCacheLineSize) std::atomic<std::int64_t> m_nLastProducerClock = 0;  // 0 until the first item
+  alignas(c_nCacheLineSize) std::atomic<std::int64_t> m_nLastDispatchClock;
   std::atomic<bool> m_bStalled = false;
 };
 
