@@ -30,6 +30,9 @@ constexpr std::uint8_t c_nNewTestExchange = 52;
 
 constexpr std::int64_t c_nSlowAccountListNs = 30'000'000;
 
+// The nodes of closed requests kept for the next ones: enough for the requests that close in one burst.
+constexpr std::size_t c_nSpareMessageNodes = 16;
+
 // The result codes after which more results of the same request follow; the others close it.
 bool KeepsRequestOpen(TMessageResultCode code) {
   using enum TMessageResultCode;
@@ -106,7 +109,24 @@ TAccountDescription TBrokerAccounts::GetAccDescByID(const std::string& strAccoun
 }
 
 void TBrokerAccounts::RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID) {
-  m_dctMessageIDs[nMessageID] = strAccountID;
+  if (const auto entry = m_dctMessageIDs.find(nMessageID); entry != m_dctMessageIDs.end()) {
+    entry->second = strAccountID;
+    return;
+  }
+  if (m_SpareMessageNodes.empty()) {
+    m_dctMessageIDs.emplace(nMessageID, strAccountID);
+    return;
+  }
+  auto node = std::move(m_SpareMessageNodes.back());
+  m_SpareMessageNodes.pop_back();
+  node.key() = nMessageID;
+  node.mapped() = strAccountID;
+  m_dctMessageIDs.insert(std::move(node));
+}
+
+void TBrokerAccounts::ForgetMessage(std::unordered_map<std::int64_t, std::string>::const_iterator entry) {
+  auto node = m_dctMessageIDs.extract(entry);
+  if (m_SpareMessageNodes.size() < c_nSpareMessageNodes) m_SpareMessageNodes.push_back(std::move(node));
 }
 
 void TBrokerAccounts::RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID) {
@@ -121,7 +141,7 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByMessageID(TMessageResultCode Re
         if (const auto entry = m_dctMessageIDs.find(nMessageID); entry != m_dctMessageIDs.end()) {
           rememberedID = entry->second;
           found = FindAccount(rememberedID);
-          if (!KeepsRequestOpen(ResultCode)) m_dctMessageIDs.erase(entry);
+          if (!KeepsRequestOpen(ResultCode)) ForgetMessage(entry);
           return;
         }
         // A request that was not remembered, or whose entry a final result removed: the account that knows the
@@ -152,7 +172,9 @@ std::int32_t TBrokerAccounts::GetWalletByMessageID(const StrategyResultRec& Stra
         const auto entry = m_dctMessageIDsWallets.find(StrategyResult.nMessageID);
         if (entry == m_dctMessageIDsWallets.end()) return;
         walletID = entry->second;
-        m_dctMessageIDs.erase(StrategyResult.nMessageID);
+        if (const auto account = m_dctMessageIDs.find(StrategyResult.nMessageID); account != m_dctMessageIDs.end()) {
+          ForgetMessage(account);
+        }
       },
       [&](const std::string& error) {
         ReportException(&m_Corretora, "TCorretora.GetWalletByMessageID : ", error,

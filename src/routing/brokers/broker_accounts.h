@@ -80,13 +80,17 @@ class TBrokerAccounts {
   TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // Every account leaves the routing manager's recalculation set before it goes.
   void FreeAccount(std::unique_ptr<TRoteamentoAccount> Account);
+  // The request's entry leaves the map; its node is kept for the next request to remember, since the requests are
+  // remembered on the host's threads and closed on the connector thread, where a freed node would not come back.
+  void ForgetMessage(std::unordered_map<std::int64_t, std::string>::const_iterator entry);
 
   TCorretora& m_Corretora;  // the owner
   TAccountMap m_dctAccounts;
   bool m_bCanEraseAcc = true;
-  std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;                 // request to account id
-  std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;         // request to wallet id
-  TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;  // by operator id
+  std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;                              // request to account id
+  std::vector<std::unordered_map<std::int64_t, std::string>::node_type> m_SpareMessageNodes;  // of closed requests
+  std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;                      // request to wallet id
+  TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;               // by operator id
 };
 
 }  // namespace velmar

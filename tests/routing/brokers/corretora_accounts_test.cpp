@@ -175,6 +175,37 @@ TEST_F(CorretoraAccounts, OnlyTheResultsThatEndARequestForgetItsAccount) {
   }
 }
 
+TEST_F(CorretoraAccounts, RequestsRememberedAfterOthersClosedFindTheirOwnAccounts) {
+  const std::string longID = "ACCOUNT-WITH-A-LONG-IDENTIFIER";
+  m_Broker.Accounts().UpdateAccountList({Definition("100"), Definition("200"), Definition(longID)}, m_strMessage);
+  const TRoteamentoAccount* short100 = m_Broker.Accounts().AccountItems().Find("100")->get();
+  const TRoteamentoAccount* short200 = m_Broker.Accounts().AccountItems().Find("200")->get();
+  const TRoteamentoAccount* long300 = m_Broker.Accounts().AccountItems().Find(longID)->get();
+  using enum TMessageResultCode;
+
+  // More requests close at once than are kept for the next ones.
+  for (std::int64_t message = 1; message <= 40; ++message) {
+    m_Broker.Accounts().RememberMessageAccount(message, message % 2 ? longID : "100");
+  }
+  for (std::int64_t message = 1; message <= 40; ++message) {
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcAccepted, message), message % 2 ? long300 : short100);
+  }
+  // New requests, each of another account than the one closed before it; one is remembered again for a third.
+  for (std::int64_t message = 41; message <= 80; ++message) {
+    m_Broker.Accounts().RememberMessageAccount(message, message % 2 ? "200" : longID);
+  }
+  m_Broker.Accounts().RememberMessageAccount(42, "100");
+  for (std::int64_t message = 1; message <= 40; ++message) {
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcSentToMarket, message), nullptr) << message;
+  }
+  for (std::int64_t message = 41; message <= 80; ++message) {
+    const TRoteamentoAccount* expected = message == 42 ? short100 : message % 2 ? short200 : long300;
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcSentToMarket, message), expected) << message;
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcRejectedKrovan, message), expected) << message;
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcRejectedKrovan, message), nullptr) << message;
+  }
+}
+
 TEST_F(CorretoraAccounts, AWalletResultForgetsTheAccountButKeepsTheWallet) {
   m_Broker.Accounts().UpdateAccountList({Definition("100")}, m_strMessage);
   m_Broker.Accounts().RememberMessageAccount(60, "100");
