@@ -130,26 +130,22 @@ int DecimalDigits(std::uint64_t value) {
 
 constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
 
-[[gnu::noinline, gnu::cold]] void GrowForDecimal(fmt::memory_buffer& line) {
-  line.reserve(line.size() + c_nMostDecimalSize);
-}
-
-// A whole number in decimal, as fmt writes it: a minus sign for a negative one, and no other mark. The digits are
-// put in from the last, two at a time, in 32-bit steps: eight at a time are split off a number that needs more.
-[[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, std::uint64_t magnitude, bool negative) {
-  if (line.size() + c_nMostDecimalSize > line.capacity()) [[unlikely]]
-    GrowForDecimal(line);
-  const std::size_t at = line.size();
-  const std::size_t size = static_cast<std::size_t>(DecimalDigits(magnitude)) + (negative ? 1 : 0);
-  line.resize(at + size);
-  char* out = line.data() + at + size;
-  constexpr std::uint32_t c_nEightDigits = 100'000'000;
-  while (magnitude >= c_nEightDigits) {
-    auto eight = static_cast<std::uint32_t>(magnitude % c_nEightDigits);
-    magnitude /= c_nEightDigits;
-    for (int pair = 0; pair < 4; ++pair, eight /= 100) {
-      out -= 2;
-      PutTwoDigits(out, eight % 100);
+// The digits of `magnitude` in decimal, put in from the last, two at a time, back from `out`, and a minus sign ahead of
+// them for a negative number. A number of 64 bits works in 32-bit steps: eight digits at a time are split off one that
+// needs more.
+template <class Unsigned>
+[[gnu::always_inline]] inline void PutDecimal(char* out, Unsigned magnitude, bool negative) {
+  if constexpr (sizeof(Unsigned) > sizeof(std::uint32_t)) {
+    constexpr std::uint32_t c_nEightDigits = 100'000'000;
+    while (magnitude >= c_nEightDigits) {
+      const auto eight = static_cast<std::uint32_t>(magnitude % c_nEightDigits);
+      magnitude /= c_nEightDigits;
+      const std::uint32_t high = eight / 10'000, low = eight % 10'000;
+      out -= 8;
+      PutTwoDigits(out, high / 100);
+      PutTwoDigits(out + 2, high % 100);
+      PutTwoDigits(out + 4, low / 100);
+      PutTwoDigits(out + 6, low % 100);
     }
   }
   auto rest = static_cast<std::uint32_t>(magnitude);
@@ -164,6 +160,29 @@ constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
     *--out = static_cast<char>('0' + rest);
   }
   if (negative) *--out = '-';
+}
+
+template <class Unsigned>
+[[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, Unsigned magnitude, bool negative);
+
+// The buffer's growth, away from the writing: in line, it made every number save and restore the registers that the
+// writing needs.
+template <class Unsigned>
+[[gnu::noinline, gnu::cold]] void GrowAndAppendDecimal(fmt::memory_buffer& line, Unsigned magnitude, bool negative) {
+  line.reserve(line.size() + c_nMostDecimalSize);
+  AppendDecimal(line, magnitude, negative);
+}
+
+// A whole number in decimal, as fmt writes it: a minus sign for a negative one, and no other mark. While the line has
+// room, this calls nothing.
+template <class Unsigned>
+[[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, Unsigned magnitude, bool negative) {
+  const std::size_t at = line.size();
+  const std::size_t size = static_cast<std::size_t>(DecimalDigits(magnitude)) + (negative ? 1 : 0);
+  if (at + size > line.capacity()) [[unlikely]]
+    return GrowAndAppendDecimal(line, magnitude, negative);
+  line.resize(at + size);
+  PutDecimal(line.data() + at + size, magnitude, negative);
 }
 
 // What fmt does for a field without format specifiers, with a text's copy made as Append makes it.
@@ -622,15 +641,14 @@ namespace log_detail {
 template <class T>
 requires c_bDecimal<T>
 void WriteDecimal(fmt::memory_buffer& line, const void* value) {
+  // A number of 32 bits or fewer is worked in 32 bits.
+  using TMagnitude = std::conditional_t<sizeof(T) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
   const T number = *static_cast<const T*>(value);
-  if constexpr (sizeof(T) <= sizeof(std::uint32_t)) {
-    // fmt's own writer takes fewer instructions for a number of 32 bits.
-    fmt::detail::write<char>(fmt::appender(line), number);
-  } else if constexpr (std::is_signed_v<T>) {
-    const auto magnitude = static_cast<std::uint64_t>(number);
-    AppendDecimal(line, number < 0 ? 0 - magnitude : magnitude, number < 0);
+  if constexpr (std::is_signed_v<T>) {
+    const auto magnitude = static_cast<TMagnitude>(number);
+    AppendDecimal<TMagnitude>(line, number < 0 ? 0 - magnitude : magnitude, number < 0);
   } else {
-    AppendDecimal(line, number, false);
+    AppendDecimal<TMagnitude>(line, number, false);
   }
 }
 

@@ -440,6 +440,37 @@ TEST(Log, WholeNumbersAndTextsOfALineReadAsFmtWritesThem) {
   EXPECT_EQ(log.Lines(), expected);
 }
 
+// A whole number written where the line's room ends, or one byte either side of it, is written whole and the line
+// grows to take it: every integer type, both signs, zero and the ends of each type, behind texts of every length
+// around the line's first room.
+TEST(Log, PlainNumbersWhereTheLineRunsOutOfRoomAreWrittenWhole) {
+  const auto line = [](std::string_view text, const auto& number) {
+    fmt::memory_buffer written;
+    const log_detail::TPlainText plain[] = {log_detail::PlainTextOf(text), log_detail::PlainTextOf(number)};
+    log_detail::FormatLine(written, "{}{}|", fmt::make_format_args(text, number), plain);
+    return fmt::to_string(written);
+  };
+  const std::string pad(fmt::memory_buffer().capacity() + 8, '.');
+  for (std::size_t length = pad.size() - 30; length <= pad.size(); ++length) {
+    const std::string_view text(pad.data(), length);
+    const auto expect = [&](const auto& number, std::string_view shown) {
+      EXPECT_EQ(line(text, number), std::string(text) + std::string(shown) + "|") << length << " " << shown;
+    };
+    expect(0, "0");
+    expect(-1, "-1");
+    expect(std::numeric_limits<int>::min(), "-2147483648");
+    expect(std::numeric_limits<unsigned>::max(), "4294967295");
+    expect(std::int16_t{-32'768}, "-32768");
+    expect(std::uint8_t{255}, "255");
+    expect(std::int8_t{-128}, "-128");
+    expect(99'999'999L, "99999999");
+    expect(-100'000'000L, "-100000000");
+    expect(std::numeric_limits<long long>::min(), "-9223372036854775808");
+    expect(std::numeric_limits<long>::max(), "9223372036854775807");
+    expect(std::numeric_limits<unsigned long long>::max(), "18446744073709551615");
+  }
+}
+
 // An enumerator's name reads as its naming function gives it, in a plain field and with specifiers, made once for
 // the process however many lines show it; each naming function and each value has a name of its own.
 TEST(Log, AnEnumeratorsNameReadsAsItsNamingFunctionGivesIt) {
