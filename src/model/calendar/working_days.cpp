@@ -169,6 +169,8 @@ bool IsRateOptionTicker(const TAssetIdentifier& AssetID) {
 }
 
 bool IsRateQuotedAssetID(const TAssetIdentifier& AssetID) {
+  // Every root above begins with a 'D': most tickers are told apart by their first character.
+  if (!AssetID.strTicker.starts_with('D')) return false;
   return IsDI1Ticker(AssetID.strTicker) || IsDAPTicker(AssetID.strTicker) || IsRateOptionTicker(AssetID);
 }
 

@@ -64,7 +64,8 @@ TEST_F(WorkingDays, ConvertsBetweenRateAndUnitPrice) {
 TEST(RateTickers, AreToldByRootAndLength) {
   for (const char* ticker : {"DI1F25", "DAPK25", "DIIF25F26", "DAFF25F26"})
     EXPECT_TRUE(IsRateQuotedAssetID({ticker, 'F'}));
-  for (const char* ticker : {"DI1F255", "DOLF25", "DIIF25"}) EXPECT_FALSE(IsRateQuotedAssetID({ticker, 'F'}));
+  for (const char* ticker : {"DI1F255", "DOLF25", "DIIF25", "PETR4", "", "WDOF25", "EI1F25"})
+    EXPECT_FALSE(IsRateQuotedAssetID({ticker, 'F'}));
   EXPECT_FALSE(IsRateQuotedAssetID({"DIIF25F26", 'B'}));
 }
 
