@@ -1,8 +1,10 @@
 #include "platform/message_loop.h"
 
 #include <cxxabi.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -340,6 +342,12 @@ bool HoldsUnhurried(const TMessageEndPosts& posts, bool awaits,
   return !posts.HasHeld() || SteadyNanos(now) - posts.HeldSince() < std::chrono::nanoseconds(c_AnswerPatience).count();
 }
 
+// How long a sleep may last that ends at `deadline` (GetNanoTickCount).
+timespec TimeoutUntil(std::int64_t deadline) {
+  const std::int64_t nanos = RealTimeUntil(deadline).count();
+  return {.tv_sec = nanos / NanosPerSecond, .tv_nsec = nanos % NanosPerSecond};
+}
+
 void Deliver(TMessage& message, const TMessageHandler& onThreadMessage) {
   if (!message.IsThreadMessage()) return TMessageLoop::Dispatch(message);
   if (onThreadMessage) onThreadMessage(message);
@@ -548,7 +556,7 @@ void TMessageLoop::Prod() {
 
 bool TMessageLoop::IsSleeping() const {
   const std::lock_guard lock(m_Lock);
-  return m_bSleeping;
+  return m_Sleep != TSleep::Awake;
 }
 
 TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback) {
@@ -579,11 +587,17 @@ void TMessageLoop::AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> ca
   Append(std::move(message), TEntryKind::Signal);
 }
 
-// Releases the lock. Only a sleeping loop costs a system call.
+// Releases the lock. Only a sleeping loop costs a system call. The word is changed under the lock, so a sleeper that
+// has not reached its futex call yet returns from it at once.
 void TMessageLoop::Wake(std::unique_lock<TBriefLock>& lock) {
-  const bool sleeping = std::exchange(m_bSleeping, false);
+  const TSleep sleep = std::exchange(m_Sleep, TSleep::Awake);
+  if (sleep == TSleep::OnWord) m_nWakeWord.store(m_nWakeWord.load(std::memory_order_relaxed) + 1);
   lock.unlock();
-  if (sleeping) eventfd_write(m_nWakeDescriptor, 1);
+  if (sleep == TSleep::OnWord) {
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  } else if (sleep == TSleep::OnDescriptors) {
+    eventfd_write(m_nWakeDescriptor, 1);
+  }
 }
 
 std::optional<TMessage> TMessageLoop::Get() { return Next(true); }
@@ -665,7 +679,9 @@ void TMessageLoop::QueueDueTimers() {
 }
 
 void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
-  if (wait || !m_lstWatches.empty()) {
+  if (wait && m_lstWatches.empty()) {
+    SleepOnWord(lock);
+  } else if (wait || !m_lstWatches.empty()) {
     // A loop watches a socket or two, mostly: their requests then stay on the stack.
     std::array<pollfd, 8> few{};
     const std::size_t count = m_lstWatches.size() + 1;
@@ -679,17 +695,15 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
     for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
     requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN};
 
-    const std::int64_t nanos =
-        !wait ? 0 : RealTimeUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first).count();
-    const timespec timeout{.tv_sec = nanos / NanosPerSecond, .tv_nsec = nanos % NanosPerSecond};
-    m_bSleeping = wait;
+    const timespec timeout = wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first) : timespec{};
+    m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
     lock.unlock();
     const auto asleep = std::chrono::steady_clock::now();
     ppoll(requests.data(), requests.size(), &timeout, nullptr);
     if (wait) m_bBusy = std::chrono::steady_clock::now() - asleep < c_BusySleep;
     if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
     lock.lock();
-    m_bSleeping = false;
+    m_Sleep = TSleep::Awake;
 
     for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
       if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
@@ -699,6 +713,21 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
     QueueDueTimers();
   }
   m_nEntriesBeforePoll = m_qEntries.size();
+}
+
+// A loop without sockets sleeps on its word, until a wake-up changes it or its next timer falls due: a wake-up call
+// then costs its caller less than a write to a descriptor would.
+void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock) {
+  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first);
+  const std::uint32_t word = m_nWakeWord.load(std::memory_order_relaxed);
+  m_Sleep = TSleep::OnWord;
+  lock.unlock();
+  const auto asleep = std::chrono::steady_clock::now();
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAIT_PRIVATE, word, &timeout, nullptr, 0);
+  m_bBusy = std::chrono::steady_clock::now() - asleep < c_BusySleep;
+  lock.lock();
+  m_Sleep = TSleep::Awake;
+  QueueDueTimers();
 }
 
 // Returns whether it spun. The lock was let go meanwhile, so the caller looks at its timers and its queue afresh: a

@@ -121,6 +121,8 @@ class TAnswerPace {
   std::int64_t Expected(std::int64_t now);
   // An answer arrived at `now`. One arrived with nothing awaited, or after another that was awaited, is not timed.
   void Arrived(std::int64_t now);
+  // Whether the loops wait awake for the next answer: not while answers come late.
+  bool InTime() const { return m_nLate.load(std::memory_order_relaxed) < kLateInARow; }
 
  private:
   const std::int64_t m_nPatience;
@@ -207,6 +209,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::optional<TMessage> PopFront();
   void QueueDueTimers();
   void Poll(std::unique_lock<TBriefLock>& lock, bool wait);
+  void SleepOnWord(std::unique_lock<TBriefLock>& lock);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock);
   bool PollsAwake() const;
   void Prod();
@@ -232,7 +235,11 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
-  bool m_bSleeping = false;
+  // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
+  // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
+  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors };
+  TSleep m_Sleep = TSleep::Awake;
+  std::atomic<std::uint32_t> m_nWakeWord = 0;
   bool m_bQuit = false;
   bool m_bClosed = false;
 
