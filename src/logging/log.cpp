@@ -213,23 +213,43 @@ class TParsedFormat {
 
  private:
   static constexpr int c_nMaxArgument = 9'999;
+  // Most pieces of text between fields are this long or shorter: a piece keeps a copy of such a text, which is
+  // copied whole into the line's room, with no test of its length.
+  static constexpr std::size_t c_nShortText = 16;
+  static constexpr int c_nNoArgument = -1;
 
   struct TPiece {
+    std::array<char, c_nShortText> arShortText{};  // a short text, then zeros
     std::uint32_t nTextStart = 0;
-    std::uint32_t nTextEnd = 0;
-    int nArgument = -1;    // none: text alone
-    std::string strField;  // with its format specifiers, "{N:...}"; empty for a field that shows the argument plainly
+    std::uint32_t nTextSize = 0;
+    // The argument that the field after the text shows plainly, c_nNoArgument for none; below that, the field with
+    // format specifiers at m_lstFields[c_nNoArgument - 1 - nArgument].
+    int nArgument = c_nNoArgument;
   };
 
+  void AddPiece(std::string_view format, std::size_t start, std::size_t end, int argument = c_nNoArgument);
+  // Away from the pieces' loop, which then keeps what it needs in registers: a longer text, or one where the line's
+  // room ends, and a field that fmt writes.
+  [[gnu::noinline]] static void AppendText(fmt::memory_buffer& line, std::string_view text);
+  [[gnu::noinline]] void WriteField(fmt::memory_buffer& line, int argument, fmt::format_args args) const;
+
   std::vector<TPiece> m_lstPieces;
+  std::vector<std::string> m_lstFields;  // "{N:...}", with the argument's number
 };
+
+void TParsedFormat::AddPiece(std::string_view format, std::size_t start, std::size_t end, int argument) {
+  TPiece& piece = m_lstPieces.emplace_back();
+  piece.nTextStart = static_cast<std::uint32_t>(start);
+  piece.nTextSize = static_cast<std::uint32_t>(end - start);
+  piece.nArgument = argument;
+  if (piece.nTextSize <= c_nShortText) format.copy(piece.arShortText.data(), piece.nTextSize, start);
+}
 
 bool TParsedFormat::Parse(std::string_view format) {
   m_lstPieces.clear();
+  m_lstFields.clear();
   const std::size_t size = format.size();
-  const auto text = [&](std::size_t start, std::size_t end) {
-    m_lstPieces.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
-  };
+  const auto text = [&](std::size_t start, std::size_t end) { AddPiece(format, start, end); };
   bool automatic = false, numbered = false;
   int nextArgument = 0;
   std::size_t textStart = 0;
@@ -264,7 +284,7 @@ bool TParsedFormat::Parse(std::string_view format) {
       return false;
     }
     if (next == size) return false;
-    std::string field;
+    int shown = argument;
     if (format[next] == ':') {
       const std::size_t specStart = next + 1;
       // A closing brace may be the fill of an alignment, which only fmt tells apart.
@@ -274,12 +294,12 @@ bool TParsedFormat::Parse(std::string_view format) {
       }
       next = format.find_first_of("{}", specStart);
       if (next == std::string_view::npos || format[next] != '}') return false;
-      field = fmt::format("{{{}:{}}}", argument, format.substr(specStart, next - specStart));
+      m_lstFields.push_back(fmt::format("{{{}:{}}}", argument, format.substr(specStart, next - specStart)));
+      shown = c_nNoArgument - static_cast<int>(m_lstFields.size());
     } else if (format[next] != '}') {
       return false;
     }
-    m_lstPieces.push_back(
-        {static_cast<std::uint32_t>(textStart), static_cast<std::uint32_t>(at), argument, std::move(field)});
+    AddPiece(format, textStart, at, shown);
     textStart = at = next + 1;
   }
   if (automatic && numbered) return false;
@@ -290,22 +310,35 @@ bool TParsedFormat::Parse(std::string_view format) {
 void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
                           std::span<const log_detail::TPlainText> plain) const {
   for (const TPiece& piece : m_lstPieces) {
-    AppendInPlace(line, {format.data() + piece.nTextStart, piece.nTextEnd - piece.nTextStart});
-    if (piece.nArgument < 0) continue;
-    if (!piece.strField.empty()) {
-      fmt::vformat_to(fmt::appender(line), piece.strField, args);
-      continue;
+    const std::size_t at = line.size(), size = piece.nTextSize, room = line.capacity();
+    // The last test only tells the compiler what the first two mean: the line needs no growth.
+    if (size <= c_nShortText && at + c_nShortText <= room && at + size <= room) [[likely]] {
+      line.resize(at + size);
+      std::memcpy(line.data() + at, piece.arShortText.data(), c_nShortText);
+    } else {
+      AppendText(line, {format.data() + piece.nTextStart, size});
     }
     // What fmt would do by way of the argument's formatter, done at once.
-    const auto number = static_cast<std::size_t>(piece.nArgument);
-    if (number < plain.size() && plain[number].Write) {
+    const int argument = piece.nArgument;
+    const auto number = static_cast<std::size_t>(argument);
+    if (argument >= 0 && number < plain.size() && plain[number].Write) [[likely]] {
       plain[number].Write(line, plain[number].pValue);
-      continue;
+    } else if (argument != c_nNoArgument) {
+      WriteField(line, argument, args);
     }
-    const auto argument = args.get(piece.nArgument);
-    if (!argument) throw fmt::format_error("argument not found");
-    fmt::visit_format_arg(TPlainField{line, args}, argument);
   }
+}
+
+void TParsedFormat::AppendText(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
+
+void TParsedFormat::WriteField(fmt::memory_buffer& line, int argument, fmt::format_args args) const {
+  if (argument < c_nNoArgument) {
+    fmt::vformat_to(fmt::appender(line), m_lstFields[static_cast<std::size_t>(c_nNoArgument - 1 - argument)], args);
+    return;
+  }
+  const auto shown = args.get(argument);
+  if (!shown) throw fmt::format_error("argument not found");
+  fmt::visit_format_arg(TPlainField{line, args}, shown);
 }
 
 void ReportWriteError(const std::string& error) {

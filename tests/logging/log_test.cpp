@@ -471,6 +471,27 @@ TEST(Log, PlainNumbersWhereTheLineRunsOutOfRoomAreWrittenWhole) {
   }
 }
 
+// The texts between a format's fields read as they stand at every length, as the first bytes of a line and where the
+// line's room ends, with plain fields and fields with specifiers between them.
+TEST(Log, TextsBetweenTheFieldsOfAFormatReadAsFmtWritesThem) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+  const std::string pad(fmt::memory_buffer().capacity(), '.');
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string text = letters.substr(0, length);
+    const std::string format = text + "{}" + text + "{:>3}" + text + "{}{{" + text;
+    for (const std::size_t before : {std::size_t{0}, pad.size() - 20, pad.size() - 16, pad.size() - 1}) {
+      fmt::memory_buffer written;
+      written.append(std::string_view(pad.data(), before));
+      const std::string_view name = "name";
+      const int number = -42;
+      const log_detail::TPlainText plain[] = {log_detail::PlainTextOf(name), log_detail::PlainTextOf(number)};
+      log_detail::FormatLine(written, format, fmt::make_format_args(name, number, number), plain);
+      EXPECT_EQ(fmt::to_string(written), pad.substr(0, before) + text + "name" + text + "-42" + text + "-42{" + text)
+          << length << " " << before;
+    }
+  }
+}
+
 // An enumerator's name reads as its naming function gives it, in a plain field and with specifiers, made once for
 // the process however many lines show it; each naming function and each value has a name of its own.
 TEST(Log, AnEnumeratorsNameReadsAsItsNamingFunctionGivesIt) {
