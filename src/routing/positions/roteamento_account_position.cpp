@@ -37,6 +37,13 @@ namespace {
 // The exchange whose session start counts when the account holds nothing: BM&F.
 constexpr std::uint8_t c_nBMFExchange = 'F';
 
+// The asset kept under the key, which the caller has made already.
+TRoteamentoAccountAsset* AssetUnder(const TRoteamentoBasicPosition::TAssetMap& assets,
+                                    const TAssetHedgeIdentifier& key) {
+  const auto* found = assets.Find(key);
+  return found ? static_cast<TRoteamentoAccountAsset*>(found->get()) : nullptr;
+}
+
 }  // namespace
 
 TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager& Roteamento, TCorretora& Corretora,
@@ -72,33 +79,36 @@ void TRoteamentoAccountPosition::WalkAssets(const std::function<void(TRoteamento
 // The key mapping.
 
 TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& AssetID) const {
-  TAssetIdentifier lotID;
+  // A cached identifier is read where it stands: the cache only grows, and its entries never move.
+  const TAssetIdentifier* lotID = nullptr;
+  TAssetIdentifier looked;
   if (const auto cached = m_dicDefaultAssets.find(AssetID); cached != m_dicDefaultAssets.end()) {
-    lotID = cached->second;
+    lotID = &cached->second;
   } else {
     bool hasInfo = false;
-    GetAccountPositionAssetID(DataLoader(), AssetID, hasInfo, lotID);
-    if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
+    GetAccountPositionAssetID(DataLoader(), AssetID, hasInfo, looked);
+    if (hasInfo) m_dicDefaultAssets.emplace(AssetID, looked);
+    lotID = &looked;
   }
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(DataLoader(), Settings(), lotID, m_Corretora.Accounts().GetIsNewTest(m_strAccount), saldoID);
+  GetAssetIDSaldo(DataLoader(), Settings(), *lotID, m_Corretora.Accounts().GetIsNewTest(m_strAccount), saldoID);
   return saldoID;
 }
 
 TRoteamentoAccountAsset* TRoteamentoAccountPosition::FindAsset(const TAssetIdentifier& MappedID,
                                                                std::int32_t nHedgeID) const {
-  const auto* found = m_dctAssets.Find(TAssetHedgeIdentifier(MappedID, nHedgeID));
-  return found ? static_cast<TRoteamentoAccountAsset*>(found->get()) : nullptr;
+  return AssetUnder(m_dctAssets, TAssetHedgeIdentifier(MappedID, nHedgeID));
 }
 
 // Assets.
 
 TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
                                                               bool bCreate) {
-  const TAssetIdentifier mapped = MapAssetID(AssetID);
   // Every asset is kept under hedge id 0.
-  if (TRoteamentoAccountAsset* found = FindAsset(mapped, 0)) return found;
+  const TAssetHedgeIdentifier key(MapAssetID(AssetID), 0);
+  if (TRoteamentoAccountAsset* found = AssetUnder(m_dctAssets, key)) return found;
   if (!bCreate) return nullptr;
+  const TAssetIdentifier& mapped = key.AssetID;
 
   const std::string fileName = mapped.ToFileName();
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
@@ -138,7 +148,7 @@ void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier&
 
 TRoteamentoBasicAsset* TRoteamentoAccountPosition::GetBasicAsset(const TAssetIdentifier& AssetID,
                                                                  std::int32_t nHedgeID) const {
-  return FindAsset(MapAssetID(AssetID), nHedgeID);
+  return AssetUnder(m_dctAssets, TAssetHedgeIdentifier(MapAssetID(AssetID), nHedgeID));
 }
 
 TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAssetIdentifier& AssetID,
