@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -164,6 +165,15 @@ struct TDayText {
 
 thread_local TDayText t_DayText;
 
+// The two digits of each number below a hundred, as units of a text.
+constexpr auto c_DigitPairs = [] {
+  std::array<std::array<char16_t, 2>, 100> pairs{};
+  for (int number = 0; number < 100; ++number) {
+    pairs[number] = {static_cast<char16_t>(u'0' + number / 10), static_cast<char16_t>(u'0' + number % 10)};
+  }
+  return pairs;
+}();
+
 // The day's part of the text of a moment of the day `day`, which depends on that day alone.
 const TDayText& DayTextOf(std::int64_t day, char separator) {
   TDayText& kept = t_DayText;
@@ -212,9 +222,9 @@ TConnectorDateText ConnectorDateText(TDateTime value) {
   const TDayText& day = DayTextOf(dayNumber, settings.DateSeparator);
   char16_t* at = std::copy_n(day.Text.begin(), day.nLength, text.m_Text.begin());
   const auto digit = [&at](int number) { *at++ = static_cast<char16_t>(u'0' + number); };
-  const auto twoDigits = [&digit](int number) {
-    digit(number / 10);
-    digit(number % 10);
+  const auto twoDigits = [&at](int number) {
+    std::memcpy(at, c_DigitPairs[number].data(), sizeof c_DigitPairs[number]);
+    at += c_DigitPairs[number].size();
   };
   const auto separator = [&at](char character) {
     if (character) *at++ = static_cast<char16_t>(character);

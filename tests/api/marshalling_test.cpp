@@ -1,5 +1,7 @@
 #include "api/marshalling.h"
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -134,6 +136,24 @@ TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
     EXPECT_EQ(text.View(), wide) << expected;
     EXPECT_EQ(std::u16string(text.c_str()), wide) << expected;
   }
+}
+
+// Every hour, minute, second and millisecond, each written to its width: the text worked out field by field.
+TEST(Marshalling, ADateTextWritesEveryNumberOfItsTime) {
+  const TFormatSettings saved = FormatSettings();
+  TFormatSettings settings = saved;
+  settings.DateSeparator = '/';
+  settings.TimeSeparator = ':';
+  SetFormatSettings(settings);
+  for (int value = 0; value < 1000; ++value) {
+    const int hour = value % 24, minute = value % 60, second = value * 7 % 60, millisecond = value;
+    std::array<char, 32> expected{};
+    std::snprintf(expected.data(), expected.size(), "31/03/2024 %02d:%02d:%02d.%03d", hour, minute, second,
+                  millisecond);
+    EXPECT_EQ(ConnectorDateText(EncodeDateTime(2024, 3, 31, hour, minute, second, millisecond)).View(),
+              Utf8ToUtf16(expected.data()));
+  }
+  SetFormatSettings(saved);
 }
 
 // A thread keeps the day's part of its last text, told apart by the day and the date separator: times of one day,
