@@ -1,5 +1,9 @@
 #include "core/pseudo_rng.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace velmar {
 namespace {
 
@@ -100,6 +104,23 @@ constexpr std::int64_t WeightOfSign(const std::array<TTerm, Count>& terms, std::
   return total;
 }
 
+// Started at a multiple of the modulus that no negative term of the list can take a sum below, so that it stays
+// positive.
+template <const auto& List>
+constexpr std::int64_t c_nSumStart = (WeightOfSign(List, -1) + 1) * c_nModulus;
+
+// A sum from that start, modulo the modulus. The modulus is 2^31 - 1, so that 2^31 is 1 modulo it: the bits above the
+// 31st are added to those below. The sum is below 2^40, so that this leaves at most the modulus plus 2^9, taken back
+// below the modulus once.
+template <const auto& List>
+std::int32_t Folded(std::int64_t sum) {
+  static_assert(c_nSumStart<List> + WeightOfSign(List, 1) * c_nModulus < std::int64_t{1} << 40);
+  const auto positive = static_cast<std::uint64_t>(sum);
+  std::uint64_t folded = (positive & c_nModulus) + (positive >> 31);
+  if (folded >= c_nModulus) folded -= c_nModulus;
+  return static_cast<std::int32_t>(folded);
+}
+
 // An entry's state's top 31 bits stand for the entry itself here: where they are 2^31 - 1, the entry is 0, and both
 // add the same to the sum modulo the modulus.
 template <const auto& List>
@@ -108,22 +129,92 @@ std::int32_t Sum(std::uint32_t seed) {
   // weights, a few small numbers, stay in the code.
   const TTerm* factors = List.data();
   asm("" : "+r"(factors));
-  // Started at a multiple of the modulus that no negative term can take it below, so that the sum stays positive.
-  constexpr std::int64_t c_nStart = (WeightOfSign(List, -1) + 1) * c_nModulus;
-  std::int64_t sum = c_nStart;
+  std::int64_t sum = c_nSumStart<List>;
   // Unrolled, so that the few terms' weights are constants in the code.
 #pragma GCC unroll 16
   for (std::size_t i = 0; i < List.size(); ++i) {
     sum += List[i].nWeight * static_cast<std::int64_t>((factors[i].nMultiplier * seed + factors[i].nIncrement) >> 33);
   }
-  // The modulus is 2^31 - 1, so that 2^31 is 1 modulo it: the bits above the 31st are added to those below. The sum
-  // is below 2^40, so that this leaves at most the modulus plus 2^9, taken back below the modulus once.
-  static_assert(c_nStart + WeightOfSign(List, 1) * c_nModulus < std::int64_t{1} << 40);
-  const auto positive = static_cast<std::uint64_t>(sum);
-  std::uint64_t folded = (positive & c_nModulus) + (positive >> 31);
-  if (folded >= c_nModulus) folded -= c_nModulus;
-  return static_cast<std::int32_t>(folded);
+  return Folded<List>(sum);
 }
+
+// Both draws at once in the four 64-bit lanes of three registers, where AVX2 has them: the twelve terms cost as many
+// instructions as four, and the two folds as one. A register holds terms of the first draw in its low half and of the
+// second in its high half. The congruence's state of a 32-bit seed is the factor's low half times the seed, plus its
+// high half times the seed moved up 32 bits, plus the increment, modulo 2^64; its top 31 bits, times the term's weight,
+// are signed products of 32 bits. The sums start as Sum's do and are folded as Folded folds them.
+#if defined(__x86_64__)
+#define VELMAR_PSEUDO_RNG_LANES 1
+
+constexpr std::size_t c_nLaneGroups = 3;
+static_assert(c_arFirstTerms.size() == 2 * c_nLaneGroups && c_arSecondTerms.size() == 2 * c_nLaneGroups);
+
+struct TLaneTerms {
+  alignas(32) std::array<std::uint64_t, 4 * c_nLaneGroups> arLow;
+  alignas(32) std::array<std::uint64_t, 4 * c_nLaneGroups> arHigh;
+  alignas(32) std::array<std::uint64_t, 4 * c_nLaneGroups> arIncrement;
+  alignas(32) std::array<std::int64_t, 4 * c_nLaneGroups> arWeight;
+  // Where each half's sum starts, in its first lane.
+  alignas(32) std::array<std::int64_t, 4> arStart;
+};
+
+constexpr TLaneTerms c_LaneTerms = [] {
+  TLaneTerms lanes{};
+  for (std::size_t lane = 0; lane < 4 * c_nLaneGroups; ++lane) {
+    const std::size_t group = lane / 4, inGroup = lane % 4;
+    const TTerm& term = (inGroup < 2 ? c_arFirstTerms : c_arSecondTerms)[2 * group + inGroup % 2];
+    lanes.arLow[lane] = term.nMultiplier & 0xFFFF'FFFFU;
+    lanes.arHigh[lane] = term.nMultiplier >> 32;
+    lanes.arIncrement[lane] = term.nIncrement;
+    lanes.arWeight[lane] = term.nWeight;
+  }
+  lanes.arStart = {c_nSumStart<c_arFirstTerms>, 0, c_nSumStart<c_arSecondTerms>, 0};
+  return lanes;
+}();
+
+[[gnu::target("avx2")]] std::array<std::uint32_t, 2> FirstTwoInLanes(std::uint32_t seed, std::uint32_t min,
+                                                                     std::uint32_t max) {
+  static_assert(c_nSumStart<c_arFirstTerms> + WeightOfSign(c_arFirstTerms, 1) * c_nModulus < std::int64_t{1} << 40);
+  static_assert(c_nSumStart<c_arSecondTerms> + WeightOfSign(c_arSecondTerms, 1) * c_nModulus < std::int64_t{1} << 40);
+  const auto* lows = reinterpret_cast<const __m256i*>(c_LaneTerms.arLow.data());
+  const auto* highs = reinterpret_cast<const __m256i*>(c_LaneTerms.arHigh.data());
+  const auto* increments = reinterpret_cast<const __m256i*>(c_LaneTerms.arIncrement.data());
+  const auto* weights = reinterpret_cast<const __m256i*>(c_LaneTerms.arWeight.data());
+  const __m256i seeds = _mm256_set1_epi64x(seed);
+  __m256i sums = _mm256_load_si256(reinterpret_cast<const __m256i*>(c_LaneTerms.arStart.data()));
+#pragma GCC unroll 3
+  for (std::size_t group = 0; group < c_nLaneGroups; ++group) {
+    const __m256i low = _mm256_mul_epu32(_mm256_load_si256(lows + group), seeds);
+    const __m256i high = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_load_si256(highs + group), seeds), 32);
+    const __m256i state = _mm256_add_epi64(_mm256_add_epi64(low, high), _mm256_load_si256(increments + group));
+    sums = _mm256_add_epi64(sums, _mm256_mul_epi32(_mm256_srli_epi64(state, 33), _mm256_load_si256(weights + group)));
+  }
+  // Each half's two lanes added: the first draw's sum in lane 0, the second's in lane 2.
+  const __m256i draws = _mm256_add_epi64(sums, _mm256_shuffle_epi32(sums, 0x4E));
+  const __m256i modulus = _mm256_set1_epi64x(c_nModulus);
+  const __m256i halfFolded = _mm256_add_epi64(_mm256_and_si256(draws, modulus), _mm256_srli_epi64(draws, 31));
+  const __m256i tooLarge = _mm256_cmpgt_epi64(halfFolded, _mm256_set1_epi64x(c_nModulus - 1));
+  const __m256i folded = _mm256_sub_epi64(halfFolded, _mm256_and_si256(tooLarge, modulus));
+  // The two draws side by side in the low 64 bits.
+  __m128i values =
+      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(folded, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0)));
+  if (max - min == UINT32_MAX) {
+    // Scale's whole range, twice the value, for both.
+    values = _mm_add_epi32(values, values);
+    std::array<std::uint32_t, 2> result;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(result.data()), values);
+    return result;
+  }
+  return {Scale(_mm_cvtsi128_si32(values), min, max), Scale(_mm_extract_epi32(values, 1), min, max)};
+}
+
+// Asked once, as the library loads: a processor does not change its instructions while the library runs. A call before
+// that takes the other way, which gives the same draws.
+const bool g_bHasLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 }  // namespace
 
@@ -146,6 +237,14 @@ std::int32_t TPseudoRNG::Advance() {
 std::uint32_t TPseudoRNG::Next(std::uint32_t min, std::uint32_t max) { return Scale(Advance(), min, max); }
 
 std::array<std::uint32_t, 2> TPseudoRNG::FirstTwo(std::uint32_t seed, std::uint32_t min, std::uint32_t max) {
+#ifdef VELMAR_PSEUDO_RNG_LANES
+  if (g_bHasLanes) return FirstTwoInLanes(seed, min, max);
+#endif
+  return FirstTwoWithoutVectors(seed, min, max);
+}
+
+std::array<std::uint32_t, 2> TPseudoRNG::FirstTwoWithoutVectors(std::uint32_t seed, std::uint32_t min,
+                                                                std::uint32_t max) {
   return {Scale(Sum<c_arFirstTerms>(seed), min, max), Scale(Sum<c_arSecondTerms>(seed), min, max)};
 }
 

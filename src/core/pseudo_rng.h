@@ -22,6 +22,9 @@ class TPseudoRNG {
   // entries of its table that they depend on rather than by filling and stirring all of it: the text log draws two
   // for every line.
   static std::array<std::uint32_t, 2> FirstTwo(std::uint32_t seed, std::uint32_t min, std::uint32_t max);
+  // The same, always the way of machines without the vector instructions that FirstTwo uses where it can; for tests,
+  // which check both.
+  static std::array<std::uint32_t, 2> FirstTwoWithoutVectors(std::uint32_t seed, std::uint32_t min, std::uint32_t max);
 
  private:
   std::int32_t Advance();

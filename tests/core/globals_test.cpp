@@ -172,16 +172,19 @@ TEST(PseudoRNG, FollowsTheLaggedSubtractionOfItsSeededTable) {
 TEST(PseudoRNG, TheFirstTwoDrawsAreThoseOfAFullGenerator) {
   const std::pair<std::uint32_t, std::array<std::uint32_t, 2>> known[] = {
       {0, {0x788603CE, 0x19D6CF2A}}, {0xFFFFFFFF, {0xD9402D04, 0xE7C4691A}}, {123456789, {0x464B141C, 0xCB7DF2CE}}};
-  for (const auto& [seed, draws] : known) EXPECT_EQ(TPseudoRNG::FirstTwo(seed, 0, UINT32_MAX), draws) << seed;
+  // The way this machine takes, and the one of machines without the vector instructions.
+  for (const auto firstTwo : {&TPseudoRNG::FirstTwo, &TPseudoRNG::FirstTwoWithoutVectors}) {
+    for (const auto& [seed, draws] : known) EXPECT_EQ(firstTwo(seed, 0, UINT32_MAX), draws) << seed;
 
-  std::mt19937 seeds(31);
-  const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0, UINT32_MAX}, {0, 256}, {10, 266}, {5, 6}, {7, 7}};
-  for (int i = 0; i < 20'000; ++i) {
-    const std::uint32_t seed = i < 256 ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(seeds());
-    for (const auto& [min, max] : ranges) {
-      TPseudoRNG random(seed);
-      const std::array expected = {random.Next(min, max), random.Next(min, max)};
-      ASSERT_EQ(TPseudoRNG::FirstTwo(seed, min, max), expected) << seed << " in " << min << " to " << max;
+    std::mt19937 seeds(31);
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0, UINT32_MAX}, {0, 256}, {10, 266}, {5, 6}, {7, 7}};
+    for (int i = 0; i < 20'000; ++i) {
+      const std::uint32_t seed = i < 256 ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(seeds());
+      for (const auto& [min, max] : ranges) {
+        TPseudoRNG random(seed);
+        const std::array expected = {random.Next(min, max), random.Next(min, max)};
+        ASSERT_EQ(firstTwo(seed, min, max), expected) << seed << " in " << min << " to " << max;
+      }
     }
   }
 }
