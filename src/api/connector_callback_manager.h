@@ -141,6 +141,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
 
   // Likewise. Before ExecuteCreate and after ExecuteDestroy, the item is dropped.
   void AddQuoteRTSafe(TDataSerieQuote a_dsQuote) override;
+  // Under one turn of the queue's lock.
+  void AddQuotesRTSafe(std::span<TDataSerieQuote> a_lstQuotes) override;
   void AddQuoteHistorySafe(TDataSerieQuote a_dsQuote) override;
   void AddProgressSafe(const TDataSerieProgress& a_dpProgress) override;
   void AddOfferBookSafe(BookOfferUpdateSignal a_OfferBook) override;
@@ -151,9 +153,16 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   std::atomic<bool> m_bOrderChangesWatched = false;
   TEvent m_evOrderChanged{TEventReset::Auto};
 
+  // The live items' queue, which also takes several items under one turn of its lock.
+  class TQuoteQueue final : public TMessageQueueHandler<TDataSerieQuote> {
+   public:
+    using TMessageQueueHandler<TDataSerieQuote>::TMessageQueueHandler;
+    void SendAll(std::span<TDataSerieQuote> quotes);
+  };
+
   struct TQueues {
     TWindowHandle m_Window;
-    TMessageQueueHandler<TDataSerieQuote> m_mhQuoteSignal{m_Window, WM_CONNECTOR_QUOTE};
+    TQuoteQueue m_mhQuoteSignal{m_Window, WM_CONNECTOR_QUOTE};
     TMessageQueueHandler<TDataSerieQuote> m_mhQuoteHistory{m_Window, WM_CONNECTOR_QUOTE_HISTORY};
     TMessageQueueHandler<TDataSerieProgress> m_mhSerieProgress{m_Window, WM_CONNECTOR_PROGRESS};
     TMessageQueueHandler<BookOfferUpdateSignal> m_mhOfferBook{m_Window, WM_CONNECTOR_OFFER_BOOK};
@@ -246,8 +255,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
                                 std::uint8_t a_UpdateType);
 
   // connector_callback_manager_queues.cpp
-  template <class T, class Item>
-  void Enqueue(TMessageQueueHandler<T> TQueues::*queue, Item&& item, TFeedKind kind = TFeedKind::Requested);
+  template <class Queue, class Item>
+  void Enqueue(Queue TQueues::*queue, Item&& item, TFeedKind kind = TFeedKind::Requested);
   void ProcessMessage(TMessage& message) override;
   void Dispatch(TMessageID id);
   void ProcessQuoteQueue();

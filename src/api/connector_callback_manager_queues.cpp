@@ -47,8 +47,8 @@ void DrainPresent(TMessageQueueHandler<T>& queue, Handle handle) {
 }  // namespace
 
 // The item is moved or copied once, into its queue.
-template <class T, class Item>
-void TConnectorCallbackManager::Enqueue(TMessageQueueHandler<T> TQueues::*queue, Item&& item, TFeedKind kind) {
+template <class Queue, class Item>
+void TConnectorCallbackManager::Enqueue(Queue TQueues::*queue, Item&& item, TFeedKind kind) {
   const TGateEntry entry(m_gQueues);
   if (!entry) return;
   (*m_Queues.*queue).Send(std::forward<Item>(item));
@@ -57,6 +57,22 @@ void TConnectorCallbackManager::Enqueue(TMessageQueueHandler<T> TQueues::*queue,
 
 void TConnectorCallbackManager::AddQuoteRTSafe(TDataSerieQuote a_dsQuote) {
   Enqueue(&TQueues::m_mhQuoteSignal, std::move(a_dsQuote), TFeedKind::Live);
+}
+
+void TConnectorCallbackManager::AddQuotesRTSafe(std::span<TDataSerieQuote> a_lstQuotes) {
+  if (a_lstQuotes.empty()) return;
+  const TGateEntry entry(m_gQueues);
+  if (!entry) return;
+  m_Queues->m_mhQuoteSignal.SendAll(a_lstQuotes);
+  m_FeedWatchdog->NotifyProducerActivity();
+}
+
+// As Send does, but the receiver is woken once, as if the items came one after the other.
+void TConnectorCallbackManager::TQuoteQueue::SendAll(std::span<TDataSerieQuote> quotes) {
+  auto lock = Lock();
+  bool wasEmpty = false;
+  for (TDataSerieQuote& quote : quotes) wasEmpty = Append(std::move(quote)) || wasEmpty;
+  FinishSend(lock, wasEmpty, "AddMessageToQueue Failed : ", m_qPendingJobs.size());
 }
 
 void TConnectorCallbackManager::AddQuoteHistorySafe(TDataSerieQuote a_dsQuote) {

@@ -25,6 +25,10 @@ TZephelClientRTProcessor::~TZephelClientRTProcessor() = default;
 
 std::int64_t TZephelClientRTProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
   const TStopwatch watch(FrameTime());
+  if (const auto kind = TZephelMessage{id};
+      kind != TZephelMessage::MsgProcessTradeDataSerie && kind != TZephelMessage::MsgDataSerieQuote) {
+    HandHeldOver();
+  }
   if (!DispatchRealTimeMessage(frame, id)) return TZephelClientProcessor::ProcessMessage(frame, id);
   return NoteHandlingTime("TZephelClientRTProcessor", id, watch.ElapsedNanos());
 }

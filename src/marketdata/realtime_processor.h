@@ -43,6 +43,7 @@
 #include "model/market/iv_rank.h"
 #include "model/market/rankings.h"
 #include "model/market/replay_records.h"
+#include "model/market/serie_requests.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -190,6 +191,12 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ProcessTradeSignal(TZephelProtocolAsset& asset, const IntraSignal& trade, bool bFirst);
   void CheckTradeDelay(const TZephelProtocolAsset& asset, const IntraSignal& trade);
   void DeliverTrade(const TZephelProtocolAsset& asset, const IntraSignal& trade);
+  // A live item for the host's queue. Of the items of frames that arrived together, the first goes at once, so that a
+  // lone trade waits for nothing; the others are held and go in runs, under one turn of the queue's lock each: the
+  // last run goes once the frames are handled, or before a frame of another kind, whose hand-overs they then precede.
+  void HandOver(TDataSerieQuote quote);
+  void HandHeldOver();
+  void FramesHandled() override;
   // Whether the client follows the asset: the subscriptions are searched only when they changed since the last time.
   bool IsFollowed(const TZephelProtocolAsset& asset) const;
   void ProcessNewTrade(TByteSpan frame);
@@ -311,6 +318,9 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   std::optional<std::vector<TExchangeRankingType>> m_lstTypesExchangesRanking;
   std::map<std::uint16_t, std::vector<TExchangeRankingEntry>> m_dctSubsExchangeRanking;
   bool m_bPendingExchangeRankTypes = false;
+
+  std::vector<TDataSerieQuote> m_lstHeldQuotes;
+  std::size_t m_nHandedOver = 0;  // of the frames that arrived together
 
   // What keeps the log and the statistics from being flooded.
   std::int64_t m_nTradeDelayCount = 0;

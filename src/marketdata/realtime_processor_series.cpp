@@ -96,8 +96,8 @@ void TZephelClientRTProcessor::DeliverSerieItem(TZephelProtocolAsset& asset, con
   if (serie.IsDailySerie()) {
     const auto bytes = bar ? RecordBytes(*bar) : RecordBytes(std::get<PriceActionRec>(signal.Item));
     if (data) data->AddQuoteSignalSafe(serie, bytes, signal.DataType, 0);
-  } else if (auto* host = g_ConnectorSender.load()) {
-    host->AddQuoteRTSafe({serie, bar ? TSerieItem(*bar) : TSerieItem(std::get<PriceActionRec>(signal.Item))});
+  } else if (g_ConnectorSender.load()) {
+    HandOver({serie, bar ? TSerieItem(*bar) : TSerieItem(std::get<PriceActionRec>(signal.Item))});
   }
 }
 

@@ -26,6 +26,9 @@ constexpr TDateTime c_dtFirstValidDate = 10;
 constexpr TDateTime c_dtLastValidDate = 55'000;
 
 constexpr std::uint32_t c_nTradesPerTimeStamp = 10;
+// A flood's items go to the host's queue in runs of this many, so that its lock is taken once a run, while none of
+// them waits for more than that many others to be decoded.
+constexpr std::size_t c_nHeldQuotes = 16;
 constexpr std::int64_t c_nB3TradeDelayLimit = 5000;  // milliseconds
 constexpr std::int64_t c_nLoggedLateTrades = 500;
 constexpr std::int64_t c_nLateWinStatisticInterval = 600 * NanosPerSecond;
@@ -72,11 +75,36 @@ void TZephelClientRTProcessor::DeliverTrade(const TZephelProtocolAsset& asset, c
   if (!IsFollowed(asset)) {
     AppendLogError("TZephelClientRTProcessor.ProcessTradeSignal: Dispose(a_pTrade) {}",
                    asset.AssetTranslateID().ToFileName());
-  } else if (auto* host = g_ConnectorSender.load()) {
-    host->AddQuoteRTSafe({asset.TradeSerieID(), trade});
+  } else if (g_ConnectorSender.load()) {
+    HandOver({asset.TradeSerieID(), trade});
   } else if (auto* data = g_DataManager.load()) {
     data->AddTradeSignalSafe(asset.AssetTranslateID(), trade, SampleArrivalTime(c_nTradesPerTimeStamp));
   }
+}
+
+void TZephelClientRTProcessor::HandOver(TDataSerieQuote quote) {
+  if (!HandlingReceivedFrames() || m_nHandedOver++ == 0) {
+    if (auto* host = g_ConnectorSender.load()) host->AddQuoteRTSafe(std::move(quote));
+    return;
+  }
+  m_lstHeldQuotes.push_back(std::move(quote));
+  if (m_lstHeldQuotes.size() == c_nHeldQuotes) HandHeldOver();
+}
+
+void TZephelClientRTProcessor::HandHeldOver() {
+  if (m_lstHeldQuotes.empty()) return;
+  try {
+    if (auto* host = g_ConnectorSender.load()) host->AddQuotesRTSafe(m_lstHeldQuotes);
+  } catch (...) {
+    m_lstHeldQuotes.clear();
+    throw;
+  }
+  m_lstHeldQuotes.clear();
+}
+
+void TZephelClientRTProcessor::FramesHandled() {
+  m_nHandedOver = 0;
+  HandHeldOver();
 }
 
 bool TZephelClientRTProcessor::IsFollowed(const TZephelProtocolAsset& asset) const {

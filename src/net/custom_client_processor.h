@@ -149,6 +149,10 @@ class TCustomClientProcessor {
  protected:
   // GetNanoTickCount when the frame in hand arrived, so that its handler need not read the clock again.
   std::int64_t FrameTime() const { return m_nFrameTime; }
+  // Whether the frame in hand is one of those that arrived together, which are handled one after the other and then
+  // followed by a call of FramesHandled, whether or not one of them failed.
+  bool HandlingReceivedFrames() const { return m_bWalking; }
+  virtual void FramesHandled() {}
 
   // For the protocol's handlers.
   void HandleErrorRSAExchange();
@@ -204,6 +208,7 @@ class TCustomClientProcessor {
   TFrameVerdict VerifyHTTPHeader(TByteSpan data) const;
   TFrameVerdict Discard(TByteSpan data, std::uint8_t id) const;
   std::size_t WalkBuffer();
+  std::size_t WalkFrames();
   // `now` is the clock's reading for the frame, 0 to read it; it comes back as the end of the frame's handling, which
   // the next frame of the same walk takes as its own.
   void DispatchFrame(TByteSpan frame, std::uint8_t id, std::int64_t& now);
@@ -224,6 +229,7 @@ class TCustomClientProcessor {
   std::int32_t m_nLastDecodedMsg = -1;
   std::size_t m_nLastDecodedMsgSize = 0;
   std::int64_t m_nFrameTime = 0;
+  bool m_bWalking = false;
 
   TVelmarTimer m_TimerImAlive;
   std::int64_t m_nImAliveDue = 0;  // GetNanoTickCount at which an ImAlive is due unless a frame goes out before

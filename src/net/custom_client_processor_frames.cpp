@@ -47,6 +47,20 @@ void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
 
 // Returns how many bytes it consumed. A handler may empty the buffer, so its size is read anew for each frame.
 std::size_t TCustomClientProcessor::WalkBuffer() {
+  m_bWalking = true;
+  try {
+    const std::size_t position = WalkFrames();
+    m_bWalking = false;
+    FramesHandled();
+    return position;
+  } catch (...) {
+    m_bWalking = false;
+    FramesHandled();
+    throw;
+  }
+}
+
+std::size_t TCustomClientProcessor::WalkFrames() {
   std::size_t position = 0;
   std::int64_t now = 0;
   while (position < m_nBufSize && !m_bBufferError) {

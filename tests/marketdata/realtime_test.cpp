@@ -1,6 +1,7 @@
 // Trades, books and events, from the wire to the ports.
 
 #include <map>
+#include <numeric>
 #include <random>
 
 #include "marketdata/zephel_processor.h"
@@ -112,6 +113,31 @@ TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
     // Only the last is far from the server's clock.
     EXPECT_EQ(m_Log.Count("ProcessTradeSignal : PETR4_B_0 : Delay="), round);
   }
+}
+
+// Of the frames that arrive together, the first trade goes to the host at once and the others in runs of 16 at most;
+// an offer book's frame hands over what is held before its own change, and the frames' end what is left.
+TEST_F(ZephelRealTime, TradesThatArriveTogetherReachTheHostInTheirOrderAndBeforeWhatFollowsThem) {
+  TFields together;
+  together.Raw(FullTrade(3025));
+  for (int i = 0; i < 20; ++i) together.Raw(NextTrade());
+  together.Raw(SellBookEnd());
+  for (int i = 0; i < 3; ++i) together.Raw(NextTrade());
+  Push({together.Bytes()});
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 4, 0, 3));
+  const auto numbers = [&] {
+    std::vector<std::uint32_t> found;
+    for (const IntraSignal& trade : Trades()) found.push_back(trade.nTradeNumber);
+    return found;
+  };
+  std::vector<std::uint32_t> expected(24);
+  std::iota(expected.begin(), expected.end(), 10);
+  EXPECT_EQ(numbers(), expected);
+
+  // A lone trade waits for nothing.
+  Push({NextTrade()});
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 4, 0, 3, 1));
+  EXPECT_THAT(numbers(), ElementsAre(34));
 }
 
 TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReason) {

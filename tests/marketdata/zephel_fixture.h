@@ -98,6 +98,13 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
     return found.at(0);
   }
 
+  // The hand-overs to the host's queues of live items and offer books so far, in their order: each live one as the
+  // number of items it brought, each book's as 0.
+  std::vector<std::size_t> HandOvers() {
+    const std::lock_guard lock(m_Lock);
+    return m_lstHandOvers;
+  }
+
   // Whether the agents' trade manager says that it follows an agent.
   void SetFollowsAgents(bool follows) { m_bFollowsAgents = follows; }
 
@@ -109,11 +116,25 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
     const std::lock_guard lock(m_Lock);
     m_lstRecords.push_back(std::move(record));
   }
+  void NoteHandOver(std::size_t items) {
+    const std::lock_guard lock(m_Lock);
+    m_lstHandOvers.push_back(items);
+  }
 
-  void AddQuoteRTSafe(TDataSerieQuote quote) override { Keep(quote); }
+  void AddQuoteRTSafe(TDataSerieQuote quote) override {
+    Keep(quote);
+    NoteHandOver(1);
+  }
+  void AddQuotesRTSafe(std::span<TDataSerieQuote> quotes) override {
+    for (const TDataSerieQuote& quote : quotes) Keep(quote);
+    NoteHandOver(quotes.size());
+  }
   void AddQuoteHistorySafe(TDataSerieQuote) override {}
   void AddProgressSafe(const TDataSerieProgress& progress) override { Keep(progress); }
-  void AddOfferBookSafe(BookOfferUpdateSignal book) override { Keep(book); }
+  void AddOfferBookSafe(BookOfferUpdateSignal book) override {
+    Keep(book);
+    NoteHandOver(0);
+  }
   void AddAdjustment(const TAdjustmentRec& adjustment) override { Keep(adjustment); }
   void AddInvalidTicker(const TAssetIdentifier& asset) override { Keep(TInvalidTicker{asset}); }
 
@@ -163,6 +184,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
 
   std::mutex m_Lock;
   std::vector<std::any> m_lstRecords;
+  std::vector<std::size_t> m_lstHandOvers;
   std::atomic<std::int64_t> m_nTinyBookNanos = 0;
   std::atomic<bool> m_bFollowsAgents = true;
 };

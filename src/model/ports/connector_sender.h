@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 
 #include "model/market/adjustments.h"
 #include "model/market/book_records.h"
@@ -13,6 +14,10 @@ namespace velmar {
 class IConnectorSender {
  public:
   virtual void AddQuoteRTSafe(TDataSerieQuote a_dsQuote) = 0;
+  // The same for several items, in their order; their queue may take them as one.
+  virtual void AddQuotesRTSafe(std::span<TDataSerieQuote> a_lstQuotes) {
+    for (TDataSerieQuote& quote : a_lstQuotes) AddQuoteRTSafe(std::move(quote));
+  }
   virtual void AddQuoteHistorySafe(TDataSerieQuote a_dsQuote) = 0;
   virtual void AddProgressSafe(const TDataSerieProgress& a_dpProgress) = 0;
   virtual void AddOfferBookSafe(BookOfferUpdateSignal a_OfferBook) = 0;
