@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -124,24 +125,41 @@ TFmtCapture::TFmtCapture(std::string_view format, std::initializer_list<TLogArg>
   for (const TLogArg& arg : args) m_nTexts += TVarRecByCopy::TextLength(arg);
 }
 
+TFmtCapture::TFmtCapture(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+                         std::initializer_list<TLogArg> args)
+    : TFmtCapture(format, args) {
+  m_Heading = heading;
+  m_HeadingArgs = headingArgs;
+  m_nArgs += headingArgs.size();
+  for (const TLogArg& arg : headingArgs) m_nTexts += TVarRecByCopy::TextLength(arg);
+}
+
 // The arguments first, for their alignment, then the format and the texts.
 TFmtBlockView TFmtCapture::CopyTo(void* place) const {
   auto* const args = static_cast<TVarRecByCopy*>(place);
   char* const format = reinterpret_cast<char*>(args + m_nArgs);
-  char* const texts = format + m_Format.size();
-  std::memcpy(format, m_Format.data(), m_Format.size());
+  const std::size_t formatLength = m_Heading.size() + m_Format.size();
+  char* const texts = format + formatLength;
+  if (!m_Heading.empty()) std::memcpy(format, m_Heading.data(), m_Heading.size());
+  std::memcpy(format + m_Heading.size(), m_Format.data(), m_Format.size());
   if (m_pBlock) {
     if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
     std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
   } else {
     std::size_t position = 0;
     TVarRecByCopy* next = args;
+    for (const TLogArg& arg : m_HeadingArgs) new (next++) TVarRecByCopy(arg, texts, position);
     for (const TLogArg& arg : m_Args) new (next++) TVarRecByCopy(arg, texts, position);
   }
-  return {{format, m_Format.size()}, {args, m_nArgs}, {texts, m_nTexts}};
+  return {{format, formatLength}, {args, m_nArgs}, {texts, m_nTexts}};
 }
 
-TFmtBlock TFmtCapture::Block() const { return m_pBlock ? *m_pBlock : CopyBlock(m_Format, m_Args); }
+TFmtBlock TFmtCapture::Block() const {
+  if (m_pBlock) return *m_pBlock;
+  TFmtBlock block;
+  CopyInto(block, {{m_Heading, m_HeadingArgs}, {m_Format, m_Args}});
+  return block;
+}
 
 TLogArg::TLogArg(TLogOwnedText text) {
   if (text.strText.size() > std::numeric_limits<std::uint32_t>::max()) RaiseLength();
@@ -296,6 +314,27 @@ bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
       RaiseUnexpected(std::string("SemiStructuredLogU.LogStructured: Inner Exception=") + error.what());
       Deliver(TFmtCapture("Errored with format text '%s' | Exception: %s", {format, error.what()}), entry);
     }
+  });
+}
+
+[[gnu::noinline]] TFmtTarget TFmtTarget::Log() noexcept { return TFmtTarget(VELMAR_RETURN_ADDRESS()); }
+
+// The parts go straight into the log's memory. Only a text too long for an entry fails before that: such parts are
+// put in a block, which describes the failure as it does for any caller.
+void TFmtTarget::Append(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+                        std::initializer_list<TLogArg> args) const noexcept {
+  if (m_pBlock) return m_pBlock->Append(heading, headingArgs, format, args);
+  if (!g_Sink.IsSet()) return;
+  GuardedSilent("SemiStructuredLogU.LogStructured: Outter Exception=", [&] {
+    std::optional<TFmtCapture> capture;
+    try {
+      capture.emplace(heading, headingArgs, format, args);
+    } catch (const std::length_error&) {
+      const TThreadFmtBlock block;
+      block->Append(heading, headingArgs, format, args);
+      return Deliver(TFmtCapture(*block), MakeLogEntry(m_nCaller, {}, TLogLevel::llInfo));
+    }
+    Deliver(*capture, MakeLogEntry(m_nCaller, {}, TLogLevel::llInfo));
   });
 }
 

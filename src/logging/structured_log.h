@@ -5,6 +5,7 @@
 //   LogStructured("TDecoder.ProcessOrder: " + order.ToFmtBlock());
 //   TFmtBlock block;  // a record's block after a heading of its own
 //   order.AppendTo(block, "TDecoder.ProcessOrder: Full=%d ", {full});
+//   order.AppendTo(TFmtTarget::Log(), "TDecoder.ProcessOrder: Full=%d ", {full});  // the same, as an entry
 //   LogStructured("[AccountNotFound] | BrokerID=%d", {brokerID}, {}, TLogLevel::llError);
 #pragma once
 
@@ -333,6 +334,29 @@ TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);
 // The same, taking over the buffers of a block that is not kept where `a` has nothing in them.
 TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b);
 
+// Where a record puts its format and arguments after a heading of the entry's own: into a block, after what it holds;
+// or straight into the log's memory as an entry, the same that LogStructured would make of that block, with no block
+// between. It lives no longer than the call that it is given to.
+class TFmtTarget {
+ public:
+  TFmtTarget(TFmtBlock& block) : m_pBlock(&block) {}
+  // The log, for an entry of the function that asks for it.
+  static TFmtTarget Log() noexcept;
+
+  // What the block's Append does; or an entry of the block that it would make, dropped while the log is closed.
+  void Append(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+              std::initializer_list<TLogArg> args) const noexcept;
+  void Append(std::string_view format, std::initializer_list<TLogArg> args) const noexcept {
+    Append(format, args, {}, {});
+  }
+
+ private:
+  explicit TFmtTarget(std::uintptr_t caller) : m_nCaller(caller) {}
+
+  TFmtBlock* m_pBlock = nullptr;
+  std::uintptr_t m_nCaller = 0;  // of the log's entry
+};
+
 // The calling thread's block for one entry at a time, empty, with the room that its earlier entries took, so that
 // making a record's entry takes nothing from the heap once the thread has made a few:
 //
@@ -371,9 +395,14 @@ class TFmtCapture {
 
   explicit TFmtCapture(const TFmtBlock& block);
   TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args);
+  // A heading with its arguments, then a record's format with its own, as one entry.
+  TFmtCapture(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+              std::initializer_list<TLogArg> args);
 
   // The bytes of the copy.
-  std::size_t CopySize() const { return m_nArgs * sizeof(TVarRecByCopy) + m_Format.size() + m_nTexts; }
+  std::size_t CopySize() const {
+    return m_nArgs * sizeof(TVarRecByCopy) + m_Heading.size() + m_Format.size() + m_nTexts;
+  }
   // Makes the copy at `place`, which holds CopySize() bytes aligned to c_nAlignment; the view refers to it. The copy
   // needs no end of its own: the memory is its provider's.
   TFmtBlockView CopyTo(void* place) const;
@@ -382,8 +411,8 @@ class TFmtCapture {
 
  private:
   const TFmtBlock* m_pBlock = nullptr;
-  std::string_view m_Format;
-  std::initializer_list<TLogArg> m_Args;
+  std::string_view m_Heading, m_Format;
+  std::initializer_list<TLogArg> m_HeadingArgs, m_Args;
   std::size_t m_nArgs = 0;
   std::size_t m_nTexts = 0;
 };

@@ -469,6 +469,34 @@ TEST_F(StructuredLog, EveryKindOfArgumentKeepsItsValueThroughAJoinAndTheQueue) {
   EXPECT_THAT(Texts(), ElementsAre(c_strOpened, std::string(30, 'h') + ": " + values, values, c_strClosed));
 }
 
+// A record's entry after its heading goes straight into the log's memory, as the block of the same parts would have
+// gone: heading and record texts each copied at the call, a heading alone or a record alone, and the call's own place.
+TEST_F(StructuredLog, ARecordsEntryGoesStraightIntoTheLogAsItsBlockWould) {
+  InitializeLogs();
+  const auto parts = [](const TFmtTarget& target) {
+    target.Append("Order %s Full=%d ", {std::string(40, 'h'), 1}, "of %s at %.2f on %s by %s",
+                  {std::string(30, 'x'), 2.5, LogDate(EncodeDate(2024, 3, 9), DayText), "y"});
+  };
+  parts(TFmtTarget::Log());
+  TFmtBlock block;
+  parts(block);
+  LogStructured(block);
+  TFmtTarget::Log().Append("Alone %d", {3});
+  TFmtTarget::Log().Append({}, {}, "Record %s", {std::string(20, 'r')});
+  FinalizeLogs();
+  TFmtTarget::Log().Append("dropped %d", {4});
+
+  const std::string entry =
+      "Order " + std::string(40, 'h') + " Full=1 of " + std::string(30, 'x') + " at 2.50 on 09/03/2024 by y";
+  EXPECT_EQ(block.ToString(), entry);
+  EXPECT_THAT(Texts(),
+              ElementsAre(c_strOpened, entry, entry, "Alone 3", "Record " + std::string(20, 'r'), c_strClosed));
+  const std::string entries = ReadFileText(Path("Ent"));
+  for (const std::size_t at : {1, 3})
+    EXPECT_THAT(DescribeAddress(LibraryLoadAddress() + FieldAt<std::uint32_t>(entries, at * 28)),
+                HasSubstr("TestBody"));
+}
+
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
 TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();

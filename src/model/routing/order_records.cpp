@@ -42,10 +42,10 @@ TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order) {
   return block;
 }
 
-void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order, std::string_view heading,
+void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, std::string_view heading,
                             std::initializer_list<TLogArg> headingArgs) {
   // clang-format off
-  block.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
+  target.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
           "TradeCount=%d ClOrdID=%s OrderID=%s SecondaryOrderID=%s "
           "Status=%s Origin=%s FirstOrigin=%s "
           "MessageID=%d VelmarID=%d Price=%f AvgPrice=%f Qtd=%d AcumQtd=%d "
@@ -88,10 +88,10 @@ TFmtBlock KrovanMessageResultRec::ToFmtBlock() const {
   return block;
 }
 
-void KrovanMessageResultRec::AppendTo(TFmtBlock& block, std::string_view heading,
+void KrovanMessageResultRec::AppendTo(TFmtTarget target, std::string_view heading,
                                       std::initializer_list<TLogArg> headingArgs) const {
-  block.Append(heading, headingArgs, "BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
-               {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage});
+  target.Append(heading, headingArgs, "BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
+                {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage});
 }
 
 }  // namespace velmar

@@ -21,6 +21,7 @@
 namespace velmar {
 
 struct TFmtBlock;
+class TFmtTarget;
 class TLogArg;
 
 // One execution of an order.
@@ -101,8 +102,8 @@ struct KrovanOrderRec {
 bool IsCorruptKrovanOrderRec(const KrovanOrderRec& order);
 std::string KrovanOrderRecToString(const KrovanOrderRec& order);
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order);
-// The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
-void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order, std::string_view heading,
+// The same block after a heading of the entry's own, put in `target` in one piece.
+void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, std::string_view heading,
                             std::initializer_list<TLogArg> headingArgs);
 
 // One line of an order's history. Prices, quantities and status are those after the event.
@@ -154,8 +155,8 @@ struct KrovanMessageResultRec {
   std::int64_t nVelmarID = 0;
 
   TFmtBlock ToFmtBlock() const;
-  // The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
-  void AppendTo(TFmtBlock& block, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
+  // The same block after a heading of the entry's own, put in `target` in one piece.
+  void AppendTo(TFmtTarget target, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // A new order between its first message result and its first report.

@@ -86,10 +86,10 @@ TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
   return block;
 }
 
-void AccountOpenPositionRec::AppendTo(TFmtBlock& block, std::string_view heading,
+void AccountOpenPositionRec::AppendTo(TFmtTarget target, std::string_view heading,
                                       std::initializer_list<TLogArg> headingArgs) const {
   // clang-format off
-  block.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
+  target.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
           "Date=%s SellOpenQtd=%d BuyOpenQtd=%d IsCollateral=%d HedgeID=%d LastEventID=%d "
           "sqsQtdStatus=%d HasYeasterdayCons=%d apIntraday=%s apConsolidated=%s "
           "apYeasterdayCons=%s BorrowQtd=%d",
@@ -106,11 +106,11 @@ TFmtBlock AccountTotalPositionRec::ToFmtBlock() const {
   return block;
 }
 
-// A failure leaves `block` with the heading alone.
-void AccountTotalPositionRec::AppendTo(TFmtBlock& block, std::string_view heading,
+// A failure leaves the heading alone.
+void AccountTotalPositionRec::AppendTo(TFmtTarget target, std::string_view heading,
                                        std::initializer_list<TLogArg> headingArgs) const {
   const bool appended = GuardedSilent("AccountTotalPositionRec.ToFmtBlock: Exception=", [&] {
-    block.Append(
+    target.Append(
         heading, headingArgs,
         "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s LastTrade=%s "
         "SwingQtdStatus=%d ConsolidatedBuyQtd=%d ConsolidatedSellQtd=%d ConsolidatedBuyAvgPrice=%f "
@@ -119,7 +119,7 @@ void AccountTotalPositionRec::AppendTo(TFmtBlock& block, std::string_view headin
          RoutingLogDateArg(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
          dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice});
   });
-  if (!appended) block.Append(heading, headingArgs);
+  if (!appended) target.Append(heading, headingArgs);
 }
 
 TFmtBlock PositionTradeRec::ToFmtBlock() const {

@@ -20,6 +20,7 @@
 namespace velmar {
 
 struct TFmtBlock;
+class TFmtTarget;
 class TLogArg;
 struct TFormatSettings;
 
@@ -124,8 +125,8 @@ struct AccountOpenPositionRec {
   std::int64_t nBorrowQtd = 0;
 
   TFmtBlock ToFmtBlock() const;
-  // The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
-  void AppendTo(TFmtBlock& block, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
+  // The same block after a heading of the entry's own, put in `target` in one piece.
+  void AppendTo(TFmtTarget target, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // What an account bought and sold of one asset.
@@ -158,8 +159,8 @@ struct AccountTotalPositionRec {
   double dAvgTotalSellPrice = 0;
 
   TFmtBlock ToFmtBlock() const;
-  // The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
-  void AppendTo(TFmtBlock& block, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
+  // The same block after a heading of the entry's own, put in `target` in one piece.
+  void AppendTo(TFmtTarget target, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // An open and a daily position that arrived together.

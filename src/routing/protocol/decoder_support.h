@@ -61,19 +61,20 @@ auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
 }
 
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.
-// A record that can put its block after the heading does so, in the thread's block, which keeps its room.
+// A record that can put its block after the heading puts both straight into the log; another's block is joined to the
+// heading in the thread's block, which keeps its room.
 void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TLogArg> args,
                const auto& record) {
   if (!IsStructuredLogOpen()) return;
   GuardedSilent(errorPrefix, [&] {
-    const TThreadFmtBlock block;
-    if constexpr (requires { record.AppendTo(*block, heading, args); }) {
-      record.AppendTo(*block, heading, args);
+    if constexpr (requires { record.AppendTo(TFmtTarget::Log(), heading, args); }) {
+      record.AppendTo(TFmtTarget::Log(), heading, args);
     } else {
+      const TThreadFmtBlock block;
       block->Append(heading, args);
       *block = std::move(*block) + record.ToFmtBlock();
+      LogStructured(*block);
     }
-    LogStructured(*block);
   });
 }
 

@@ -369,11 +369,10 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
 
   GuardedSilent("TKrovanProtocolDecoder.ProcessOrder : ERROR=", [&] {
     if (IsStructuredLogOpen()) {
-      const TThreadFmtBlock block;
       AppendKrovanOrderRecTo(
-          *block, order, "TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
+          TFmtTarget::Log(), order,
+          "TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
           {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades});
-      LogStructured(*block);
     }
     if (AppendLogRotOptional.Enabled()) {
       const TKrovanOrderDescription description = DescribeOrder(order);
