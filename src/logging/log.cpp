@@ -70,29 +70,34 @@ void Append(fmt::memory_buffer& line, std::string_view text);
   Append(line, text);
 }
 
+// The first and the last `Word` of `size` bytes at `in`, which has that many or more, copied to `out`. A function
+// of its own, and not a lambda, so that every copy is put in line: a lambda was put out of line once the file had
+// more copies.
+template <class Word>
+[[gnu::always_inline]] inline void CopyEnds(char* out, const char* in, std::size_t size) {
+  Word first, last;
+  std::memcpy(&first, in, sizeof first);
+  std::memcpy(&last, in + size - sizeof last, sizeof last);
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + size - sizeof last, &last, sizeof last);
+}
+
 // Most texts of a line are a few bytes, for which a loop around a call to copy them costs more than the copy itself:
 // up to 32 bytes are moved as the first and the last words of their size that they hold, which may overlap.
 [[gnu::always_inline]] inline void CopyText(char* out, std::string_view text) {
   const std::size_t size = text.size();
   const char* const in = text.data();
-  const auto ends = [&]<class Word>(Word) {
-    Word first, last;
-    std::memcpy(&first, in, sizeof first);
-    std::memcpy(&last, in + size - sizeof last, sizeof last);
-    std::memcpy(out, &first, sizeof first);
-    std::memcpy(out + size - sizeof last, &last, sizeof last);
-  };
   struct TSixteen {
     std::uint64_t nLow, nHigh;
   };
   if (size > 32) {
     std::memcpy(out, in, size);
   } else if (size >= 16) {
-    ends(TSixteen{});
+    CopyEnds<TSixteen>(out, in, size);
   } else if (size >= 8) {
-    ends(std::uint64_t{});
+    CopyEnds<std::uint64_t>(out, in, size);
   } else if (size >= 4) {
-    ends(std::uint32_t{});
+    CopyEnds<std::uint32_t>(out, in, size);
   } else if (size > 0) {
     out[0] = in[0];
     out[size / 2] = in[size / 2];
@@ -663,7 +668,7 @@ std::unique_ptr<TLogText> TCallLogText::Copy() const {
   }
 }
 
-void log_detail::AppendPlainText(fmt::memory_buffer& line, std::string_view text) { Append(line, text); }
+void log_detail::AppendPlainText(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
 
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args) {
   FormatLine(line, format, args, {});
@@ -704,16 +709,16 @@ void log_detail::WriteText(fmt::memory_buffer& line, const void* value) {
 
 namespace {
 
-// fmt has a short way of its own for the commonest format, "{}": false for any other.
-bool WriteLoneField(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
+// fmt has a short way of its own for the commonest format, "{}".
+bool IsLoneField(std::string_view format) { return format == "{}"; }
+
+void WriteLoneField(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
                     std::span<const log_detail::TPlainText> plain) {
-  if (format != "{}") return false;
   if (!plain.empty() && plain[0].Write) {
     plain[0].Write(line, plain[0].pValue);
   } else {
     fmt::vformat_to(fmt::appender(line), fmt::string_view(format.data(), format.size()), args);
   }
-  return true;
 }
 
 // The fields of the literal formats that lines were written with, found once for the process: a literal's text
@@ -765,7 +770,7 @@ class TLiteralFormats {
 void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
                                    std::span<const TPlainText> plain) {
   const std::string_view text(format.View().data(), format.View().size());
-  if (WriteLoneField(line, text, args, plain)) return;
+  if (IsLoneField(text)) return WriteLoneField(line, text, args, plain);
   const TLiteralFormats::TEntry* const known = ProcessWide<TLiteralFormats>().Find(text);
   if (!known) return FormatLine(line, format.View(), args, plain);
   if (!known->bParsed) return fmt::vformat_to(fmt::appender(line), format.View(), args), void();
@@ -775,7 +780,7 @@ void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
                             std::span<const TPlainText> plain) {
   const std::string_view text(format.data(), format.size());
-  if (WriteLoneField(line, text, args, plain)) return;
+  if (IsLoneField(text)) return WriteLoneField(line, text, args, plain);
   struct TKnownFormat {
     std::optional<std::string> strText;  // none until it is parsed
     bool bParsed = false;
