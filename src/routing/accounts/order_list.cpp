@@ -324,6 +324,12 @@ void TOrderList::Reposition(std::int32_t nIndex) {
       (index == 0 || index == last || MayStandAfter(*m_lstItems[index + 1], *m_lstItems[index - 1]));
   std::size_t target = 0;
   if (restSorted) {
+    // An order that may stand after the one before it, but not after the one after it, stands where the search below
+    // would put it: most changes leave the order where it stands.
+    if ((index == 0 || MayStandAfter(order, *m_lstItems[index - 1])) &&
+        (index == last || !MayStandAfter(order, *m_lstItems[index + 1]))) {
+      return;
+    }
     // The place after the last of the others after which the order may stand, counted without the order.
     const auto without = [&](std::size_t other) -> const TRoteamentoOrder& {
       return *m_lstItems[other < index ? other : other + 1];
