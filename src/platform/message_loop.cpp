@@ -101,8 +101,15 @@ constexpr auto c_Spin = std::chrono::microseconds(20);
 // short enough that on a busy machine, where it takes longer, they soon give their processors back.
 constexpr auto c_AnswerPatience = std::chrono::microseconds(500);
 
+// How long the loops that await answers go on waiting awake once one has arrived: the host that waited for it often
+// sends its next request soon, a cancel or the next order, whose hand-overs then find them running. Not while
+// answers come late (TAnswerPace): the machine or the line is busy then, and the wait would only take processors.
+constexpr auto c_AfterAnswer = std::chrono::microseconds(200);
+
 // Until when an answer is awaited (ExpectAnswer), in nanoseconds of the steady clock; none is once that has passed.
 constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
+// Until when the loops that await answers still wait awake after the last that arrived; as above.
+constinit std::atomic<std::int64_t> g_nAwakeAfterAnswerUntil = 0;
 
 std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -110,6 +117,14 @@ std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
 
 std::chrono::steady_clock::time_point AnswerAwaitedUntil() {
   return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(g_nAnswerAwaitedUntil.load()));
+}
+
+// Until when the loops that await answers wait awake: while one is awaited, and for a moment after it has arrived.
+// Read in the order opposite to AnswerArrived's writes, so that a wait never seems to have ended in between.
+std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
+  const std::int64_t awaited = g_nAnswerAwaitedUntil.load();
+  return std::chrono::steady_clock::time_point(
+      std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
 }
 
 // The loops that wait awake for answers, to be woken when one is expected.
@@ -462,9 +477,16 @@ void ExpectAnswer() {
   prod();
 }
 
+// Ends the wait for the answer; the loops that waited for it awake wait on a moment (c_AfterAnswer) before they sleep.
 void AnswerArrived() {
+  const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
+  // The moment after it begins before the wait ends.
+  const bool awaited = g_nAnswerAwaitedUntil.load() != 0;
+  if (awaited) g_nAwakeAfterAnswerUntil.store(now + std::chrono::nanoseconds(c_AfterAnswer).count());
   g_nAnswerAwaitedUntil.store(0);
-  AnswerPace().Arrived(SteadyNanos(std::chrono::steady_clock::now()));
+  TAnswerPace& pace = AnswerPace();
+  pace.Arrived(now);
+  if (awaited && !pace.InTime()) g_nAwakeAfterAnswerUntil.store(0);
 }
 
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
@@ -744,7 +766,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
       m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first);
   // Read again as it spins: an answer's arrival ends the wait for it.
   const auto end = [&] {
-    return std::min(std::max(busy ? start + c_Spin : start, awaits ? AnswerAwaitedUntil() : start), timer);
+    return std::min(std::max(busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start), timer);
   };
   if (end() <= start) return false;
   m_bBusy = false;
@@ -772,7 +794,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
 // Whether a loop with sockets looks at them without blocking, rather than sleeping on them: while it awaits an answer.
 bool TMessageLoop::PollsAwake() const {
   return !m_lstWatches.empty() && m_bAwakeForAnswers.load(std::memory_order_relaxed) &&
-         AnswerAwaitedUntil() > std::chrono::steady_clock::now();
+         AwakeForAnswersUntil() > std::chrono::steady_clock::now();
 }
 
 void TMessageLoop::Dispatch(TMessage& message) {

@@ -422,6 +422,42 @@ TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
   watching.Run([&] { watch.reset(); });
 }
 
+// Once an answer has arrived, the loops that await answers wait awake a moment longer, a fifth of a millisecond, for
+// the request that often follows, and then sleep. Real time: the loop is looked at well after it would have seen the
+// answer and before that moment is over, ten times. A look that a busy machine made too late does not count, nor does
+// one after an answer that came after the loop had stopped waiting for it. A loop that the machine keeps from running
+// is not asleep either, so no single look would be enough.
+TEST(MessageLoop, LoopsThatAwaitAnswersStayAwakeAMomentAfterOne) {
+  using std::chrono::steady_clock;
+  const TLoopThread awaiting;
+  const auto loop = TMessageLoop::Find(awaiting.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForAnswers(true);
+  int looks = 0;
+  int asleep = 0;
+  for (int i = 0; i < 100 && looks < 10; ++i) {
+    ASSERT_TRUE(StaysAwake(*loop));
+    const auto expected = steady_clock::now();
+    AnswerArrived();
+    const auto arrived = steady_clock::now();
+    while (steady_clock::now() - arrived < 50us) {
+    }
+    const bool sleeping = loop->IsSleeping();
+    if (arrived - expected >= 100us || steady_clock::now() - arrived >= 150us) {
+      // An answer in time, so that late ones do not add up to keeping the loop asleep for the next.
+      ExpectAnswer();
+      AnswerArrived();
+      continue;
+    }
+    ++looks;
+    asleep += sleeping ? 1 : 0;
+  }
+  EXPECT_EQ(looks, 10) << "Too few looks came in time";
+  EXPECT_EQ(asleep, 0);
+  EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  loop->SetAwakeForAnswers(false);
+}
+
 // Within an export, as within a message, the loops that await answers are woken when it ends, once the request that
 // it builds is on its way, and not at the call: a wake-up call would hold the request up for its length.
 TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
