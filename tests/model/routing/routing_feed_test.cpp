@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "core/messages.h"
+#include "core/translator.h"
 #include "model/ports/routing_feed.h"
 #include "model/routing/algo_requests.h"
 #include "model/routing/algo_task.h"
@@ -51,6 +52,20 @@ TEST(RoutingFeed, AnOrderCountsAsUsedOnlyOnceItIsOnItsWayEvenWithoutAClient) {
   EXPECT_THAT(feed.lstStatisticsAtPost, ElementsAre(0U, 1U));
   EXPECT_THAT(statistics.Of(TVelmarStatisticType::stOrderOrigin),
               ElementsAre("DLL|PETR4_B_0|Real", "DLL|WINZ30_F_0|Simulation"));
+}
+
+TEST(RoutingFeed, AnOrdersStatisticNamesItsOriginAsItsTextDoes) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  TStatisticCapture statistics;
+  TDroppingFeed feed(statistics);
+  // The broker's own origin is a caption; some origins keep their prefix; an unlisted one is its number.
+  for (const TOrderOrigin origin : {TOrderOrigin::ostCorretora, TOrderOrigin::ostCopilot, TOrderOrigin{21},
+                                    TOrderOrigin::ostDLL, TOrderOrigin::ostCorretora, TOrderOrigin{21}}) {
+    feed.RoteamentoSendOrder(KrovanNewOrderRec{.AssetID = {"PETR4", 'B'}, .ostOrigin = origin});
+  }
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stOrderOrigin),
+              ElementsAre("Broker|PETR4_B_0|Real", "ostCopilot|PETR4_B_0|Real", "21|PETR4_B_0|Real",
+                          "DLL|PETR4_B_0|Real", "Broker|PETR4_B_0|Real", "21|PETR4_B_0|Real"));
 }
 
 TEST(RoutingFeed, AnActionGoesToTheWalletServiceOnlyWhenItNamesAWallet) {
