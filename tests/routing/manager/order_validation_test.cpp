@@ -258,8 +258,14 @@ TEST_F(OrderValidationTest, APriceThatCannotBeCarriedIsNeverValid) {
     EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, price)) << price;
     EXPECT_FALSE(IsValidOrderPrice(m_Loader, rollID, false, price)) << price;
   }
-  // 922,337,203,685,477.5807 is the last that fits.
-  for (const double price : {9.2e14, -9.2e14, -1.0, 0.0}) EXPECT_TRUE(IsSendablePrice(price)) << price;
+  // 922,337,203,685,477.5807 is the last that fits. Doubles are an eighth apart there: 922,337,203,685,477.5 is the
+  // last that passes (times 10,000 it is 808 below 2^63), 922,337,203,685,477.625 the first that fails (442 above).
+  for (const double price : {9.2e14, -9.2e14, -1.0, 0.0, -0.0, 5e-324, 922'337'203'685'477.5, -922'337'203'685'477.5}) {
+    EXPECT_TRUE(IsSendablePrice(price)) << price;
+  }
+  for (const double price : {922'337'203'685'477.625, -922'337'203'685'477.625}) {
+    EXPECT_FALSE(IsSendablePrice(price)) << price;
+  }
   EXPECT_TRUE(IsValidOrderPrice(m_Loader, rollID, false, -9.2e14));
 
   // The tickers of tests pass every check, but not with a number that cannot be carried.
