@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,19 +64,19 @@ constexpr std::uint64_t c_nClOrdIDKey = 'c';
 constexpr std::uint64_t c_nVelmarIDKey = 'v';
 constexpr std::uint64_t c_nMessageIDKey = 'm';
 
-// The index keys of a report: a digest of each identifier that it knows, within its account.
-template <class Visit>
-void ForEachReportKey(const KrovanOrderRec& order, Visit&& visit) {
+}  // namespace
+
+TPendingOrderSignalList::TReportKeys::TReportKeys(const KrovanOrderRec& order) {
   const std::uint64_t account = Mix(Mix(static_cast<std::uint32_t>(order.nBrokerID), TextDigest(order.strAccountID)),
                                     TextDigest(order.strSubAccountID));
-  if (!order.strClOrdID.empty()) visit(Mix(Mix(account, c_nClOrdIDKey), TextDigest(order.strClOrdID)));
-  if (Known(order.nVelmarID)) visit(Mix(Mix(account, c_nVelmarIDKey), static_cast<std::uint64_t>(order.nVelmarID)));
+  if (!order.strClOrdID.empty()) arKeys[nCount++] = Mix(Mix(account, c_nClOrdIDKey), TextDigest(order.strClOrdID));
+  if (Known(order.nVelmarID)) {
+    arKeys[nCount++] = Mix(Mix(account, c_nVelmarIDKey), static_cast<std::uint64_t>(order.nVelmarID));
+  }
   if (Known(order.nMessageID)) {
-    visit(Mix(Mix(account, c_nMessageIDKey), static_cast<std::uint64_t>(order.nMessageID)));
+    arKeys[nCount++] = Mix(Mix(account, c_nMessageIDKey), static_cast<std::uint64_t>(order.nMessageID));
   }
 }
-
-}  // namespace
 
 // The record is moved once, into its place.
 template <class Record>
@@ -128,29 +129,30 @@ void TPendingOrderSignalList::EnterPendingRequest(const KrovanMessageResultRec& 
 
 auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order) -> TAddResult<KrovanOrderRec> {
   TAddResult<KrovanOrderRec> added;
+  const TReportKeys keys(order);
   const std::lock_guard lock(m_csPendingOrderSignal);
-  if (const auto found = FindQueuedReport(order)) {
+  if (const auto found = FindQueuedReport(order, keys)) {
     auto& waiting = std::get<KrovanOrderRec>(At(*found).pData);
     if (!IsStale(waiting, order)) {
       if (Known(waiting.nMessageID)) order.nMessageID = waiting.nMessageID;
       UnindexReport(waiting, *found);
-      IndexReport(order, *found);
+      IndexReport(TReportKeys(order), *found);  // the message id may be the waiting report's
       added.Replaced = std::exchange(waiting, std::move(order));
       return added;
     }
   }
   const TSequence sequence = m_nFrontSequence + m_lstPendingOrderSignal.size();
-  IndexReport(order, sequence);
+  IndexReport(keys, sequence);
   added.bWasEmpty = Append(TPendingOrderSignalType::OrderFullType, std::move(order));
   return added;
 }
 
-std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::FindQueuedReport(
-    const KrovanOrderRec& order) {
+std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::FindQueuedReport(const KrovanOrderRec& order,
+                                                                                            const TReportKeys& keys) {
   // Every report of the same order shares one of its identifiers, so the index holds all candidates. The newest that
   // matches wins, as a walk from the back would find it.
   std::optional<TSequence> newest;
-  ForEachReportKey(order, [&](std::uint64_t key) {
+  for (const std::uint64_t key : std::span(keys.arKeys).first(keys.nCount)) {
     const auto [first, last] = m_dctReportIndex.equal_range(key);
     for (auto entry = first; entry != last; ++entry) {
       const TSequence sequence = entry->second;
@@ -158,31 +160,32 @@ std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::FindQ
       const auto& waiting = std::get<KrovanOrderRec>(At(sequence).pData);
       if (IsSameAccount(waiting, order) && IsSameOrder(waiting, order)) newest = sequence;
     }
-  });
+  }
   return newest;
 }
 
-void TPendingOrderSignalList::IndexReport(const KrovanOrderRec& order, TSequence sequence) {
-  ForEachReportKey(order, [&](std::uint64_t key) {
+void TPendingOrderSignalList::IndexReport(const TReportKeys& keys, TSequence sequence) {
+  for (const std::uint64_t key : std::span(keys.arKeys).first(keys.nCount)) {
     if (m_lstSpareIndexNodes.empty()) {
       m_dctReportIndex.emplace(key, sequence);
-      return;
+      continue;
     }
     TReportIndex::node_type node = std::move(m_lstSpareIndexNodes.back());
     m_lstSpareIndexNodes.pop_back();
     node.key() = key;
     node.mapped() = sequence;
     m_dctReportIndex.insert(std::move(node));
-  });
+  }
 }
 
 // One entry for each key that IndexReport made, also where two keys of the report are one digest.
 void TPendingOrderSignalList::UnindexReport(const KrovanOrderRec& order, TSequence sequence) {
-  ForEachReportKey(order, [&](std::uint64_t key) {
+  const TReportKeys keys(order);
+  for (const std::uint64_t key : std::span(keys.arKeys).first(keys.nCount)) {
     const auto [first, last] = m_dctReportIndex.equal_range(key);
     const auto entry = std::find_if(first, last, [sequence](const auto& item) { return item.second == sequence; });
     if (entry != last) m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(entry));
-  });
+  }
 }
 
 bool TPendingOrderSignalList::AddOrderHistory(KrovanOrderHistoryListRec&& history) {

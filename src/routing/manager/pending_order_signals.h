@@ -6,6 +6,7 @@
 // also guards the two stores of requests that wait for their first report.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -84,8 +85,16 @@ class TPendingOrderSignalList {
   bool Append(TPendingOrderSignalType type, Record&& record);
   PendingOrderSignalRec& At(TSequence sequence) { return m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
   void EnterPendingRequest(const KrovanMessageResultRec& result);
-  std::optional<TSequence> FindQueuedReport(const KrovanOrderRec& order);
-  void IndexReport(const KrovanOrderRec& order, TSequence sequence);
+  // The index keys of a report: a digest of each identifier that it knows, within its account. A report that is looked
+  // for and then indexed has its keys made once.
+  struct TReportKeys {
+    explicit TReportKeys(const KrovanOrderRec& order);
+
+    std::array<std::uint64_t, 3> arKeys{};
+    std::size_t nCount = 0;
+  };
+  std::optional<TSequence> FindQueuedReport(const KrovanOrderRec& order, const TReportKeys& keys);
+  void IndexReport(const TReportKeys& keys, TSequence sequence);
   void UnindexReport(const KrovanOrderRec& order, TSequence sequence);
 
   mutable std::mutex m_csPendingOrderSignal;
