@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "core/byte_reader.h"
@@ -59,8 +61,34 @@ constexpr std::size_t c_nCheckColumnSize = 10;  // " #" and eight hexadecimal di
 constexpr std::string_view c_strCheckRoom = "          ";
 static_assert(c_strCheckRoom.size() == c_nCheckColumnSize);
 constexpr std::uint64_t c_nChainPrime = 0x100'0000'01B3U;
-constexpr std::string_view c_strHexDigits = "0123456789abcdef";
 constexpr std::chrono::sys_days c_DateEpoch = std::chrono::year(1899) / 12 / 30;
+
+// The three digits of each number below 1,000, in the first three of four bytes: a clock's milliseconds are copied,
+// where their division by 100 and 10 took four times the instructions.
+constexpr std::array<std::array<char, 4>, 1'000> c_arDigitThrees = [] {
+  std::array<std::array<char, 4>, 1'000> threes{};
+  for (int value = 0; value < 1'000; ++value) {
+    threes[value] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
+                     static_cast<char>('0' + value % 10), 0};
+  }
+  return threes;
+}();
+
+// Writes the three digits of `value`, below 1,000, at `out`.
+void PutThreeDigits(char* out, unsigned value) { std::memcpy(out, c_arDigitThrees[value].data(), 3); }
+
+// The eight lowercase hexadecimal digits of a value, the first in the lowest byte: each nibble is spread to a byte of
+// its own, the highest lowest, and the bytes of ten and more are moved on to the letters.
+std::uint64_t HexDigitsOf(std::uint32_t value) {
+  static_assert(std::endian::native == std::endian::little, "the first digit must be the lowest byte");
+  std::uint64_t nibbles = value;
+  nibbles = (nibbles | nibbles << 16) & 0x0000'FFFF'0000'FFFFU;
+  nibbles = (nibbles | nibbles << 8) & 0x00FF'00FF'00FF'00FFU;
+  nibbles = (nibbles | nibbles << 4) & 0x0F0F'0F0F'0F0F'0F0FU;
+  nibbles = __builtin_bswap64(nibbles);
+  const std::uint64_t letters = (nibbles + 0x0606'0606'0606'0606U) >> 4 & 0x0101'0101'0101'0101U;
+  return nibbles + 0x3030'3030'3030'3030U + letters * ('a' - '0' - 10);
+}
 
 // "#" and the thread's id in four hexadecimal digits: the id's first four, or all of them with zeros in front.
 void WriteThreadColumn(char* at, TThreadID thread) {
@@ -68,7 +96,9 @@ void WriteThreadColumn(char* at, TThreadID thread) {
   const int digits = std::max(1, static_cast<int>(std::bit_width(thread) + 3) / 4);
   const TThreadID shown = digits > c_nShown ? thread >> (4 * (digits - c_nShown)) : thread;
   at[0] = '#';
-  for (int i = 0; i < c_nShown; ++i) at[1 + i] = c_strHexDigits[(shown >> (4 * (c_nShown - 1 - i))) & 0xF];
+  // The last four of the eight digits, as `shown` is below 2^16.
+  const auto digitsOfShown = static_cast<std::uint32_t>(HexDigitsOf(shown) >> 32);
+  std::memcpy(at + 1, &digitsOfShown, c_nShown);
 }
 
 // The columns that precede a line's text, the same for every line of one text, with room for the check value behind
@@ -118,9 +148,8 @@ class TLinePrefix {
       return;
     }
     if (width == 3 && value < 1'000) {
-      Char(static_cast<char>('0' + value / 100));
-      Char(static_cast<char>('0' + value / 10 % 10));
-      Char(static_cast<char>('0' + value % 10));
+      PutThreeDigits(m_arText.data() + m_nSize, value);
+      m_nSize += 3;
       return;
     }
     char digits[5];
@@ -152,22 +181,37 @@ bool FitsClockColumn(const Time& time) {
   return time.wHour < 100 && time.wMinute < 100 && time.wSecond < 100 && time.wMilliseconds < 1'000;
 }
 
+// Whether the origin's date and clocks fit the columns of their narrowest widths, so that the next origin's may be
+// written over them.
+bool FitsColumns(const TLineOrigin& origin) {
+  return origin.LocalTime.wDay < 100 && origin.LocalTime.wMonth < 100 && FitsClockColumn(origin.LocalTime) &&
+         FitsClockColumn(origin.ServerTime);
+}
+
+// The origins in full: a thread and two times, whose fields are all the bytes they have. The times are compared as
+// one piece of 32 bytes, each of whose words lies in one of them, as a caller mostly writes them.
+bool IsSameOrigin(const TLineOrigin& last, const TLineOrigin& next) {
+  static_assert(offsetof(TLineOrigin, ServerTime) == offsetof(TLineOrigin, LocalTime) + sizeof(TLocalTime) &&
+                std::has_unique_object_representations_v<TLocalTime> &&
+                std::has_unique_object_representations_v<TServerTime>);
+  return last.ThreadID == next.ThreadID &&
+         std::memcmp(&last.LocalTime, &next.LocalTime, sizeof(TLocalTime) + sizeof(TServerTime)) == 0;
+}
+
 template <class Time>
 void WriteClock(char* at, const Time& time) {
   PutTwoDigits(at, time.wHour);
   PutTwoDigits(at + 3, time.wMinute);
   PutTwoDigits(at + 6, time.wSecond);
-  at[9] = static_cast<char>('0' + time.wMilliseconds / 100);
-  PutTwoDigits(at + 10, time.wMilliseconds % 100);
+  PutThreeDigits(at + 9, time.wMilliseconds);
 }
 
 // The columns of a text whose origin differs from the last one's in its thread and clocks alone, written over the last
-// one's in place: each of them has a fixed width. False, with nothing changed, when its date differs or a field is
-// wider than its column.
+// one's in place, whose columns fit (FitsColumns): each of them has a fixed width. False, with nothing changed, when
+// its date differs or a field is wider than its column. Where it is true, the next origin's columns fit too.
 bool RewriteColumns(std::string& columns, const TLineOrigin& last, const TLineOrigin& next) {
   if (next.LocalTime.wDay != last.LocalTime.wDay || next.LocalTime.wMonth != last.LocalTime.wMonth ||
-      last.LocalTime.wDay >= 100 || last.LocalTime.wMonth >= 100 || !FitsClockColumn(last.LocalTime) ||
-      !FitsClockColumn(last.ServerTime) || !FitsClockColumn(next.LocalTime) || !FitsClockColumn(next.ServerTime)) {
+      !FitsClockColumn(next.LocalTime) || !FitsClockColumn(next.ServerTime)) {
     return false;
   }
   if (next.ThreadID != last.ThreadID) WriteThreadColumn(columns.data(), next.ThreadID);
@@ -245,6 +289,17 @@ class TLineSplitter {
 #endif
 }
 
+#if defined(__x86_64__)
+// Asked once, of the processor itself, as the library loads: a processor does not change its instructions while the
+// library runs. A line summed before that takes the other way, which gives the same sums.
+const bool g_bHasVectorSums = [] {
+  constexpr unsigned c_nSsse3Bit = 1U << 9;  // leaf 1, ecx
+  constexpr unsigned c_nSse41Bit = 1U << 19;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & c_nSsse3Bit) != 0 && (ecx & c_nSse41Bit) != 0;
+}();
+#endif
+
 // Both of a line's running sums, over its bytes in order.
 class TLineSums {
  public:
@@ -318,16 +373,7 @@ class TLineSums {
   }();
 
 #if defined(__x86_64__)
-  // Asked once, of the processor itself: a processor does not change its instructions while the library runs.
-  static bool HasVectorSums() {
-    static const bool s_bHas = [] {
-      constexpr unsigned c_nSsse3Bit = 1U << 9;  // leaf 1, ecx
-      constexpr unsigned c_nSse41Bit = 1U << 19;
-      unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-      return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & c_nSsse3Bit) != 0 && (ecx & c_nSse41Bit) != 0;
-    }();
-    return s_bHas;
-  }
+  static bool HasVectorSums() { return g_bHasVectorSums; }
 
   // The sums over all the bytes, of which there are at least sixteen, sixteen at a time; returns the end. The seed's
   // share of sixteen bytes is made in the lanes of one register: each byte times 31 or 1 and added to its neighbour,
@@ -412,19 +458,6 @@ class TLineSums {
   std::uint64_t m_nBits = 0;  // the bytes so far, or-ed together
 };
 
-// The eight lowercase hexadecimal digits of a value, the first in the lowest byte: each nibble is spread to a byte of
-// its own, the highest lowest, and the bytes of ten and more are moved on to the letters.
-std::uint64_t HexDigitsOf(std::uint32_t value) {
-  static_assert(std::endian::native == std::endian::little, "the first digit must be the lowest byte");
-  std::uint64_t nibbles = value;
-  nibbles = (nibbles | nibbles << 16) & 0x0000'FFFF'0000'FFFFU;
-  nibbles = (nibbles | nibbles << 8) & 0x00FF'00FF'00FF'00FFU;
-  nibbles = (nibbles | nibbles << 4) & 0x0F0F'0F0F'0F0F'0F0FU;
-  nibbles = __builtin_bswap64(nibbles);
-  const std::uint64_t letters = (nibbles + 0x0606'0606'0606'0606U) >> 4 & 0x0101'0101'0101'0101U;
-  return nibbles + 0x3030'3030'3030'3030U + letters * ('a' - '0' - 10);
-}
-
 std::string TagOf(std::string_view text) {
   if (!text.starts_with('#') || Utf16Length(text) <= c_nTagWidth) return "";
   // A line break this early must not be repeated inside the continuation lines.
@@ -507,7 +540,8 @@ std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view t
 std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail, bool& ascii) {
   TLineSums sums(m_nPrevChecksum);
   sums.Add(head);
-  sums.Add(tail);
+  // The writer's lines come in one piece.
+  if (!tail.empty()) sums.Add(tail);
   ascii = sums.IsAscii();
   m_nPrevChecksum = sums.Chain() == 0 ? 1 : sums.Chain();  // 0 stands for the start
 
@@ -559,11 +593,13 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
-  if (m_LastOrigin != origin) {
-    if (!m_LastOrigin || !RewriteColumns(m_strLastPrefix, *m_LastOrigin, origin)) {
+  if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) {
+    if (!m_bLastFits || !RewriteColumns(m_strLastPrefix, *m_LastOrigin, origin)) {
       const TLinePrefix prefix(origin);
       m_LastOrigin.reset();
+      m_bLastFits = false;
       m_strLastPrefix.assign(prefix.View());
+      m_bLastFits = FitsColumns(origin);
     }
     m_LastOrigin = origin;
   }

@@ -99,6 +99,9 @@ class TEventLogFile {
   // one message mostly share their thread and their millisecond.
   std::optional<TLineOrigin> m_LastOrigin;
   std::string m_strLastPrefix;
+  // The last origin's date and clocks fit the columns of their narrowest widths: the next one's may be written over
+  // them. Never while there is no last origin.
+  bool m_bLastFits = false;
 
   std::optional<TFile> m_File;
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file

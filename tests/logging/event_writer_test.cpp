@@ -162,11 +162,19 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
     threads.push_back(base);
     threads.back().ThreadID = id;
   }
+  // Fields wider than their columns, after and before lines whose fields are not, and two lines of a wide day; then
+  // a line whose server clock alone differs from the last line's.
+  const TLineOrigin wideMilliseconds{base.ThreadID, {2024, 3, 6, 9, 10, 15, 2, 1'000}, base.ServerTime};
+  const TLineOrigin wideHour{base.ThreadID, base.LocalTime, {2024, 3, 6, 9, 100, 0, 0, 7}};
+  const TLineOrigin wideDay{base.ThreadID, {2024, 3, 6, 100, 10, 15, 2, 250}, base.ServerTime};
+  const TLineOrigin wideDayLater{base.ThreadID, {2024, 3, 6, 100, 10, 15, 2, 251}, base.ServerTime};
   TEventLogFile file;
   file.Open(Path("a.log"));
   for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base, clocks, base})
     file.Append("x", origin);
   for (const TLineOrigin& origin : threads) file.Append("x", origin);
+  for (const TLineOrigin& origin : {wideMilliseconds, base, wideHour, base, wideDay, wideDayLater, base, server})
+    file.Append("x", origin);
   file.Flush();
 
   std::vector<std::string> columns = Lines("a.log");
@@ -179,7 +187,11 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
                   "#1a2b 07/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 09/03 23:59:58.999 | 00:01:00.000 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#abcd 09/03 10:15:02.250 | 11:00:00.007 : x", "#0000 09/03 10:15:02.250 | 11:00:00.007 : x",
-                  "#1000 09/03 10:15:02.250 | 11:00:00.007 : x", "#ffff 09/03 10:15:02.250 | 11:00:00.007 : x"));
+                  "#1000 09/03 10:15:02.250 | 11:00:00.007 : x", "#ffff 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1a2b 09/03 10:15:02.1000 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1a2b 09/03 10:15:02.250 | 100:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1a2b 100/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 100/03 10:15:02.251 | 11:00:00.007 : x",
+                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x"));
   EXPECT_TRUE(Verifies(Lines("a.log")));
 }
 
