@@ -195,7 +195,8 @@ class TZephelProtocolAsset {
 
   // Series: protocol_asset_series.cpp. A decoding error is reported, then thrown on.
 
-  TSerieSignal ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder);
+  // `now` is the reading of the clock for the frame in hand, GetNanoTickCount's.
+  TSerieSignal ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder, std::int64_t now);
   // Nothing when the message cannot be applied.
   std::optional<IntraSignal> ProcessDataSerieTrade(TProtocolFieldDecoder& Decoder, bool& bFirst);
   TQuoteIdentifier ProcessQuoteDelete(TProtocolFieldDecoder& Decoder, TDataSerieIdentifier& DataSerieID) const;
@@ -276,12 +277,12 @@ class TZephelProtocolAsset {
   void ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message, TLastQuoteFields& fields,
                 std::uint64_t mask, Record& item, Layout& layout, bool bKept = false);
   void ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
-  void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
+  void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal, std::int64_t now);
   void ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   // Defined in line where the layouts are read.
   [[gnu::always_inline]] inline void ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const;
-  void LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie);
+  void LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie, std::int64_t now);
 
   const TConnectionLog m_Log;
   const int m_nClientIndex;

@@ -16,7 +16,6 @@
 #include "model/market/packed_items.h"
 #include "model/market/serie_item_texts.h"
 #include "platform/clock.h"
-#include "platform/frame_clock.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -346,7 +345,7 @@ TDataSerieIdentifier TZephelProtocolAsset::ReadDataSerieID(TProtocolFieldDecoder
           .Factor = Decoder.GetIntegerFromBuffer()};
 }
 
-TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder) {
+TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder, std::int64_t now) {
   const auto mask = static_cast<std::uint64_t>(Decoder.GetInt64FromBuffer2());
   TSerieSignal signal{.DataSerieID = ReadDataSerieID(Decoder),
                       .DataType = TDataSerieDataType{Decoder.GetByteFromBuffer()},
@@ -360,7 +359,7 @@ TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& 
       if (std::exchange(m_bWrongTradeMessageLog, false)) report("Trade on ProcessQuote (082)");
       ProcessTrade(Decoder, mask, signal);
       break;
-    case dstDaily: ProcessDaily(Decoder, mask, signal); break;
+    case dstDaily: ProcessDaily(Decoder, mask, signal, now); break;
     case dstQuote: ProcessQuote(Decoder, mask, signal); break;
     case dstPriceAction: ProcessPriceAction(Decoder, mask, signal); break;
     default:
@@ -389,7 +388,8 @@ void TZephelProtocolAsset::ProcessQuote(TProtocolFieldDecoder& Decoder, std::uin
         QuoteSignalToStr(*item));
 }
 
-void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
+void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal,
+                                        std::int64_t now) {
   const bool isDailySerie = signal.DataSerieID.IsDailySerie();
   TSerieMessage message{"ProcessDaily", signal.DataSerieID,
                         dstDaily,       signal.bFirst,
@@ -426,11 +426,11 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
     m_Log("TZephelProtocolAsset.ProcessDaily: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
           FullQuoteSignalToStr(*item));
   }
-  LogDailyPeriodically(*item, signal.DataSerieID);
+  LogDailyPeriodically(*item, signal.DataSerieID, now);
 }
 
-void TZephelProtocolAsset::LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie) {
-  const auto now = FrameNanoTickCount();
+void TZephelProtocolAsset::LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie,
+                                                std::int64_t now) {
   if (now - m_dtDailyLogs < c_nDailyLogInterval) return;
   m_dtDailyLogs = now;
   LogDailyBar(bar, serie, m_nClientIndex);

@@ -49,7 +49,7 @@ void TZephelClientRTProcessor::ProcessDataSerieTrade(TByteSpan frame) {
 
 void TZephelClientRTProcessor::ProcessDataSerieQuote(TByteSpan frame) {
   ProcessSerieMessage(frame, "ProcessDataSerieQuote", [this](TZephelProtocolAsset& asset) {
-    const auto signal = asset.ProcessDataSerieQuote(m_Decoder);
+    const auto signal = asset.ProcessDataSerieQuote(m_Decoder, FrameTime());
     if (std::holds_alternative<std::monostate>(signal.Item)) return false;
     NoteReplayQuote(asset, signal.DataSerieID);
     if (const auto* trade = std::get_if<IntraSignal>(&signal.Item)) {

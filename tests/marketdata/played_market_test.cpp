@@ -5,6 +5,7 @@
 #include "marketdata/protocol_asset.h"
 #include "marketdata/ticker_info_decoder.h"
 #include "model/market/field_decoder.h"
+#include "platform/clock.h"
 #include "sandbox/market_player.h"
 #include "sandbox/sandbox.h"
 #include "sandbox/scripted_server.h"
@@ -22,7 +23,7 @@ struct TFollower {
     bool first = false;
     switch (id) {
       case 108: return Trades.push_back(Asset.ProcessDataSerieTrade(in, first).value());
-      case 82: Daily = std::get<DailyQuoteSignalRec>(Asset.ProcessDataSerieQuote(in).Item); return;
+      case 82: Daily = std::get<DailyQuoteSignalRec>(Asset.ProcessDataSerieQuote(in, GetNanoTickCount()).Item); return;
       case 55: Closes = Asset.ProcessAssetClose(in); return;
       case 15: return TakeFullBook(Asset.ProcessOfferBook(in), Offers);
       case 37: return TakeOffer(Asset.ProcessBookAddOffer(in).value());

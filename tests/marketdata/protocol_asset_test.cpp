@@ -27,7 +27,7 @@ class ProtocolAsset : public testing::Test {
   TSerieSignal Quote(std::uint8_t level, std::uint8_t type, std::optional<std::int64_t> mask, const TFields& fields) {
     const SerieQuote quote{
         .nMask = mask.value_or(0), .Serie = {.nLevel = level}, .nType = type, .bFull = !mask, .Fields = fields};
-    return m_Asset.ProcessDataSerieQuote(Payload(quote.Payload()));
+    return m_Asset.ProcessDataSerieQuote(Payload(quote.Payload()), GetNanoTickCount());
   }
 
   // Each field holds its own number, so a field that is read out of place shows.
@@ -169,7 +169,7 @@ TEST_F(ProtocolAsset, AnUpdatedDailyBarIsTheFullBarOfItsValues) {
     const auto bytes = quote.Payload().U8(sandbox::kEtx).Bytes();
     TProtocolFieldDecoder decoder;
     decoder.Reset(bytes);
-    return std::get<DailyQuoteSignalRec>(asset.ProcessDataSerieQuote(decoder).Item);
+    return std::get<DailyQuoteSignalRec>(asset.ProcessDataSerieQuote(decoder, GetNanoTickCount()).Item);
   };
   const auto expectBar = [](const TSerieSignal& signal, const DailyQuoteSignalRec& expected) {
     const auto& bar = std::get<DailyQuoteSignalRec>(signal.Item);
