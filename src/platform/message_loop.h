@@ -99,10 +99,11 @@ class TMessageEndScope {
 // wait, from any thread, and wakes those loops, those that watch sockets first: within a message or an export
 // (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
 // microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
-// AnswerArrived ends the wait, as does the lapse of half a millisecond, after which they sleep as before. Once a few
-// answers in a row have come after that lapse, the loops sleep while the next ones are awaited, until one comes in
-// time again (TAnswerPace). Real time, which tests do not drive: this trades processor time for latency, and changes
-// nothing that a thread does.
+// AnswerArrived ends the wait, as does the lapse of half a millisecond. Once an awaited answer has arrived, they wait
+// awake a moment more, for the request that often follows it (a cancel, the next order), and then sleep as before.
+// Once a few answers in a row have come after that lapse, the loops sleep while the next ones are awaited, and do not
+// wait on after one, until one comes in time again (TAnswerPace). Real time, which tests do not drive: this trades
+// processor time for latency, and changes nothing that a thread does.
 void ExpectAnswer();
 void AnswerArrived();
 
