@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@ constexpr int c_DefaultPrecision = 15;
 constexpr int c_AnyDecimals = 9'999;
 // The first whole number of more digits than c_MaxPrecision.
 constexpr Extended c_WholeDigitsEnd = 1e18L;
+constexpr std::uint64_t c_DigitsEnd = 1'000'000'000'000'000'000;
+// The powers of ten by which a double's mantissa can be multiplied in 128 bits.
+constexpr auto c_arPowersOfTen = [] {
+  std::array<unsigned __int128, 23> powers{1};
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
 // A finite value as 0.DIGITS x 10^exponent, rounded to a number of significant digits and of decimals.
 class TDecimal {
@@ -58,12 +66,13 @@ class TDecimal {
         return;
       }
     }
+    const auto narrow = static_cast<double>(magnitude);
+    if (narrow == magnitude && DecomposeFraction(narrow)) return;
     char text[40];
     const auto print = [&](auto number) {
       return std::to_chars(text, std::end(text), number, std::chars_format::scientific, c_MaxPrecision - 1).ptr;
     };
     // Printing a double is several times faster, and nearly every value is one.
-    const auto narrow = static_cast<double>(magnitude);
     const char* end = narrow == magnitude ? print(narrow) : print(magnitude);
 
     // The exponent follows the 'e'; its place is not taken from the length of the digits, so that a shorter text
@@ -73,6 +82,42 @@ class TDecimal {
     const char* digits = std::min<const char*>(text + 2, exponent);
     std::copy(digits, std::min(exponent, digits + c_MaxPrecision - 1), m_arDigits + 1);
     m_nExponent = exponent == end ? 0 : ExponentOf(exponent + 1, end) + 1;
+  }
+
+  // The c_MaxPrecision digits of a double that is no whole number, from 1e-5 up to c_WholeDigitsEnd, as the printing
+  // gives them, without printing: the value is its mantissa over a power of two, so the mantissa times a power of ten
+  // shifted right by that power is the value's digits, and the bits shifted out say how to round them (to the
+  // nearest, and a tie to an even last digit). False for any other value.
+  bool DecomposeFraction(double magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    const int shift = 1'075 - biased;  // the value is the mantissa over 2^shift
+    if (biased == 0 || shift <= 0 || shift >= 128) return false;
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    // 10^floor(p log10 2) <= 2^p <= value < 2^(p + 1), with p the value's binary exponent: the value has one or two
+    // whole digits more than that power has zeros, so this scale gives c_MaxPrecision digits or one more.
+    int scale = c_MaxPrecision - 1 - (((biased - 1'023) * 78'913) >> 18);
+    unsigned __int128 product;
+    std::uint64_t digits;
+    for (;; --scale) {
+      if (scale < 0 || scale >= static_cast<int>(c_arPowersOfTen.size())) return false;
+      product = mantissa * c_arPowersOfTen[scale];
+      digits = static_cast<std::uint64_t>(product >> shift);
+      if (digits < c_DigitsEnd) break;
+    }
+    if (digits < c_DigitsEnd / 10) return false;
+    const auto rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    const auto half = static_cast<unsigned __int128>(1) << (shift - 1);
+    m_nExponent = c_MaxPrecision - scale;
+    if (rest > half || (rest == half && digits % 2 != 0)) {
+      if (++digits == c_DigitsEnd) {
+        digits /= 10;
+        ++m_nExponent;
+      }
+    }
+    const fmt::format_int text(digits);
+    std::copy_n(text.data(), c_MaxPrecision, m_arDigits);
+    return true;
   }
 
   // What to_chars writes after the 'e': a sign and two digits or more.

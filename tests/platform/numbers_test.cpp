@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "platform/compression.h"
 #include "platform/hashes.h"
@@ -96,6 +98,52 @@ TEST(NumberText, FixedForms) {
   EXPECT_EQ(FloatToStrF(1e18L, ffFixed, 18, 0), "1E18");
   EXPECT_EQ(FloatToStrF(1e18L + 1, ffFixed, 18, 0), "1E18");
   EXPECT_EQ(FloatToStrF(7, ffNumber, 18, 2, c_Brazil), "7,00");
+}
+
+// The digits of fractions as exact arithmetic gives them: eighteen significant digits of the exact value rounded to
+// the nearest, a tie to an even digit, then to the precision asked for, half away from zero.
+TEST(NumberText, FractionsShowTheDigitsOfTheirExactValues) {
+  const std::tuple<double, TFloatFormat, int, int, const char*> cases[] = {
+      {0.1, ffGeneral, 18, 0, "0.100000000000000006"},
+      {-0.1, ffNumber, 18, 18, "-0.100000000000000006"},
+      {1.0 / 3, ffGeneral, 18, 0, "0.333333333333333315"},
+      {1.0 / 3, ffExponent, 18, 2, "3.33333333333333315E-01"},
+      {1.0 / 3, ffGeneral, 15, 0, "0.333333333333333"},
+      // 0.01177310943603515625 and 0.01177501678466796875: ties at the nineteenth digit.
+      {12'345 * 0x1p-20, ffGeneral, 18, 0, "0.0117731094360351562"},
+      {12'347 * 0x1p-20, ffGeneral, 18, 0, "0.0117750167846679688"},
+      {12'347 * 0x1p-20, ffGeneral, 17, 0, "0.011775016784667969"},
+      // 0.99999999999999988898 shows eighteen nines and an eight, which round up at fifteen.
+      {0.9999999999999999, ffGeneral, 15, 0, "1"},
+      {0.9999999999999999, ffGeneral, 18, 0, "0.999999999999999889"},
+      {1.0000000000000002, ffGeneral, 18, 0, "1.00000000000000022"},
+      {1.0000000000000002, ffGeneral, 15, 0, "1"},
+      {123'456.78901234567, ffGeneral, 15, 0, "123456.789012346"},
+      {123'456.78901234567, ffGeneral, 18, 0, "123456.789012345675"},
+      {123'456'789'012.345678, ffFixed, 18, 6, "123456789012.345673"},
+      // Just below the last decimal's half: 1.00499999999999989, 2.67499999999999982, 0.284999999999999976.
+      {1.005, ffFixed, 18, 2, "1.00"},
+      {2.675, ffNumber, 18, 2, "2.67"},
+      {-0.285, ffFixed, 18, 2, "-0.28"},
+      {-0.285, ffFixed, 18, 3, "-0.285"},
+      // The largest fraction, and the whole numbers on either side of it.
+      {0x1p52 - 0.5, ffGeneral, 18, 0, "4503599627370495.5"},
+      {0x1p52 - 1, ffGeneral, 18, 0, "4503599627370495"},
+      {0x1p53 - 1, ffGeneral, 18, 0, "9007199254740991"},
+      // The smallest magnitudes, on both sides of 1E-5.
+      {1e-5, ffGeneral, 18, 0, "1.00000000000000008E-5"},
+      {std::nextafter(1e-5, 0.0), ffGeneral, 18, 0, "9.99999999999999912E-6"},
+      {std::nextafter(1e-5, 0.0), ffGeneral, 15, 0, "1E-5"},
+      {std::nextafter(1e-4, 0.0), ffGeneral, 15, 0, "0.0001"},
+      {std::numeric_limits<double>::denorm_min(), ffGeneral, 18, 0, "4.94065645841246544E-324"},
+      {std::numeric_limits<double>::min(), ffGeneral, 15, 0, "2.2250738585072E-308"},
+      {std::numeric_limits<double>::max(), ffGeneral, 18, 0, "1.79769313486231571E308"},
+      {-0.0, ffFixed, 18, 2, "0.00"},
+      {-0.0, ffExponent, 18, 2, "0.00000000000000000E+00"},
+  };
+  for (const auto& [value, format, precision, digits, text] : cases) {
+    EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << value << ' ' << precision;
+  }
 }
 
 TEST(NumberText, Masks) {
