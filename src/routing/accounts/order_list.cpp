@@ -386,10 +386,12 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
   if (last < 0 || !stopBefore) return last;
   if (m_nOutOfOrder > 0) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
-  // In the sorted list the closed orders older than the moment are the first ones.
-  const auto older = std::ranges::partition_point(
-      m_lstItems, [&](const TEntry& item) { return IsClosed(*item) && item->LastUpdate() < *stopBefore; });
-  return last >= older - m_lstItems.begin() - 1 ? last : -1;
+  // In the sorted list the closed orders older than the moment are the first ones, so one of them stands after the
+  // match exactly when the order right after it is one.
+  const auto after = static_cast<std::size_t>(last) + 1;
+  if (after == m_lstItems.size()) return last;
+  const TRoteamentoOrder& next = *m_lstItems[after];
+  return IsClosed(next) && next.LastUpdate() < *stopBefore ? -1 : last;
 }
 
 std::int32_t TOrderList::IndexOf(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const {
