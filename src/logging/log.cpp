@@ -437,9 +437,53 @@ std::string_view CategoryOf(PerformanceLogType area, int connection, std::string
   }
 }
 
-void AppendAreaTag(fmt::memory_buffer& line, std::string_view family, PerformanceLogType area, int connection) {
+// The padded tags of the two families of nearly every tag, for each area whose category names no connection: made
+// once, and copied whole. Process-wide, so never destroyed, as the areas' names.
+struct TAreaTags {
+  struct TTag {
+    std::array<char, c_nTagWidth> arText;
+    bool bKept = false;  // whether the tag has just the width, as any of ASCII does
+  };
+  using TFamily = std::array<TTag, std::numeric_limits<std::uint8_t>::max() + 1>;
+
+  TAreaTags() {
+    Fill(arPer, "Per");
+    Fill(arCon, "Con");
+  }
+  static void Fill(TFamily& tags, std::string_view family) {
+    for (std::size_t number = 0; number < tags.size(); ++number) {
+      const auto area = static_cast<PerformanceLogType>(number);
+      if (HasConnectionCategory(area)) continue;
+      std::string made;
+      fmt::memory_buffer tag;
+      AppendPaddedTag(tag, family, CategoryOf(area, c_nAllConnections, made));
+      if (tag.size() != c_nTagWidth) continue;
+      std::copy_n(tag.data(), c_nTagWidth, tags[number].arText.data());
+      tags[number].bKept = true;
+    }
+  }
+  static bool HasConnectionCategory(PerformanceLogType area) { return area == pltZephel || area == pltZephelReplay; }
+
+  TFamily arPer, arCon;
+};
+
+// A tag that no table keeps, made for the line. Away from the kept tags' copy, which then saves no registers.
+[[gnu::noinline]] void AppendMadeTag(fmt::memory_buffer& line, std::string_view family, PerformanceLogType area,
+                                     int connection) {
   std::string made;
   AppendPaddedTag(line, family, CategoryOf(area, connection, made));
+}
+
+void AppendAreaTag(fmt::memory_buffer& line, std::string_view family, PerformanceLogType area, int connection) {
+  if (!TAreaTags::HasConnectionCategory(area)) {
+    const TAreaTags& tags = ProcessWide<TAreaTags>();
+    const TAreaTags::TFamily* const kept = family == "Per" ? &tags.arPer : family == "Con" ? &tags.arCon : nullptr;
+    if (kept) {
+      const TAreaTags::TTag& tag = (*kept)[Ord(area)];
+      if (tag.bKept) return AppendInPlace(line, {tag.arText.data(), c_nTagWidth});
+    }
+  }
+  AppendMadeTag(line, family, area, connection);
 }
 
 std::string ServerTag(std::string_view family, BrivantoServiceType kind, int connection) {
@@ -448,10 +492,14 @@ std::string ServerTag(std::string_view family, BrivantoServiceType kind, int con
   return fmt::to_string(tag);
 }
 
-// MicrosecondsToLogText with the settings of the call.
+// The most that a number of microseconds takes: "-", 20 digits and 6 separators.
+constexpr std::size_t c_nMostMicrosecondsSize = 27;
+
+// MicrosecondsToLogText with the thousands separator of the call, or none for '\0', written from `out` on, which has
+// room for c_nMostMicrosecondsSize bytes; returns the end of the text.
 // Rounded half to even in whole numbers: the quotient in a long double, which the rounding read before, holds every
 // half exactly and lies nearer to its own thousandth than to any half.
-void AppendMicroseconds(fmt::memory_buffer& line, std::int64_t ns, const TFormatSettings& settings) {
+char* PutMicroseconds(char* out, std::int64_t ns, char separator) {
   std::int64_t micros = ns / 1'000;
   const std::int64_t rest = ns % 1'000;  // of the sign of ns
   const bool odd = (micros & 1) != 0;
@@ -460,32 +508,40 @@ void AppendMicroseconds(fmt::memory_buffer& line, std::int64_t ns, const TFormat
   const bool negative = micros < 0;
   std::uint64_t magnitude = static_cast<std::uint64_t>(micros);
   if (negative) magnitude = 0 - magnitude;
-  const char separator = settings.ThousandSeparator;
-  if (!separator) return AppendDecimal(line, magnitude, negative);
-  // Written apart from the last group of three on, then copied at once: "-", 20 digits and 6 separators at most.
-  std::array<char, 27> grouped;
-  char* const end = grouped.data() + grouped.size();
-  char* out = end;
+  const auto digits = static_cast<std::size_t>(DecimalDigits(magnitude));
+  const std::size_t sign = negative ? 1 : 0;
+  if (!separator) {
+    PutDecimal(out + sign + digits, magnitude, negative);
+    return out + sign + digits;
+  }
+  // Put in from the last group of three on, back to the first group and the sign.
+  char* const end = out + sign + digits + (digits - 1) / 3;
+  char* group = end;
   for (; magnitude >= 1'000; magnitude /= 1'000) {
     const auto three = static_cast<std::uint32_t>(magnitude % 1'000);
-    out -= 4;
-    out[0] = separator;
-    out[1] = static_cast<char>('0' + three / 100);
-    PutTwoDigits(out + 2, three % 100);
+    group -= 4;
+    group[0] = separator;
+    group[1] = static_cast<char>('0' + three / 100);
+    PutTwoDigits(group + 2, three % 100);
   }
-  const auto first = static_cast<std::uint32_t>(magnitude);
-  if (first >= 100) {
-    out -= 3;
-    out[0] = static_cast<char>('0' + first / 100);
-    PutTwoDigits(out + 1, first % 100);
-  } else if (first >= 10) {
-    out -= 2;
-    PutTwoDigits(out, first);
-  } else {
-    *--out = static_cast<char>('0' + first);
-  }
-  if (negative) *--out = '-';
-  AppendInPlace(line, {out, static_cast<std::size_t>(end - out)});
+  PutDecimal(group, static_cast<std::uint32_t>(magnitude), negative);
+  return end;
+}
+
+// Room for `size` more bytes behind the line's text, which may then be written up to that many bytes past its end.
+[[gnu::always_inline]] inline char* RoomBehind(fmt::memory_buffer& line, std::size_t size) {
+  if (line.size() + size > line.capacity()) [[unlikely]]
+    line.reserve(line.size() + size);
+  return line.data() + line.size();
+}
+
+// The line's text made to end at `end`, in the room that RoomBehind gave.
+[[gnu::always_inline]] inline void EndAt(fmt::memory_buffer& line, const char* end) {
+  line.resize(static_cast<std::size_t>(end - line.data()));
+}
+
+void AppendMicroseconds(fmt::memory_buffer& line, std::int64_t ns, const TFormatSettings& settings) {
+  EndAt(line, PutMicroseconds(RoomBehind(line, c_nMostMicrosecondsSize), ns, settings.ThousandSeparator));
 }
 
 std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
@@ -494,33 +550,55 @@ std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
   return fmt::to_string(text);
 }
 
-void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, std::string_view unit, std::string_view slowMark,
-                      const TFormatSettings& settings) {
+// The time of a line, when there is one: " |" when `bar` is asked, " Time=", the microseconds, `unit`, and above the
+// limit `slowMark`. Written in the line's room at once.
+void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar, std::string_view unit,
+                      std::string_view slowMark, const TFormatSettings& settings) {
   if (ns == 0) return;
-  Append(line, " Time=");
-  AppendMicroseconds(line, ns, settings);
-  Append(line, unit);
-  if (ns > c_nSlowSampleNs) Append(line, slowMark);
+  constexpr std::string_view c_strBarAndTime = " | Time=";
+  char* out = RoomBehind(line, c_strBarAndTime.size() + c_nMostMicrosecondsSize + unit.size() + slowMark.size());
+  if (bar) {
+    std::memcpy(out, c_strBarAndTime.data(), c_strBarAndTime.size());
+    out += c_strBarAndTime.size();
+  } else {
+    std::memcpy(out, c_strBarAndTime.data() + 2, c_strBarAndTime.size() - 2);
+    out += c_strBarAndTime.size() - 2;
+  }
+  out = PutMicroseconds(out, ns, settings.ThousandSeparator);
+  CopyText(out, unit);
+  out += unit.size();
+  if (ns > c_nSlowSampleNs) {
+    CopyText(out, slowMark);
+    out += slowMark.size();
+  }
+  EndAt(line, out);
+}
+
+// A timing line's time in front of its text's first line break at `at`, ahead of the rest. Away from the text of one
+// line, which then saves no registers.
+[[gnu::noinline]] void InsertTimeSuffix(fmt::memory_buffer& line, std::size_t at, std::int64_t ns, bool bar,
+                                        std::string_view slowMark, const TFormatSettings& settings) {
+  const std::string rest(line.data() + at, line.size() - at);
+  line.resize(at);
+  AppendTimeSuffix(line, ns, bar, " (us)", slowMark, settings);
+  Append(line, rest);
 }
 
 // What follows a timing line's text, which the line holds from `start` on: the bar before the time unless the text
 // brings one, and the time, both after the text's first line, ahead of the rest.
 void AppendPerformanceTime(fmt::memory_buffer& line, std::size_t start, const TPerformanceLine& timing,
                            const TFormatSettings& settings) {
+  constexpr std::string_view c_strAggregated = " (AGGREGATED)", c_strExceeded = " (EXCEEDED)";
   const TPerformanceOptions& options = timing.Options;
-  const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
+  const std::string_view slowMark = options.bAggregated ? c_strAggregated
+                                    : options.bExceeded ? c_strExceeded
+                                                        : std::string_view();
   const std::string_view text(line.data() + start, line.size() - start);
-  const char* bar = timing.nNanoseconds == 0 || text.ends_with(" |") ? "" : " |";
+  const bool bar = !text.ends_with(" |");
   const std::size_t firstLine = text.find("\r\n");
-  if (firstLine == std::string_view::npos) {
-    Append(line, bar);
-    return AppendTimeSuffix(line, timing.nNanoseconds, " (us)", slowMark, settings);
-  }
-  const std::string rest(text.substr(firstLine));
-  line.resize(start + firstLine);
-  Append(line, bar);
-  AppendTimeSuffix(line, timing.nNanoseconds, " (us)", slowMark, settings);
-  Append(line, rest);
+  if (firstLine == std::string_view::npos)
+    return AppendTimeSuffix(line, timing.nNanoseconds, bar, " (us)", slowMark, settings);
+  InsertTimeSuffix(line, start + firstLine, timing.nNanoseconds, bar, slowMark, settings);
 }
 
 // A timing line: its first line, the bar before the time unless the text brings one, the time, and the rest.
@@ -894,7 +972,7 @@ void AppendLogComponentsPerformance(std::string_view text, std::int64_t ns) noex
   Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()](fmt::memory_buffer& line) {
     Append(line, "#Per#Components  ");
     Append(line, text);
-    AppendTimeSuffix(line, ns, "", " (EXCEEDED)", *settings);
+    AppendTimeSuffix(line, ns, false, "", " (EXCEEDED)", *settings);
   });
 }
 
@@ -902,7 +980,7 @@ void AppendLogDownload(std::string_view text, std::int64_t ns) noexcept {
   Deliver(TLogFile::lfDesktop, [text = std::string(text), ns, settings = &FormatSettings()](fmt::memory_buffer& line) {
     Append(line, "#Serv#Download   ");
     Append(line, text);
-    AppendTimeSuffix(line, ns, " (us)", " (DOWNLOAD DELAY)", *settings);
+    AppendTimeSuffix(line, ns, false, " (us)", " (DOWNLOAD DELAY)", *settings);
   });
 }
 

@@ -267,6 +267,35 @@ TEST(Log, TimingLinesPutTheTimeAtTheEndOfTheFirstLine) {
   }
 }
 
+// The time is written whole where the line's room ends in it, at any place: texts of every length around the room
+// that a line starts with, with the widest time and mark, with and without the bar, and ahead of a second line.
+TEST(Log, TimesWhereTheLineRunsOutOfRoomAreWrittenWhole) {
+  const TFormatSettings saved = FormatSettings();
+  constexpr std::int64_t c_nMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t c_nLeast = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t size = 400; size <= 520; ++size) {
+    const std::string text(size, static_cast<char>('a' + size % 26));
+    TLogCapture log;
+    SetFormatSettings(saved);
+    AppendLogPerformance(text, pltCalc, c_nMost, {.bAggregated = true});
+    AppendLogPerformance(text + " |", pltVelmar, c_nLeast, {.bExceeded = true});
+    AppendLogPerformance(text + "\r\nB", pltRoteamento, c_nMost);
+    AppendLogDownload(text, c_nMost);
+    SetFormatSettings({.ThousandSeparator = 0});
+    AppendLogPerformance(text, pltCalc, c_nLeast, {.bAggregated = true});
+    AppendLogComponentsPerformance(text, c_nMost);
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("#Per#Calc        " + text + " | Time=9,223,372,036,854,776 (us) (AGGREGATED)",
+                            "#Per#Main        " + text + " | Time=-9,223,372,036,854,776 (us)",
+                            "#Per#Roteamento  " + text + " | Time=9,223,372,036,854,776 (us) (EXCEEDED)\r\nB",
+                            "#Serv#Download   " + text + " Time=9,223,372,036,854,776 (us) (DOWNLOAD DELAY)",
+                            "#Per#Calc        " + text + " | Time=-9223372036854776 (us)",
+                            "#Per#Components  " + text + " Time=9223372036854776 (EXCEEDED)"))
+        << size;
+  }
+  SetFormatSettings(saved);
+}
+
 // A timing line and a connection line of a finished text are built from a copy of it, which the call makes: the
 // caller may overwrite its text at once.
 TEST(Log, TimingAndConnectionLinesOfATextReadAsItWasAtTheCall) {
