@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
+#include "routing/accounts/order_index_nodes.h"
 #include "routing/accounts/order_list_place.h"
 
 namespace velmar {
@@ -141,8 +142,13 @@ class TOrderList {
   std::unordered_map<const TRoteamentoOrder*, TKeys> m_dctKeys;
   // Each order at most once under an id; nearly every id names one order, so an entry is one node of its own.
   std::unordered_multimap<std::string, const TRoteamentoOrder*> m_dctByClOrdID;
-  std::unordered_multimap<std::int64_t, const TRoteamentoOrder*> m_dctByVelmarID;
-  std::unordered_multimap<std::int64_t, const TRoteamentoOrder*> m_dctByMessageID;
+  // The numbers' entries are made with the order, mostly on the host thread; their nodes come from a shared pool.
+  using TByNumber =
+      std::unordered_multimap<std::int64_t, const TRoteamentoOrder*, std::hash<std::int64_t>,
+                              std::equal_to<std::int64_t>,
+                              TOrderIndexNodeAllocator<std::pair<const std::int64_t, const TRoteamentoOrder*>>>;
+  TByNumber m_dctByVelmarID;
+  TByNumber m_dctByMessageID;
   // The places of orders told to be changing, found before their sort keys move.
   std::vector<std::pair<const TRoteamentoOrder*, std::int32_t>> m_lstChanging;
   // The closed orders, by their place in the list.
