@@ -17,6 +17,7 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "model/market/asset_identifier.h"
+#include "platform/encodings.h"
 #include "platform/exceptions.h"
 #include "platform/numbers.h"
 #include "routing/protocol/krovan_inner_types.h"
@@ -103,7 +104,19 @@ class TKrovanReader : public TByteReader {
   // A text cut off leaves the field empty.
   void Field(std::string& text) { Field(InForm(text, AnsiStr8)); }
   void Field(TTextField<std::string> field) {
-    if (!TextInto(field.strText, field.Form)) field.strText.clear();
+    if (!AsciiByteTextInto(field) && !TextInto(field.strText, field.Form)) field.strText.clear();
+  }
+  // Most texts are short ASCII behind a byte of length, which every encoding but UTF-16 reads as itself: such a text,
+  // all there, is copied as it lies. Any other is left to TextInto, which reads the same.
+  bool AsciiByteTextInto(TTextField<std::string> field) {
+    if (field.Form.prefix != TLengthPrefix::Byte || field.Form.encoding == TTextEncoding::Utf16) return false;
+    const TByteSpan rest = Rest();
+    if (rest.empty() || rest[0] >= rest.size()) return false;
+    const std::string_view chars = AsChars(rest.subspan(1, rest[0]));
+    if (!IsAscii(chars)) return false;
+    field.strText.assign(chars);
+    Skip(1 + chars.size());
+    return true;
   }
   void Field(Reserved gap) { Skip(std::min(gap.nCount, Remaining())); }
   template <class Slot, class Value>

@@ -759,5 +759,64 @@ TEST(KrovanReader, OptionalFieldsEndAtTheFirstThatIsNotAllThere) {
   }
 }
 
+TEST(KrovanReader, ReadsATextBehindItsLengthInEveryFormAndEncoding) {
+  struct TCase {
+    std::vector<std::uint8_t> Bytes;
+    TTextForm Form;
+    std::string Text;
+  };
+  const std::string letters(255, 'x');
+  std::vector<std::uint8_t> longest = {255};
+  longest.insert(longest.end(), letters.begin(), letters.end());
+  const TCase cases[] = {
+      {{0}, AnsiStr8, ""},
+      {{1, 'A'}, AnsiStr8, "A"},
+      {{7, 'W', 'I', 'N', 'Z', '2', '5', '!'}, AnsiStr8, "WINZ25!"},
+      {{9, 'P', 'E', 'T', 'R', '4', '-', 'O', 'R', 'D'}, AnsiStr8, "PETR4-ORD"},
+      {longest, AnsiStr8, letters},
+      // Not ASCII: the first byte, the last byte, one inside a word of eight.
+      {{4, 0xC9, 't', 'a', 't'}, AnsiStr8, "\u00C9tat"},
+      {{4, 'c', 'a', 'f', 0xE9}, AnsiStr8, "caf\u00E9"},
+      {{10, 'p', 'r', 'e', 0x80, 'o', ' ', 'b', 'a', 'i', 'x'}, AnsiStr8, "pre\u20ACo baix"},
+      {{3, 'a', 0x80, 'b'}, Str8, "a\u0080b"},
+      {{2, 0, 'o', 'k'}, AnsiStr16, "ok"},
+      {{3, 'a', 0xE9, 'b'}, LowByteStr8, "a\u00E9b"},
+      {{2, 0xC3, 0xA9}, {TLengthPrefix::Byte, TTextEncoding::Utf8}, "\u00E9"},
+      {{2, 'o', 'k'}, {TLengthPrefix::Byte, TTextEncoding::Utf8}, "ok"},
+      // A length of UTF-16 counts units.
+      {{2, 'o', 0, 'k', 0}, {TLengthPrefix::Byte, TTextEncoding::Utf16}, "ok"},
+  };
+  for (const TCase& expected : cases) {
+    SCOPED_TRACE(expected.Text);
+    std::vector<std::uint8_t> bytes = expected.Bytes;
+    bytes.push_back(0x5A);  // the field after the text
+    TKrovanReader in(bytes);
+    std::string text = "kept";
+    std::uint8_t next = 0;
+    in.Fields(InForm(text, expected.Form), next);
+    EXPECT_EQ(text, expected.Text);
+    EXPECT_EQ(next, 0x5A);
+    EXPECT_EQ(in.Remaining(), 0U);
+  }
+}
+
+TEST(KrovanReader, ATextLongerThanWhatIsLeftIsAShortRead) {
+  const std::vector<std::uint8_t> cases[] = {{3, 'a', 'b'}, {1}, {}, {255, 'a'}};
+  for (const std::vector<std::uint8_t>& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    TKrovanReader in(bytes);
+    std::string text = "kept";
+    EXPECT_THROW(in.Fields(text), EReadError);
+    EXPECT_TRUE(in.Overran());
+  }
+  // A text that ends with the bytes is all there.
+  const std::vector<std::uint8_t> whole = {2, 'a', 'b'};
+  TKrovanReader in(whole);
+  std::string text;
+  in.Fields(text);
+  EXPECT_EQ(text, "ab");
+  EXPECT_FALSE(in.Overran());
+}
+
 }  // namespace
 }  // namespace velmar::test
