@@ -26,6 +26,12 @@ constexpr auto c_arPowersOfTen = [] {
   for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
   return powers;
 }();
+// The same up to c_MaxPrecision, as doubles: the first whole number of more digits than each precision.
+constexpr auto c_arWholeEnds = [] {
+  std::array<double, c_MaxPrecision + 1> ends{};
+  for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = static_cast<double>(c_arPowersOfTen[i]);
+  return ends;
+}();
 
 // A finite value as 0.DIGITS x 10^exponent, rounded to a number of significant digits and of decimals.
 class TDecimal {
@@ -207,6 +213,39 @@ std::string General(Extended value, int precision, int exponent_digits, char sep
   return std::string(TFixedText(number, number.Count() - number.Exponent(), separator).Text());
 }
 
+// A whole number of at most `precision` digits, as the general, fixed and number forms show it: nothing rounds, so it
+// is its own digits and their groups, then `decimals` zeros. Empty for any other value.
+std::string WholeNumberText(Extended value, int precision, int decimals, char decimal_separator, char group_separator) {
+  std::array<char, 2 + c_MaxPrecision * 4 / 3 + 1 + c_MaxPrecision> text;
+  char* end = text.data();
+  if (value == 0) {
+    *end++ = '0';
+  } else {
+    // An extended value that no double holds takes the longer way.
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (!(magnitude == std::fabs(value) && magnitude < c_arWholeEnds[precision])) return {};
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (static_cast<double>(whole) != magnitude) return {};
+    const fmt::format_int digits(whole);
+    const auto count = static_cast<int>(digits.size());
+    if (value < 0) *end++ = '-';
+    if (!group_separator) {
+      end = std::copy_n(digits.data(), count, end);
+    } else {
+      for (int i = 0; i < count; ++i) {
+        *end++ = digits.data()[i];
+        const int remaining = count - i - 1;
+        if (remaining > 0 && remaining % 3 == 0) *end++ = group_separator;
+      }
+    }
+  }
+  if (decimals > 0) {
+    *end++ = decimal_separator;
+    end = std::fill_n(end, decimals, '0');
+  }
+  return {text.data(), end};
+}
+
 // One section of a `FormatFloat` mask.
 struct TMaskSection {
   enum class TKind { Literal, Digit, Exponent };
@@ -323,6 +362,11 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
   precision = std::clamp(precision, 2, c_MaxPrecision);
   digits = std::clamp(digits, 0, c_MaxPrecision);
   const char separator = settings.DecimalSeparator;
+  if (format == ffGeneral || format == ffFixed || format == ffNumber) {
+    const char group = format == ffNumber ? settings.ThousandSeparator : 0;
+    auto text = WholeNumberText(value, precision, format == ffGeneral ? 0 : digits, separator, group);
+    if (!text.empty()) return text;
+  }
 
   if (format == ffGeneral) return General(value, precision, digits, separator);
   if (format == ffExponent) return Scientific({value, precision, c_AnyDecimals}, precision, digits, true, separator);

@@ -146,6 +146,28 @@ TEST(NumberText, FractionsShowTheDigitsOfTheirExactValues) {
   }
 }
 
+// A whole number of no more digits than the precision shows them all, with its groups and zeros for the decimals; one
+// of more is rounded in the general form.
+TEST(NumberText, WholeNumbersUpToThePrecisionShowAllTheirDigits) {
+  const std::tuple<double, TFloatFormat, int, int, const char*> cases[] = {
+      {999'999'999'999'999, ffGeneral, 15, 0, "999999999999999"},
+      {-999'999'999'999'999, ffGeneral, 15, 3, "-999999999999999"},
+      {1e15, ffGeneral, 15, 0, "1E15"},
+      {-1'234'567, ffNumber, 18, 1, "-1,234,567.0"},
+      {123'456, ffNumber, 18, 0, "123,456"},
+      {12, ffNumber, 18, 2, "12.00"},
+      {123, ffFixed, 3, 0, "123"},
+      {123, ffFixed, 2, 2, "1.2E2"},
+      {100, ffGeneral, 2, 0, "1E2"},
+      {99, ffGeneral, 2, 0, "99"},
+      {-0.0, ffNumber, 18, 1, "0.0"},
+  };
+  for (const auto& [value, format, precision, digits, text] : cases) {
+    EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << value << ' ' << precision;
+  }
+  EXPECT_EQ(FloatToStrF(1'234'567, ffNumber, 18, 3, c_Brazil), "1.234.567,000");
+}
+
 TEST(NumberText, Masks) {
   const std::tuple<const char*, double, const char*> cases[] = {
       {"#,##0.00", -1'234'567.891, "-1.234.567,89"},
