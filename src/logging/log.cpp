@@ -552,8 +552,9 @@ std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
 
 // The time of a line, when there is one: " |" when `bar` is asked, " Time=", the microseconds, `unit`, and above the
 // limit `slowMark`. Written in the line's room at once.
-void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar, std::string_view unit,
-                      std::string_view slowMark, const TFormatSettings& settings) {
+[[gnu::always_inline]] inline void PutTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar,
+                                                 std::string_view unit, std::string_view slowMark,
+                                                 const TFormatSettings& settings) {
   if (ns == 0) return;
   constexpr std::string_view c_strBarAndTime = " | Time=";
   char* out = RoomBehind(line, c_strBarAndTime.size() + c_nMostMicrosecondsSize + unit.size() + slowMark.size());
@@ -572,6 +573,11 @@ void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar, std::
     out += slowMark.size();
   }
   EndAt(line, out);
+}
+
+void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar, std::string_view unit,
+                      std::string_view slowMark, const TFormatSettings& settings) {
+  PutTimeSuffix(line, ns, bar, unit, slowMark, settings);
 }
 
 // A timing line's time in front of its text's first line break at `at`, ahead of the rest. Away from the text of one
@@ -596,8 +602,9 @@ void AppendPerformanceTime(fmt::memory_buffer& line, std::size_t start, const TP
   const std::string_view text(line.data() + start, line.size() - start);
   const bool bar = !text.ends_with(" |");
   const std::size_t firstLine = text.find("\r\n");
+  // In line here, with its unit known: nearly every timing line is of one line.
   if (firstLine == std::string_view::npos)
-    return AppendTimeSuffix(line, timing.nNanoseconds, bar, " (us)", slowMark, settings);
+    return PutTimeSuffix(line, timing.nNanoseconds, bar, " (us)", slowMark, settings);
   InsertTimeSuffix(line, start + firstLine, timing.nNanoseconds, bar, slowMark, settings);
 }
 
