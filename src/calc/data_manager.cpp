@@ -168,8 +168,8 @@ void TDataManager::AddTradeSignalSafe(const TAssetIdentifier& AssetID, const Int
 }
 
 void TDataManager::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
-                                      TDataSerieDataType a_DataType, std::int64_t nArrival) {
-  m_DataClient.AssetManager().AddQuoteSignalSafe(a_DataSerieID, a_Quote, a_DataType, nArrival);
+                                      TDataSerieDataType a_DataType, std::int64_t nArrival, std::int64_t nNow) {
+  m_DataClient.AssetManager().AddQuoteSignalSafe(a_DataSerieID, a_Quote, a_DataType, nArrival, nNow);
 }
 
 void TDataManager::AddTradeCancelSafe(TradeCancel Cancel) {

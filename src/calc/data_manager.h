@@ -62,7 +62,7 @@ class TDataManager final : public IDataManager {
   void UpdateAllDataSeries(const TAssetIdentifier& a_AssetID) override;
   void AddTradeSignalSafe(const TAssetIdentifier& AssetID, const IntraSignal& Trade, std::int64_t nArrival) override;
   void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote, TDataSerieDataType a_DataType,
-                          std::int64_t nArrival) override;
+                          std::int64_t nArrival, std::int64_t nNow) override;
   void AddTradeCancelSafe(TradeCancel Cancel) override;
   void AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) override;
   void AddTinyBookMessageSafe(NewTinyBookSignal TinyBook) override;

@@ -70,7 +70,7 @@ class TCalcDataLoader {
   // A quote or a cancellation takes the place of a waiting one for the same bar. A quote is copied into the place of
   // the one that it replaces, so that a bar that waits costs no allocation.
   void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote, TDataSerieDataType a_DataType,
-                          std::int64_t nArrival);
+                          std::int64_t nArrival, std::int64_t nNow);
   void AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID);
   void ClearCalcPendingQuotes(const TExchangeManager& a_ExchangeManager, BrivantoServiceType nstService);
   // A full book drops the asset's waiting updates.

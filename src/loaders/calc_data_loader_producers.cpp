@@ -10,7 +10,6 @@
 #include "core/guarded.h"
 #include "core/number_utils.h"
 #include "loaders/calc_data_loader.h"
-#include "platform/frame_clock.h"
 
 namespace velmar {
 namespace {
@@ -147,12 +146,12 @@ void TCalcDataLoader::AddTradeCancelSafe(TradeCancel Cancel) {
 }
 
 void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
-                                         TDataSerieDataType a_DataType, std::int64_t nArrival) {
+                                         TDataSerieDataType a_DataType, std::int64_t nArrival, std::int64_t nNow) {
   const bool isDaily = a_DataType == TDataSerieDataType::dstDaily;
   // A traced bar's hand-over is read after its arrival was. An untraced one's wait for the store's lock starts at the
-  // reading of the frame that brought it: the frame's handling before this takes microseconds, against the 200 ms of
-  // a slow lock.
-  const std::int64_t now = nArrival != 0 ? GetNanoTickCount() : FrameNanoTickCount();
+  // caller's reading, that of the frame that brought it: the frame's handling before this takes microseconds, against
+  // the 200 ms of a slow lock.
+  const std::int64_t now = nArrival != 0 ? GetNanoTickCount() : nNow;
   TQuotePart part{.DataSerieID = a_DataSerieID,
                   .QuoteType = isDaily ? TQuoteSignalKind::qskDailyQuote : TQuoteSignalKind::qskQuote,
                   .Quote = a_Quote,

@@ -88,14 +88,14 @@ void TZephelClientRTProcessor::DeliverSerieItem(TZephelProtocolAsset& asset, con
   if (const auto* daily = std::get_if<DailyQuoteSignalRec>(&signal.Item)) {
     const auto arrival = SampleArrivalTime(c_nQuotesPerTimeStamp);
     if (serie.IsDailySerie()) CheckDailyBar(asset, signal, *daily);
-    if (data) data->AddQuoteSignalSafe(serie, RecordBytes(*daily), signal.DataType, arrival);
+    if (data) data->AddQuoteSignalSafe(serie, RecordBytes(*daily), signal.DataType, arrival, FrameTime());
     return;
   }
 
   const auto* bar = std::get_if<QuoteRec>(&signal.Item);
   if (serie.IsDailySerie()) {
     const auto bytes = bar ? RecordBytes(*bar) : RecordBytes(std::get<PriceActionRec>(signal.Item));
-    if (data) data->AddQuoteSignalSafe(serie, bytes, signal.DataType, 0);
+    if (data) data->AddQuoteSignalSafe(serie, bytes, signal.DataType, 0, FrameTime());
   } else if (g_ConnectorSender.load()) {
     HandOver({serie, bar ? TSerieItem(*bar) : TSerieItem(std::get<PriceActionRec>(signal.Item))});
   }

@@ -5,6 +5,7 @@
 #include "calc/calc_asset.h"
 #include "engine.h"
 #include "indicators/framework/calc_indicator_manager.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "series/calc_adjust_asset.h"
 #include "series/period_data_serie.h"
@@ -43,7 +44,7 @@ class CalcData : public TEngineTest {
     bar.nNegocios = 10;
     bar.sAjuste = settlement;
     Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), RecordBytes(bar),
-                              TDataSerieDataType::dstDaily, 0);
+                              TDataSerieDataType::dstDaily, 0, GetNanoTickCount());
   }
 };
 
@@ -813,7 +814,7 @@ TEST_F(CalcData, TheSessionsOfTradesFollowTheAverageOfTheLastDailyBars) {
       bar.nQtd = 1'000;
       bar.nNegocios = test.lstTrades[day];
       Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), RecordBytes(bar),
-                                TDataSerieDataType::dstDaily, 0);
+                                TDataSerieDataType::dstDaily, 0, GetNanoTickCount());
       Flush();
     }
     OnCalc([&] {
@@ -828,7 +829,7 @@ TEST_F(CalcData, TheSessionsOfTradesFollowTheAverageOfTheLastDailyBars) {
   bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 10;
   bar.nNegocios = 4'000'000'000;
   Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie({"BBBB3", 'B'}), RecordBytes(bar),
-                            TDataSerieDataType::dstDaily, 0);
+                            TDataSerieDataType::dstDaily, 0, GetNanoTickCount());
   Flush();
   OnCalc([] { EXPECT_EQ(Loader().GetAsset({"BBBB3", 'B'})->GetDaysForTrades(), 64); });
 }

@@ -5,6 +5,7 @@
 #include "loaders/loader_batches.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "support/statistic_capture.h"
 
@@ -24,8 +25,8 @@ class Intake : public TEngineTest {
     return bar;
   }
   static void SendDaily(const TSerieItem& item, const TAssetIdentifier& id = c_Petr) {
-    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), item.Bytes(), TDataSerieDataType::dstDaily,
-                              0);
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), item.Bytes(), TDataSerieDataType::dstDaily, 0,
+                              GetNanoTickCount());
   }
 };
 
@@ -517,22 +518,23 @@ TEST_F(Intake, BarsOfOneSeriesMergeByBarOrByDayAndCancelsByQuote) {
     for (const TCase& test : cases) {
       for (const TQuoteIdentifier& quote : test.quotes) {
         Data().AddQuoteSignalSafe(serie(test.ticker, test.level), bar(quote.dtDate, quote.nQuoteNumber).Bytes(),
-                                  TDataSerieDataType::dstQuote, 0);
+                                  TDataSerieDataType::dstQuote, 0, GetNanoTickCount());
       }
     }
     // A cancel takes the place of the quote that it names and of no other of that day.
     Data().AddQuoteSignalSafe(serie("CANC1", TSerieLevel::lvMinute), bar(June(10, 11), 7).Bytes(),
-                              TDataSerieDataType::dstQuote, 0);
+                              TDataSerieDataType::dstQuote, 0, GetNanoTickCount());
     Data().AddQuoteCancelSafe(serie("CANC1", TSerieLevel::lvMinute), {June(10, 11), 7});
     Data().AddQuoteSignalSafe(serie("CANC2", TSerieLevel::lvWeek), bar(June(10, 11), 7).Bytes(),
-                              TDataSerieDataType::dstQuote, 0);
+                              TDataSerieDataType::dstQuote, 0, GetNanoTickCount());
     Data().AddQuoteCancelSafe(serie("CANC2", TSerieLevel::lvWeek), {June(10, 12), 8});
     // The flags take no part in the series' key, and the bar that replaces a waiting one brings its own.
     for (const bool newer : {false, true}) {
       TDataSerieIdentifier flagged = serie("FLAG1", TSerieLevel::lvMinute);
       flagged.HasModifiedSerie = !newer;
       flagged.Adjusted = newer;
-      Data().AddQuoteSignalSafe(flagged, bar(June(10, 11), 7).Bytes(), TDataSerieDataType::dstQuote, 0);
+      Data().AddQuoteSignalSafe(flagged, bar(June(10, 11), 7).Bytes(), TDataSerieDataType::dstQuote, 0,
+                                GetNanoTickCount());
     }
   });
   Flush();
@@ -559,7 +561,7 @@ TEST_F(Intake, ADroppedLiveConnectionKeepsTheQuotesOfReplaysAndAReplayTradeMakes
         {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
     for (const auto& serie : {live, replayed}) {
       Data().AddQuoteSignalSafe(serie, TSerieItem(QuoteRec{.dtDate = June(10, 11)}).Bytes(),
-                                TDataSerieDataType::dstQuote, 0);
+                                TDataSerieDataType::dstQuote, 0, GetNanoTickCount());
     }
     Data().AddTradeSignalSafe(replay, {}, 0);
     Data().ClearCalcPendingQuotes(Daemon().ExchangeManager(), BrivantoServiceType::nstZephel);

@@ -4,6 +4,7 @@
 #include "calc/calc_data.h"
 #include "engine.h"
 #include "indicators/framework/calc_indicator_manager.h"
+#include "platform/clock.h"
 #include "series/custom_data_serie.h"
 #include "support/serie_fixture.h"
 
@@ -32,7 +33,7 @@ class SettlementPreview : public TEngineTest {
     bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 125'000;
     bar.sAjuste = settlement;
     Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), RecordBytes(bar),
-                              TDataSerieDataType::dstDaily, 0);
+                              TDataSerieDataType::dstDaily, 0, GetNanoTickCount());
   }
 
   // A future on 'F', whose contracts are worth a fifth of their price, with its calculation data.
@@ -52,7 +53,7 @@ class SettlementPreview : public TEngineTest {
     bar.dOpen = bar.dMax = bar.dMin = bar.dClose = close;
     bar.sAjuste = settlement;
     Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(asset), RecordBytes(bar),
-                              TDataSerieDataType::dstDaily, 0);
+                              TDataSerieDataType::dstDaily, 0, GetNanoTickCount());
   }
   // The rate of the pair that the asset's ticker names, as a conversion asks the calculation thread for it.
   static TCurrencyConvertResult CurrencyQuote(const TAssetIdentifier& asset, double& value) {

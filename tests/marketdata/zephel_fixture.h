@@ -168,7 +168,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   void ClearChecksum(TServerExchanges exchanges) override { Keep(TChecksumsCleared{std::move(exchanges)}); }
   void DoOutdatedChecksum(const TDataSerieIdentifier& serie) override { Keep(TOutdated{serie}); }
   void AddTickerInfoListSafe(std::vector<TInfoHistoryItem> list) override { Keep(list.at(0)); }
-  void AddQuoteSignalSafe(const TDataSerieIdentifier& serie, TByteSpan item, TDataSerieDataType,
+  void AddQuoteSignalSafe(const TDataSerieIdentifier& serie, TByteSpan item, TDataSerieDataType, std::int64_t,
                           std::int64_t) override {
     Keep(TRecordedQuote{serie, TSerieItem(TBytes(item.begin(), item.end()))});
   }

@@ -45,7 +45,8 @@ class TIdleDataManager : public IDataManager {
   void PrepareReplayAction(const TAssetIdentifier&, const ReplayActionRec&) override {}
   void UpdateAllDataSeries(const TAssetIdentifier&) override {}
   void AddTradeSignalSafe(const TAssetIdentifier&, const IntraSignal&, std::int64_t) override {}
-  void AddQuoteSignalSafe(const TDataSerieIdentifier&, TByteSpan, TDataSerieDataType, std::int64_t) override {}
+  void AddQuoteSignalSafe(const TDataSerieIdentifier&, TByteSpan, TDataSerieDataType, std::int64_t,
+                          std::int64_t) override {}
   void AddTradeCancelSafe(TradeCancel) override {}
   void AddQuoteCancelSafe(const TDataSerieIdentifier&, TQuoteIdentifier) override {}
   void AddTinyBookMessageSafe(NewTinyBookSignal) override {}

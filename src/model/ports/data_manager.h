@@ -79,9 +79,10 @@ class IDataManager {
   // What the market-data clients receive. nArrival is in nanoseconds of the monotonic clock, or 0 when unknown.
 
   virtual void AddTradeSignalSafe(const TAssetIdentifier& AssetID, const IntraSignal& Trade, std::int64_t nArrival) = 0;
-  // a_Quote: the item's bytes, copied before the call returns.
+  // a_Quote: the item's bytes, copied before the call returns. nNow: the caller's reading of the same clock, from
+  // which an untraced item's wait for the pending store is timed (a client passes the reading of its frame).
   virtual void AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
-                                  TDataSerieDataType a_DataType, std::int64_t nArrival) = 0;
+                                  TDataSerieDataType a_DataType, std::int64_t nArrival, std::int64_t nNow) = 0;
   virtual void AddTradeCancelSafe(TradeCancel Cancel) = 0;
   virtual void AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) = 0;
   virtual void AddTinyBookMessageSafe(NewTinyBookSignal TinyBook) = 0;
