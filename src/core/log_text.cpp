@@ -1,10 +1,10 @@
 #include "core/log_text.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 #include "core/constant_texts.h"
 #include "core/translator.h"
@@ -21,21 +21,24 @@ const char* OutOfRangeText(TDateTime value) { return value == c_dtInvalidDate ? 
 
 enum class TLogDateMask : std::uint8_t { ldmDate, ldmDateTime, ldmDateTimeMs };
 
-// Looked up once per thread and language: a lookup builds its key and searches the dictionary, and the log lines of
-// one order show a dozen dates. A translated text stays valid for the life of the process.
+// Looked up once per language: a lookup builds its key and searches the dictionary, and the log lines of one order
+// show a dozen dates. A translated text stays valid for the life of the process, so what one thread looked up serves
+// them all.
 const std::string& LogDateMask(TLogDateMask mask) {
-  struct TLookedUp {
-    std::optional<TVelmarLanguage> Language;
-    const std::string* Mask = nullptr;
-  };
   constexpr std::array<std::string_view, 3> c_Keys = {"DateFormat", "DateTimeFormat", "DateTimeFormat2"};
-  thread_local std::array<TLookedUp, c_Keys.size()> t_LookedUp{};
-  TLookedUp& entry = t_LookedUp[static_cast<std::size_t>(mask)];
-  if (const TVelmarLanguage language = CurrentLanguage(); entry.Language != language) {
-    entry.Mask = &DataFormatText(c_Keys[static_cast<std::size_t>(mask)]);
-    entry.Language = language;
+  constexpr std::size_t c_nLanguages = Ord(TVelmarLanguage::ES_ES) + 1;
+  static constinit std::array<std::array<std::atomic<const std::string*>, c_Keys.size()>, c_nLanguages> s_Masks{};
+  const auto index = static_cast<std::size_t>(mask);
+  const auto language = static_cast<std::size_t>(Ord(CurrentLanguage()));
+  if (language >= c_nLanguages) [[unlikely]]
+    return DataFormatText(c_Keys[index]);
+  std::atomic<const std::string*>& kept = s_Masks[language][index];
+  const std::string* text = kept.load(std::memory_order_acquire);
+  if (!text) [[unlikely]] {
+    text = &DataFormatText(c_Keys[index]);
+    kept.store(text, std::memory_order_release);
   }
-  return *entry.Mask;
+  return *text;
 }
 
 }  // namespace
