@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/guarded.h"
 #include "logging/log.h"
@@ -124,9 +125,14 @@ void TBrokerAccounts::RememberMessageAccount(std::int64_t nMessageID, const std:
   m_dctMessageIDs.insert(std::move(node));
 }
 
+// The spare nodes' room is made before the entry leaves the map, so that a failure leaves the entry where it was.
 void TBrokerAccounts::ForgetMessage(std::unordered_map<std::int64_t, std::string>::const_iterator entry) {
-  auto node = m_dctMessageIDs.extract(entry);
-  if (m_SpareMessageNodes.size() < c_nSpareMessageNodes) m_SpareMessageNodes.push_back(std::move(node));
+  if (m_SpareMessageNodes.size() < c_nSpareMessageNodes) {
+    if (m_SpareMessageNodes.capacity() < c_nSpareMessageNodes) m_SpareMessageNodes.reserve(c_nSpareMessageNodes);
+    m_SpareMessageNodes.push_back(m_dctMessageIDs.extract(entry));
+  } else {
+    m_dctMessageIDs.erase(entry);
+  }
 }
 
 void TBrokerAccounts::RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID) {
@@ -134,13 +140,14 @@ void TBrokerAccounts::RememberMessageWallet(std::int64_t nMessageID, std::int32_
 }
 
 TRoteamentoAccount* TBrokerAccounts::GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) {
-  std::string rememberedID;
+  // The remembered account id, read where the entry keeps it: nothing fails once the entry is forgotten.
+  std::string_view rememberedID;
   TRoteamentoAccount* found = nullptr;
   const bool bSearched = Guarded(
       [&] {
         if (const auto entry = m_dctMessageIDs.find(nMessageID); entry != m_dctMessageIDs.end()) {
           rememberedID = entry->second;
-          found = FindAccount(rememberedID);
+          found = FindAccount(entry->second);
           if (!KeepsRequestOpen(ResultCode)) ForgetMessage(entry);
           return;
         }
