@@ -1,12 +1,34 @@
 #include "routing/accounts/order_index_nodes.h"
 
 #include <map>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace velmar {
+namespace {
+
+// The pool's lock. A thread that finds it taken yields until it is free; the first node of a block keeps it through
+// the block's allocation.
+class TLock {
+ public:
+  explicit TLock(std::atomic_flag& Busy) : m_Busy(Busy) {
+    while (m_Busy.test_and_set(std::memory_order_acquire)) {
+      while (m_Busy.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  ~TLock() { m_Busy.clear(std::memory_order_release); }
+  TLock(const TLock&) = delete;
+  TLock& operator=(const TLock&) = delete;
+
+ private:
+  std::atomic_flag& m_Busy;
+};
+
+}  // namespace
 
 void* TOrderIndexNodePool::Take() {
-  const std::lock_guard lock(m_Lock);
+  const TLock lock(m_Busy);
   if (TFree* node = m_pFree) {
     m_pFree = node->pNext;
     return node;
@@ -22,7 +44,7 @@ void* TOrderIndexNodePool::Take() {
 }
 
 void TOrderIndexNodePool::Give(void* Node) noexcept {
-  const std::lock_guard lock(m_Lock);
+  const TLock lock(m_Busy);
   m_pFree = ::new (Node) TFree{m_pFree};
 }
 

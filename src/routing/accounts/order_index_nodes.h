@@ -3,9 +3,9 @@
 // from blocks, and a freed node goes back to a list that the next one of its size is taken from, on any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace velmar {
@@ -26,7 +26,7 @@ class TOrderIndexNodePool {
   static constexpr std::size_t c_nBlockNodes = 64;
 
   const std::size_t m_nSize;
-  std::mutex m_Lock;
+  std::atomic_flag m_Busy;  // held for a few instructions, nearly always by the thread that holds the engine lock
   TFree* m_pFree = nullptr;
   std::byte* m_pNext = nullptr;
   std::byte* m_pEnd = nullptr;
