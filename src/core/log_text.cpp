@@ -35,8 +35,10 @@ const std::string& LogDateMask(TLogDateMask mask) {
   std::atomic<const std::string*>& kept = s_Masks[language][index];
   const std::string* text = kept.load(std::memory_order_acquire);
   if (!text) [[unlikely]] {
+    // The look-up reads the language in use again: a mask is kept for its language only if that did not change
+    // meanwhile, or every thread would show the other language's dates for the life of the process.
     text = &DataFormatText(c_Keys[index]);
-    kept.store(text, std::memory_order_release);
+    if (static_cast<std::size_t>(Ord(CurrentLanguage())) == language) kept.store(text, std::memory_order_release);
   }
   return *text;
 }
