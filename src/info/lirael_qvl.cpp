@@ -58,8 +58,6 @@ using enum TLiraelRequestType;
 
 constexpr std::uint8_t c_nMaxSlots = 3;
 constexpr TQvlErrorCode c_nQvlError = 2;
-// Five Doubles, then the date of the results when the record is long enough.
-constexpr std::size_t c_nShortQuarter = 5 * sizeof(double);
 
 void GiveSlotBack(std::uint8_t& slots) { slots = static_cast<std::uint8_t>(std::min<int>(slots + 1, c_nMaxSlots)); }
 
@@ -71,6 +69,7 @@ bool AcceptProtocol(TByteReader& in, std::string_view operation) {
   return false;
 }
 
+// Five Doubles; the caller reads the date of the results where the record is long enough.
 TQvlQuarter ReadQuarter(TByteReader& in) {
   TQvlQuarter quarter;
   quarter.dtDate = in.DateTime();
