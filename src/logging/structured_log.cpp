@@ -140,8 +140,9 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
   char* const format = reinterpret_cast<char*>(args + m_nArgs);
   const std::size_t formatLength = m_Heading.size() + m_Format.size();
   char* const texts = format + formatLength;
+  // An empty view may hold no address, which memcpy must not be given even for no bytes.
   if (!m_Heading.empty()) std::memcpy(format, m_Heading.data(), m_Heading.size());
-  std::memcpy(format + m_Heading.size(), m_Format.data(), m_Format.size());
+  if (!m_Format.empty()) std::memcpy(format + m_Heading.size(), m_Format.data(), m_Format.size());
   if (m_pBlock) {
     if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
     std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
