@@ -23,6 +23,7 @@ using enum TInvalidURLReason;
 
 constexpr std::u16string_view c_strMarkers = u"*_~`";
 constexpr std::size_t c_nBacktick = 3;
+// The characters stripped from the start of a word before it is classified as an address (not the backtick).
 constexpr std::u16string_view c_strStripped = u"*_~()";
 // The limits of the URL cracker's parts, in UTF-16 units.
 constexpr std::size_t c_nMaxScheme = 32;
@@ -153,7 +154,7 @@ void ScanURLs(const std::u16string& text, std::vector<TMessageURL>& urls, TInval
     while (end < text.size() && !IsSeparator(text[end])) ++end;
     std::u16string word = text.substr(begin, end - begin);
     begin = end + 1;
-    const std::size_t stripped = std::min(word.find_first_not_of(u"*_~()"), word.size());
+    const std::size_t stripped = std::min(word.find_first_not_of(c_strStripped), word.size());
     word.erase(0, stripped);
     offset += stripped;
     std::size_t cut = 0;
