@@ -10,7 +10,6 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
-#include "platform/frame_clock.h"
 
 namespace velmar {
 namespace {
@@ -67,8 +66,7 @@ TConnectorFeedWatchdog::TConnectorFeedWatchdog(TFeedWatchdogStateProc a_OnStateC
       m_nLastDispatchClock(GetNanoTickCount()) {}
 
 void TConnectorFeedWatchdog::NotifyProducerActivity() {
-  // A client thread tells of each item of a frame: the frame's reading serves them all.
-  m_nLastProducerClock.store(FrameNanoTickCount(), std::memory_order_relaxed);
+  m_nLastProducerClock.store(GetNanoTickCount(), std::memory_order_relaxed);
 }
 
 void TConnectorFeedWatchdog::NotifyDispatchActivity() {

@@ -11,7 +11,6 @@
 #include "net/custom_client_processor.h"
 #include "net/ping_manager.h"
 #include "net/socket_thread.h"
-#include "platform/frame_clock.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -134,7 +133,6 @@ void TCustomClientProcessor::DispatchFrame(TByteSpan frame, std::uint8_t id, std
   // frames of one walk follow each other at once, so the end of one frame's timing is the start of the next.
   m_nFrameTime = now != 0 ? now : GetNanoTickCount();
   now = 0;
-  const TFrameClock frameClock(m_nFrameTime);
   m_Parent.PingManager().UpdateLastRecvMsgAt(m_nFrameTime);
   try {
     const std::int64_t elapsed = ProcessMessage(frame, id);

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include <thread>
-
-#include "platform/frame_clock.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
@@ -69,28 +66,6 @@ TEST(Clock, TheLocalTimeOfEachSecondFollowsTheZoneOfThen) {
     EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 1, 59, 59, 0)));
   }
   tzset();
-}
-
-// A frame's handlers share the reading taken as it started; an inner frame's serves until it ends, and outside any
-// frame each asks the clock.
-TEST(Clock, AFramesReadingServesWhatFollowsInIt) {
-  TTestClock clock;
-  const std::int64_t start = GetNanoTickCount();
-  {
-    const TFrameClock frame(start);
-    clock.Advance(5ms);
-    EXPECT_EQ(FrameNanoTickCount(), start);
-    {
-      const TFrameClock inner(GetNanoTickCount());
-      clock.Advance(5ms);
-      EXPECT_EQ(FrameNanoTickCount(), start + 5'000'000);
-    }
-    EXPECT_EQ(FrameNanoTickCount(), start);
-    std::int64_t other = 0;
-    std::thread([&] { other = FrameNanoTickCount(); }).join();
-    EXPECT_EQ(other, start + 10'000'000);
-  }
-  EXPECT_EQ(FrameNanoTickCount(), start + 10'000'000);
 }
 
 }  // namespace
