@@ -474,10 +474,26 @@ struct TAreaTags {
   AppendPaddedTag(line, family, CategoryOf(area, connection, made));
 }
 
+// The kept tags once they are made, none before. Read on every tag, where the first use's guard of the table itself
+// made every call save six registers.
+constinit std::atomic<const TAreaTags*> g_pAreaTags = nullptr;
+
+void AppendAreaTag(fmt::memory_buffer& line, std::string_view family, PerformanceLogType area, int connection);
+
+// The first tag of the process, or of a thread that has not seen the table yet: the table, made or found, then the tag.
+[[gnu::noinline, gnu::cold]] void AppendFirstAreaTag(fmt::memory_buffer& line, std::string_view family,
+                                                     PerformanceLogType area, int connection) {
+  g_pAreaTags.store(&ProcessWide<TAreaTags>(), std::memory_order_release);
+  AppendAreaTag(line, family, area, connection);
+}
+
+// While the line has room, a kept tag's copy calls nothing.
 void AppendAreaTag(fmt::memory_buffer& line, std::string_view family, PerformanceLogType area, int connection) {
+  const TAreaTags* const tags = g_pAreaTags.load(std::memory_order_acquire);
+  if (!tags) [[unlikely]]
+    return AppendFirstAreaTag(line, family, area, connection);
   if (!TAreaTags::HasConnectionCategory(area)) {
-    const TAreaTags& tags = ProcessWide<TAreaTags>();
-    const TAreaTags::TFamily* const kept = family == "Per" ? &tags.arPer : family == "Con" ? &tags.arCon : nullptr;
+    const TAreaTags::TFamily* const kept = family == "Per" ? &tags->arPer : family == "Con" ? &tags->arCon : nullptr;
     if (kept) {
       const TAreaTags::TTag& tag = (*kept)[Ord(area)];
       if (tag.bKept) return AppendInPlace(line, {tag.arText.data(), c_nTagWidth});
