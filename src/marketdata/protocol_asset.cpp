@@ -31,6 +31,7 @@ TZephelProtocolAsset::TZephelProtocolAsset(TBrivantoServiceIdentifier connection
       m_nAssetNumberID(nAssetID),
       m_AssetID(std::move(AssetID)),
       m_TradeSerieID(TDataSerieIdentifier::CreateTradeSerie(std::move(TranslateID))),
+      m_LastSerieID(m_TradeSerieID),
       m_Market(market),
       m_bLogTiny(m_AssetID.strTicker.starts_with("WIN") || m_AssetID.strTicker.starts_with("WDO")),
       m_bCheckTinyBook(m_bLogTiny || m_AssetID.strTicker.starts_with("DOL")),

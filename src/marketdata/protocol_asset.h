@@ -65,7 +65,8 @@ inline double CheckedPrice(double price) { return price < -999 ? CheckedLowPrice
 
 // One real-time message of a series.
 struct TSerieSignal {
-  TDataSerieIdentifier DataSerieID;
+  // The asset's, as ReadDataSerieID gives it.
+  const TDataSerieIdentifier& DataSerieID;
   TDataSerieDataType DataType{};
   bool bFirst = false;     // a full message, as at the start of a subscription
   bool bIsUpdate = false;  // this message marked its daily bar as a correction
@@ -201,8 +202,9 @@ class TZephelProtocolAsset {
   std::optional<IntraSignal> ProcessDataSerieTrade(TProtocolFieldDecoder& Decoder, bool& bFirst);
   TQuoteIdentifier ProcessQuoteDelete(TProtocolFieldDecoder& Decoder, TDataSerieIdentifier& DataSerieID) const;
   std::int32_t ProcessDataSerieProgress(TProtocolFieldDecoder& Decoder, TDataSerieIdentifier& DataSerieID) const;
-  // Level, offset and factor.
-  TDataSerieIdentifier ReadDataSerieID(TProtocolFieldDecoder& Decoder) const;
+  // Level, offset and factor, into the identifier that the asset keeps for the series read last: it holds until the
+  // next one is read, and a message's series need not copy the asset's identifier.
+  const TDataSerieIdentifier& ReadDataSerieID(TProtocolFieldDecoder& Decoder) const;
 
  private:
   struct TTinySide {
@@ -289,6 +291,7 @@ class TZephelProtocolAsset {
   const std::int64_t m_nAssetNumberID;
   const TAssetIdentifier m_AssetID;
   const TDataSerieIdentifier m_TradeSerieID;
+  mutable TDataSerieIdentifier m_LastSerieID;  // ReadDataSerieID's
   const TAssetMarket m_Market;
   const bool m_bLogTiny;
   const bool m_bCheckTinyBook;

@@ -338,11 +338,11 @@ void TZephelProtocolAsset::ReadItem(TProtocolFieldDecoder& Decoder, const TSerie
   }
 }
 
-TDataSerieIdentifier TZephelProtocolAsset::ReadDataSerieID(TProtocolFieldDecoder& Decoder) const {
-  return {.AssetID = AssetTranslateID(),
-          .Level = TSerieLevel{Decoder.GetByteFromBuffer()},
-          .Offset = Decoder.GetIntegerFromBuffer(),
-          .Factor = Decoder.GetIntegerFromBuffer()};
+const TDataSerieIdentifier& TZephelProtocolAsset::ReadDataSerieID(TProtocolFieldDecoder& Decoder) const {
+  m_LastSerieID.Level = TSerieLevel{Decoder.GetByteFromBuffer()};
+  m_LastSerieID.Offset = Decoder.GetIntegerFromBuffer();
+  m_LastSerieID.Factor = Decoder.GetIntegerFromBuffer();
+  return m_LastSerieID;
 }
 
 TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder, std::int64_t now) {
