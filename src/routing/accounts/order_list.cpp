@@ -40,6 +40,19 @@ void Rekey(TByID& byID, TID& kept, const std::type_identity_t<TID>& id, const st
   if (kept != none) Note(byID, kept, order);
 }
 
+// The closed orders, ordered by place, learn whether an order of the list is closed now. An order that stands after
+// the last of them is not among them, and goes in at their end: most changes are of the newest orders, which stand
+// last.
+template <class TClosed>
+void RefreshClosed(TClosed& closed, const TRoteamentoOrder& order) {
+  if (closed.empty() || (*closed.rbegin())->m_ListPlace.m_nListIndex < order.m_ListPlace.m_nListIndex) {
+    if (IsClosed(order)) closed.insert(closed.end(), &order);
+    return;
+  }
+  closed.erase(&order);
+  if (IsClosed(order)) closed.insert(&order);
+}
+
 // The list writes the place of an order that it sees as const through its index; every order is made non-const.
 TOrderListPlace& PlaceRecord(const TRoteamentoOrder& order) { return const_cast<TRoteamentoOrder&>(order).m_ListPlace; }
 
@@ -433,10 +446,7 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
     Rekey(m_dctByVelmarID, keys->nVelmarID, Order.VelmarID(), -1, &Order);
     Rekey(m_dctByMessageID, keys->nMessageID, Order.MessageID(), -1, &Order);
   }
-  if (PlaceOf(Order) >= 0) {
-    ForgetClosed(Order);
-    NoteClosed(Order);
-  }
+  if (PlaceOf(Order) >= 0) RefreshClosed(m_lstClosed, Order);
   const auto changing =
       std::ranges::find(m_lstChanging, &Order, &std::pair<const TRoteamentoOrder*, std::int32_t>::first);
   if (changing == m_lstChanging.end()) return;
@@ -486,9 +496,11 @@ bool TOrderList::IndexAgrees() const {
          std::ranges::all_of(m_lstItems,
                              [&](const TEntry& order) { return !order || order->m_ListPlace.m_pList == this; }) &&
          std::ranges::all_of(m_lstItems, [&](const TEntry& order) { return !order || PlaceOf(*order) >= 0; }) &&
-         static_cast<std::size_t>(std::ranges::count_if(m_lstItems, [&](const TEntry& order) {
-           return order && IsClosed(*order) && m_lstClosed.contains(order.get());
-         })) == m_lstClosed.size();
+         std::ranges::all_of(
+             m_lstItems,
+             [&](const TEntry& order) { return !order || IsClosed(*order) == m_lstClosed.contains(order.get()); }) &&
+         static_cast<std::size_t>(std::ranges::count_if(
+             m_lstItems, [&](const TEntry& order) { return order && IsClosed(*order); })) == m_lstClosed.size();
 }
 
 }  // namespace velmar
