@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/number_text_buffer.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -53,10 +54,10 @@ class TDecimal {
   // Zero on either side of the significant digits.
   char Digit(int index) const { return index >= 0 && index < m_nCount ? m_arDigits[index] : '0'; }
 
-  std::string Digits(int first, int end) const {
-    std::string digits;
-    for (int i = first; i < end; ++i) digits += Digit(i);
-    return digits;
+  // The digits from `first` to `end`, at `out`.
+  char* WriteDigits(char* out, int first, int end) const {
+    for (int i = first; i < end; ++i) *out++ = Digit(i);
+    return out;
   }
 
  private:
@@ -159,7 +160,11 @@ class TDecimal {
 // infinity would pass for finite.
 bool IsFiniteValue(Extended value) { return value - value == 0; }
 
-std::string NonFiniteText(Extended value) { return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF"; }
+char* WriteText(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+char* WriteNonFinite(char* out, Extended value) {
+  return WriteText(out, std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF");
+}
 
 // `remaining` counts the whole digits that are still to follow.
 void AppendWholeDigit(std::string& text, char digit, int remaining, char group_separator) {
@@ -167,83 +172,170 @@ void AppendWholeDigit(std::string& text, char digit, int remaining, char group_s
   if (group_separator && remaining > 0 && remaining % 3 == 0) text += group_separator;
 }
 
-// A sign and a fixed-point number, made in one piece: at most c_MaxPrecision whole digits with their groups, and
-// c_MaxPrecision + 3 decimals (General's smallest exponent).
-class TFixedText {
- public:
-  TFixedText(const TDecimal& number, int decimals, char decimal_separator, char group_separator = 0) {
-    const int whole = number.Exponent();
-    if (number.IsNegative()) Put('-');
-    if (whole <= 0) Put('0');
+// Room for the longest text of FloatToStrF but for a currency string: a sign, c_MaxPrecision whole digits with their
+// groups, a separator and c_MaxPrecision decimals. The general and exponent forms take at most 26.
+constexpr std::size_t c_TextRoom = 1 + c_MaxPrecision * 4 / 3 + 1 + c_MaxPrecision;
+
+// A fixed-point number without its sign: at most c_MaxPrecision whole digits with their groups, then `decimals`
+// decimals, at most c_MaxPrecision + 3 (General's smallest exponent).
+char* WriteUnsignedFixed(char* out, const TDecimal& number, int decimals, char decimal_separator,
+                         char group_separator) {
+  const int whole = number.Exponent();
+  if (whole <= 0) {
+    *out++ = '0';
+  } else if (!group_separator) {
+    out = number.WriteDigits(out, 0, whole);
+  } else {
     for (int i = 0; i < whole; ++i) {
-      Put(number.Digit(i));
+      *out++ = number.Digit(i);
       const int remaining = whole - i - 1;
-      if (group_separator && remaining > 0 && remaining % 3 == 0) Put(group_separator);
+      if (remaining > 0 && remaining % 3 == 0) *out++ = group_separator;
     }
-    if (decimals <= 0) return;
-    Put(decimal_separator);
-    for (int i = whole; i < whole + decimals; ++i) Put(number.Digit(i));
   }
+  if (decimals <= 0) return out;
+  *out++ = decimal_separator;
+  return number.WriteDigits(out, whole, whole + decimals);
+}
 
-  std::string_view Text() const { return {m_arText.data(), m_nLength}; }
+char* WriteFixed(char* out, const TDecimal& number, int decimals, char decimal_separator, char group_separator = 0) {
+  if (number.IsNegative()) *out++ = '-';
+  return WriteUnsignedFixed(out, number, decimals, decimal_separator, group_separator);
+}
 
- private:
-  void Put(char c) { m_arText[m_nLength++] = c; }
-
-  std::array<char, 2 + c_MaxPrecision * 4 / 3 + 1 + c_MaxPrecision + 3> m_arText;
-  std::size_t m_nLength = 0;
-};
+// A sign, unless the exponent is positive and no plus is shown, and at least `min_digits` digits.
+char* WriteExponent(char* out, int exponent, int min_digits, bool show_plus) {
+  if (exponent < 0) {
+    *out++ = '-';
+  } else if (show_plus) {
+    *out++ = '+';
+  }
+  const fmt::format_int digits(std::abs(exponent));
+  const auto count = static_cast<int>(digits.size());
+  if (min_digits > count) out = std::fill_n(out, min_digits - count, '0');
+  return std::copy_n(digits.data(), count, out);
+}
 
 std::string ExponentText(int exponent, int min_digits, bool show_plus) {
-  return (exponent < 0 ? "-" : show_plus ? "+" : "") + PadLeft(std::to_string(std::abs(exponent)), min_digits, '0');
+  std::string text(static_cast<std::size_t>(std::max(min_digits, 0)) + 16, '\0');
+  text.resize(static_cast<std::size_t>(WriteExponent(text.data(), exponent, min_digits, show_plus) - text.data()));
+  return text;
 }
 
-std::string Scientific(const TDecimal& number, int digits, int exponent_digits, bool show_plus, char separator) {
-  std::string text = number.Sign() + number.Digit(0);
-  if (digits > 1) text += separator + number.Digits(1, digits);
+char* WriteScientific(char* out, const TDecimal& number, int digits, int exponent_digits, bool show_plus,
+                      char separator) {
+  if (number.IsNegative()) *out++ = '-';
+  *out++ = number.Digit(0);
+  if (digits > 1) {
+    *out++ = separator;
+    out = number.WriteDigits(out, 1, digits);
+  }
+  *out++ = 'E';
   const int exponent = number.IsZero() ? 0 : number.Exponent() - 1;
-  return text + 'E' + ExponentText(exponent, exponent_digits > 4 ? 0 : exponent_digits, show_plus);
+  return WriteExponent(out, exponent, exponent_digits > 4 ? 0 : exponent_digits, show_plus);
 }
 
-std::string General(Extended value, int precision, int exponent_digits, char separator) {
+char* WriteGeneral(char* out, Extended value, int precision, int exponent_digits, char separator) {
   const TDecimal number(value, precision, c_AnyDecimals);
   if (number.Exponent() > precision || number.Exponent() < -3) {
-    return Scientific(number, number.Count(), exponent_digits, false, separator);
+    return WriteScientific(out, number, number.Count(), exponent_digits, false, separator);
   }
-  return std::string(TFixedText(number, number.Count() - number.Exponent(), separator).Text());
+  return WriteFixed(out, number, number.Count() - number.Exponent(), separator);
 }
 
 // A whole number of at most `precision` digits, as the general, fixed and number forms show it: nothing rounds, so it
-// is its own digits and their groups, then `decimals` zeros. Empty for any other value.
-std::string WholeNumberText(Extended value, int precision, int decimals, char decimal_separator, char group_separator) {
-  std::array<char, 2 + c_MaxPrecision * 4 / 3 + 1 + c_MaxPrecision> text;
-  char* end = text.data();
+// is its own digits and their groups, then `decimals` zeros. Null, with nothing written, for any other value.
+char* WriteWholeNumber(char* out, Extended value, int precision, int decimals, char decimal_separator,
+                       char group_separator) {
   if (value == 0) {
-    *end++ = '0';
+    *out++ = '0';
   } else {
     // An extended value that no double holds takes the longer way.
     const double magnitude = std::fabs(static_cast<double>(value));
-    if (!(magnitude == std::fabs(value) && magnitude < c_arWholeEnds[precision])) return {};
+    if (!(magnitude == std::fabs(value) && magnitude < c_arWholeEnds[precision])) return nullptr;
     const auto whole = static_cast<std::uint64_t>(magnitude);
-    if (static_cast<double>(whole) != magnitude) return {};
+    if (static_cast<double>(whole) != magnitude) return nullptr;
     const fmt::format_int digits(whole);
     const auto count = static_cast<int>(digits.size());
-    if (value < 0) *end++ = '-';
+    if (value < 0) *out++ = '-';
     if (!group_separator) {
-      end = std::copy_n(digits.data(), count, end);
+      out = std::copy_n(digits.data(), count, out);
     } else {
       for (int i = 0; i < count; ++i) {
-        *end++ = digits.data()[i];
+        *out++ = digits.data()[i];
         const int remaining = count - i - 1;
-        if (remaining > 0 && remaining % 3 == 0) *end++ = group_separator;
+        if (remaining > 0 && remaining % 3 == 0) *out++ = group_separator;
       }
     }
   }
   if (decimals > 0) {
-    *end++ = decimal_separator;
-    end = std::fill_n(end, decimals, '0');
+    *out++ = decimal_separator;
+    out = std::fill_n(out, decimals, '0');
   }
-  return {text.data(), end};
+  return out;
+}
+
+// FloatToStrF's text at `out`, which has c_TextRoom characters of room and, for the currency form, those of the
+// currency string and a blank.
+char* WriteFloat(char* out, Extended value, TFloatFormat format, int precision, int digits,
+                 const TFormatSettings& settings) {
+  using enum TFloatFormat;
+  if (!IsFiniteValue(value)) return WriteNonFinite(out, value);
+  precision = std::clamp(precision, 2, c_MaxPrecision);
+  digits = std::clamp(digits, 0, c_MaxPrecision);
+  const char separator = settings.DecimalSeparator;
+  if (format == ffGeneral || format == ffFixed || format == ffNumber) {
+    const char group = format == ffNumber ? settings.ThousandSeparator : 0;
+    char* end = WriteWholeNumber(out, value, precision, format == ffGeneral ? 0 : digits, separator, group);
+    if (end) return end;
+  }
+
+  if (format == ffGeneral) return WriteGeneral(out, value, precision, digits, separator);
+  if (format == ffExponent) {
+    return WriteScientific(out, {value, precision, c_AnyDecimals}, precision, digits, true, separator);
+  }
+
+  const TDecimal number(value, precision, digits);
+  if (number.Exponent() > precision) return WriteGeneral(out, value, precision, 0, separator);
+  const char group = format == ffFixed ? 0 : settings.ThousandSeparator;
+  if (format == ffCurrency && !settings.CurrencyString.empty()) {
+    if (number.IsNegative()) *out++ = '-';
+    out = WriteText(out, settings.CurrencyString);
+    *out++ = ' ';
+    return WriteUnsignedFixed(out, number, digits, separator, group);
+  }
+  return WriteFixed(out, number, digits, separator, group);
+}
+
+char* WriteGeneralFloat(char* out, Extended value, const TFormatSettings& settings) {
+  return WriteFloat(out, value, TFloatFormat::ffGeneral, c_DefaultPrecision, 0, settings);
+}
+
+char* WriteCurrency(char* out, Currency value, const TFormatSettings& settings) {
+  return WriteFloat(out, value.ToExtended(), TFloatFormat::ffGeneral, c_MaxPrecision, 0, settings);
+}
+
+// The room that WriteFloat needs for a form under `settings`.
+std::size_t TextRoom(TFloatFormat format, const TFormatSettings& settings) {
+  return format == TFloatFormat::ffCurrency ? c_TextRoom + settings.CurrencyString.size() + 1 : c_TextRoom;
+}
+
+// A text that `write` puts at the address it is given, with `room` characters there, and whose end it returns.
+template <class Write>
+std::string TextOf(std::size_t room, const Write& write) {
+  if (constexpr std::size_t c_Room = 64; room <= c_Room) {
+    std::array<char, c_Room> text;
+    return {text.data(), write(text.data())};
+  }
+  std::string text(room, '\0');
+  text.resize(static_cast<std::size_t>(write(text.data()) - text.data()));
+  return text;
+}
+
+template <class Write>
+void AppendTextOf(fmt::memory_buffer& out, std::size_t room, const Write& write) {
+  const std::size_t size = out.size();
+  out.try_reserve(size + room);
+  out.try_resize(static_cast<std::size_t>(write(out.data() + size) - out.data()));
 }
 
 // One section of a `FormatFloat` mask.
@@ -357,41 +449,34 @@ std::string HexDigits(std::uint64_t value, int min_digits) {
 
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
                         const TFormatSettings& settings) {
-  using enum TFloatFormat;
-  if (!IsFiniteValue(value)) return NonFiniteText(value);
-  precision = std::clamp(precision, 2, c_MaxPrecision);
-  digits = std::clamp(digits, 0, c_MaxPrecision);
-  const char separator = settings.DecimalSeparator;
-  if (format == ffGeneral || format == ffFixed || format == ffNumber) {
-    const char group = format == ffNumber ? settings.ThousandSeparator : 0;
-    auto text = WholeNumberText(value, precision, format == ffGeneral ? 0 : digits, separator, group);
-    if (!text.empty()) return text;
-  }
-
-  if (format == ffGeneral) return General(value, precision, digits, separator);
-  if (format == ffExponent) return Scientific({value, precision, c_AnyDecimals}, precision, digits, true, separator);
-
-  const TDecimal number(value, precision, digits);
-  if (number.Exponent() > precision) return General(value, precision, 0, separator);
-  const char group = format == ffFixed ? 0 : settings.ThousandSeparator;
-  if (format == ffCurrency && !settings.CurrencyString.empty()) {
-    const TFixedText fixed(number, digits, separator, group);
-    return number.Sign() + settings.CurrencyString + ' ' +
-           std::string(fixed.Text().substr(number.IsNegative() ? 1 : 0));
-  }
-  return std::string(TFixedText(number, digits, separator, group).Text());
+  return TextOf(TextRoom(format, settings),
+                [&](char* out) { return WriteFloat(out, value, format, precision, digits, settings); });
 }
 
 std::string FloatToStr(Extended value, const TFormatSettings& settings) {
-  return FloatToStrF(value, TFloatFormat::ffGeneral, c_DefaultPrecision, 0, settings);
+  return TextOf(c_TextRoom, [&](char* out) { return WriteGeneralFloat(out, value, settings); });
 }
 
 std::string CurrToStr(Currency value, const TFormatSettings& settings) {
-  return FloatToStrF(value.ToExtended(), TFloatFormat::ffGeneral, c_MaxPrecision, 0, settings);
+  return TextOf(c_TextRoom, [&](char* out) { return WriteCurrency(out, value, settings); });
+}
+
+void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format, int precision, int digits,
+                       const TFormatSettings& settings) {
+  AppendTextOf(out, TextRoom(format, settings),
+               [&](char* at) { return WriteFloat(at, value, format, precision, digits, settings); });
+}
+
+void AppendFloatToStr(fmt::memory_buffer& out, Extended value, const TFormatSettings& settings) {
+  AppendTextOf(out, c_TextRoom, [&](char* at) { return WriteGeneralFloat(at, value, settings); });
+}
+
+void AppendCurrToStr(fmt::memory_buffer& out, Currency value, const TFormatSettings& settings) {
+  AppendTextOf(out, c_TextRoom, [&](char* at) { return WriteCurrency(at, value, settings); });
 }
 
 std::string FormatFloat(std::string_view mask, Extended value, const TFormatSettings& settings) {
-  if (!IsFiniteValue(value)) return NonFiniteText(value);
+  if (!IsFiniteValue(value)) return FloatToStr(value, settings);
   constexpr std::size_t c_Positive = 0, c_Negative = 1, c_Zero = 2;
   const auto sections = ParseMask(mask);
   const auto given_or_first = [&](std::size_t index) {

@@ -9,6 +9,7 @@
 #include "platform/compression.h"
 #include "platform/hashes.h"
 #include "platform/number_text.h"
+#include "platform/number_text_buffer.h"
 
 namespace velmar {
 namespace {
@@ -166,6 +167,47 @@ TEST(NumberText, WholeNumbersUpToThePrecisionShowAllTheirDigits) {
     EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << value << ' ' << precision;
   }
   EXPECT_EQ(FloatToStrF(1'234'567, ffNumber, 18, 3, c_Brazil), "1.234.567,000");
+}
+
+// The appending forms write the string forms' texts after what the buffer holds, growing it where a text crosses the
+// end of its first room: the longest texts, a long currency string, and texts of each of the three forms.
+TEST(NumberText, AppendedTextsFollowWhatTheBufferHolds) {
+  const TFormatSettings long_currency = {
+      .DecimalSeparator = '.', .ThousandSeparator = ',', .CurrencyString = "units of account, counted in full"};
+  using TAppend = void (*)(fmt::memory_buffer&);
+  const std::pair<TAppend, const char*> cases[] = {
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, 1'234.5, ffNumber, 18, 2, c_Brazil); }, "1.234,50"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, 0, ffFixed, 18, 2, c_Brazil); }, "0,00"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -123'456'789'012'345'678.0L, ffNumber, 18, 18); },
+       "-123,456,789,012,345,678.000000000000000000"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -1.0 / 3, ffExponent, 18, 4); },
+       "-3.33333333333333315E-0001"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -0x1p-13, ffGeneral, 18, 0); }, "-0.0001220703125"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, 0.006, ffFixed, 15, 2); }, "0.01"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -1'234.5, ffCurrency, 15, 2, c_Brazil); }, "-R$ 1.234,50"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, 123'456, ffFixed, 4, 2); }, "1.235E5"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, NaN, ffFixed, 18, 2); }, "NAN"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStr(out, 2.0 / 3); }, "0.666666666666667"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStr(out, NegInfinity); }, "-INF"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStr(out, 5e-300, c_Brazil); }, "5E-300"},
+      {[](fmt::memory_buffer& out) { AppendCurrToStr(out, {-12'345'678'901'234'500}, c_Brazil); }, "-1234567890123,45"},
+      {[](fmt::memory_buffer& out) { AppendCurrToStr(out, {1}); }, "0.0001"},
+  };
+  for (const std::size_t held : {0, 480, 499}) {
+    for (const auto& [append, text] : cases) {
+      fmt::memory_buffer out;
+      out.append(std::string(held, '|'));
+      append(out);
+      EXPECT_EQ(std::string_view(out.data(), out.size()), std::string(held, '|') + text) << held;
+    }
+    fmt::memory_buffer out;
+    out.append(std::string(held, '|'));
+    AppendFloatToStrF(out, -123'456'789'012'345'678.0L, ffCurrency, 18, 18, long_currency);
+    EXPECT_EQ(std::string_view(out.data(), out.size()),
+              std::string(held, '|') + "-units of account, counted in full 123,456,789,012,345,678.000000000000000000");
+  }
+  EXPECT_EQ(FloatToStrF(-123'456'789'012'345'678.0L, ffCurrency, 18, 18, long_currency),
+            "-units of account, counted in full 123,456,789,012,345,678.000000000000000000");
 }
 
 TEST(NumberText, Masks) {
