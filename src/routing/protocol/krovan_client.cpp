@@ -1,5 +1,7 @@
 #include "routing/protocol/krovan_client.h"
 
+#include <optional>
+
 #include "core/guarded.h"
 #include "core/message_queue.h"
 #include "core/messages.h"
@@ -33,6 +35,14 @@ constexpr TQueueRule c_arQueueRules[] = {
     {WM_KROVAN_REMOVE_ORDER_REQUEST, c_nWholeQueue, 0},   {WM_DUMBAR_REQUEST_HISTORY, 100, 0},
     {WM_DUMBAR_REQUEST_CARE_HISTORY, c_nWholeQueue, 0},
 };
+
+// The place of a queued kind's rule, which is that of its queue: found among the rules' ids, not the queues.
+constexpr std::optional<std::size_t> QueueRulePlace(TMessageID id) {
+  for (std::size_t place = 0; place < std::size(c_arQueueRules); ++place) {
+    if (c_arQueueRules[place].nID == id) return place;
+  }
+  return std::nullopt;
+}
 
 struct TQueuedRequest {
   mutable TMessage Message;  // even reading a payload takes a message that is not const
@@ -78,6 +88,7 @@ TKrovanClient::TKrovanClient(TWindowHandle parent, IPingManager& ping, TConnecti
   m_ServerManager = std::make_unique<TServerListManager>(m_nstService, ConnectionMode(), m_nClientIndex);
   m_Processor = std::make_unique<TKrovanClientProcessor>(*this);
   m_nRcvAliveInterval = 20'000;
+  // In the rules' order, which FindQueue relies on.
   for (const TQueueRule& rule : c_arQueueRules)
     m_lstQueues.push_back(std::make_unique<TRequestQueue>(ThreadID(), rule));
   if (m_ServerManager->Count() == 0) {
@@ -125,8 +136,8 @@ void TKrovanClient::PostRequest(TMessage request) {
 }
 
 auto TKrovanClient::FindQueue(TMessageID id) const -> TRequestQueue* {
-  const auto found = std::ranges::find(m_lstQueues, id, &TRequestQueue::ID);
-  return found != m_lstQueues.end() ? found->get() : nullptr;
+  const std::optional<std::size_t> place = QueueRulePlace(id);
+  return place ? m_lstQueues[*place].get() : nullptr;
 }
 
 void TKrovanClient::ProcessMessage(TMessage& message) {

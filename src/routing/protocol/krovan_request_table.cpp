@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "core/messages.h"
 #include "model/routing/back_office_records.h"
@@ -221,23 +222,26 @@ constexpr TRequestKind c_arRequestKinds[] = {
      CallOn<&TProcessor::WalletRequests, &TWallets::SendCopyPositionResumeSubscriptionRequest>},
 };
 
-// The table in the order of its ids, made once by the compiler: every request that the client takes is looked up.
-// Of kinds with one id, the first in the table comes first.
-constexpr auto c_arRequestKindsById = [] {
-  std::array<TRequestKind, std::size(c_arRequestKinds)> kinds{};
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    std::size_t place = i;
-    for (; place > 0 && kinds[place - 1].nID > c_arRequestKinds[i].nID; --place) kinds[place] = kinds[place - 1];
-    kinds[place] = c_arRequestKinds[i];
+// The ids that the table spans, and for each id in between the place of its kind in the table, one past it, or 0 for
+// an id of no kind: made once by the compiler, since every request that the client takes is looked up. Of kinds with
+// one id, the first in the table is the one found.
+constexpr TMessageID c_nFirstRequestID = std::ranges::min(c_arRequestKinds, {}, &TRequestKind::nID).nID;
+constexpr TMessageID c_nLastRequestID = std::ranges::max(c_arRequestKinds, {}, &TRequestKind::nID).nID;
+static_assert(std::size(c_arRequestKinds) < 255);
+constexpr auto c_arKindPlaceById = [] {
+  std::array<std::uint8_t, c_nLastRequestID - c_nFirstRequestID + 1> places{};
+  for (std::size_t i = std::size(c_arRequestKinds); i-- > 0;) {
+    places[c_arRequestKinds[i].nID - c_nFirstRequestID] = static_cast<std::uint8_t>(i + 1);
   }
-  return kinds;
+  return places;
 }();
 
 }  // namespace
 
 TRequestHandler FindRequestHandler(TMessageID id) {
-  const auto found = std::ranges::lower_bound(c_arRequestKindsById, id, {}, &TRequestKind::nID);
-  return found != c_arRequestKindsById.end() && found->nID == id ? found->Handler : nullptr;
+  if (id < c_nFirstRequestID || id > c_nLastRequestID) return nullptr;
+  const std::uint8_t place = c_arKindPlaceById[id - c_nFirstRequestID];
+  return place != 0 ? c_arRequestKinds[place - 1].Handler : nullptr;
 }
 
 }  // namespace velmar

@@ -10,6 +10,7 @@
 #include "model/routing/wallet_records.h"
 #include "order_records.h"
 #include "platform/process.h"
+#include "routing/protocol/krovan_request_table.h"
 #include "support/krovan_request_frames.h"
 #include "support/map_ticker_store.h"
 #include "support/statistic_capture.h"
@@ -1241,6 +1242,18 @@ TEST_F(KrovanClient, EveryRequestFindsItsEncoder) {
     EXPECT_EQ(frame.at(frame[1] == Code(TToServer::BrokerRequest) ? 14 : 12), innerType);
     EXPECT_EQ(frame.size(), size) << "inner type " << int{innerType};
   }
+}
+
+// The requests' ids run from a new order to the ranking's unsubscription; the ids just beyond them, and one between
+// them that is no request, have no handler.
+TEST(KrovanRequestTable, FindsTheHandlersAtBothEndsOfItsIdsAndNoneBeyondThem) {
+  EXPECT_NE(FindRequestHandler(WM_KROVAN_NEW_ORDER), nullptr);
+  EXPECT_NE(FindRequestHandler(WM_KROVAN_BOLETA_DIRETA), nullptr);
+  EXPECT_NE(FindRequestHandler(WM_KROVAN_CHALLENGE_RANKING_UNSUBSCRIBE), nullptr);
+  EXPECT_NE(FindRequestHandler(WM_KROVAN_NEW_ORDER), FindRequestHandler(WM_KROVAN_BOLETA_DIRETA));
+  for (const TMessageID id :
+       {0, -1, WM_KROVAN_ACCOUNT_LIST, WM_CHAMPIONSHIP_OWNED_ACCOUNTS_UPDATE, WM_SOCKET_THREAD_RECV})
+    EXPECT_EQ(FindRequestHandler(id), nullptr) << id;
 }
 
 }  // namespace
