@@ -110,7 +110,7 @@ struct TLogArgHead {
 
   // Unset until made: an argument starts from a zeroed head, a block's argument from its caller's.
   std::uint64_t nWord;    // the number's bits, or where the argument's bytes lie
-  std::uint32_t nLength;  // of those bytes
+  std::uint32_t nLength;  // of those bytes, and 0 for an argument that keeps none apart
   std::uint16_t nHigh;    // an Extended's sign and exponent, its mantissa being the word
   TKind Kind;
   std::uint8_t nFlags;  // of an integer
@@ -157,6 +157,23 @@ class TLogArg {
       default: return &m_Date;  // where each member of the union starts
     }
   }
+  // Copies those bytes to `place`, which has room for them. Every argument of an entry is copied at its call, so the
+  // sizes known here are copied in line, and so are short texts.
+  // The kinds are tested by how often entries hold them, texts and dates first.
+  void CopyKeptTo(char* place) const {
+    using enum TLogArgHead::TKind;
+    if (m_Head.Kind == kText) {
+      CopyText(place, reinterpret_cast<const char*>(m_Head.nWord), m_Head.nLength);
+    } else if (m_Head.Kind == kDate) {
+      std::memcpy(place, &m_Date, sizeof(m_Date));
+    } else if (m_Head.Kind == kEnum) {
+      std::memcpy(place, &m_Name, sizeof(m_Name));
+    } else if (m_Head.Kind == kValue) {
+      std::memcpy(place, &m_Record, sizeof(m_Record));
+    } else {
+      CopyText(place, m_strOwned.data(), m_Head.nLength);
+    }
+  }
 
  private:
   // The 80 bits of an x87 extended number: a 64-bit mantissa, then the sign and the exponent.
@@ -179,6 +196,33 @@ class TLogArg {
     m_Head.Kind = kind;
     m_Head.nLength = static_cast<std::uint32_t>(length);
   }
+  // What memcpy does. Up to 32 bytes, as a first and a last piece of the same width that overlap where the length is
+  // not twice that width: no byte is read or written outside the two texts, and none is left out.
+  [[gnu::always_inline]] static void CopyText(char* to, const char* from, std::size_t length) {
+    const auto pieces = [&]<std::size_t Width>() {
+      std::array<char, Width> first, last;
+      std::memcpy(first.data(), from, Width);
+      std::memcpy(last.data(), from + length - Width, Width);
+      std::memcpy(to, first.data(), Width);
+      std::memcpy(to + length - Width, last.data(), Width);
+    };
+    if (length >= 8) {
+      if (length > 32) {
+        std::memcpy(to, from, length);
+      } else if (length >= 16) {
+        pieces.template operator()<16>();
+      } else {
+        pieces.template operator()<8>();
+      }
+    } else if (length >= 4) {
+      pieces.template operator()<4>();
+    } else if (length > 0) {
+      // 1 to 3 bytes: the first, the middle and the last.
+      to[0] = from[0];
+      to[length / 2] = from[length / 2];
+      to[length - 1] = from[length - 1];
+    }
+  }
 
   TLogArgHead m_Head{};  // a whole number of 0
   union {
@@ -199,7 +243,7 @@ class TVarRecByCopy {
   // What the argument keeps apart is copied to `texts` at `position`, which moves past it; there must be room for it.
   TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position) : m_Head(arg.Head()) {
     if (m_Head.Kind < TKind::kText) return;
-    if (m_Head.nLength > 0) std::memcpy(texts + position, arg.KeptBytes(), m_Head.nLength);
+    arg.CopyKeptTo(texts + position);
     if (m_Head.Kind == TKind::kOwnedText) m_Head.Kind = TKind::kText;
     m_Head.nWord = position;
     position += m_Head.nLength;
@@ -207,7 +251,6 @@ class TVarRecByCopy {
   // The bytes that the argument keeps in its block's texts. Throws for a text of more than 4 GiB.
   static std::size_t TextLength(const TLogArg& arg) {
     const TLogArgHead& head = arg.Head();
-    if (head.Kind < TKind::kText) return 0;
     if (head.Kind == TKind::kTooLong) RefuseLength();
     return head.nLength;
   }

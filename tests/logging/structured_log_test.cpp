@@ -226,6 +226,55 @@ TEST(StructuredLogBlock, AppendingPutsTheBlockAfterWhatItHolds) {
   EXPECT_EQ(heading.ToString(), "Heading: of z and 2");
 }
 
+// Each text is copied whole into an entry's memory and into a block, whatever its length against the widths that a
+// copy takes at once: empty, one byte, either side of 4, 8, 16 and 32 bytes, viewed or owned, between other texts and
+// as the last bytes of the entry's room. Nothing around the entry's room is touched.
+TEST(StructuredLogCapture, ATextOfAnyLengthIsCopiedWholeAndAlone) {
+  constexpr unsigned char c_nUnwritten = 0xA5;
+  for (const std::size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string texts = "<" + text + text + "|" + text + text;
+    const std::string entry = "<" + text + text + " 7 | " + text + text;
+    const auto check = [&](const TFmtBlockView& view) {
+      EXPECT_EQ(view.strFmtText, "%s%s%s %d %s %s%s");
+      EXPECT_EQ(view.strTexts, texts);
+      ASSERT_EQ(view.arArgs.size(), 7U);
+      std::string made;
+      std::string_view viewed;
+      ASSERT_TRUE(view.arArgs[6].TextOf(view.strTexts, made, viewed));
+      EXPECT_EQ(viewed, text);
+      EXPECT_EQ(viewed.data() + viewed.size(), view.strTexts.data() + view.strTexts.size());
+    };
+    const auto parts = [&](auto&& use) {
+      use(std::initializer_list<TLogArg>{"<", std::string_view(text), TLogOwnedText{text}, 7, "|", TLogOwnedText{text},
+                                         std::string_view(text)});
+    };
+
+    parts([&](std::initializer_list<TLogArg> args) {
+      const TFmtCapture capture("%s%s%s %d %s %s%s", args);
+      constexpr std::size_t c_nAround = 64;
+      std::vector<std::uint64_t> room((2 * c_nAround + capture.CopySize()) / sizeof(std::uint64_t) + 1);
+      auto* const bytes = reinterpret_cast<unsigned char*>(room.data());
+      const std::size_t roomSize = room.size() * sizeof(std::uint64_t);
+      std::memset(bytes, c_nUnwritten, roomSize);
+      check(capture.CopyTo(bytes + c_nAround));
+      std::vector<std::size_t> touched;
+      for (std::size_t i = 0; i < roomSize; ++i) {
+        const bool bOutside = i < c_nAround || i >= c_nAround + capture.CopySize();
+        if (bOutside && bytes[i] != c_nUnwritten) touched.push_back(i);
+      }
+      EXPECT_THAT(touched, testing::IsEmpty());
+    });
+    parts([&](std::initializer_list<TLogArg> args) {
+      const TFmtBlock block("%s%s%s %d %s %s%s", args);
+      check(block.View());
+      EXPECT_EQ(block.ToString(), entry);
+    });
+  }
+}
+
 // Formats are told apart however little they differ: in one byte between the parts of a long text that the writer
 // looks at first, or in a short text.
 TEST_F(StructuredLog, FormatsThatDifferInOneByteAreStoredApart) {
