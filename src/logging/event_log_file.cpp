@@ -106,6 +106,9 @@ void WriteThreadColumn(char* at, TThreadID thread) {
 // a short one.
 class TLinePrefix {
  public:
+  // Fields of five digits each take 80.
+  static constexpr std::size_t c_nMostSize = 90;
+
   explicit TLinePrefix(const TLineOrigin& origin) {
     ThreadColumn(origin.ThreadID);
     Text(c_strCheckRoom);
@@ -166,10 +169,20 @@ class TLinePrefix {
     m_nSize += text.size();
   }
 
-  // Fields of five digits each would take 80.
-  std::array<char, 90> m_arText;
+  std::array<char, c_nMostSize> m_arText;
   std::size_t m_nSize = 0;
 };
+
+// Writes the columns of the origin at the start of `columns`, and returns their size. Away from the columns' rewriting,
+// which the lines of a writer mostly take.
+template <std::size_t Size>
+[[gnu::noinline]] std::size_t PutColumns(std::array<char, Size>& columns, const TLineOrigin& origin) {
+  const TLinePrefix prefix(origin);
+  const std::string_view text = prefix.View();
+  static_assert(Size >= TLinePrefix::c_nMostSize);
+  std::copy(text.begin(), text.end(), columns.begin());
+  return text.size();
+}
 
 // Where the clocks lie in the columns while each of the thread's and the date's fields takes its narrowest width: "#"
 // and four digits, the room for the check value, " dd/mm ", then "hh:mm:ss.mmm | hh:mm:ss.mmm : ".
@@ -209,74 +222,109 @@ void WriteClock(char* at, const Time& time) {
 // The columns of a text whose origin differs from the last one's in its thread and clocks alone, written over the last
 // one's in place, whose columns fit (FitsColumns): each of them has a fixed width. False, with nothing changed, when
 // its date differs or a field is wider than its column. Where it is true, the next origin's columns fit too.
-bool RewriteColumns(std::string& columns, const TLineOrigin& last, const TLineOrigin& next) {
+bool RewriteColumns(char* columns, const TLineOrigin& last, const TLineOrigin& next) {
   if (next.LocalTime.wDay != last.LocalTime.wDay || next.LocalTime.wMonth != last.LocalTime.wMonth ||
       !FitsClockColumn(next.LocalTime) || !FitsClockColumn(next.ServerTime)) {
     return false;
   }
-  if (next.ThreadID != last.ThreadID) WriteThreadColumn(columns.data(), next.ThreadID);
-  WriteClock(columns.data() + c_nLocalClockStart, next.LocalTime);
-  WriteClock(columns.data() + c_nServerClockStart, next.ServerTime);
+  if (next.ThreadID != last.ThreadID) WriteThreadColumn(columns, next.ThreadID);
+  WriteClock(columns + c_nLocalClockStart, next.LocalTime);
+  WriteClock(columns + c_nServerClockStart, next.ServerTime);
   return true;
 }
 
-// Where the first line break at or after `from` stands, or the end. Both kinds are looked for together, sixteen bytes
-// at a time: most texts hold none, and are looked through once.
-std::size_t FindLineBreak(std::string_view text, std::size_t from) {
+// Where the first byte at or after `from` that is no line break stands, or the end.
+std::size_t SkipLineBreaks(std::string_view text, std::size_t from) {
+  while (from < text.size() && (text[from] == '\r' || text[from] == '\n')) ++from;
+  return from;
+}
+
+#if defined(__x86_64__)
+// Asked once, as the library loads: a processor does not change its instructions while the library runs. A line
+// copied before that takes the other way, which finds the same break.
+const bool g_bHasWideCopy = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Copies thirty-two bytes from `in` to `out`, and gives those that are line breaks: each byte's low half picks the
+// break that it could be, which only that break equals; a byte of 0x80 or more picks zero, which it is not.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i CopyThirtyTwo(const char* in, char* out) {
+  constexpr char c_cNone = static_cast<char>(0x80);
+  const __m256i breaks =
+      _mm256_setr_epi8(c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, '\n',
+                       c_cNone, c_cNone, '\r', c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone,
+                       c_cNone, c_cNone, c_cNone, c_cNone, '\n', c_cNone, c_cNone, '\r', c_cNone, c_cNone);
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(breaks, bytes), bytes);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned MaskOf(__m256i breaks) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(breaks));
+}
+
+// CopyToLineBreak for a rest of thirty-two bytes or more, sixty-four at a time while there are as many.
+[[gnu::target("avx2")]] std::size_t CopyToLineBreakWide(char* out, std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = from;
+  for (; size - at >= 64; at += 64) {
+    const __m256i first = CopyThirtyTwo(data + at, out + (at - from));
+    const __m256i second = CopyThirtyTwo(data + at + 32, out + (at - from) + 32);
+    const __m256i either = _mm256_or_si256(first, second);
+    if (!_mm256_testz_si256(either, either)) {
+      const std::uint64_t found = MaskOf(first) | std::uint64_t{MaskOf(second)} << 32;
+      return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+  }
+  if (size - at >= 32) {
+    if (const unsigned found = MaskOf(CopyThirtyTwo(data + at, out + (at - from))))
+      return at + static_cast<std::size_t>(std::countr_zero(found));
+    at += 32;
+  }
+  if (at == size) return size;
+  // The last thirty-two bytes, of which those before `at` were copied and looked at already.
+  const std::size_t last = size - 32;
+  const unsigned found = MaskOf(CopyThirtyTwo(data + last, out + (last - from))) >> (at - last);
+  return found ? at + static_cast<std::size_t>(std::countr_zero(found)) : size;
+}
+#endif
+
+// Copies the text from `from` on to `out` up to its first line break or its end, and returns where that stands. The
+// breaks are looked for in the bytes that are copied, many at a time: most texts hold none, and are read once. The
+// copy may go on past the break, but never past the text's end: the bytes from `out` on for the rest of the text may
+// change.
+[[gnu::always_inline]] inline std::size_t CopyToLineBreak(char* out, std::string_view text, std::size_t from) {
   const char* const data = text.data();
   const std::size_t size = text.size();
 #if defined(__x86_64__)
+  if (size - from >= 32 && g_bHasWideCopy) [[likely]]
+    return CopyToLineBreakWide(out, text, from);
   if (size - from >= 16) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const auto breaks = [&](std::size_t at) {
+    const auto copy = [&](std::size_t at) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (at - from)), bytes);
       return static_cast<unsigned>(
           _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
     };
-    // Thirty-two bytes a turn while there are as many, with one test of both halves.
-    for (; size - from >= 32; from += 32) {
-      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 16));
-      const __m128i either = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(first, cr), _mm_cmpeq_epi8(first, lf)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(second, cr), _mm_cmpeq_epi8(second, lf)));
-      if (_mm_movemask_epi8(either) != 0) break;
+    std::size_t at = from;
+    for (; size - at >= 16; at += 16) {
+      if (const unsigned found = copy(at)) return at + static_cast<std::size_t>(std::countr_zero(found));
     }
-    for (; size - from >= 16; from += 16) {
-      if (const unsigned found = breaks(from)) return from + static_cast<std::size_t>(std::countr_zero(found));
-    }
-    if (from == size) return size;
-    // The last sixteen bytes, of which those before `from` were looked at already.
+    if (at == size) return size;
+    // The last sixteen bytes, of which those before `at` were copied and looked at already.
     const std::size_t last = size - 16;
-    const unsigned found = breaks(last) >> (from - last);
-    return found ? from + static_cast<std::size_t>(std::countr_zero(found)) : size;
+    const unsigned found = copy(last) >> (at - last);
+    return found ? at + static_cast<std::size_t>(std::countr_zero(found)) : size;
   }
 #endif
-  for (; from < size; ++from) {
-    if (data[from] == '\r' || data[from] == '\n') return from;
-  }
-  return size;
+  std::size_t at = from;
+  for (; at < size && data[at] != '\r' && data[at] != '\n'; ++at) out[at - from] = data[at];
+  return at;
 }
-
-// The pieces of a text between its line breaks, each looked through once.
-class TLineSplitter {
- public:
-  explicit TLineSplitter(std::string_view text) : m_strText(text) {}
-
-  std::optional<std::string_view> Next() {
-    while (m_nPosition < m_strText.size() && IsLineBreak(m_strText[m_nPosition])) ++m_nPosition;
-    if (m_nPosition == m_strText.size()) return std::nullopt;
-    const std::size_t start = m_nPosition;
-    m_nPosition = FindLineBreak(m_strText, m_nPosition);
-    return m_strText.substr(start, m_nPosition - start);
-  }
-
- private:
-  static bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-  std::string_view m_strText;
-  std::size_t m_nPosition = 0;
-};
 
 // The chain's step over one byte, with the prime in a register. A byte changes only the state's lowest byte before
 // the product, so that on x86-64 it is xor-ed into that byte straight from memory: two instructions a byte, where the
@@ -554,6 +602,20 @@ std::uint32_t TLineCheckChain::CheckOf(std::uint64_t word) {
   return TByteReader(digest).UInt32();
 }
 
+void TLineBuffer::Erase(std::size_t size) {
+  std::memmove(m_pData.get(), m_pData.get() + size, m_nSize - size);
+  m_nSize -= size;
+}
+
+// At least doubled, so that the lines of a file that cannot be opened are not copied once each.
+void TLineBuffer::Grow(std::size_t size) {
+  const std::size_t capacity = std::max({m_nSize + size, 2 * m_nCapacity, 2 * c_nBufferSize});
+  std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (m_nSize > 0) std::memcpy(data.get(), m_pData.get(), m_nSize);
+  m_pData = std::move(data);
+  m_nCapacity = capacity;
+}
+
 void TEventLogFile::Open(const std::string& path) {
   Flush();
   m_File.reset();
@@ -593,45 +655,71 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
-  if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) {
-    if (!m_bLastFits || !RewriteColumns(m_strLastPrefix, *m_LastOrigin, origin)) {
-      const TLinePrefix prefix(origin);
-      m_LastOrigin.reset();
-      m_bLastFits = false;
-      m_strLastPrefix.assign(prefix.View());
-      m_bLastFits = FitsColumns(origin);
-    }
-    m_LastOrigin = origin;
+  if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) TakeOrigin(origin);
+  const std::size_t from = SkipLineBreaks(text, 0);
+  if (from == text.size()) return;
+  const std::size_t start = m_Buffer.Size();
+  const std::size_t end = PutLine(text, from, {});
+  // Nearly every text is of one line, whose end is then all that is left to do.
+  if (end == text.size()) return EndLine(start);
+  EndLine(start);
+  AppendContinuations(text, end);
+}
+
+void TEventLogFile::TakeOrigin(const TLineOrigin& origin) {
+  if (!m_bLastFits || !RewriteColumns(m_arLastPrefix.data(), *m_LastOrigin, origin)) {
+    m_nLastPrefixSize = PutColumns(m_arLastPrefix, origin);
+    m_bLastFits = FitsColumns(origin);
   }
-  TLineSplitter pieces(text);
-  std::optional<std::string> continuation;
-  for (bool bFirst = true; const std::optional<std::string_view> piece = pieces.Next(); bFirst = false) {
-    if (!bFirst && !continuation) continuation = TagOf(text) + "    ";
-    const std::size_t start = m_strBuffer.size();
-    try {
-      m_strBuffer += m_strLastPrefix;
-      if (continuation) m_strBuffer += *continuation;
-      m_strBuffer.append(*piece);
-      // Two bytes, which a copy of a text would take through a call.
-      m_strBuffer.push_back('\r');
-      m_strBuffer.push_back('\n');
-    } catch (...) {
-      m_strBuffer.resize(start);  // no line in part
-      throw;
-    }
+  m_LastOrigin = origin;
+}
+
+void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from) {
+  from = SkipLineBreaks(text, from);
+  if (from == text.size()) return;
+  const std::string continuation = TagOf(text) + "    ";
+  do {
+    const std::size_t start = m_Buffer.Size();
+    const std::size_t end = PutLine(text, from, continuation);
     EndLine(start);
+    from = SkipLineBreaks(text, end);
+  } while (from < text.size());
+}
+
+// In line in both callers: the call would cost a good part of what it does.
+[[gnu::always_inline]] inline std::size_t TEventLogFile::PutLine(std::string_view text, std::size_t from,
+                                                                 std::string_view continuation) {
+  // The columns are copied as a whole number of sixteen bytes, which the room takes before the text writes over them.
+  constexpr std::size_t c_nShortColumns = 64;
+  char* out = m_Buffer.Room(m_arLastPrefix.size() + continuation.size() + (text.size() - from) + 2);
+  if (m_nLastPrefixSize <= c_nShortColumns) {
+    std::memcpy(out, m_arLastPrefix.data(), c_nShortColumns);
+  } else {
+    std::memcpy(out, m_arLastPrefix.data(), m_arLastPrefix.size());
   }
+  out += m_nLastPrefixSize;
+  if (!continuation.empty()) {
+    std::memcpy(out, continuation.data(), continuation.size());
+    out += continuation.size();
+  }
+  const std::size_t end = CopyToLineBreak(out, text, from);
+  out += end - from;
+  // Two bytes, which a copy of a text would take through a call.
+  out[0] = '\r';
+  out[1] = '\n';
+  m_Buffer.Resize(static_cast<std::size_t>(out + 2 - m_Buffer.Data()));
+  return end;
 }
 
 // The check value covers the line as it is without it and its line break.
 void TEventLogFile::EndLine(std::size_t start) {
-  const std::size_t size = m_strBuffer.size() - start;
-  const std::string_view line = std::string_view(m_strBuffer).substr(start, size - 2);
+  const std::size_t size = m_Buffer.Size() - start;
+  const std::string_view line = m_Buffer.View().substr(start, size - 2);
   const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
   // The sums run over the thread column and the text in one piece: the column is copied to the end of the room of
   // the check value, which that value takes before any byte of the line leaves the buffer.
   static_assert(c_nCheckColumnSize >= c_nThreadColumnEnd);
-  char* const room = m_strBuffer.data() + start + c_nCheckColumnSize;
+  char* const room = m_Buffer.Data() + start + c_nCheckColumnSize;
   std::memcpy(room, room - c_nCheckColumnSize, c_nThreadColumnEnd);
   bool ascii = false;
   m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(c_nCheckColumnSize), {}, ascii)};
@@ -640,11 +728,11 @@ void TEventLogFile::EndLine(std::size_t start) {
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
   if (m_nBufferedChars + chars >= c_nBufferSize) {
     WriteOut(start);
-    start = m_strBuffer.size() - size;
+    start = m_Buffer.Size() - size;
   }
   if (!m_File && start > c_nMaxUnwrittenBytes) {
     if (m_nPendingChecks > 0 && m_arPendingChecks[m_nPendingChecks - 1].nLineStart == start) --m_nPendingChecks;
-    m_strBuffer.resize(start);
+    m_Buffer.Resize(start);
     return;
   }
   m_nBufferedChars += chars;
@@ -665,7 +753,7 @@ void TEventLogFile::WriteChecks() {
     checks = Sha256HeadsOfWords(words);
   }
   for (std::size_t i = 0; i < m_nPendingChecks; ++i) {
-    char* column = m_strBuffer.data() + m_arPendingChecks[i].nLineStart + c_nThreadColumnEnd;
+    char* column = m_Buffer.Data() + m_arPendingChecks[i].nLineStart + c_nThreadColumnEnd;
     *column++ = ' ';
     *column++ = '#';
     const std::uint64_t digits = HexDigitsOf(checks[i]);
@@ -674,18 +762,18 @@ void TEventLogFile::WriteChecks() {
   m_nPendingChecks = 0;
 }
 
-void TEventLogFile::Flush() { WriteOut(m_strBuffer.size()); }
+void TEventLogFile::Flush() { WriteOut(m_Buffer.Size()); }
 
 // Without a file the lines stay, for a later one.
 void TEventLogFile::WriteOut(std::size_t size) {
   WriteChecks();
   if (!m_File || size == 0) return;
   try {
-    m_File->Write(std::string_view(m_strBuffer).substr(0, size));
+    m_File->Write(m_Buffer.View().substr(0, size));
   } catch (const Exception&) {
     // The log is the only place where a full disk could be reported.
   }
-  m_strBuffer.erase(0, size);
+  m_Buffer.Erase(size);
   m_nBufferedChars = 0;
   m_dtLastWrite = Now();
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,33 @@ class TCalendarDays {
   Time m_Second;
 };
 
+// The bytes of the lines that wait for their file. A line is written straight into the room behind them, which it may
+// overrun by a few bytes that it then leaves out: a string would have set each byte of the room before the line's own.
+class TLineBuffer {
+ public:
+  std::size_t Size() const { return m_nSize; }
+  char* Data() { return m_pData.get(); }
+  std::string_view View() const { return {m_pData.get(), m_nSize}; }
+
+  // Room for `size` bytes behind the text, which are not part of it until Resize takes them in.
+  char* Room(std::size_t size) {
+    if (size > m_nCapacity - m_nSize) [[unlikely]]
+      Grow(size);
+    return m_pData.get() + m_nSize;
+  }
+  // A smaller size, or one within the room that Room gave.
+  void Resize(std::size_t size) { m_nSize = size; }
+  // Removes the first `size` bytes, which it holds.
+  void Erase(std::size_t size);
+
+ private:
+  void Grow(std::size_t size);
+
+  std::unique_ptr<char[]> m_pData;
+  std::size_t m_nSize = 0;
+  std::size_t m_nCapacity = 0;
+};
+
 class TEventLogFile {
  public:
   // Writes what is buffered to the file that was open, then opens `path` for appending, or its "_B" twin when another
@@ -87,6 +116,13 @@ class TEventLogFile {
   TDateTime LastWrite() const { return m_dtLastWrite; }
 
  private:
+  // The columns of the origin, which the last one's were not.
+  void TakeOrigin(const TLineOrigin& origin);
+  // Puts the text's piece that starts at `from` at the buffer's end, behind the last origin's columns and
+  // `continuation`, with its line break; returns where the piece ends, at the text's next line break or its end.
+  std::size_t PutLine(std::string_view text, std::size_t from, std::string_view continuation);
+  // The lines of the text's pieces from `from` on, each behind the first line's tag. Away from the text of one line.
+  void AppendContinuations(std::string_view text, std::size_t from);
   // Completes the line that the buffer holds from `start` on, with room for its check value: the value, then what
   // the buffer's limits ask.
   void EndLine(std::size_t start);
@@ -98,7 +134,9 @@ class TEventLogFile {
   // The columns before the text of the last line, with room for its check value, and whose they were: the lines of
   // one message mostly share their thread and their millisecond.
   std::optional<TLineOrigin> m_LastOrigin;
-  std::string m_strLastPrefix;
+  // Copied whole, or its first part for the columns that fit it, then followed by the line's text.
+  std::array<char, 96> m_arLastPrefix{};
+  std::size_t m_nLastPrefixSize = 0;
   // The last origin's date and clocks fit the columns of their narrowest widths: the next one's may be written over
   // them. Never while there is no last origin.
   bool m_bLastFits = false;
@@ -107,7 +145,7 @@ class TEventLogFile {
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file
   TLineCheckChain m_Chain;
   // Lines are built in place at its end, with room for their check values.
-  std::string m_strBuffer;
+  TLineBuffer m_Buffer;
   // The lines of the buffer whose check values are still to be written: where each starts, and the word whose digest
   // gives its value. They are written eight at a time, and all before any byte of the buffer leaves it.
   struct TPendingCheck {

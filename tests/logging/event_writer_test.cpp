@@ -134,9 +134,17 @@ TEST_F(EventLog, SplitsATextAtEachLineBreakWhereverItStands) {
       if (at < letters.size()) expected.push_back((at > 0 ? "    " : "") + letters.substr(at));
     }
   }
+  // Bytes that share a line break's low or high half, or are other control characters, in every place of a run.
+  std::string lookalikes;
+  while (lookalikes.size() < letters.size())
+    lookalikes += "\x1a*:JZjz-=M]m}\t\x0b\x0c\x1d\x7f\xc4\x8a\xc4\x8d\xc3\xaa ";
   for (const std::size_t size : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 150}) {
     file.Append(letters.substr(0, size), origin);
     expected.push_back(letters.substr(0, size));
+    for (std::size_t shift = 0; shift < 3; ++shift) {
+      file.Append(lookalikes.substr(shift, size), origin);
+      expected.push_back(lookalikes.substr(shift, size));
+    }
   }
   file.Flush();
   EXPECT_EQ(Texts("a.log"), expected);
@@ -163,18 +171,23 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
     threads.back().ThreadID = id;
   }
   // Fields wider than their columns, after and before lines whose fields are not, and two lines of a wide day; then
-  // a line whose server clock alone differs from the last line's.
+  // a line whose server clock alone differs from the last line's, and the widest columns, before narrow ones again.
   const TLineOrigin wideMilliseconds{base.ThreadID, {2024, 3, 6, 9, 10, 15, 2, 1'000}, base.ServerTime};
   const TLineOrigin wideHour{base.ThreadID, base.LocalTime, {2024, 3, 6, 9, 100, 0, 0, 7}};
   const TLineOrigin wideDay{base.ThreadID, {2024, 3, 6, 100, 10, 15, 2, 250}, base.ServerTime};
   const TLineOrigin wideDayLater{base.ThreadID, {2024, 3, 6, 100, 10, 15, 2, 251}, base.ServerTime};
+  const TLineOrigin widest{base.ThreadID,
+                           {2024, 65'535, 6, 65'535, 65'535, 65'535, 65'535, 65'535},
+                           {2024, 3, 6, 9, 65'535, 65'535, 65'535, 65'535}};
   TEventLogFile file;
   file.Open(Path("a.log"));
   for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base, clocks, base})
     file.Append("x", origin);
   for (const TLineOrigin& origin : threads) file.Append("x", origin);
-  for (const TLineOrigin& origin : {wideMilliseconds, base, wideHour, base, wideDay, wideDayLater, base, server})
+  for (const TLineOrigin& origin :
+       {wideMilliseconds, base, wideHour, base, wideDay, wideDayLater, base, server, widest, base}) {
     file.Append("x", origin);
+  }
   file.Flush();
 
   std::vector<std::string> columns = Lines("a.log");
@@ -191,7 +204,9 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
                   "#1a2b 09/03 10:15:02.1000 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 09/03 10:15:02.250 | 100:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 100/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 100/03 10:15:02.251 | 11:00:00.007 : x",
-                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x"));
+                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x",
+                  "#1a2b 65535/65535 65535:65535:65535.65535 | 65535:65535:65535.65535 : x",
+                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x"));
   EXPECT_TRUE(Verifies(Lines("a.log")));
 }
 
