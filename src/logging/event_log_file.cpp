@@ -515,12 +515,10 @@ std::string TagOf(std::string_view text) {
 
 }  // namespace
 
-bool IsInCalendar(std::int64_t milliseconds) {
-  using namespace std::chrono;
-  constexpr std::int64_t c_nFirst = (sys_days(1601y / January / 1) - c_DateEpoch).count() * std::int64_t{MSecsPerDay};
-  constexpr std::int64_t c_nEnd = (sys_days(10000y / January / 1) - c_DateEpoch).count() * std::int64_t{MSecsPerDay};
-  return milliseconds >= c_nFirst && milliseconds < c_nEnd;
-}
+static_assert(c_nCalendarStart == (std::chrono::sys_days(std::chrono::year(1601) / 1 / 1) - c_DateEpoch).count() *
+                                      std::int64_t{MSecsPerDay});
+static_assert(c_nCalendarEnd == (std::chrono::sys_days(std::chrono::year(10000) / 1 / 1) - c_DateEpoch).count() *
+                                    std::int64_t{MSecsPerDay});
 
 template <class Time>
 Time CalendarTimeAt(std::int64_t milliseconds) {
@@ -547,7 +545,7 @@ template TServerTime CalendarTimeAt(std::int64_t milliseconds);
 
 // A day of the calendar lies in it whole, since the calendar's ends are midnights.
 template <class Time>
-Time TCalendarDays<Time>::At(std::int64_t milliseconds) {
+Time TCalendarDays<Time>::AtOtherSecond(std::int64_t milliseconds) {
   if (milliseconds < m_nDayStart || milliseconds >= m_nDayEnd) {
     m_Date = CalendarTimeAt<Time>(milliseconds);
     if (!IsInCalendar(milliseconds)) {
@@ -560,11 +558,6 @@ Time TCalendarDays<Time>::At(std::int64_t milliseconds) {
     m_nSecondStart = milliseconds - m_Date.wMilliseconds;
     m_Second = m_Date;
     return m_Date;
-  }
-  // Most texts fall in the second of the one before, which lies in the same day, as a day holds whole seconds.
-  if (const std::int64_t inSecond = milliseconds - m_nSecondStart; inSecond >= 0 && inSecond < 1'000) {
-    m_Second.wMilliseconds = static_cast<std::uint16_t>(inSecond);
-    return m_Second;
   }
   const std::int64_t time = milliseconds - m_nDayStart;
   Time result = m_Date;

@@ -46,8 +46,14 @@ struct TLineOrigin {
   bool operator==(const TLineOrigin&) const = default;
 };
 
-// Whether a time in milliseconds since the date epoch lies within the calendar's years, 1601 to 9999.
-bool IsInCalendar(std::int64_t milliseconds);
+// The first millisecond of the calendar's years, 1601 to 9999, and the end of their last, since the date epoch.
+inline constexpr std::int64_t c_nCalendarStart = -9'435'312'000'000;
+inline constexpr std::int64_t c_nCalendarEnd = 255'611'462'400'000;
+
+// Whether a time in milliseconds since the date epoch lies within the calendar's years.
+constexpr bool IsInCalendar(std::int64_t milliseconds) {
+  return milliseconds >= c_nCalendarStart && milliseconds < c_nCalendarEnd;
+}
 // The fields of such a time, as Time::FromDateTime gives them for the same time (all zeros outside the calendar),
 // without the detour through a floating-point date: a writer asks for two a text.
 template <class Time>
@@ -58,13 +64,26 @@ Time CalendarTimeAt(std::int64_t milliseconds);
 template <class Time>
 class TCalendarDays {
  public:
-  Time At(std::int64_t milliseconds);
+  TCalendarDays() : m_Second(CalendarTimeAt<Time>(0)) {}
+
+  // In line: most texts fall in the second of the one before, whose fields then stand but for the milliseconds.
+  Time At(std::int64_t milliseconds) {
+    const std::uint64_t inSecond =
+        static_cast<std::uint64_t>(milliseconds) - static_cast<std::uint64_t>(m_nSecondStart);
+    if (inSecond < 1'000) [[likely]] {
+      m_Second.wMilliseconds = static_cast<std::uint16_t>(inSecond);
+      return m_Second;
+    }
+    return AtOtherSecond(milliseconds);
+  }
 
  private:
+  Time AtOtherSecond(std::int64_t milliseconds);
+
   std::int64_t m_nDayStart = 0;
   std::int64_t m_nDayEnd = 0;  // none while equal to the start
   Time m_Date;
-  // The last second that it gave, which lies in that day; only its milliseconds change within it.
+  // The last second of the calendar that it gave, at first the epoch's; only its milliseconds change within it.
   std::int64_t m_nSecondStart = 0;
   Time m_Second;
 };

@@ -374,6 +374,11 @@ TEST(CalendarTimeAt, GivesTheFieldsOfTheDate) {
   }
   // Kept days give the same, each time at either side of the last one, by a day, a millisecond or some minutes, and
   // at both ends of its second and just outside them.
+  // A new one, at first, for times in the epoch's first second and around it.
+  for (const std::int64_t time : {0, 1, 999, 1'000, -1, -1'000}) {
+    TCalendarDays<TServerTime> fresh;
+    ASSERT_EQ(fresh.At(time), TServerTime::FromDateTime(MillisecondsToDateTime(time))) << time;
+  }
   TCalendarDays<TServerTime> days;
   for (const std::int64_t time : times) {
     const std::int64_t second = time - ((time % 1'000) + 1'000) % 1'000;
