@@ -194,7 +194,8 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   // A live item for the host's queue. Of the items of frames that arrived together, the first goes at once, so that a
   // lone trade waits for nothing; the others are held and go in runs, under one turn of the queue's lock each: the
   // last run goes once the frames are handled, or before a frame of another kind, whose hand-overs they then precede.
-  void HandOver(TDataSerieQuote quote);
+  // The item's bytes are copied once, into the item that goes or is held.
+  void HandOver(const TDataSerieIdentifier& serie, TByteSpan item);
   void HandHeldOver();
   void FramesHandled() override;
   // Whether the client follows the asset: the subscriptions are searched only when they changed since the last time.

@@ -97,7 +97,7 @@ void TZephelClientRTProcessor::DeliverSerieItem(TZephelProtocolAsset& asset, con
     const auto bytes = bar ? RecordBytes(*bar) : RecordBytes(std::get<PriceActionRec>(signal.Item));
     if (data) data->AddQuoteSignalSafe(serie, bytes, signal.DataType, 0, FrameTime());
   } else if (g_ConnectorSender.load()) {
-    HandOver({serie, bar ? TSerieItem(*bar) : TSerieItem(std::get<PriceActionRec>(signal.Item))});
+    HandOver(serie, bar ? RecordBytes(*bar) : RecordBytes(std::get<PriceActionRec>(signal.Item)));
   }
 }
 

@@ -76,18 +76,29 @@ void TZephelClientRTProcessor::DeliverTrade(const TZephelProtocolAsset& asset, c
     AppendLogError("TZephelClientRTProcessor.ProcessTradeSignal: Dispose(a_pTrade) {}",
                    asset.AssetTranslateID().ToFileName());
   } else if (g_ConnectorSender.load()) {
-    HandOver({asset.TradeSerieID(), trade});
+    HandOver(asset.TradeSerieID(), RecordBytes(trade));
   } else if (auto* data = g_DataManager.load()) {
     data->AddTradeSignalSafe(asset.AssetTranslateID(), trade, SampleArrivalTime(c_nTradesPerTimeStamp));
   }
 }
 
-void TZephelClientRTProcessor::HandOver(TDataSerieQuote quote) {
+void TZephelClientRTProcessor::HandOver(const TDataSerieIdentifier& serie, TByteSpan item) {
   if (!HandlingReceivedFrames() || m_nHandedOver++ == 0) {
-    if (auto* host = g_ConnectorSender.load()) host->AddQuoteRTSafe(std::move(quote));
+    if (auto* host = g_ConnectorSender.load()) {
+      TDataSerieQuote quote{.DataSerieID = serie};
+      quote.pQuote.CopyFrom(item);
+      host->AddQuoteRTSafe(std::move(quote));
+    }
     return;
   }
-  m_lstHeldQuotes.push_back(std::move(quote));
+  auto& held = m_lstHeldQuotes.emplace_back();
+  try {
+    held.DataSerieID = serie;
+    held.pQuote.CopyFrom(item);
+  } catch (...) {
+    m_lstHeldQuotes.pop_back();
+    throw;
+  }
   if (m_lstHeldQuotes.size() == c_nHeldQuotes) HandHeldOver();
 }
 
