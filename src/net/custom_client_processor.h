@@ -203,8 +203,11 @@ class TCustomClientProcessor {
     std::size_t nSize = 0;
   };
 
-  TFrameVerdict VerifyBuffer(TByteSpan data);
-  TFrameVerdict VerifyFrame(TByteSpan data);
+  // In line where the frames are walked (custom_client_processor_frames.cpp): a whole frame, with its ETX where its
+  // length puts it, is found there, and anything else goes on to the checks of VerifyFrame and VerifyOther.
+  inline TFrameVerdict VerifyBuffer(TByteSpan data);
+  TFrameVerdict VerifyFrame(TByteSpan data, std::uint8_t id, std::int32_t length);
+  TFrameVerdict VerifyOther(TByteSpan data);
   TFrameVerdict VerifyHTTPHeader(TByteSpan data) const;
   TFrameVerdict Discard(TByteSpan data, std::uint8_t id) const;
   std::size_t WalkBuffer();

@@ -59,6 +59,16 @@ std::size_t TCustomClientProcessor::WalkBuffer() {
   }
 }
 
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyBuffer(TByteSpan data) {
+  if (data.size() < c_nFrameHeadSize) return {};
+  if (data[0] != STX) return VerifyOther(data);
+  const std::uint8_t id = data[1];
+  const std::int32_t length = GetMessageSize(data, id);
+  const auto size = static_cast<std::size_t>(length);
+  if (length >= 1 && size <= c_nMaxFrameSize && size <= data.size() && data[size - 1] == ETX) return {id, size};
+  return VerifyFrame(data, id, length);
+}
+
 std::size_t TCustomClientProcessor::WalkFrames() {
   std::size_t position = 0;
   std::int64_t now = 0;
@@ -80,17 +90,8 @@ std::size_t TCustomClientProcessor::WalkFrames() {
   return position;
 }
 
-TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyBuffer(TByteSpan data) {
-  if (data.size() < c_nFrameHeadSize) return {};
-  if (data[0] == STX) return VerifyFrame(data);
-  if (AsChars(data).starts_with("HTTP")) return VerifyHTTPHeader(data);
-  m_Log("TCustomClientProcessor.VerifyBuffer : PACOTE SEM STX");
-  return Discard(data, MsgInvalid);
-}
-
-TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyFrame(TByteSpan data) {
-  const std::uint8_t id = data[1];
-  const auto length = GetMessageSize(data, id);
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyFrame(TByteSpan data, std::uint8_t id,
+                                                                          std::int32_t length) {
   const auto size = static_cast<std::size_t>(length);
   if (length < 1) {
     m_Log("TCustomClientProcessor.VerifyBuffer: ID FORA DO PROTOCOLO : {} Count:{} Length:{}", id, length, data.size());
@@ -105,6 +106,13 @@ TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyFrame(TByteS
     m_Log("TCustomClientProcessor.VerifyBuffer: PACOTE SEM ETX:{}", id);
   }
   return Discard(data, id);
+}
+
+// What does not start with STX.
+TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyOther(TByteSpan data) {
+  if (AsChars(data).starts_with("HTTP")) return VerifyHTTPHeader(data);
+  m_Log("TCustomClientProcessor.VerifyBuffer : PACOTE SEM STX");
+  return Discard(data, MsgInvalid);
 }
 
 TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyHTTPHeader(TByteSpan data) const {
