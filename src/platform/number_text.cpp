@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,13 +35,48 @@ constexpr auto c_arWholeEnds = [] {
   return ends;
 }();
 
+// The powers of ten that 64 bits hold.
+constexpr auto c_arTens = [] {
+  std::array<std::uint64_t, 20> powers{};
+  for (std::size_t i = 0; i < powers.size(); ++i) powers[i] = static_cast<std::uint64_t>(c_arPowersOfTen[i]);
+  return powers;
+}();
+
+// The decimal digits of a whole number below 10^19, one or more.
+int DigitCount(std::uint64_t whole) {
+  // bit_width * log10(2), which is the count or one less.
+  const int guess = (std::bit_width(whole) * 1'233) >> 12;
+  return guess + (whole >= c_arTens[guess] ? 1 : 0);
+}
+
+// The digits of a whole number, one at least, so that they end at `end`.
+void PutDigits(char* end, std::uint64_t whole) {
+  static constexpr char c_Pairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  while (whole >= 100) {
+    end -= 2;
+    std::memcpy(end, c_Pairs + (whole % 100) * 2, 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    std::memcpy(end - 2, c_Pairs + whole * 2, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + whole);
+  }
+}
+
 // A finite value as 0.DIGITS x 10^exponent, rounded to a number of significant digits and of decimals.
 class TDecimal {
  public:
+  // The most digits that WriteDigits writes: the general form's decimals, or the fixed forms' whole digits.
+  static constexpr int c_Run = c_MaxPrecision + 6;
+
   TDecimal(Extended value, int precision, int decimals) {
+    std::memset(m_arDigits, '0', sizeof(m_arDigits));
     if (value == 0) return;
-    Decompose(std::fabs(value));
-    RoundAt(std::min(precision, m_nExponent + decimals));
+    const std::uint64_t digits = Decompose(std::fabs(value));
+    RoundAt(digits, std::min(precision, m_nExponent + decimals));
     if (m_nCount == 0) m_nExponent = 0;
     m_bNegative = value < 0 && m_nCount > 0;
   }
@@ -52,29 +88,30 @@ class TDecimal {
   std::string Sign() const { return m_bNegative ? "-" : ""; }
 
   // Zero on either side of the significant digits.
-  char Digit(int index) const { return index >= 0 && index < m_nCount ? m_arDigits[index] : '0'; }
+  char Digit(int index) const { return index >= 0 && index < m_nCount ? m_arDigits[c_Lead + index] : '0'; }
 
-  // The digits from `first` to `end`, at `out`.
+  // The digits from `first` to `end`, at `out`: at most c_Run of them, from c_MaxPrecision places before the first
+  // significant digit to c_MaxPrecision after it. c_Run characters are written in any case, so `out` must have that
+  // many of room.
   char* WriteDigits(char* out, int first, int end) const {
-    for (int i = first; i < end; ++i) *out++ = Digit(i);
-    return out;
+    std::memcpy(out, m_arDigits + c_Lead + first, c_Run);
+    return out + (end - first);
   }
 
  private:
-  void Decompose(Extended magnitude) {
-    // A whole number of at most c_MaxPrecision digits is its own digits, as the printing below would give them:
-    // nearly every quantity and many prices.
+  // The value's first c_MaxPrecision significant digits, as one number of that many digits; sets the exponent.
+  std::uint64_t Decompose(Extended magnitude) {
+    const auto narrow = static_cast<double>(magnitude);
+    if (narrow == magnitude) {
+      if (const auto digits = DecomposeDouble(narrow)) return digits;
+    }
+    // A whole number of at most c_MaxPrecision digits is its own digits, as the printing below would give them.
     if (magnitude < c_WholeDigitsEnd) {
       if (const auto whole = static_cast<std::uint64_t>(magnitude); static_cast<Extended>(whole) == magnitude) {
-        const fmt::format_int digits(whole);
-        const auto end = std::copy_n(digits.data(), digits.size(), m_arDigits);
-        std::fill(end, std::end(m_arDigits), '0');
-        m_nExponent = static_cast<int>(digits.size());
-        return;
+        m_nExponent = DigitCount(whole);
+        return whole * c_arTens[c_MaxPrecision - m_nExponent];
       }
     }
-    const auto narrow = static_cast<double>(magnitude);
-    if (narrow == magnitude && DecomposeFraction(narrow)) return;
     char text[40];
     const auto print = [&](auto number) {
       return std::to_chars(text, std::end(text), number, std::chars_format::scientific, c_MaxPrecision - 1).ptr;
@@ -85,21 +122,22 @@ class TDecimal {
     // The exponent follows the 'e'; its place is not taken from the length of the digits, so that a shorter text
     // never gives it a negative length.
     const char* exponent = std::find(static_cast<const char*>(text), end, 'e');
-    m_arDigits[0] = text[0];
-    const char* digits = std::min<const char*>(text + 2, exponent);
-    std::copy(digits, std::min(exponent, digits + c_MaxPrecision - 1), m_arDigits + 1);
+    std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
+    const char* next = std::min<const char*>(text + 2, exponent);
+    for (int i = 1; i < c_MaxPrecision; ++i) digits = digits * 10 + (next < exponent ? *next++ - '0' : 0);
     m_nExponent = exponent == end ? 0 : ExponentOf(exponent + 1, end) + 1;
+    return digits;
   }
 
-  // The c_MaxPrecision digits of a double that is no whole number, from 1e-5 up to c_WholeDigitsEnd, as the printing
-  // gives them, without printing: the value is its mantissa over a power of two, so the mantissa times a power of ten
-  // shifted right by that power is the value's digits, and the bits shifted out say how to round them (to the
-  // nearest, and a tie to an even last digit). False for any other value.
-  bool DecomposeFraction(double magnitude) {
+  // The c_MaxPrecision digits of a double from 1e-5 up to 2^52, as the printing gives them, without printing: the value
+  // is its mantissa over a power of two, so the mantissa times a power of ten shifted right by that power is the
+  // value's digits, and the bits shifted out say how to round them (to the nearest, and a tie to an even last digit).
+  // A whole number shifts out nothing. Zero for any other value.
+  std::uint64_t DecomposeDouble(double magnitude) {
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int biased = static_cast<int>(bits >> 52);
     const int shift = 1'075 - biased;  // the value is the mantissa over 2^shift
-    if (biased == 0 || shift <= 0 || shift >= 128) return false;
+    if (biased == 0 || shift <= 0 || shift >= 128) return 0;
     const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     // 10^floor(p log10 2) <= 2^p <= value < 2^(p + 1), with p the value's binary exponent: the value has one or two
     // whole digits more than that power has zeros, so this scale gives c_MaxPrecision digits or one more.
@@ -107,12 +145,12 @@ class TDecimal {
     unsigned __int128 product;
     std::uint64_t digits;
     for (;; --scale) {
-      if (scale < 0 || scale >= static_cast<int>(c_arPowersOfTen.size())) return false;
+      if (scale < 0 || scale >= static_cast<int>(c_arPowersOfTen.size())) return 0;
       product = mantissa * c_arPowersOfTen[scale];
       digits = static_cast<std::uint64_t>(product >> shift);
       if (digits < c_DigitsEnd) break;
     }
-    if (digits < c_DigitsEnd / 10) return false;
+    if (digits < c_DigitsEnd / 10) return 0;
     const auto rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
     const auto half = static_cast<unsigned __int128>(1) << (shift - 1);
     m_nExponent = c_MaxPrecision - scale;
@@ -122,9 +160,7 @@ class TDecimal {
         ++m_nExponent;
       }
     }
-    const fmt::format_int text(digits);
-    std::copy_n(text.data(), c_MaxPrecision, m_arDigits);
-    return true;
+    return digits;
   }
 
   // What to_chars writes after the 'e': a sign and two digits or more.
@@ -136,20 +172,46 @@ class TDecimal {
     return negative ? -value : value;
   }
 
-  void RoundAt(int count) {
+  // Keeps the first `count` of the c_MaxPrecision digits, rounded half up by the digit after them, less the zeros
+  // that end them.
+  void RoundAt(std::uint64_t digits, int count) {
     if (count < 0) return;
-    const bool up = count < c_MaxPrecision && m_arDigits[count] >= '5';
-    m_nCount = count;
-    while (m_nCount > 0 && m_arDigits[m_nCount - 1] == (up ? '9' : '0')) --m_nCount;
-    if (!up) return;
-    if (m_nCount == 0) {
-      m_arDigits[m_nCount++] = '0';
-      ++m_nExponent;
+    std::uint64_t kept = digits;
+    if (count < c_MaxPrecision) {
+      const std::uint64_t unit = c_arTens[c_MaxPrecision - count];
+      kept = digits / unit;
+      // All nines, or no digit kept, round up to a one of a higher exponent.
+      if (digits % unit >= unit / 2 && ++kept == c_arTens[count]) {
+        kept = 1;
+        count = 1;
+        ++m_nExponent;
+      }
     }
-    ++m_arDigits[m_nCount - 1];
+    if (kept == 0) return;
+    while (kept % 100'000'000 == 0) {
+      kept /= 100'000'000;
+      count -= 8;
+    }
+    if (kept % 10'000 == 0) {
+      kept /= 10'000;
+      count -= 4;
+    }
+    if (kept % 100 == 0) {
+      kept /= 100;
+      count -= 2;
+    }
+    if (kept % 10 == 0) {
+      kept /= 10;
+      count -= 1;
+    }
+    m_nCount = count;
+    PutDigits(m_arDigits + c_Lead + count, kept);
   }
 
-  char m_arDigits[c_MaxPrecision] = {};
+  // The significant digits start c_Lead places in, and zeros fill the rest: those before them, and those after, up to
+  // c_Run places past the last place that WriteDigits starts from.
+  static constexpr int c_Lead = c_MaxPrecision;
+  char m_arDigits[c_Lead + c_MaxPrecision + c_Run];
   int m_nCount = 0;
   int m_nExponent = 0;
   bool m_bNegative = false;
@@ -173,8 +235,9 @@ void AppendWholeDigit(std::string& text, char digit, int remaining, char group_s
 }
 
 // Room for the longest text of FloatToStrF but for a currency string: a sign, c_MaxPrecision whole digits with their
-// groups, a separator and c_MaxPrecision decimals. The general and exponent forms take at most 26.
-constexpr std::size_t c_TextRoom = 1 + c_MaxPrecision * 4 / 3 + 1 + c_MaxPrecision;
+// groups, a separator and the decimals, whose run of digits writes TDecimal::c_Run characters. The general and
+// exponent forms take less.
+constexpr std::size_t c_TextRoom = 1 + c_MaxPrecision * 4 / 3 + 1 + TDecimal::c_Run;
 
 // A fixed-point number without its sign: at most c_MaxPrecision whole digits with their groups, then `decimals`
 // decimals, at most c_MaxPrecision + 3 (General's smallest exponent).
@@ -254,14 +317,16 @@ char* WriteWholeNumber(char* out, Extended value, int precision, int decimals, c
     if (!(magnitude == std::fabs(value) && magnitude < c_arWholeEnds[precision])) return nullptr;
     const auto whole = static_cast<std::uint64_t>(magnitude);
     if (static_cast<double>(whole) != magnitude) return nullptr;
-    const fmt::format_int digits(whole);
-    const auto count = static_cast<int>(digits.size());
+    const int count = DigitCount(whole);
     if (value < 0) *out++ = '-';
     if (!group_separator) {
-      out = std::copy_n(digits.data(), count, out);
+      PutDigits(out + count, whole);
+      out += count;
     } else {
+      char digits[c_MaxPrecision];
+      PutDigits(digits + count, whole);
       for (int i = 0; i < count; ++i) {
-        *out++ = digits.data()[i];
+        *out++ = digits[i];
         const int remaining = count - i - 1;
         if (remaining > 0 && remaining % 3 == 0) *out++ = group_separator;
       }
@@ -269,9 +334,32 @@ char* WriteWholeNumber(char* out, Extended value, int precision, int decimals, c
   }
   if (decimals > 0) {
     *out++ = decimal_separator;
-    out = std::fill_n(out, decimals, '0');
+    std::memset(out, '0', c_MaxPrecision);
+    out += decimals;
   }
   return out;
+}
+
+// The texts of WriteFloat below of a value that rounds, has more digits than the precision, or is no double.
+[[gnu::noinline]] char* WriteRounded(char* out, Extended value, TFloatFormat format, int precision, int digits,
+                                     const TFormatSettings& settings) {
+  using enum TFloatFormat;
+  const char separator = settings.DecimalSeparator;
+  if (format == ffGeneral) return WriteGeneral(out, value, precision, digits, separator);
+  if (format == ffExponent) {
+    return WriteScientific(out, {value, precision, c_AnyDecimals}, precision, digits, true, separator);
+  }
+
+  const TDecimal number(value, precision, digits);
+  if (number.Exponent() > precision) return WriteGeneral(out, value, precision, 0, separator);
+  const char group = format == ffFixed ? 0 : settings.ThousandSeparator;
+  if (format == ffCurrency && !settings.CurrencyString.empty()) {
+    if (number.IsNegative()) *out++ = '-';
+    out = WriteText(out, settings.CurrencyString);
+    *out++ = ' ';
+    return WriteUnsignedFixed(out, number, digits, separator, group);
+  }
+  return WriteFixed(out, number, digits, separator, group);
 }
 
 // FloatToStrF's text at `out`, which has c_TextRoom characters of room and, for the currency form, those of the
@@ -288,22 +376,7 @@ char* WriteFloat(char* out, Extended value, TFloatFormat format, int precision, 
     char* end = WriteWholeNumber(out, value, precision, format == ffGeneral ? 0 : digits, separator, group);
     if (end) return end;
   }
-
-  if (format == ffGeneral) return WriteGeneral(out, value, precision, digits, separator);
-  if (format == ffExponent) {
-    return WriteScientific(out, {value, precision, c_AnyDecimals}, precision, digits, true, separator);
-  }
-
-  const TDecimal number(value, precision, digits);
-  if (number.Exponent() > precision) return WriteGeneral(out, value, precision, 0, separator);
-  const char group = format == ffFixed ? 0 : settings.ThousandSeparator;
-  if (format == ffCurrency && !settings.CurrencyString.empty()) {
-    if (number.IsNegative()) *out++ = '-';
-    out = WriteText(out, settings.CurrencyString);
-    *out++ = ' ';
-    return WriteUnsignedFixed(out, number, digits, separator, group);
-  }
-  return WriteFixed(out, number, digits, separator, group);
+  return WriteRounded(out, value, format, precision, digits, settings);
 }
 
 char* WriteGeneralFloat(char* out, Extended value, const TFormatSettings& settings) {
@@ -322,7 +395,7 @@ std::size_t TextRoom(TFloatFormat format, const TFormatSettings& settings) {
 // A text that `write` puts at the address it is given, with `room` characters there, and whose end it returns.
 template <class Write>
 std::string TextOf(std::size_t room, const Write& write) {
-  if (constexpr std::size_t c_Room = 64; room <= c_Room) {
+  if (constexpr std::size_t c_Room = c_TextRoom + 16; room <= c_Room) {
     std::array<char, c_Room> text;
     return {text.data(), write(text.data())};
   }

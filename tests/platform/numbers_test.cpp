@@ -147,6 +147,39 @@ TEST(NumberText, FractionsShowTheDigitsOfTheirExactValues) {
   }
 }
 
+// Rounding to the digits that a form keeps: half up by the first digit left out, a carry through nines into the next
+// place, no digit kept at all, the zeros that end the kept digits, and the zeros before and after them.
+TEST(NumberText, RoundedDigitsCarryAndLoseTheirEndingZeros) {
+  const std::tuple<const char*, long double, TFloatFormat, int, int> cases[] = {
+      {"10.00", 9.9999, ffFixed, 18, 2},
+      {"1.000", 0.9996, ffNumber, 18, 3},
+      {"123.50", 123.456, ffFixed, 4, 2},
+      {"123.46", 123.456, ffNumber, 5, 2},
+      // 0.00400000000000000008 keeps no digit and rounds to zero; 0.00500000000000000010 rounds up to a new place.
+      {"0.00", 0.004, ffFixed, 18, 2},
+      {"0.01", 0.005, ffFixed, 18, 2},
+      {"-0.01", -0.005, ffFixed, 18, 2},
+      // Seventeen, sixteen and eleven zeros after the kept digits.
+      {"0.5", 0.5, ffGeneral, 18, 0},
+      {"1.5", 1.5, ffGeneral, 17, 0},
+      {"12.34", 12.34, ffGeneral, 15, 0},
+      {"0.000123", 0.000123456, ffFixed, 18, 6},
+      {"0.000000000000000030", 3e-17, ffFixed, 18, 18},
+      // 0.000123456789012345671298: the general form's most decimals.
+      {"0.000123456789012345671", 0.000123456789012345678, ffGeneral, 18, 0},
+      {"1,234,567.89", 1'234'567.891, ffNumber, 18, 2},
+      // Whole numbers of more digits than the precision, below and above 2^52.
+      {"1.23456789012346E15", 1'234'567'890'123'456.0, ffGeneral, 15, 0},
+      {"9.00719925474099E15", 0x1p53 + 2, ffGeneral, 15, 0},
+      // Extended values that no double holds: 0.100000000000000000001355 and 0.333333333333333333342.
+      {"0.1", 0.1L, ffGeneral, 18, 0},
+      {"0.333333333333333333", 1.0L / 3, ffGeneral, 18, 0},
+  };
+  for (const auto& [text, value, format, precision, digits] : cases) {
+    EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << static_cast<double>(value) << ' ' << precision;
+  }
+}
+
 // A whole number of no more digits than the precision shows them all, with its groups and zeros for the decimals; one
 // of more is rounded in the general form.
 TEST(NumberText, WholeNumbersUpToThePrecisionShowAllTheirDigits) {
@@ -183,6 +216,8 @@ TEST(NumberText, AppendedTextsFollowWhatTheBufferHolds) {
       {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -1.0 / 3, ffExponent, 18, 4); },
        "-3.33333333333333315E-0001"},
       {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -0x1p-13, ffGeneral, 18, 0); }, "-0.0001220703125"},
+      {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -2.0 / 3 / 1'000, ffGeneral, 18, 0); },
+       "-0.000666666666666666644"},
       {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, 0.006, ffFixed, 15, 2); }, "0.01"},
       {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, -1'234.5, ffCurrency, 15, 2, c_Brazil); }, "-R$ 1.234,50"},
       {[](fmt::memory_buffer& out) { AppendFloatToStrF(out, 123'456, ffFixed, 4, 2); }, "1.235E5"},
