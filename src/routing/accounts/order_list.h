@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/date_time.h"
-#include "routing/accounts/order_index_nodes.h"
 #include "routing/accounts/order_list_place.h"
+#include "routing/accounts/order_memory.h"
 
 namespace velmar {
 

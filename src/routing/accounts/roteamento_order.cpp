@@ -18,6 +18,7 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "routing/accounts/order_list.h"
+#include "routing/accounts/order_memory.h"
 #include "routing/accounts/order_reports.h"
 #include "routing/accounts/order_texts.h"
 #include "routing/accounts/roteamento_account.h"
@@ -98,6 +99,26 @@ double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double P
 
 // An order is not copied: its parts hold it by reference, and its asset's watch is its own.
 static_assert(!std::is_copy_constructible_v<TRoteamentoOrder> && !std::is_copy_assignable_v<TRoteamentoOrder>);
+
+namespace {
+
+// Blocks of 16 orders. Never destroyed: an order in a static may end after this file's statics are gone.
+TOrderMemoryPool& OrderMemory() {
+  static_assert(alignof(TRoteamentoOrder) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static auto& pool = *new TOrderMemoryPool(sizeof(TRoteamentoOrder), 16);
+  return pool;
+}
+
+}  // namespace
+
+// The order's class is final, so every piece is of the pool's size; arrays of orders take the global operators.
+static_assert(std::is_final_v<TRoteamentoOrder>);
+
+void* TOrderMemory::operator new(std::size_t) { return OrderMemory().Take(); }
+
+void TOrderMemory::operator delete(void* Order) noexcept {
+  if (Order) OrderMemory().Give(Order);
+}
 
 std::int64_t TRoteamentoOrder::LiveCount() { return s_nLiveOrders.load(); }
 

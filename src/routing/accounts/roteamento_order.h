@@ -4,6 +4,7 @@
 // `LockData`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,7 +74,19 @@ struct TNewOrderTerms {
 // the exchange's defaults.
 double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd);
 
-class TRoteamentoOrder final {
+// Where an order's memory comes from: a pool of orders, cut from blocks. The host thread makes new orders and hardly
+// frees anything, so each took the allocator's slow path. When an order is made and ends is as with the heap. Only
+// `TRoteamentoOrder` derives from it.
+class TOrderMemory {
+ public:
+  static void* operator new(std::size_t nSize);
+  static void operator delete(void* Order) noexcept;
+
+ protected:
+  TOrderMemory() = default;
+};
+
+class TRoteamentoOrder final : public TOrderMemory {
  public:
   // Hedge ids outside this range, and brokerages beyond this many currency units, are garbage from a misread frame.
   static constexpr std::int32_t c_nMinHedgeID = -1;

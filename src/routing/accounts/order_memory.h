@@ -1,6 +1,7 @@
-// Memory for the nodes of the order lists' indexes by number. The host thread makes an order's entries when it files a
-// new order and hardly frees anything, so each node came from the allocator's slow path; here nodes of one size are cut
-// from blocks, and a freed node goes back to a list that the next one of its size is taken from, on any thread.
+// Memory for orders and for the nodes of the order lists' indexes by number. The host thread makes a new order and its
+// entries when it files the order, and hardly frees anything, so each of them came from the allocator's slow path; here
+// pieces of one size are cut from blocks, and a freed piece goes back to a list that the next one of its size is taken
+// from, on any thread.
 #pragma once
 
 #include <atomic>
@@ -10,22 +11,25 @@
 
 namespace velmar {
 
-// The nodes of one size. Lives as long as the process, so that no list outlives the memory of its nodes.
-class TOrderIndexNodePool {
+// The pieces of one size, cut `nBlockPieces` at a time. The pools in use live as long as the process, so that no list
+// or order outlives its memory. Under the address sanitizer a piece is poisoned while it is free.
+class TOrderMemoryPool {
  public:
-  explicit TOrderIndexNodePool(std::size_t nSize) : m_nSize(nSize) {}
-  TOrderIndexNodePool(const TOrderIndexNodePool&) = delete;
+  explicit TOrderMemoryPool(std::size_t nSize, std::size_t nBlockPieces = 64)
+      : m_nSize(nSize), m_nBlockPieces(nBlockPieces) {}
+  TOrderMemoryPool(const TOrderMemoryPool&) = delete;
+  ~TOrderMemoryPool();
 
   void* Take();
-  void Give(void* Node) noexcept;
+  void Give(void* Piece) noexcept;
 
  private:
   struct TFree {
     TFree* pNext;
   };
-  static constexpr std::size_t c_nBlockNodes = 64;
 
   const std::size_t m_nSize;
+  const std::size_t m_nBlockPieces;
   std::atomic_flag m_Busy;  // held for a few instructions, nearly always by the thread that holds the engine lock
   TFree* m_pFree = nullptr;
   std::byte* m_pNext = nullptr;
@@ -33,8 +37,8 @@ class TOrderIndexNodePool {
   std::vector<std::unique_ptr<std::byte[]>> m_lstBlocks;
 };
 
-// A pool of each size, made on first use and never destroyed.
-TOrderIndexNodePool& OrderIndexNodePool(std::size_t nSize);
+// A pool of index nodes of each size, made on first use and never destroyed.
+TOrderMemoryPool& OrderIndexNodePool(std::size_t nSize);
 
 // Single nodes come from the pool of their size; arrays (the buckets) from the heap. Every instance is equal.
 template <class T>
@@ -63,8 +67,8 @@ class TOrderIndexNodeAllocator {
       sizeof(T) < sizeof(void*) ? sizeof(void*) : (sizeof(T) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
   static_assert(alignof(T) <= alignof(void*));
 
-  static TOrderIndexNodePool& Pool() {
-    static TOrderIndexNodePool& pool = OrderIndexNodePool(c_nSize);
+  static TOrderMemoryPool& Pool() {
+    static TOrderMemoryPool& pool = OrderIndexNodePool(c_nSize);
     return pool;
   }
 };

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "routing/accounts/order_index_nodes.h"
+#include "routing/accounts/order_memory.h"
 
 namespace velmar::test {
 namespace {
@@ -20,37 +21,47 @@ struct TNode {
   const void* pOrder;
 };
 
-TEST(OrderIndexNodes, NodesTakenAreApartAndFreedOnesAreTakenAgain) {
-  TOrderIndexNodePool pool(sizeof(TNode));
-  // More than a block holds, so that the nodes come from several.
-  std::vector<TNode*> nodes;
-  for (int index = 0; index < 150; ++index) {
-    auto* node = static_cast<TNode*>(pool.Take());
-    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(node) % alignof(TNode), 0u);
-    *node = {nullptr, index, node};
-    nodes.push_back(node);
-  }
-  for (int index = 0; index < 150; ++index) {
-    EXPECT_EQ(nodes[index]->nID, index);
-    EXPECT_EQ(nodes[index]->pOrder, nodes[index]);
-  }
-  EXPECT_EQ(std::set<TNode*>(nodes.begin(), nodes.end()).size(), 150u);
+// Pieces of an index node's size, of an order's size and of an odd size, each from more blocks than one.
+TEST(OrderMemory, PiecesTakenAreApartAndFreedOnesAreTakenAgain) {
+  struct TShape {
+    std::size_t nSize;
+    std::size_t nBlockPieces;
+  };
+  for (const TShape shape : {TShape{sizeof(TNode), 64}, TShape{1120, 16}, TShape{40, 3}}) {
+    SCOPED_TRACE(shape.nSize);
+    TOrderMemoryPool pool(shape.nSize, shape.nBlockPieces);
+    const int count = static_cast<int>(shape.nBlockPieces) * 2 + 5;
+    // Each piece is filled with its own mark, so that two that overlap spoil one another's.
+    std::vector<std::byte*> pieces;
+    for (int index = 0; index < count; ++index) {
+      auto* piece = static_cast<std::byte*>(pool.Take());
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(piece) % alignof(void*), 0u);
+      std::memset(piece, index, shape.nSize);
+      pieces.push_back(piece);
+    }
+    for (int index = 0; index < count; ++index) {
+      const auto mark = static_cast<std::byte>(index);
+      EXPECT_TRUE(std::all_of(pieces[index], pieces[index] + shape.nSize, [&](std::byte b) { return b == mark; }))
+          << index;
+    }
+    EXPECT_EQ(std::set<std::byte*>(pieces.begin(), pieces.end()).size(), pieces.size());
 
-  // The freed nodes are taken again, and none that is still in use.
-  std::set<TNode*> freed;
-  for (std::size_t index = 0; index < nodes.size(); index += 3) {
-    freed.insert(nodes[index]);
-    pool.Give(nodes[index]);
+    // The freed pieces are taken again, and none that is still in use.
+    std::set<std::byte*> freed;
+    for (std::size_t index = 0; index < pieces.size(); index += 3) {
+      freed.insert(pieces[index]);
+      pool.Give(pieces[index]);
+    }
+    std::set<std::byte*> again;
+    for (std::size_t taken = 0; taken < freed.size(); ++taken) again.insert(static_cast<std::byte*>(pool.Take()));
+    EXPECT_EQ(again, freed);
+    auto* fresh = static_cast<std::byte*>(pool.Take());
+    EXPECT_EQ(std::ranges::count(pieces, fresh), 0);
   }
-  std::set<TNode*> again;
-  for (std::size_t count = 0; count < freed.size(); ++count) again.insert(static_cast<TNode*>(pool.Take()));
-  EXPECT_EQ(again, freed);
-  auto* fresh = static_cast<TNode*>(pool.Take());
-  EXPECT_EQ(std::ranges::count(nodes, fresh), 0);
 }
 
-TEST(OrderIndexNodes, ThreadsThatTakeAndFreeAtOnceNeverShareANode) {
-  TOrderIndexNodePool pool(sizeof(TNode));
+TEST(OrderMemory, ThreadsThatTakeAndFreeAtOnceNeverShareANode) {
+  TOrderMemoryPool pool(sizeof(TNode));
   const auto work = [&](std::int64_t mark, bool& whole) {
     std::vector<TNode*> held;
     for (int round = 0; round < 2000; ++round) {
@@ -77,7 +88,7 @@ TEST(OrderIndexNodes, ThreadsThatTakeAndFreeAtOnceNeverShareANode) {
   EXPECT_THAT(whole, testing::Each(true));
 }
 
-TEST(OrderIndexNodes, AMapOnThePoolKeepsWhatAPlainMapKeeps) {
+TEST(OrderMemory, AMapOnThePoolKeepsWhatAPlainMapKeeps) {
   using TPlain = std::unordered_multimap<std::int64_t, int>;
   using TPooled = std::unordered_multimap<std::int64_t, int, std::hash<std::int64_t>, std::equal_to<std::int64_t>,
                                           TOrderIndexNodeAllocator<std::pair<const std::int64_t, int>>>;

@@ -1,0 +1,92 @@
+#include "routing/accounts/order_memory.h"
+
+#include <map>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMAR_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMAR_POOL_POISONS 1
+#endif
+#endif
+#ifdef VELMAR_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace velmar {
+namespace {
+
+// The pool's lock. A thread that finds it taken yields until it is free; the first piece of a block keeps it through
+// the block's allocation.
+class TLock {
+ public:
+  explicit TLock(std::atomic_flag& Busy) : m_Busy(Busy) {
+    while (m_Busy.test_and_set(std::memory_order_acquire)) {
+      while (m_Busy.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  ~TLock() { m_Busy.clear(std::memory_order_release); }
+  TLock(const TLock&) = delete;
+  TLock& operator=(const TLock&) = delete;
+
+ private:
+  std::atomic_flag& m_Busy;
+};
+
+// Under the address sanitizer, memory that nobody may touch (a free piece, a block's uncut rest) is marked so, and a
+// piece handed out is marked usable again; a use of a freed order or node is then reported as with the heap.
+void Poison([[maybe_unused]] void* Memory, [[maybe_unused]] std::size_t nSize) {
+#ifdef VELMAR_POOL_POISONS
+  ASAN_POISON_MEMORY_REGION(Memory, nSize);
+#endif
+}
+
+void Unpoison([[maybe_unused]] void* Memory, [[maybe_unused]] std::size_t nSize) {
+#ifdef VELMAR_POOL_POISONS
+  ASAN_UNPOISON_MEMORY_REGION(Memory, nSize);
+#endif
+}
+
+}  // namespace
+
+TOrderMemoryPool::~TOrderMemoryPool() {
+  for (const auto& block : m_lstBlocks) Unpoison(block.get(), m_nSize * m_nBlockPieces);
+}
+
+void* TOrderMemoryPool::Take() {
+  const TLock lock(m_Busy);
+  if (TFree* piece = m_pFree) {
+    Unpoison(piece, m_nSize);
+    m_pFree = piece->pNext;
+    return piece;
+  }
+  if (m_pNext == m_pEnd) {
+    m_lstBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_nSize * m_nBlockPieces));
+    m_pNext = m_lstBlocks.back().get();
+    m_pEnd = m_pNext + m_nSize * m_nBlockPieces;
+    Poison(m_pNext, m_nSize * m_nBlockPieces);
+  }
+  void* piece = m_pNext;
+  Unpoison(piece, m_nSize);
+  m_pNext += m_nSize;
+  return piece;
+}
+
+void TOrderMemoryPool::Give(void* Piece) noexcept {
+  const TLock lock(m_Busy);
+  m_pFree = ::new (Piece) TFree{m_pFree};
+  Poison(Piece, m_nSize);
+}
+
+TOrderMemoryPool& OrderIndexNodePool(std::size_t nSize) {
+  static std::mutex lock;
+  // Never destroyed: lists that live in statics may free their nodes after this file's statics are gone.
+  static auto& pools = *new std::map<std::size_t, TOrderMemoryPool>;
+  const std::lock_guard guard(lock);
+  return pools.try_emplace(nSize, nSize).first->second;
+}
+
+}  // namespace velmar
