@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "core/guarded.h"
 #include "core/log_name.h"
@@ -104,26 +107,67 @@ void TRoutingIntake::SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) {
 
 // Orders: one list, so that they are handled in the order of arrival.
 
+namespace {
+
+// What the line of a result shows of it, kept aside before the result joins the list while the line is written at
+// all. Its two texts are copied into the line's own room when they fit there, as nearly all do, so that keeping them
+// takes no allocation.
+class TOrderResultLine {
+ public:
+  explicit TOrderResultLine(const KrovanMessageResultRec& result)
+      : m_bKept(AppendLogRotOptional.Enabled()),
+        m_nBrokerID(result.nBrokerID),
+        m_nMessageID(result.nMessageID),
+        m_ResultCode(result.ResultCode) {
+    if (!m_bKept) return;
+    const std::size_t nClOrdID = result.strClOrdID.size();
+    const std::size_t nMessage = result.strMessage.size();
+    char* room = m_arRoom.data();
+    if (nClOrdID + nMessage > m_arRoom.size()) room = m_strRoom.assign(nClOrdID + nMessage, '\0').data();
+    std::memcpy(room, result.strClOrdID.data(), nClOrdID);
+    std::memcpy(room + nClOrdID, result.strMessage.data(), nMessage);
+    m_strClOrdID = {room, nClOrdID};
+    m_strMessage = {room + nClOrdID, nMessage};
+  }
+  TOrderResultLine(const TOrderResultLine&) = delete;
+  TOrderResultLine& operator=(const TOrderResultLine&) = delete;
+
+  void Drop() { m_bKept = false; }
+
+  // A merged result carries the client order id of the one that it replaced when it brought none.
+  void Write(const std::optional<KrovanMessageResultRec>& replaced) const {
+    if (!m_bKept) return;
+    const std::string_view clOrdID = replaced && m_strClOrdID.empty() ? replaced->strClOrdID : m_strClOrdID;
+    AppendLogRotOptional(
+        "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} Found={}",
+        m_nBrokerID, clOrdID, m_nMessageID, TLogName(m_ResultCode, ToString), m_strMessage,
+        BoolToLogText(replaced.has_value()));
+  }
+
+ private:
+  bool m_bKept;
+  decltype(KrovanMessageResultRec::nBrokerID) m_nBrokerID;
+  decltype(KrovanMessageResultRec::nMessageID) m_nMessageID;
+  TMessageResultCode m_ResultCode;
+  std::string_view m_strClOrdID, m_strMessage;  // in m_arRoom, or in m_strRoom when they do not fit
+  std::array<char, 128> m_arRoom;
+  std::string m_strRoom;
+};
+
+}  // namespace
+
 void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
   std::string text;
-  std::optional<KrovanMessageResultRec> line;
-  if (AppendLogRotOptional.Enabled()) line = result;
+  TOrderResultLine line(result);
   TPendingOrderSignalList::TAddResult<KrovanMessageResultRec> added;
   Guarded([&] { added = m_Manager.PendingOrderSignals().AddOrderResult(std::move(result)); },
           [&](const std::string& error) {
             AppendLogRoteamento("TRoteamentoManager.SafeAddOrderResult : ERROR={}", error);
             TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.SafeAddOrderResult: Exception=" + error);
             text = "TRoteamentoManager.SafeAddOrderResult : ERROR=Corrupted Message";
-            line.reset();
+            line.Drop();
           });
-  if (line) {
-    // A merged result carries the client order id of the one that it replaced when it brought none.
-    if (added.Replaced && line->strClOrdID.empty()) line->strClOrdID = added.Replaced->strClOrdID;
-    AppendLogRotOptional(
-        "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} Found={}",
-        line->nBrokerID, line->strClOrdID, line->nMessageID, TLogName(line->ResultCode, ToString), line->strMessage,
-        BoolToLogText(added.Replaced.has_value()));
-  }
+  line.Write(added.Replaced);
   if (!text.empty()) AppendLogRotOptional(text);
   if (!added.Replaced && added.bWasEmpty) WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_MSG_RETURN);
 }

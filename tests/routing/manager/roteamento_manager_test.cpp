@@ -100,6 +100,27 @@ TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
   PumpMessages();
 }
 
+// A result's line keeps its texts aside while the result joins the list: short or long, either empty, or both
+// together just within and just beyond the line's own room of 128 bytes, each comes out whole.
+TEST_F(RoteamentoManager, AResultsLineShowsItsTextsWholeWhateverTheirLength) {
+  const std::pair<std::size_t, std::size_t> sizes[] = {{0, 0},   {0, 128}, {128, 0}, {64, 64},
+                                                       {64, 65}, {1, 300}, {200, 3}};
+  std::int64_t nMessageID = 100;
+  for (const auto& [nClOrdID, nMessage] : sizes) {
+    const std::string clOrdID(nClOrdID, 'c'), message(nMessage, 'm');
+    m_Manager->Intake().SafeAddOrderResult({.nBrokerID = 88,
+                                            .nMessageID = ++nMessageID,
+                                            .ResultCode = TMessageResultCode::mrcAccepted,
+                                            .strMessage = message,
+                                            .strClOrdID = clOrdID});
+    EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=" + clOrdID +
+                               " MessageID=" + std::to_string(nMessageID) + " Status="))
+        << nClOrdID << " " << nMessage;
+    EXPECT_TRUE(m_Log.Contains(" Message=" + message + " Found=False")) << nClOrdID << " " << nMessage;
+  }
+  PumpMessages();
+}
+
 TEST_F(RoteamentoManager, EachQueueWakesOncePerBurstAndDirectResultsPostEachTime) {
   for (int repeat = 0; repeat < 3; ++repeat) {
     m_Manager->Intake().SafeAddOpenPosition({});
