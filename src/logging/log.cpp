@@ -205,6 +205,36 @@ struct TPlainField {
   }
 };
 
+// The arguments of a line that the call gave: fmt's list of them, with the writers of the first ones' plain fields.
+struct TCallArguments {
+  fmt::format_args Args;
+  std::span<const log_detail::TPlainText> Plain;
+
+  bool HasWriter(std::size_t number) const { return number < Plain.size() && Plain[number].Write; }
+  void WritePlain(fmt::memory_buffer& line, std::size_t number) const {
+    Plain[number].Write(line, Plain[number].pValue);
+  }
+  template <class Use>
+  void WithFormatArgs(const Use& use) const {
+    use(Args);
+  }
+};
+
+// The arguments that a line keeps at `pValues`, and how its writer reaches them.
+struct TKeptArguments {
+  const log_detail::TLineArguments& Arguments;
+  const void* pValues;
+
+  bool HasWriter(std::size_t number) const { return number < Arguments.Writers.size() && Arguments.Writers[number]; }
+  void WritePlain(fmt::memory_buffer& line, std::size_t number) const { Arguments.Writers[number](line, pValues); }
+  // fmt's list of the arguments, made for this call of `use` alone.
+  template <class Use>
+  void WithFormatArgs(const Use& use) const {
+    Arguments.WithFormatArgs(
+        pValues, [](fmt::format_args args, const void* context) { (*static_cast<const Use*>(context))(args); }, &use);
+  }
+};
+
 // The fields of a format as fmt finds them, so that writing it again need not look for them: the pieces of text
 // between them, taken from the format itself, and the argument that each shows.
 class TParsedFormat {
@@ -212,9 +242,9 @@ class TParsedFormat {
   // False for a format that fmt should read whole: one with a named or a nested field, with automatic and given
   // numbers both, or with a fault that fmt reports in its own words.
   bool Parse(std::string_view format);
-  // `format` must be the text that was parsed; `plain` has the entries of the first arguments, or none.
-  void Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
-             std::span<const log_detail::TPlainText> plain) const;
+  // `format` must be the text that was parsed; `Arguments` is TCallArguments or TKeptArguments.
+  template <class Arguments>
+  void Write(fmt::memory_buffer& line, std::string_view format, const Arguments& args) const;
 
  private:
   static constexpr int c_nMaxArgument = 9'999;
@@ -236,7 +266,8 @@ class TParsedFormat {
   // Away from the pieces' loop, which then keeps what it needs in registers: a longer text, or one where the line's
   // room ends, and a field that fmt writes.
   [[gnu::noinline]] static void AppendText(fmt::memory_buffer& line, std::string_view text);
-  [[gnu::noinline]] void WriteField(fmt::memory_buffer& line, int argument, fmt::format_args args) const;
+  template <class Arguments>
+  [[gnu::noinline]] void WriteField(fmt::memory_buffer& line, int argument, const Arguments& args) const;
 
   std::vector<TPiece> m_lstPieces;
   std::vector<std::string> m_lstFields;  // "{N:...}", with the argument's number
@@ -312,8 +343,8 @@ bool TParsedFormat::Parse(std::string_view format) {
   return true;
 }
 
-void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
-                          std::span<const log_detail::TPlainText> plain) const {
+template <class Arguments>
+void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, const Arguments& args) const {
   for (const TPiece& piece : m_lstPieces) {
     const std::size_t at = line.size(), size = piece.nTextSize, room = line.capacity();
     // The last test only tells the compiler what the first two mean: the line needs no growth.
@@ -326,8 +357,8 @@ void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt
     // What fmt would do by way of the argument's formatter, done at once.
     const int argument = piece.nArgument;
     const auto number = static_cast<std::size_t>(argument);
-    if (argument >= 0 && number < plain.size() && plain[number].Write) [[likely]] {
-      plain[number].Write(line, plain[number].pValue);
+    if (argument >= 0 && args.HasWriter(number)) [[likely]] {
+      args.WritePlain(line, number);
     } else if (argument != c_nNoArgument) {
       WriteField(line, argument, args);
     }
@@ -336,14 +367,17 @@ void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt
 
 void TParsedFormat::AppendText(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
 
-void TParsedFormat::WriteField(fmt::memory_buffer& line, int argument, fmt::format_args args) const {
-  if (argument < c_nNoArgument) {
-    fmt::vformat_to(fmt::appender(line), m_lstFields[static_cast<std::size_t>(c_nNoArgument - 1 - argument)], args);
-    return;
-  }
-  const auto shown = args.get(argument);
-  if (!shown) throw fmt::format_error("argument not found");
-  fmt::visit_format_arg(TPlainField{line, args}, shown);
+template <class Arguments>
+void TParsedFormat::WriteField(fmt::memory_buffer& line, int argument, const Arguments& arguments) const {
+  arguments.WithFormatArgs([&](fmt::format_args args) {
+    if (argument < c_nNoArgument) {
+      fmt::vformat_to(fmt::appender(line), m_lstFields[static_cast<std::size_t>(c_nNoArgument - 1 - argument)], args);
+      return;
+    }
+    const auto shown = args.get(argument);
+    if (!shown) throw fmt::format_error("argument not found");
+    fmt::visit_format_arg(TPlainField{line, args}, shown);
+  });
 }
 
 void ReportWriteError(const std::string& error) {
@@ -813,12 +847,20 @@ namespace {
 // fmt has a short way of its own for the commonest format, "{}".
 bool IsLoneField(std::string_view format) { return format == "{}"; }
 
-void WriteLoneField(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
-                    std::span<const log_detail::TPlainText> plain) {
-  if (!plain.empty() && plain[0].Write) {
-    plain[0].Write(line, plain[0].pValue);
-  } else {
+// The whole of `format`, which has no fields that TParsedFormat writes, as fmt writes it.
+template <class Arguments>
+void WriteByFmt(fmt::memory_buffer& line, std::string_view format, const Arguments& arguments) {
+  arguments.WithFormatArgs([&](fmt::format_args args) {
     fmt::vformat_to(fmt::appender(line), fmt::string_view(format.data(), format.size()), args);
+  });
+}
+
+template <class Arguments>
+void WriteLoneField(fmt::memory_buffer& line, std::string_view format, const Arguments& arguments) {
+  if (arguments.HasWriter(0)) {
+    arguments.WritePlain(line, 0);
+  } else {
+    WriteByFmt(line, format, arguments);
   }
 }
 
@@ -868,20 +910,12 @@ class TLiteralFormats {
 
 }  // namespace
 
-void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
-                                   std::span<const TPlainText> plain) {
-  const std::string_view text(format.View().data(), format.View().size());
-  if (IsLoneField(text)) return WriteLoneField(line, text, args, plain);
-  const TLiteralFormats::TEntry* const known = ProcessWide<TLiteralFormats>().Find(text);
-  if (!known) return FormatLine(line, format.View(), args, plain);
-  if (!known->bParsed) return fmt::vformat_to(fmt::appender(line), format.View(), args), void();
-  known->Fields.Write(line, text, args, plain);
-}
+namespace {
 
-void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
-                            std::span<const TPlainText> plain) {
-  const std::string_view text(format.data(), format.size());
-  if (IsLoneField(text)) return WriteLoneField(line, text, args, plain);
+// FormatLine's way, for either kind of arguments.
+template <class Arguments>
+void WriteLine(fmt::memory_buffer& line, std::string_view text, const Arguments& arguments) {
+  if (IsLoneField(text)) return WriteLoneField(line, text, arguments);
   struct TKnownFormat {
     std::optional<std::string> strText;  // none until it is parsed
     bool bParsed = false;
@@ -901,8 +935,37 @@ void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, f
     known.bParsed = known.Fields.Parse(text);
     known.strText = text;
   }
-  if (!known.bParsed) return fmt::vformat_to(fmt::appender(line), format, args), void();
-  known.Fields.Write(line, text, args, plain);
+  if (!known.bParsed) return WriteByFmt(line, text, arguments);
+  known.Fields.Write(line, text, arguments);
+}
+
+// FormatLiteralLine's way, for either kind of arguments.
+template <class Arguments>
+void WriteLiteralLine(fmt::memory_buffer& line, TLiteralText format, const Arguments& arguments) {
+  const std::string_view text(format.View().data(), format.View().size());
+  if (IsLoneField(text)) return WriteLoneField(line, text, arguments);
+  const TLiteralFormats::TEntry* const known = ProcessWide<TLiteralFormats>().Find(text);
+  if (!known) return WriteLine(line, text, arguments);
+  if (!known->bParsed) return WriteByFmt(line, text, arguments);
+  known->Fields.Write(line, text, arguments);
+}
+
+}  // namespace
+
+void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
+                                   std::span<const TPlainText> plain) {
+  WriteLiteralLine(line, format, TCallArguments{args, plain});
+}
+
+void log_detail::FormatLiteralLine(fmt::memory_buffer& line, const TLineHeading& heading,
+                                   const TLineArguments& arguments, const void* values) {
+  AppendInPlace(line, heading.strTag);
+  WriteLiteralLine(line, heading.Format, TKeptArguments{arguments, values});
+}
+
+void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
+                            std::span<const TPlainText> plain) {
+  WriteLine(line, std::string_view(format.data(), format.size()), TCallArguments{args, plain});
 }
 
 void TLogCategory::DeferText(std::string_view text) const noexcept {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "core/enum_names.h"
 #include "core/service_codes.h"
@@ -165,28 +167,86 @@ requires c_bDecimal<T>
 void WriteDecimal(fmt::memory_buffer& line, const void* value);
 void WriteText(fmt::memory_buffer& line, const void* value);
 
+// Whether a plain field of a `T` has a writer of its own, and that writer, which appends the text of the `T` at
+// `value`.
+template <class T>
+inline constexpr bool c_bPlainWritten = c_bDecimal<T> || std::is_same_v<T, std::string_view> || c_bLogPlainText<T>;
+
+template <class T>
+requires c_bPlainWritten<T>
+void WritePlainValue(fmt::memory_buffer& line, const void* shown) {
+  if constexpr (c_bDecimal<T>) {
+    WriteDecimal<T>(line, shown);
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    WriteText(line, shown);
+  } else {
+    const T& value = *static_cast<const T*>(shown);
+    if constexpr (requires { value.AppendTo(line); }) {
+      value.AppendTo(line);
+    } else if constexpr (requires { value.View(); }) {
+      AppendPlainText(line, value.View());
+    } else {
+      AppendPlainText(line, value.Text());
+    }
+  }
+}
+
 template <class T>
 TPlainText PlainTextOf(const T& value) {
-  if constexpr (c_bDecimal<T>) {
-    return {&WriteDecimal<T>, &value};
-  } else if constexpr (std::is_same_v<T, std::string_view>) {
-    return {&WriteText, &value};
-  } else if constexpr (c_bLogPlainText<T>) {
-    return {[](fmt::memory_buffer& line, const void* shown) {
-              const T& value = *static_cast<const T*>(shown);
-              if constexpr (requires { value.AppendTo(line); }) {
-                value.AppendTo(line);
-              } else if constexpr (requires { value.View(); }) {
-                AppendPlainText(line, value.View());
-              } else {
-                AppendPlainText(line, value.Text());
-              }
-            },
-            &value};
+  if constexpr (c_bPlainWritten<T>) {
+    return {&WritePlainValue<T>, &value};
   } else {
     return {};
   }
 }
+
+// A line's arguments as its writer reaches them, all by the address of the values that the line keeps: the writer
+// of each one's plain field, null where fmt writes it, and the list of them that fmt reads, made only for a field
+// that fmt writes and handed to `use` with its `context`. One for each kind of line, made at compile time.
+using TArgumentWriter = void (*)(fmt::memory_buffer& line, const void* values);
+using TUseFormatArgs = void (*)(fmt::format_args args, const void* context);
+struct TLineArguments {
+  std::span<const TArgumentWriter> Writers;
+  void (*WithFormatArgs)(const void* values, TUseFormatArgs use, const void* context);
+};
+
+template <class Values, std::size_t Index>
+void WriteArgument(fmt::memory_buffer& line, const void* values) {
+  WritePlainValue<std::tuple_element_t<Index, Values>>(line, &std::get<Index>(*static_cast<const Values*>(values)));
+}
+
+template <class Values, std::size_t Index>
+constexpr TArgumentWriter ArgumentWriterOf() {
+  if constexpr (c_bPlainWritten<std::tuple_element_t<Index, Values>>) {
+    return &WriteArgument<Values, Index>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class Values, std::size_t... Index>
+constexpr std::array<TArgumentWriter, sizeof...(Index)> ArgumentWritersOf(std::index_sequence<Index...>) {
+  return {ArgumentWriterOf<Values, Index>()...};
+}
+
+template <class... Kept>
+inline constexpr std::array<TArgumentWriter, sizeof...(Kept)> c_arArgumentWriters =
+    ArgumentWritersOf<std::tuple<Kept...>>(std::index_sequence_for<Kept...>{});
+
+template <class... Kept>
+void WithFormatArgsOf(const void* values, TUseFormatArgs use, const void* context) {
+  std::apply([&](const Kept&... args) { use(fmt::make_format_args(args...), context); },
+             *static_cast<const std::tuple<Kept...>*>(values));
+}
+
+template <class... Kept>
+inline constexpr TLineArguments c_LineArguments{c_arArgumentWriters<Kept...>, &WithFormatArgsOf<Kept...>};
+
+// What a line shows ahead of its arguments: its tag, then its format.
+struct TLineHeading {
+  std::string_view strTag;
+  TLiteralText Format;  // outlives every copy
+};
 
 // FormatLine, with a plain field of an argument whose `plain` entry has a way written that way: the same text. The
 // entries, where there are any, are those of the first arguments.
@@ -197,6 +257,9 @@ void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_a
 // thread for as long as the program runs, and are found again by the address alone.
 void FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
                        std::span<const TPlainText> plain);
+// The same for a line's tag and its literal format, with `values`, which `arguments` tells how to reach.
+void FormatLiteralLine(fmt::memory_buffer& line, const TLineHeading& heading, const TLineArguments& arguments,
+                       const void* values);
 
 // What a line keeps of an argument `arg` as `K`. A null text fails as a copy of it into a string would.
 template <class K, class T>
@@ -234,7 +297,7 @@ class TDeferredText final : public TCallLogText {
  public:
   template <class... Args>
   TDeferredText(std::string_view tag, TLiteralText format, const Args&... args)
-      : m_strTag(tag), m_Format(format), m_Args(Keep<Kept>(args)...) {}
+      : m_Heading{tag, format}, m_Args(Keep<Kept>(args)...) {}
 
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
@@ -242,13 +305,7 @@ class TDeferredText final : public TCallLogText {
   static void operator delete(void* place) noexcept { ::operator delete(place); }
 
   void FormatTo(fmt::memory_buffer& line) const override {
-    line.append(m_strTag);
-    std::apply(
-        [&](const Kept&... args) {
-          const TPlainText plain[] = {PlainTextOf(args)...};
-          FormatLiteralLine(line, m_Format, fmt::make_format_args(args...), plain);
-        },
-        m_Args);
+    FormatLiteralLine(line, m_Heading, c_LineArguments<Kept...>, &m_Args);
   }
 
   std::size_t CopySize() const override {
@@ -266,8 +323,7 @@ class TDeferredText final : public TCallLogText {
  private:
   TDeferredText(const TDeferredText&) = default;
 
-  std::string_view m_strTag;
-  TLiteralText m_Format;  // outlives every copy
+  TLineHeading m_Heading;
   std::tuple<Kept...> m_Args;
 };
 

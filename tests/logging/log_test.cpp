@@ -558,6 +558,51 @@ TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
                                        "#Log#Test       PETR4", "#Log#Test       N9", "#Log#Test       A1   A2 A3"));
 }
 
+// Each argument of a kept line reads in its own field, whichever writes it (the line's writer of numbers, texts and
+// classes shown as their text, or fmt for the rest), in order, by number in any order, with specifiers, as a lone
+// field, and in a format that fmt reads whole; more arguments than fmt packs in one list among them.
+TEST(Log, EachArgumentOfAKeptLineReadsInItsOwnField) {
+  TLogCapture log;
+  {
+    const std::int8_t small = -5;
+    std::string text = "abc";
+    const double real = 1.25;
+    const bool yes = true;
+    const char letter = 'x';
+    TShownName name{"nm"};
+    const unsigned long most = std::numeric_limits<unsigned long>::max();
+    const TMadeName made{7};
+    const std::int16_t shortNumber = -300;
+    const TAppendedName appended{4};
+    const float single = 2.5F;
+    const std::string_view view = "sv";
+    const long long negative = -9;
+    const TLogName colour(TColour::Green, ColourName);
+    const std::uint8_t byte = 200;
+    const int number = 42;
+    AppendLogTest("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", small, text, real, yes, letter, name, most,
+                  made, "lit", shortNumber, appended, single, view, negative, colour, byte, number, nullptr);
+    AppendLogTest("{16} {15} {14} {13} {12} {11} {10} {9} {8} {7} {6} {5} {4} {3} {2} {1} {0}", small, text, real, yes,
+                  letter, name, most, made, "lit", shortNumber, appended, single, view, negative, colour, byte, number);
+    AppendLogTest("{0:>3}|{2:.3f}|{16:04}|{1:<5}|{3:d}|{5:>4}|{14:>6}|{11}|{4}", small, text, real, yes, letter, name,
+                  most, made, "lit", shortNumber, appended, single, view, negative, colour, byte, number);
+    AppendLogTest("{:>{}}|{}|{}", text, number - 37, real, name);
+    AppendLogTest("{}", real);
+    AppendLogTest("{}", yes);
+    AppendLogTest("{}", letter);
+    AppendLogTest("{}", colour);
+    text.assign(10, '#');
+    name.strName.assign(10, '#');
+  }
+  EXPECT_THAT(
+      log.Lines(),
+      ElementsAre(
+          "#Log#Test       -5|abc|1.25|true|x|nm|18446744073709551615|N7|lit|-300|A4|2.5|sv|-9|Green|200|42|0x0",
+          "#Log#Test       42 200 Green -9 sv 2.5 A4 -300 lit N7 18446744073709551615 nm x true 1.25 abc -5",
+          "#Log#Test        -5|1.250|0042|abc  |1|  nm| Green|2.5|x", "#Log#Test         abc|1.25|nm",
+          "#Log#Test       1.25", "#Log#Test       true", "#Log#Test       x", "#Log#Test       Green"));
+}
+
 // Only a literal makes a format that a line may keep until its writer formats it: none of the texts that are built
 // at run time converts to one.
 static_assert(std::is_constructible_v<TLiteralText, const char (&)[4]>);
