@@ -199,7 +199,11 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void HandHeldOver();
   void FramesHandled() override;
   // Whether the client follows the asset: the subscriptions are searched only when they changed since the last time.
-  bool IsFollowed(const TZephelProtocolAsset& asset) const;
+  bool IsFollowed(const TZephelProtocolAsset& asset) const {
+    const auto& followed = asset.Followed();
+    return followed.nAtChange == m_dctSubcridedAssets.Changes() ? followed.bFollowed : FindFollowed(asset);
+  }
+  bool FindFollowed(const TZephelProtocolAsset& asset) const;
   void ProcessNewTrade(TByteSpan frame);
   void ProcessNewAgentTrade(TByteSpan frame);
   void ProcessAgentTradeCancel(TByteSpan frame);

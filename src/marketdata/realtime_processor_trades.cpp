@@ -118,11 +118,10 @@ void TZephelClientRTProcessor::FramesHandled() {
   HandHeldOver();
 }
 
-bool TZephelClientRTProcessor::IsFollowed(const TZephelProtocolAsset& asset) const {
+bool TZephelClientRTProcessor::FindFollowed(const TZephelProtocolAsset& asset) const {
   auto& followed = asset.Followed();
-  if (const std::uint64_t changes = m_dctSubcridedAssets.Changes(); followed.nAtChange != changes) {
-    followed = {.nAtChange = changes, .bFollowed = m_dctSubcridedAssets.ContainsKey(asset.AssetID())};
-  }
+  followed = {.nAtChange = m_dctSubcridedAssets.Changes(),
+              .bFollowed = m_dctSubcridedAssets.ContainsKey(asset.AssetID())};
   return followed.bFollowed;
 }
 
