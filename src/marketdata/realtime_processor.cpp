@@ -25,11 +25,16 @@ TZephelClientRTProcessor::~TZephelClientRTProcessor() = default;
 
 std::int64_t TZephelClientRTProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
   const TStopwatch watch(FrameTime());
-  if (const auto kind = TZephelMessage{id};
-      kind != TZephelMessage::MsgProcessTradeDataSerie && kind != TZephelMessage::MsgDataSerieQuote) {
+  // A series' trades and items, most of what arrives, go to their handlers at once; a frame of any other kind first
+  // hands over the items held before it.
+  if (const auto kind = TZephelMessage{id}; kind == TZephelMessage::MsgProcessTradeDataSerie) {
+    ProcessDataSerieTrade(frame);
+  } else if (kind == TZephelMessage::MsgDataSerieQuote) {
+    ProcessDataSerieQuote(frame);
+  } else {
     HandHeldOver();
+    if (!DispatchRealTimeMessage(frame, id)) return TZephelClientProcessor::ProcessMessage(frame, id);
   }
-  if (!DispatchRealTimeMessage(frame, id)) return TZephelClientProcessor::ProcessMessage(frame, id);
   return NoteHandlingTime("TZephelClientRTProcessor", id, watch.ElapsedNanos());
 }
 
@@ -51,8 +56,6 @@ bool TZephelClientRTProcessor::DispatchRealTimeMessage(TByteSpan frame, std::uin
     case MsgPriceFullBook: ProcessPriceBook(frame); break;
     case MsgNewTinyBook: ProcessNewTinyBook(frame); break;
 
-    case MsgProcessTradeDataSerie: ProcessDataSerieTrade(frame); break;
-    case MsgDataSerieQuote: ProcessDataSerieQuote(frame); break;
     case MsgDataSerieQuoteDelete: ProcessDataSerieQuoteDelete(frame); break;
     case MsgDataSerieHistoryResult: WithHistoricTimerPaused(&TSelf::ProcessDataSerieHistoryResult, frame); break;
     case MsgDataSerieProgress: WithHistoricTimerPaused(&TSelf::ProcessDataSerieProgress, frame); break;

@@ -144,7 +144,7 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   using TSubscribedRanking = std::pair<std::uint8_t, std::string>;
   using TTrevaneEntries = std::vector<std::pair<std::string, TrevaneAgentRec>>;
 
-  // realtime_processor.cpp
+  // realtime_processor.cpp. The messages of a series' trades and items are not among those dispatched here.
   bool DispatchRealTimeMessage(TByteSpan frame, std::uint8_t id);
   void WithHistoricTimerPaused(void (TZephelClientRTProcessor::*handler)(TByteSpan), TByteSpan frame);
   void ProcessProtocolDescriptor(TByteSpan frame);
