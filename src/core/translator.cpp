@@ -23,7 +23,9 @@ using enum TVelmarLanguage;
 constexpr std::string_view c_strLanguageKey = R"(Software\Brivanto\VelmarDLL\1.0\)";
 constexpr std::string_view c_strFirstSyncValue = "FirstSyncLanguage";
 
-constinit std::atomic<const TTranslator*> g_Translator = nullptr;
+using translator_detail::g_InUse;
+using translator_detail::TInUse;
+
 constinit std::atomic<bool> g_bLanguageProblemLogged = false;
 
 std::string DictionaryKey(std::string_view module, std::string_view key) {
@@ -59,12 +61,12 @@ std::string TextOf(std::string_view line, TVelmarLanguage language) {
 
 // Never destroyed, because callers keep the texts.
 template <TVelmarLanguage Language>
-const TTranslator& Embedded() {
-  static const TTranslator& translator = *new TTranslator(Language, ListResources("translations"));
-  return translator;
+const TInUse& Embedded() {
+  static const TInUse inUse{Language, new TTranslator(Language, ListResources("translations"))};
+  return inUse;
 }
 
-const TTranslator& TranslatorOf(TVelmarLanguage language) {
+const TInUse& InUseOf(TVelmarLanguage language) {
   switch (language) {
     case PT_BR: return Embedded<PT_BR>();
     case ES_ES: return Embedded<ES_ES>();
@@ -81,15 +83,17 @@ void InstallComponentsTranslateHook(const TTranslator& translator) {
 }
 
 // No lock is held here: a registry failure is reported with a date, whose format is itself a translated text.
-const TTranslator& CurrentTranslator() {
-  if (!g_Translator) {
-    const TTranslator* none = nullptr;
-    const TTranslator& chosen = TranslatorOf(GetLanguageFromRegistry());
-    if (g_Translator.compare_exchange_strong(none, &chosen)) InstallComponentsTranslateHook(chosen);
+const TInUse& CurrentInUse() {
+  if (!g_InUse) {
+    const TInUse* none = nullptr;
+    const TInUse& chosen = InUseOf(GetLanguageFromRegistry());
+    if (g_InUse.compare_exchange_strong(none, &chosen)) InstallComponentsTranslateHook(*chosen.pTranslator);
   }
-  const TTranslator* translator = g_Translator;
-  return translator ? *translator : CurrentTranslator();
+  const TInUse* inUse = g_InUse;
+  return inUse ? *inUse : CurrentInUse();
 }
+
+const TTranslator& CurrentTranslator() { return *CurrentInUse().pTranslator; }
 
 TVelmarLanguage ReadPreferredLanguage(const TRegIniFile& registry, int fallback) {
   TVelmarLanguage language = EN_US;
@@ -203,16 +207,16 @@ const std::string& Translate(std::string_view identification, std::string_view k
   return text;
 }
 
-TVelmarLanguage CurrentLanguage() { return CurrentTranslator().Language(); }
+TVelmarLanguage translator_detail::ChosenLanguage() { return CurrentInUse().Language; }
 
 void UseLanguage(TVelmarLanguage language) {
-  const TTranslator& chosen = TranslatorOf(language);
-  g_Translator = &chosen;
-  InstallComponentsTranslateHook(chosen);
+  const TInUse& chosen = InUseOf(language);
+  g_InUse = &chosen;
+  InstallComponentsTranslateHook(*chosen.pTranslator);
 }
 
 void ReleaseTranslator() {
-  g_Translator = nullptr;
+  g_InUse = nullptr;
   SetComponentsTranslateEvent(TVelmarLanguage::PT_BR, nullptr, {});
 }
 

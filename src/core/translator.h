@@ -11,6 +11,7 @@
 // \| a bar; double quotes around a text keep its outer blanks. Modules and keys match without regard to case.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +26,28 @@ VELMAR_ENUM(TVelmarLanguage, std::uint8_t, PT_BR, EN_US, ES_ES);
 // `bErrorWindow` a usage statistic too.
 const std::string& Translate(std::string_view identification, std::string_view key, bool bErrorWindow = true);
 
+class TTranslator;
+
+namespace translator_detail {
+
+// The translator in use and its language, one of each language for the life of the process.
+struct TInUse {
+  TVelmarLanguage Language;
+  const TTranslator* pTranslator;
+};
+// None before the first use, and after ReleaseTranslator. The language is read from it in line, as every date asks.
+inline constinit std::atomic<const TInUse*> g_InUse = nullptr;
+
+// The language of the translator chosen from the registry, where none is in use yet.
+TVelmarLanguage ChosenLanguage();
+
+}  // namespace translator_detail
+
 // The language of Translate: read from the registry at first use, and fixed until ReleaseTranslator.
-TVelmarLanguage CurrentLanguage();
+inline TVelmarLanguage CurrentLanguage() {
+  const translator_detail::TInUse* inUse = translator_detail::g_InUse;
+  return inUse ? inUse->Language : translator_detail::ChosenLanguage();
+}
 // Fixes the language without asking the registry.
 void UseLanguage(TVelmarLanguage language);
 // Ends a run: the next use reads the registry again.

@@ -165,6 +165,7 @@ TEST_F(Translator, DateFormatsFollowTheLanguage) {
                {ES_ES, "dd/MM/yyyy", "dd/mm", "dd/mm/yyyy hh:nn"}};
   for (const auto& [language, date, dayMonth, dateTime] : cases) {
     UseLanguage(language);
+    EXPECT_EQ(CurrentLanguage(), language);
     EXPECT_EQ(GetDateFormatByLanguage(), date);
     EXPECT_EQ(GetDayMonthFormatByLanguage(), dayMonth);
     EXPECT_EQ(GetDateTimeFormatByLanguage(), dateTime);
