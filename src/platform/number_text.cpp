@@ -383,8 +383,31 @@ char* WriteGeneralFloat(char* out, Extended value, const TFormatSettings& settin
   return WriteFloat(out, value, TFloatFormat::ffGeneral, c_DefaultPrecision, 0, settings);
 }
 
+// An amount in the general form with c_MaxPrecision digits. One of fewer than 10^18 units has no more digits than
+// that, so nothing rounds: its text is its whole units and, unless they are none, the units' decimals without the
+// zeros that end them, as the amount's exact value gives them. Larger amounts round as extended values.
 char* WriteCurrency(char* out, Currency value, const TFormatSettings& settings) {
-  return WriteFloat(out, value.ToExtended(), TFloatFormat::ffGeneral, c_MaxPrecision, 0, settings);
+  constexpr auto c_Limit = static_cast<std::int64_t>(c_DigitsEnd);
+  constexpr int c_Places = 4;  // the decimals of a unit
+  static_assert(c_arTens[c_Places] == Currency::c_Scale);
+  const std::int64_t units = value.nUnits;
+  if (units <= -c_Limit || units >= c_Limit) {
+    return WriteFloat(out, value.ToExtended(), TFloatFormat::ffGeneral, c_MaxPrecision, 0, settings);
+  }
+  if (units < 0) *out++ = '-';
+  const auto magnitude = static_cast<std::uint64_t>(units < 0 ? -units : units);
+  const std::uint64_t whole = magnitude / Currency::c_Scale;
+  auto decimals = static_cast<std::uint32_t>(magnitude % Currency::c_Scale);
+  const int count = whole == 0 ? 1 : DigitCount(whole);
+  PutDigits(out + count, whole);
+  out += count;
+  if (decimals == 0) return out;
+  *out++ = settings.DecimalSeparator;
+  int shown = c_Places;
+  for (; decimals % 10 == 0; decimals /= 10) --shown;
+  std::memset(out, '0', c_Places);
+  PutDigits(out + shown, decimals);
+  return out + shown;
 }
 
 // The room that WriteFloat needs for a form under `settings`.

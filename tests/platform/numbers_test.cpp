@@ -63,6 +63,31 @@ TEST(NumberText, GeneralForm) {
   EXPECT_EQ(CurrToStr({-12'345'678'901'234'500}, c_Brazil), "-1234567890123,45");
 }
 
+// An amount shows its whole units and the decimals of its units without the zeros that end them; one of 19 digits is
+// rounded to 18, half up.
+TEST(NumberText, AmountsShowTheirUnitsExactly) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0"},
+      {1, "0.0001"},
+      {-1, "-0.0001"},
+      {10, "0.001"},
+      {-50'000, "-5"},
+      {12'345, "1.2345"},
+      {100'005, "10.0005"},
+      {100'050, "10.005"},
+      {1'234'500, "123.45"},
+      {999'999'999'999'999'999, "99999999999999.9999"},
+      {-999'999'999'999'999'999, "-99999999999999.9999"},
+      {1'000'000'000'000'000'000, "100000000000000"},
+      {1'000'000'000'000'000'001, "100000000000000"},
+      {-1'000'000'000'000'005'000, "-100000000000000.5"},
+      {std::numeric_limits<std::int64_t>::max(), "922337203685477.581"},
+      {std::numeric_limits<std::int64_t>::min(), "-922337203685477.581"},
+  };
+  for (const auto& [units, text] : cases) EXPECT_EQ(CurrToStr({units}), text) << units;
+  EXPECT_EQ(CurrToStr({-1'234'567'890}, c_Brazil), "-123456,789");
+}
+
 // Where extended arithmetic runs at double precision (as under some profilers), an infinity compares as no larger
 // than the largest extended value; it must still print as an infinity, and values beyond a double's range as numbers.
 TEST(NumberText, InfinitiesAndValuesBeyondDoubleRange) {
