@@ -72,7 +72,7 @@ class TDecimal {
   // The most digits that WriteDigits writes: the general form's decimals, or the fixed forms' whole digits.
   static constexpr int c_Run = c_MaxPrecision + 6;
 
-  TDecimal(Extended value, int precision, int decimals) {
+  TDecimal(const Extended& value, int precision, int decimals) {
     std::memset(m_arDigits, '0', sizeof(m_arDigits));
     if (value == 0) return;
     const std::uint64_t digits = Decompose(std::fabs(value));
@@ -220,11 +220,11 @@ class TDecimal {
 // Told apart by arithmetic rather than by comparing with the largest extended value: where extended arithmetic is
 // carried out at double precision (as under some emulators and profilers), that largest value rounds to infinity and
 // infinity would pass for finite.
-bool IsFiniteValue(Extended value) { return value - value == 0; }
+bool IsFiniteValue(const Extended& value) { return value - value == 0; }
 
 char* WriteText(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
-char* WriteNonFinite(char* out, Extended value) {
+char* WriteNonFinite(char* out, const Extended& value) {
   return WriteText(out, std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF");
 }
 
@@ -297,7 +297,7 @@ char* WriteScientific(char* out, const TDecimal& number, int digits, int exponen
   return WriteExponent(out, exponent, exponent_digits > 4 ? 0 : exponent_digits, show_plus);
 }
 
-char* WriteGeneral(char* out, Extended value, int precision, int exponent_digits, char separator) {
+char* WriteGeneral(char* out, const Extended& value, int precision, int exponent_digits, char separator) {
   const TDecimal number(value, precision, c_AnyDecimals);
   if (number.Exponent() > precision || number.Exponent() < -3) {
     return WriteScientific(out, number, number.Count(), exponent_digits, false, separator);
@@ -307,7 +307,7 @@ char* WriteGeneral(char* out, Extended value, int precision, int exponent_digits
 
 // A whole number of at most `precision` digits, as the general, fixed and number forms show it: nothing rounds, so it
 // is its own digits and their groups, then `decimals` zeros. Null, with nothing written, for any other value.
-char* WriteWholeNumber(char* out, Extended value, int precision, int decimals, char decimal_separator,
+char* WriteWholeNumber(char* out, const Extended& value, int precision, int decimals, char decimal_separator,
                        char group_separator) {
   if (value == 0) {
     *out++ = '0';
@@ -341,7 +341,7 @@ char* WriteWholeNumber(char* out, Extended value, int precision, int decimals, c
 }
 
 // The texts of WriteFloat below of a value that rounds, has more digits than the precision, or is no double.
-[[gnu::noinline]] char* WriteRounded(char* out, Extended value, TFloatFormat format, int precision, int digits,
+[[gnu::noinline]] char* WriteRounded(char* out, const Extended& value, TFloatFormat format, int precision, int digits,
                                      const TFormatSettings& settings) {
   using enum TFloatFormat;
   const char separator = settings.DecimalSeparator;
@@ -364,7 +364,7 @@ char* WriteWholeNumber(char* out, Extended value, int precision, int decimals, c
 
 // FloatToStrF's text at `out`, which has c_TextRoom characters of room and, for the currency form, those of the
 // currency string and a blank.
-char* WriteFloat(char* out, Extended value, TFloatFormat format, int precision, int digits,
+char* WriteFloat(char* out, const Extended& value, TFloatFormat format, int precision, int digits,
                  const TFormatSettings& settings) {
   using enum TFloatFormat;
   if (!IsFiniteValue(value)) return WriteNonFinite(out, value);
@@ -379,7 +379,7 @@ char* WriteFloat(char* out, Extended value, TFloatFormat format, int precision, 
   return WriteRounded(out, value, format, precision, digits, settings);
 }
 
-char* WriteGeneralFloat(char* out, Extended value, const TFormatSettings& settings) {
+char* WriteGeneralFloat(char* out, const Extended& value, const TFormatSettings& settings) {
   return WriteFloat(out, value, TFloatFormat::ffGeneral, c_DefaultPrecision, 0, settings);
 }
 
@@ -500,7 +500,7 @@ std::vector<TMaskSection> ParseMask(std::string_view mask) {
   return sections;
 }
 
-TDecimal RoundForSection(Extended value, const TMaskSection& section) {
+TDecimal RoundForSection(const Extended& value, const TMaskSection& section) {
   if (section.bScientific) return {value, std::clamp(section.nDigits, 1, c_MaxPrecision), c_AnyDecimals};
   return {value, c_MaxPrecision, section.nDigits - section.WholeDigits()};
 }
