@@ -32,10 +32,17 @@ void Forget(TByID& byID, const TID& id, const TRoteamentoOrder* order) {
 
 // Moves the order from the id it was kept under to its id now; `none` is the id under which nothing is kept.
 template <class TByID, class TID>
-void Rekey(TByID& byID, TID& kept, const std::type_identity_t<TID>& id, const std::type_identity_t<TID>& none,
-           const TRoteamentoOrder* order) {
+[[gnu::always_inline]] inline void Rekey(TByID& byID, TID& kept, const std::type_identity_t<TID>& id,
+                                         const std::type_identity_t<TID>& none, const TRoteamentoOrder* order) {
   if (kept == id) return;
-  if (kept != none) Forget(byID, kept, order);
+  // The index holds the order under the ids that the list keeps for it and no others, so one kept under none of this
+  // kind goes in without a look: an order's first client order id mostly comes with its first report.
+  if (kept == none) {
+    kept = id;
+    byID.emplace(kept, order);
+    return;
+  }
+  Forget(byID, kept, order);
   kept = id;
   if (kept != none) Note(byID, kept, order);
 }
