@@ -83,8 +83,9 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
   std::optional<TOrderStatus> lastStatus;
   const std::int64_t start = GetNanoTickCount();
   m_Manager.HandOver().m_mhPendingOrderFull.Clear();
-  // The end of an item is the moment of the budget's next test, unless a performance line was written between them.
-  std::int64_t now = GetNanoTickCount();
+  // The run's first test of the budget is made at its start; the end of an item is the moment of the next one, unless
+  // a performance line was written between them.
+  std::int64_t now = start;
   for (;;) {
     const bool bWithinBudget = now - start < c_nRunBudgetNs;
     if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {
