@@ -1,10 +1,28 @@
 #include "api/host_asset.h"
 
+#include <array>
+#include <string_view>
+
 #include "api/kept_wide_texts.h"
 #include "platform/encodings.h"
 
 namespace velmar {
 namespace {
+
+// A ticker is a few ASCII letters and digits: widened on the stack and copied into its text at once, where a
+// conversion would make the text unit by unit.
+std::u16string WideTicker(std::string_view ticker) {
+  std::array<char16_t, 32> units;
+  if (ticker.size() > units.size()) return Utf8ToUtf16(ticker);
+  unsigned bits = 0;
+  for (std::size_t at = 0; at < ticker.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(ticker[at]);
+    bits |= byte;
+    units[at] = byte;
+  }
+  if (bits >= 0x80) return Utf8ToUtf16(ticker);
+  return {units.data(), ticker.size()};
+}
 
 struct TExchangeTexts;
 
@@ -16,7 +34,7 @@ const std::u16string& WideExchange(std::uint8_t nBolsa) {
 }  // namespace
 
 THostAsset::THostAsset(const TAssetIdentifier& asset)
-    : m_strTicker(Utf8ToUtf16(asset.strTicker)),
+    : m_strTicker(WideTicker(asset.strTicker)),
       m_strExchange(WideExchange(asset.nBolsa)),
       m_Identifier{.Version = 0,
                    .Ticker = m_strTicker.c_str(),

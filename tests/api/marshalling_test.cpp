@@ -43,6 +43,31 @@ TEST(Marshalling, AnAssetForTheHostNamesItsOwnExchange) {
   EXPECT_EQ(std::u16string_view(futures.Identifier()->Ticker), u"WINJ24");
 }
 
+// A ticker's text for the host, at the lengths around the room in which an ASCII one is widened and with an accent:
+// each is the ticker's own characters, and the last byte of each is not lost.
+TEST(Marshalling, AnAssetForTheHostNamesItsTickerWhateverItsLength) {
+  const std::string longest(32, 'W');
+  const struct {
+    std::string ticker;
+    std::u16string expected;
+  } cases[] = {
+      {"", u""},
+      {"X", u"X"},
+      {"PETR4", u"PETR4"},
+      {"WINJ24F", u"WINJ24F"},
+      {"WDOFUT26", u"WDOFUT26"},
+      {longest, std::u16string(32, u'W')},
+      {longest + "Z", std::u16string(32, u'W') + u"Z"},
+      {"A\xC3\x87\xC3\x83O3", u"A\u00c7\u00c3O3"},
+      {longest.substr(1) + "\xC3\x89", std::u16string(31, u'W') + u"\u00c9"},
+  };
+  for (const auto& [ticker, expected] : cases) {
+    const THostAsset asset({ticker, 'B'});
+    EXPECT_EQ(std::u16string_view(asset.Identifier()->Ticker), expected) << ticker;
+    EXPECT_EQ(std::u16string_view(asset.IDRec().pchTicker), expected) << ticker;
+  }
+}
+
 TEST(Marshalling, ABlankTextHoldsNothingAboveTheSpace) {
   const char16_t loneSurrogate[] = {0xD800, 0};
   const struct {
