@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,23 @@ TWideText WideHolderOf(std::int32_t nBrokerID, const std::string& strAccountID) 
 }
 
 }  // namespace
+
+void* TConnectorCallbackManager::TOrderCallbackArgs::TTextMemory::do_allocate(std::size_t nBytes,
+                                                                              std::size_t nAlignment) {
+  void* at = m_Room.data() + m_nUsed;
+  std::size_t space = m_Room.size() - m_nUsed;
+  if (!std::align(nAlignment, nBytes, at, space)) return ::operator new(nBytes, std::align_val_t(nAlignment));
+  m_nUsed = static_cast<std::size_t>(static_cast<std::byte*>(at) - m_Room.data()) + nBytes;
+  return at;
+}
+
+void TConnectorCallbackManager::TOrderCallbackArgs::TTextMemory::do_deallocate(void* pMemory, std::size_t /*nBytes*/,
+                                                                               std::size_t nAlignment) {
+  const auto* memory = static_cast<const std::byte*>(pMemory);
+  const std::less<const std::byte*> before;
+  if (!before(memory, m_Room.data()) && before(memory, m_Room.data() + m_Room.size())) return;
+  ::operator delete(pMemory, std::align_val_t(nAlignment));
+}
 
 // The client order id and the message text are written under the orders' data lock, and read here under it once.
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order, TDates dates)

@@ -19,9 +19,24 @@ namespace velmar {
 struct TConnectorCallbackManager::TOrderCallbackArgs {
  private:
   // Room for the texts that are converted for the call, the client order id and the message: those of most orders
-  // fit, so that making the arguments allocates nothing for them. First, so that it outlives the texts.
-  std::array<std::byte, 256> m_Room;
-  std::pmr::monotonic_buffer_resource m_Memory{m_Room.data(), m_Room.size()};
+  // fit, so that making the arguments allocates nothing for them. What does not fit comes from the heap and goes back
+  // to it when its text lets it go; what the room gave is given back when the arguments go.
+  class TTextMemory final : public std::pmr::memory_resource {
+   public:
+    TTextMemory() = default;
+    TTextMemory(const TTextMemory&) = delete;
+    TTextMemory& operator=(const TTextMemory&) = delete;
+
+   private:
+    void* do_allocate(std::size_t nBytes, std::size_t nAlignment) override;
+    void do_deallocate(void* pMemory, std::size_t nBytes, std::size_t nAlignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& Other) const noexcept override { return this == &Other; }
+
+    alignas(std::max_align_t) std::array<std::byte, 256> m_Room;
+    std::size_t m_nUsed = 0;
+  };
+  // First, so that it outlives the texts.
+  TTextMemory m_Memory;
 
  public:
   THostAsset Asset;

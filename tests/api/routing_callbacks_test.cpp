@@ -247,7 +247,8 @@ TEST_F(OrderCallbacks, AnOrderChangeNamesTheHolderAsTheAccountNamesItThen) {
   EXPECT_THAT(holderAfter("Ana"), naming("Ana"));
 }
 
-// The client order id and the message are converted for the call whatever their length, beyond ASCII too.
+// The client order id and the message are converted for the call whatever their length, beyond ASCII too: short,
+// side by side in the arguments' own room, or beyond it.
 TEST_F(OrderCallbacks, AnOrderChangeGivesLongAndAccentedTextsWhole) {
   SetOrderCallback(nullptr);
   const std::string clOrdID = std::string(150, 'C') + "-\u00e7-" + std::string(150, 'D');
@@ -258,6 +259,9 @@ TEST_F(OrderCallbacks, AnOrderChangeGivesLongAndAccentedTextsWhole) {
   KrovanOrderRec shortReport = Report("1001", "S-1", 45);
   shortReport.strMessage = "ok";
   TRoteamentoOrder* shortOrder = AddOrder(shortReport);
+  KrovanOrderRec usualReport = Report("1001", "S1A2D33CDB17-105", 46);
+  usualReport.strMessage = "Ordem aceita pelo servidor de roteamento";
+  TRoteamentoOrder* usualOrder = AddOrder(usualReport);
   const auto whole = [](const std::string& id, const std::string& text) {
     return AllOf(SizeIs(2), Each(AllOf(HasSubstr(" Ana Lima " + id + " PartiallyFilled "), EndsWith(" " + text))));
   };
@@ -266,6 +270,7 @@ TEST_F(OrderCallbacks, AnOrderChangeGivesLongAndAccentedTextsWhole) {
   const std::string messageHeard = "Ordem n\xE3o aceita: " + std::string(300, 'm');
   EXPECT_THAT(Change(order), whole(clOrdIDHeard, messageHeard));
   EXPECT_THAT(Change(shortOrder), whole("S-1", "ok"));
+  EXPECT_THAT(Change(usualOrder), whole("S1A2D33CDB17-105", "Ordem aceita pelo servidor de roteamento"));
   EXPECT_THAT(Change(order), whole(clOrdIDHeard, messageHeard));
 }
 
