@@ -43,6 +43,25 @@ const TEntry* FindByInnerType(const TEntry (&table)[N], decltype(TEntry::nInnerT
   return found != std::end(table) ? found : nullptr;
 }
 
+// For each byte of inner type, the place of its entry in a decoder's dispatch table, one past it, or 0 for a type that
+// the table lacks; of entries of one type, the first. For a table of byte-sized types, made by the compiler.
+template <class TEntry, std::size_t N>
+requires(sizeof(TEntry::nInnerType) == 1 &&
+         N < 255) constexpr std::array<std::uint8_t, 256> PlacesByInnerType(const TEntry (&table)[N]) {
+  std::array<std::uint8_t, 256> places{};
+  for (std::size_t i = N; i-- > 0;)
+    places[static_cast<std::uint8_t>(table[i].nInnerType)] = static_cast<std::uint8_t>(i + 1);
+  return places;
+}
+
+// The entry that those places give for an inner type, or none.
+template <class TEntry, std::size_t N>
+const TEntry* FindByInnerType(const TEntry (&table)[N], const std::array<std::uint8_t, 256>& places,
+                              decltype(TEntry::nInnerType) innerType) {
+  const std::uint8_t place = places[static_cast<std::uint8_t>(innerType)];
+  return place != 0 ? &table[place - 1] : nullptr;
+}
+
 // A broker's decoding state, begun on its first message. Each state is held apart, so a reference to it stays good.
 template <class TBrokerRec>
 TBrokerRec& BrokerDecoding(std::vector<std::unique_ptr<TBrokerRec>>& brokers, std::int32_t nBrokerID) {

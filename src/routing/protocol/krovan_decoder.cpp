@@ -156,7 +156,9 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
       {MsgKrovanRiskZeroingMonitor, DecodeIn<&TKrovanRiskDecoder::ProcessRiskZeroingMonitor>,
        "ProcessRiskZeroingMonitor: "},
   };
-  return FindByInnerType(c_arDecoders, innerType);
+  // Every broker message is looked up.
+  static constexpr std::array<std::uint8_t, 256> c_arPlaces = PlacesByInnerType(c_arDecoders);
+  return FindByInnerType(c_arDecoders, c_arPlaces, innerType);
 }
 
 TKrovanProtocolDecoder::TKrovanProtocolDecoder(TKrovanClientProcessor& parent)
