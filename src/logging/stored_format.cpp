@@ -22,6 +22,7 @@ TFormat::TPlainKind PlainKindOf(const TFormat::TFormatArg& specifier) {
   if (format == "%d") return pkSigned;
   if (format == "%u") return pkUnsigned;
   if (format == "%f" || format == "%.2f") return pkFixed;
+  if (format == "%m") return pkCurrency;
   return pkNone;
 }
 
@@ -117,14 +118,15 @@ bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string
     text = {start, static_cast<std::size_t>(digits - start)};
   } else {
     if (!argument.IsExtended()) return false;
-    text = FixedText(argument.ExtendedValue());
+    text = FixedText(argument.ExtendedValue(), specifier.Plain == pkCurrency);
   }
   ++m_nPosition;
   return true;
 }
 
-// A text is valid until eight others are made.
-std::string_view TFormat::TArgumentTexts::FixedText(Extended value) {
+// A text is valid until eight others are made. An amount of money has the settings' own decimals, as the formatter
+// gives "%m".
+std::string_view TFormat::TArgumentTexts::FixedText(Extended value, bool bCurrency) {
   std::array<unsigned char, sizeof(Extended)> bytes;
   std::memcpy(bytes.data(), &value, sizeof(Extended));
   std::uint64_t mantissa;
@@ -132,8 +134,9 @@ std::string_view TFormat::TArgumentTexts::FixedText(Extended value) {
   std::memcpy(&mantissa, bytes.data(), sizeof(mantissa));
   std::memcpy(&high, bytes.data() + sizeof(mantissa), sizeof(high));
   const TFormatSettings& settings = FormatSettings();
-  return m_Room.KnownFixed.Find({mantissa, high, &settings}, [&](std::string& text) {
-    text = FloatToStrF(value, TFloatFormat::ffFixed, 18, 2, settings);
+  return m_Room.KnownFixed.Find({mantissa, high, bCurrency, &settings}, [&](std::string& text) {
+    text = bCurrency ? FloatToStrF(value, TFloatFormat::ffCurrency, 18, settings.CurrencyDecimals, settings)
+                     : FloatToStrF(value, TFloatFormat::ffFixed, 18, 2, settings);
   });
 }
 

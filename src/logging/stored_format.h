@@ -43,7 +43,7 @@ class TRecentTexts {
 
 struct TFormat {
   // The specifiers that are written without the general formatter.
-  enum class TPlainKind : std::uint8_t { pkNone, pkText, pkSigned, pkUnsigned, pkFixed };
+  enum class TPlainKind : std::uint8_t { pkNone, pkText, pkSigned, pkUnsigned, pkFixed, pkCurrency };
 
   struct TFormatArg {
     std::string strFmtText;     // from the "%" to the conversion character
@@ -59,11 +59,13 @@ struct TFormat {
     // into, each where the views taken of them stay valid.
     std::vector<velmar::TFormatArg> arTaken;
     std::vector<std::string> arMade;
-    // The last few texts of the plain fixed-point specifiers, each with the bits of its number and the settings that
-    // it was written in: an order's entries show the same prices and amounts again and again.
+    // The last few texts of the plain fixed-point and currency specifiers, each with the bits of its number, its
+    // form and the settings that it was written in: an order's entries show the same prices and amounts again and
+    // again.
     struct TFixedKey {
       std::uint64_t nMantissa = 0;
       std::uint16_t nHigh = 0;
+      bool bCurrency = false;
       const TFormatSettings* pSettings = nullptr;
       bool operator==(const TFixedKey&) const = default;
     };
@@ -91,10 +93,10 @@ struct TFormat {
     std::string_view Next();
 
    private:
-    // A specifier of one plain string, whole number or fixed-point number, as most are, is written without the
-    // general formatter, with the same text; a string is not even copied.
+    // A specifier of one plain string, whole number, fixed-point number or amount of money, as most are, is written
+    // without the general formatter, with the same text; a string is not even copied.
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
-    std::string_view FixedText(Extended value);
+    std::string_view FixedText(Extended value, bool bCurrency);
     std::string_view DateText(const TLogDateArg& date);
     std::string_view NameText(const TLogEnumArg& name);
     // Out of line, so that the plain way keeps few registers.

@@ -567,6 +567,10 @@ TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
       {"%s", 'c', "c"},
       {"%f", 27.5, "27.50"},
       {"%.2f", -0.125, "-0.13"},  // halves away from zero
+      {"%m", Currency{-12'345}, "-$ 1.23"},
+      {"%m", 1'234'567.875, "$ 1,234,567.88"},
+      {"%m", 0.0, "$ 0.00"},
+      {"%m", 7, ""},
       {"%f", 7, ""},
       {"%s", 7, ""},
       {"%d", "7", ""},
@@ -585,16 +589,19 @@ TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   }
 }
 
+// The texts that a writer with `room` makes of a block's two arguments, with a blank between them.
+std::string TwoArgumentTexts(const TFormat& format, const TFmtBlock& block, TFormat::TTextRoom& room) {
+  TFormat::TArgumentTexts arguments(format, block.View(), room);
+  std::string first(arguments.Next());
+  return first + " " + std::string(arguments.Next());
+}
+
 // A writer keeps the texts of its last few fixed-point numbers from entry to entry: each is the number's own in the
 // settings of the moment, whatever the writer made before.
 TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachNumberAsItIs) {
   const TFormat format = TFormat::Parse("%f %.2f");
   TFormat::TTextRoom room;
-  const auto texts = [&](const TFmtBlock& block) {
-    TFormat::TArgumentTexts arguments(format, block.View(), room);
-    std::string first(arguments.Next());
-    return first + " " + std::string(arguments.Next());
-  };
+  const auto texts = [&](const TFmtBlock& block) { return TwoArgumentTexts(format, block, room); };
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 10; ++i) {
       EXPECT_EQ(texts(TFmtBlock("%f %.2f", {i + 0.25, 1.5})), fmt::format("{}.25 1.50", i)) << round << " " << i;
@@ -605,6 +612,25 @@ TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachNumberAsItIs) {
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2,25 1,50");
   SetFormatSettings(before);
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2.25 1.50");
+}
+
+// An amount of money is kept apart from the same number's fixed-point text, and follows the settings' currency.
+TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachAmountInItsOwnForm) {
+  const TFormat format = TFormat::Parse("%f %m");
+  TFormat::TTextRoom room;
+  const auto texts = [&](const TFmtBlock& block) { return TwoArgumentTexts(format, block, room); };
+  EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, 2.25})), "2.25 $ 2.25");
+  EXPECT_EQ(texts(TFmtBlock("%f %m", {2.5, 2.25})), "2.50 $ 2.25");
+  EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, 2.5})), "2.25 $ 2.50");
+  const TFormatSettings before = ChangeSettings([](TFormatSettings& reais) {
+    reais.CurrencyString = "R$";
+    reais.CurrencyDecimals = 3;
+    reais.DecimalSeparator = ',';
+    reais.ThousandSeparator = '.';
+  });
+  EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, -1'234.5})), "2,25 -R$ 1.234,500");
+  SetFormatSettings(before);
+  EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, -1'234.5})), "2.25 -$ 1,234.50");
 }
 
 TEST(FmtBlock, AnArgumentThatIsMissingOrDoesNotFitIsDescribed) {
