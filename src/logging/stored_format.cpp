@@ -63,12 +63,6 @@ std::vector<std::string> TFormat::FormatArguments(TFmtBlockView block) const {
   return texts;
 }
 
-std::string_view TFormat::TArgumentTexts::Next() {
-  const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
-  if (std::string_view text; TakePlain(specifier, text)) return text;
-  return FormatGeneral(specifier);
-}
-
 std::string_view TFormat::TArgumentTexts::FormatGeneral(const TFormatArg& specifier) {
   const std::size_t first = m_nPosition;
   std::vector<velmar::TFormatArg>& taken = m_Room.arTaken;
@@ -88,7 +82,9 @@ std::string_view TFormat::TArgumentTexts::FormatGeneral(const TFormatArg& specif
   return m_Room.strText;
 }
 
-bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string_view& text) {
+// In line in Next, which every argument of every entry goes through.
+[[gnu::always_inline]] inline bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier,
+                                                                      std::string_view& text) {
   using enum TPlainKind;
   if (specifier.Plain == pkNone || m_nPosition >= m_Block.arArgs.size()) return false;
   const TVarRecByCopy& argument = m_Block.arArgs[m_nPosition];
@@ -122,6 +118,12 @@ bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string
   }
   ++m_nPosition;
   return true;
+}
+
+std::string_view TFormat::TArgumentTexts::Next() {
+  const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
+  if (std::string_view text; TakePlain(specifier, text)) return text;
+  return FormatGeneral(specifier);
 }
 
 // A text is valid until eight others are made. An amount of money has the settings' own decimals, as the formatter
