@@ -190,8 +190,24 @@ constexpr std::size_t c_nLocalClockStart = c_nThreadColumnEnd + c_nCheckColumnSi
 constexpr std::size_t c_nServerClockStart = c_nLocalClockStart + 15;
 
 template <class Time>
+bool FitsSecondColumns(const Time& time) {
+  return time.wHour < 100 && time.wMinute < 100 && time.wSecond < 100;
+}
+
+template <class Time>
 bool FitsClockColumn(const Time& time) {
-  return time.wHour < 100 && time.wMinute < 100 && time.wSecond < 100 && time.wMilliseconds < 1'000;
+  return FitsSecondColumns(time) && time.wMilliseconds < 1'000;
+}
+
+// The hour, the minute and the second of a time as one word, which two times of one second share.
+template <class Time>
+std::uint64_t SecondOf(const Time& time) {
+  static_assert(offsetof(Time, wMinute) == offsetof(Time, wHour) + 2 &&
+                offsetof(Time, wSecond) == offsetof(Time, wHour) + 4 &&
+                offsetof(Time, wMilliseconds) == offsetof(Time, wHour) + 6);
+  std::uint64_t fields;
+  std::memcpy(&fields, &time.wHour, sizeof fields);
+  return fields & 0x0000'FFFF'FFFF'FFFFU;  // without the milliseconds, the last field
 }
 
 // Whether the origin's date and clocks fit the columns of their narrowest widths, so that the next origin's may be
@@ -211,12 +227,21 @@ bool IsSameOrigin(const TLineOrigin& last, const TLineOrigin& next) {
          std::memcmp(&last.LocalTime, &next.LocalTime, sizeof(TLocalTime) + sizeof(TServerTime)) == 0;
 }
 
+// A clock's columns written over the last one's, which fit them: only the milliseconds where the second is the same.
 template <class Time>
-void WriteClock(char* at, const Time& time) {
-  PutTwoDigits(at, time.wHour);
-  PutTwoDigits(at + 3, time.wMinute);
-  PutTwoDigits(at + 6, time.wSecond);
-  PutThreeDigits(at + 9, time.wMilliseconds);
+void RewriteClock(char* at, const Time& last, const Time& next) {
+  if (SecondOf(next) != SecondOf(last)) {
+    PutTwoDigits(at, next.wHour);
+    PutTwoDigits(at + 3, next.wMinute);
+    PutTwoDigits(at + 6, next.wSecond);
+  }
+  PutThreeDigits(at + 9, next.wMilliseconds);
+}
+
+// Whether a clock fits the columns that the last one's fitted, as it does when their second is the same.
+template <class Time>
+bool FitsAfter(const Time& last, const Time& next) {
+  return next.wMilliseconds < 1'000 && (SecondOf(next) == SecondOf(last) || FitsSecondColumns(next));
 }
 
 // The columns of a text whose origin differs from the last one's in its thread and clocks alone, written over the last
@@ -224,12 +249,12 @@ void WriteClock(char* at, const Time& time) {
 // its date differs or a field is wider than its column. Where it is true, the next origin's columns fit too.
 bool RewriteColumns(char* columns, const TLineOrigin& last, const TLineOrigin& next) {
   if (next.LocalTime.wDay != last.LocalTime.wDay || next.LocalTime.wMonth != last.LocalTime.wMonth ||
-      !FitsClockColumn(next.LocalTime) || !FitsClockColumn(next.ServerTime)) {
+      !FitsAfter(last.LocalTime, next.LocalTime) || !FitsAfter(last.ServerTime, next.ServerTime)) {
     return false;
   }
   if (next.ThreadID != last.ThreadID) WriteThreadColumn(columns, next.ThreadID);
-  WriteClock(columns + c_nLocalClockStart, next.LocalTime);
-  WriteClock(columns + c_nServerClockStart, next.ServerTime);
+  RewriteClock(columns + c_nLocalClockStart, last.LocalTime, next.LocalTime);
+  RewriteClock(columns + c_nServerClockStart, last.ServerTime, next.ServerTime);
   return true;
 }
 

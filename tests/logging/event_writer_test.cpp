@@ -164,6 +164,10 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   TLineOrigin clocks = base;
   clocks.LocalTime = {2024, 3, 6, 9, 23, 59, 58, 999};
   clocks.ServerTime = {2024, 3, 6, 10, 0, 1, 0, 0};
+  // One field of a second's, of either clock, with the same milliseconds.
+  const TLineOrigin second{base.ThreadID, {2024, 3, 6, 9, 10, 15, 3, 250}, base.ServerTime};
+  const TLineOrigin minute{base.ThreadID, base.LocalTime, {2024, 3, 6, 9, 11, 1, 0, 7}};
+  const TLineOrigin hour{base.ThreadID, {2024, 3, 6, 9, 11, 15, 2, 250}, base.ServerTime};
   // Threads whose ids take eight, one, five and four hexadecimal digits, one after the other.
   std::vector<TLineOrigin> threads;
   for (const TThreadID id : {0xABCDEF12U, 0U, 0x10000U, 0xFFFFU}) {
@@ -181,8 +185,10 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
                            {2024, 3, 6, 9, 65'535, 65'535, 65'535, 65'535}};
   TEventLogFile file;
   file.Open(Path("a.log"));
-  for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base, clocks, base})
+  for (const TLineOrigin& origin :
+       {base, base, thread, thread, local, server, day, base, clocks, base, second, minute, hour, base}) {
     file.Append("x", origin);
+  }
   for (const TLineOrigin& origin : threads) file.Append("x", origin);
   for (const TLineOrigin& origin :
        {wideMilliseconds, base, wideHour, base, wideDay, wideDayLater, base, server, widest, base}) {
@@ -199,6 +205,8 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
                   "#1a2b 09/03 10:15:02.251 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x",
                   "#1a2b 07/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 09/03 23:59:58.999 | 00:01:00.000 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1a2b 09/03 10:15:03.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:01:00.007 : x",
+                  "#1a2b 09/03 11:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#abcd 09/03 10:15:02.250 | 11:00:00.007 : x", "#0000 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1000 09/03 10:15:02.250 | 11:00:00.007 : x", "#ffff 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 09/03 10:15:02.1000 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
