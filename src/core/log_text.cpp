@@ -10,6 +10,7 @@
 #include "core/translator.h"
 #include "platform/date_time_text.h"
 #include "platform/number_text.h"
+#include "platform/number_text_buffer.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -129,6 +130,15 @@ std::string TLogNumber::Text() const {
     case TKind::General: break;
   }
   return FloatToStr(m_Value, *m_pSettings);
+}
+
+void TLogNumber::AppendTo(fmt::memory_buffer& line) const {
+  switch (m_Kind) {
+    case TKind::Amount: return AppendCurrToStr(line, m_Amount, *m_pSettings);
+    case TKind::Formed: return AppendFloatToStrF(line, m_Value, m_Format, m_nPrecision, m_nDigits, *m_pSettings);
+    case TKind::General: break;
+  }
+  AppendFloatToStr(line, m_Value, *m_pSettings);
 }
 
 std::string DateTimeToLogStr(TDateTime value) { return TLogDate::Of(value).Text(); }

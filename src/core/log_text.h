@@ -88,7 +88,7 @@ class TLogDateTime {
 class TLogNumber {
  public:
   using TLogByValue = void;
-  using TLogPlainText = void;  // its formatter writes its text as a string
+  using TLogPlainText = void;  // its formatter writes its text as a string, which AppendTo appends
 
   explicit TLogNumber(Extended value) : m_Value(value) {}
   explicit TLogNumber(Currency amount) : m_Amount(amount), m_Kind(TKind::Amount) {}
@@ -96,6 +96,8 @@ class TLogNumber {
       : m_Value(value), m_Kind(TKind::Formed), m_Format(format), m_nPrecision(precision), m_nDigits(digits) {}
 
   std::string Text() const;
+  // The same text, appended to the line with no string of its own.
+  void AppendTo(fmt::memory_buffer& line) const;
 
  private:
   enum class TKind : std::uint8_t { General, Amount, Formed };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/coin_colors.h"
 #include "core/inverted_file.h"
@@ -364,6 +368,44 @@ TEST_F(LanguageFormats, KeptDatesAndNumbersReadAsWhenTheyWereTaken) {
             "01/02/1970 18:00:00 | 30/12/1899 | 01/02/1970 00:00:00.000 | 1234.5 | -1.2345");
   EXPECT_EQ(fmt::format("{} | {}", grouped, fixed), "1,234.50 | -0.50");
   EXPECT_EQ(fmt::format("{} {}", TLogNumber(1'234.5), TLogDate::Of(25'570)), "1234,5 02/01/1970");
+}
+
+// A kept number appended to a line reads as its text does, in each of its kinds and in the settings of when it was
+// taken, behind what the line holds, where the line's room ends and past it.
+TEST_F(LanguageFormats, AKeptNumberAppendedToALineReadsAsItsText) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetLanguageFormatSettings();
+  const std::pair<TLogNumber, std::string_view> cases[] = {
+      {TLogNumber(1'234.5), "1234.5"},
+      {TLogNumber(0.0), "0"},
+      {TLogNumber(-0.125), "-0.125"},
+      {TLogNumber(Currency{-12'345}), "-1.2345"},
+      {TLogNumber(Currency{10'000}), "1"},
+      {TLogNumber(Currency{123'456'789}), "12345.6789"},
+      {TLogNumber(1'234.5, TFloatFormat::ffNumber, 18, 2), "1,234.50"},
+      {TLogNumber(-1'234'567.891, TFloatFormat::ffNumber, 18, 2), "-1,234,567.89"},
+      {TLogNumber(-0.5, TFloatFormat::ffFixed, 18, 2), "-0.50"},
+      {TLogNumber(42.0, TFloatFormat::ffFixed, 18, 0), "42"},
+      {TLogNumber(0.5, TFloatFormat::ffFixed, 18, 3), "0.500"},
+  };
+  UseLanguage(TVelmarLanguage::ES_ES);
+  SetLanguageFormatSettings();
+  const std::string pad(fmt::memory_buffer().capacity(), '.');
+  for (const auto& [number, text] : cases) {
+    EXPECT_EQ(number.Text(), text);
+    for (const std::size_t before : {std::size_t{0}, pad.size() - 12, pad.size() - 3, pad.size(), pad.size() + 1}) {
+      fmt::memory_buffer line;
+      line.append(std::string_view(pad.data(), std::min(before, pad.size())));
+      if (before > pad.size()) line.push_back('|');
+      number.AppendTo(line);
+      const std::string ahead = before > pad.size() ? pad + "|" : pad.substr(0, before);
+      EXPECT_EQ(fmt::to_string(line), ahead + std::string(text)) << text << " " << before;
+    }
+  }
+  const TLogNumber grouped(1'234.5, TFloatFormat::ffNumber, 18, 2);
+  fmt::memory_buffer line;
+  grouped.AppendTo(line);
+  EXPECT_EQ(fmt::to_string(line), "1.234,50");
 }
 
 TEST_F(LanguageFormats, KeptDateTimesReadAsDateTimeToStrWroteThemWhenTaken) {
