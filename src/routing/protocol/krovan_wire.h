@@ -107,13 +107,14 @@ class TKrovanReader : public TByteReader {
     if (!AsciiByteTextInto(field) && !TextInto(field.strText, field.Form)) field.strText.clear();
   }
   // Most texts are short ASCII behind a byte of length, which every encoding but UTF-16 reads as itself: such a text,
-  // all there, is copied as it lies. Any other is left to TextInto, which reads the same.
+  // all there, is copied as it lies, and an empty one, as many optional texts are, is not looked at. Any other is left
+  // to TextInto, which reads the same.
   bool AsciiByteTextInto(TTextField<std::string> field) {
     if (field.Form.prefix != TLengthPrefix::Byte || field.Form.encoding == TTextEncoding::Utf16) return false;
     const TByteSpan rest = Rest();
     if (rest.empty() || rest[0] >= rest.size()) return false;
     const std::string_view chars = AsChars(rest.subspan(1, rest[0]));
-    if (!IsAscii(chars)) return false;
+    if (!chars.empty() && !IsAscii(chars)) return false;
     field.strText.assign(chars);
     Skip(1 + chars.size());
     return true;
