@@ -427,6 +427,20 @@ std::string TextOf(std::size_t room, const Write& write) {
   return text;
 }
 
+// Zero in the general, fixed and number forms, the commonest value of a log line's numbers: a "0" and `decimals`
+// zeros after the separator, as WriteWholeNumber gives it, without a sign for a negative zero.
+bool IsPlainZero(const Extended& value, TFloatFormat format) {
+  return value == 0 && format != TFloatFormat::ffExponent && format != TFloatFormat::ffCurrency;
+}
+
+std::size_t WriteZero(char* out, TFloatFormat format, int digits, char separator) {
+  const int decimals = format == TFloatFormat::ffGeneral ? 0 : std::clamp(digits, 0, c_MaxPrecision);
+  out[0] = '0';
+  out[1] = separator;
+  std::memset(out + 2, '0', c_MaxPrecision);
+  return decimals > 0 ? static_cast<std::size_t>(2 + decimals) : 1;
+}
+
 template <class Write>
 void AppendTextOf(fmt::memory_buffer& out, std::size_t room, const Write& write) {
   const std::size_t size = out.size();
@@ -545,6 +559,10 @@ std::string HexDigits(std::uint64_t value, int min_digits) {
 
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
                         const TFormatSettings& settings) {
+  if (IsPlainZero(value, format)) {
+    char text[2 + c_MaxPrecision];
+    return {text, WriteZero(text, format, digits, settings.DecimalSeparator)};
+  }
   return TextOf(TextRoom(format, settings),
                 [&](char* out) { return WriteFloat(out, value, format, precision, digits, settings); });
 }
@@ -559,6 +577,12 @@ std::string CurrToStr(Currency value, const TFormatSettings& settings) {
 
 void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format, int precision, int digits,
                        const TFormatSettings& settings) {
+  if (IsPlainZero(value, format)) {
+    const std::size_t size = out.size();
+    out.try_reserve(size + 2 + c_MaxPrecision);
+    out.try_resize(size + WriteZero(out.data() + size, format, digits, settings.DecimalSeparator));
+    return;
+  }
   AppendTextOf(out, TextRoom(format, settings),
                [&](char* at) { return WriteFloat(at, value, format, precision, digits, settings); });
 }

@@ -114,6 +114,7 @@ TEST(NumberText, FixedForms) {
   EXPECT_EQ(FloatToStrF(0, ffFixed, 18, 2), "0.00");
   EXPECT_EQ(FloatToStrF(-1'234.5, ffCurrency, 15, 2, c_Brazil), "-R$ 1.234,50");
   EXPECT_EQ(FloatToStrF(0.5, ffCurrency, 15, 0, c_Brazil), "R$ 1");
+  EXPECT_EQ(FloatToStrF(-0.0, ffCurrency, 18, 2, c_Brazil), "R$ 0,00");
   // The longest: eighteen whole digits in six groups, and eighteen decimals.
   EXPECT_EQ(FloatToStrF(-123'456'789'012'345'678.0L, ffNumber, 18, 18), "-123,456,789,012,345,678.000000000000000000");
   EXPECT_EQ(FloatToStrF(-0x1p-13, ffGeneral, 18, 0), "-0.0001220703125");
@@ -220,6 +221,9 @@ TEST(NumberText, WholeNumbersUpToThePrecisionShowAllTheirDigits) {
       {100, ffGeneral, 2, 0, "1E2"},
       {99, ffGeneral, 2, 0, "99"},
       {-0.0, ffNumber, 18, 1, "0.0"},
+      {0, ffFixed, 18, 25, "0.000000000000000000"},
+      {-0.0, ffGeneral, 18, 4, "0"},
+      {0, ffExponent, 3, 0, "0.00E+0"},
   };
   for (const auto& [value, format, precision, digits, text] : cases) {
     EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << value << ' ' << precision;
