@@ -877,23 +877,35 @@ class TLiteralFormats {
   };
 
   // Null once the slots near the format's own are all taken by others, which the library's few thousand formats do
-  // not come near.
-  const TEntry* Find(std::string_view text) {
-    std::size_t slot =
+  // not come near. Nearly every format is in its own slot, which is looked at in line.
+  [[gnu::always_inline]] const TEntry* Find(std::string_view text) {
+    const std::size_t slot =
         (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * c_nSpread) >> (64 - c_nSlotBits);
-    for (std::size_t probe = 0; probe < c_nMaxProbes; ++probe, slot = (slot + 1) % m_arSlots.size()) {
-      const TEntry* entry = m_arSlots[slot].load(std::memory_order_acquire);
-      if (!entry) entry = Add(m_arSlots[slot], text);
-      // The same address and size hold the same text: both are a literal's.
-      if (entry->strText.data() == text.data() && entry->strText.size() == text.size()) return entry;
-    }
-    return nullptr;
+    const TEntry* const entry = m_arSlots[slot].load(std::memory_order_acquire);
+    if (entry && IsOf(*entry, text)) [[likely]]
+      return entry;
+    return Search(slot, text);
   }
 
  private:
   static constexpr int c_nSlotBits = 13;
   static constexpr std::uint64_t c_nSpread = 0x9E37'79B9'7F4A'7C15U;  // 2^64 over the golden ratio
   static constexpr std::size_t c_nMaxProbes = 32;
+
+  // The same address and size hold the same text: both are a literal's.
+  static bool IsOf(const TEntry& entry, std::string_view text) {
+    return entry.strText.data() == text.data() && entry.strText.size() == text.size();
+  }
+
+  // The slots from the format's own on, adding it to the first free one.
+  [[gnu::noinline]] const TEntry* Search(std::size_t slot, std::string_view text) {
+    for (std::size_t probe = 0; probe < c_nMaxProbes; ++probe, slot = (slot + 1) % m_arSlots.size()) {
+      const TEntry* entry = m_arSlots[slot].load(std::memory_order_acquire);
+      if (!entry) entry = Add(m_arSlots[slot], text);
+      if (IsOf(*entry, text)) return entry;
+    }
+    return nullptr;
+  }
 
   // The slot's entry: this one, or the one that another thread put there first.
   static const TEntry* Add(std::atomic<const TEntry*>& slot, std::string_view text) {
@@ -908,9 +920,8 @@ class TLiteralFormats {
   std::array<std::atomic<const TEntry*>, std::size_t{1} << c_nSlotBits> m_arSlots{};
 };
 
-}  // namespace
-
-namespace {
+// Made before the program starts, with no first use's guard, and never destroyed: its slots are all that it holds.
+constinit TLiteralFormats g_LiteralFormats;
 
 // FormatLine's way, for either kind of arguments.
 template <class Arguments>
@@ -944,7 +955,7 @@ template <class Arguments>
 void WriteLiteralLine(fmt::memory_buffer& line, TLiteralText format, const Arguments& arguments) {
   const std::string_view text(format.View().data(), format.View().size());
   if (IsLoneField(text)) return WriteLoneField(line, text, arguments);
-  const TLiteralFormats::TEntry* const known = ProcessWide<TLiteralFormats>().Find(text);
+  const TLiteralFormats::TEntry* const known = g_LiteralFormats.Find(text);
   if (!known) return WriteLine(line, text, arguments);
   if (!known->bParsed) return WriteByFmt(line, text, arguments);
   known->Fields.Write(line, text, arguments);

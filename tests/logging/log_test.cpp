@@ -645,6 +645,44 @@ TEST(Log, AFormatAtTheAddressOfAnotherIsReadAfresh) {
   EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> PETR4/42");
 }
 
+// Literal formats that are first looked for where others were kept: "F{}#00" to "F{}#23", in an array constant of
+// static storage, each 10,946 bytes after the one before, a Fibonacci number, which the slots' spread of addresses
+// puts in one slot or the next for three or four formats in a row.
+constexpr std::size_t c_nCrowdedFormats = 24, c_nCrowdedStride = 10'946;
+struct TCrowdedFormats {
+  char arTexts[c_nCrowdedFormats][c_nCrowdedStride];
+};
+constexpr TCrowdedFormats c_CrowdedFormats = [] {
+  TCrowdedFormats formats{};
+  for (std::size_t number = 0; number < c_nCrowdedFormats; ++number) {
+    char* const text = formats.arTexts[number];
+    text[0] = 'F';
+    text[1] = '{';
+    text[2] = '}';
+    text[3] = '#';
+    text[4] = static_cast<char>('0' + number / 10);
+    text[5] = static_cast<char>('0' + number % 10);
+  }
+  return formats;
+}();
+
+template <std::size_t... Number>
+void WriteCrowdedFormats(std::index_sequence<Number...>) {
+  (AppendLogTest(c_CrowdedFormats.arTexts[Number], static_cast<int>(Number) * 7), ...);
+}
+
+// Each literal format reads as its own text, the first time and again, when others were kept where it is looked for.
+TEST(Log, LiteralFormatsLookedForWhereOthersWereKeptReadAsTheirOwn) {
+  TLogCapture log;
+  std::vector<std::string> expected;
+  for (int round = 0; round < 2; ++round) {
+    WriteCrowdedFormats(std::make_index_sequence<c_nCrowdedFormats>());
+    for (std::size_t number = 0; number < c_nCrowdedFormats; ++number)
+      expected.push_back(fmt::format("#Log#Test       F{}#{:02}", number * 7, number));
+  }
+  EXPECT_EQ(log.Lines(), expected);
+}
+
 // Literal formats, which every thread finds by their address once one has read them: each thread writes each of them
 // twice, all at once, and reads its own text every time; fmt's failures stay its own. A literal that is the end of
 // another is one with an address of its own, or one inside the other's with a size of its own.
