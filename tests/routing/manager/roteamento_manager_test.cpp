@@ -121,6 +121,26 @@ TEST_F(RoteamentoManager, AResultsLineShowsItsTextsWholeWhateverTheirLength) {
   PumpMessages();
 }
 
+// A day's totals show their asset by its text, with its exchange and feed where it has an exchange; the line keeps
+// the asset that it was given, whatever becomes of the record.
+TEST_F(RoteamentoManager, ADaysTotalsLineNamesItsAsset) {
+  const std::pair<TAssetIdentifier, std::string_view> assets[] = {
+      {{"PETR4", 'B'}, "PETR4_B_0"}, {{"WINZ26", 'F', TFeedType::ftDefault}, "WINZ26_F_0"}, {{"IBOV", 0}, "IBOV"}};
+  for (const auto& [asset, text] : assets) {
+    m_Manager->Intake().SafeAddDailyPosition({.nBrokerID = 88,
+                                              .strAccountID = "A",
+                                              .strSubAccountID = "S",
+                                              .AssetID = asset,
+                                              .nConsolBuyQtd = 5,
+                                              .nConsolSellQtd = -3});
+    EXPECT_EQ(m_Log.Count("TRoteamentoManager.SafeAddDailyPosition : BrokerID=88 Conta=A SubConta=S Ticker=" +
+                          std::string(text) + " BuyQtd=5 SellQtd=-3"),
+              1)
+        << m_Log.Text();
+  }
+  PumpMessages();
+}
+
 TEST_F(RoteamentoManager, EachQueueWakesOncePerBurstAndDirectResultsPostEachTime) {
   for (int repeat = 0; repeat < 3; ++repeat) {
     m_Manager->Intake().SafeAddOpenPosition({});
