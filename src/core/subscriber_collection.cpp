@@ -85,7 +85,7 @@ TSubscriberCollectionLogger& MainSubscriberCollectionLogger() {
 
 TSubscriberRecord TSubscriberCollectionBase::NewRecord(std::uintptr_t identity, std::string className,
                                                        std::string_view name) const {
-  TSubscriberRecord record{identity, std::move(className), std::vector<TStatisticRec>(m_arStatisticTypeNames.size())};
+  TSubscriberRecord record{identity, std::move(className), {}, m_arStatisticTypeNames.size()};
   if (!name.empty()) record.m_strName.append(" (").append(name).append(")");
   if (record.m_strName.find_first_not_of(' ') == std::string::npos) {
     TExceptionObject::SilentException(this, "TSubscriberCollection.Add : EmptyName");
@@ -116,6 +116,7 @@ void TSubscriberCollectionBase::LogAndClear(std::span<TSubscriberRecord* const> 
 
 std::string TSubscriberCollectionBase::DetailText(const TSubscriberRecord& item) const {
   std::string heavy;
+  if (item.m_arStatistics.empty()) return heavy;
   for (std::size_t type = 0; type < m_arStatisticTypeNames.size(); ++type) {
     const TStatisticRec& statistic = item.m_arStatistics[type];
     if (statistic.nTotal > CollectionDetailThreshold) heavy += StatisticText(m_arStatisticTypeNames[type], statistic);

@@ -33,12 +33,18 @@ struct TStatisticRec {
 
 // The part of an item that does not depend on the listener's type.
 struct TSubscriberRecord {
-  void AddStatistic(std::size_t type, std::int64_t nanos) { CheckedAt(m_arStatistics, type) += {1, nanos}; }
+  void AddStatistic(std::size_t type, std::int64_t nanos) {
+    if (m_arStatistics.empty()) m_arStatistics.resize(m_nStatisticTypes);
+    CheckedAt(m_arStatistics, type) += {1, nanos};
+  }
 
   std::uintptr_t m_nIdentity = 0;  // tells listeners apart across collections
   std::string m_strName;
-  std::vector<TStatisticRec> m_arStatistics;  // one per statistic type of the collection
-  bool m_bSoftDelete = false;                 // removed while a walk was running
+  // One per statistic type of the collection, made at the listener's first statistic: many listeners are never called,
+  // and until then they have counted nothing.
+  std::vector<TStatisticRec> m_arStatistics;
+  std::size_t m_nStatisticTypes = 0;
+  bool m_bSoftDelete = false;  // removed while a walk was running
 };
 
 template <class Listener>

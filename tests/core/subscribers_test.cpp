@@ -164,5 +164,29 @@ TEST_F(Subscribers, ListenersThatTakeOverOnePercentAreLoggedPerCollectionAndPerM
       << log.Text();
 }
 
+// d comes after a walk in which b was slow: it counts nothing until it is called, and from its first call on.
+TEST_F(Subscribers, AListenerAddedSinceTheLastWalkCountsFromItsFirstCall) {
+  clock.Advance(5s);
+  b.OnCall = [&] { clock.Advance(150ms); };
+  WalkCollection();
+  EXPECT_EQ(log.Text(), "");
+  collection.Add(&d, "d");
+  clock.Advance(6s);
+  collection.LogStatistics();
+  EXPECT_TRUE(
+      log.Contains("TSubscriberCollection.LogStatistics: Quotes | Elapsed=11,150,000 (3) | Time=150,000 (us)"
+                   "\r\nTListener (b): Trade=150,000 (1) "))
+      << log.Text();
+  EXPECT_FALSE(log.Contains("TListener (d)")) << log.Text();
+
+  clock.Advance(10800ms);
+  d.OnCall = [&] { clock.Advance(200ms); };
+  WalkCollection();
+  EXPECT_TRUE(
+      log.Contains("TSubscriberCollection.LogStatistics: Quotes | Elapsed=11,000,000 (4) | Time=200,000 (us)"
+                   "\r\nTListener (d): Trade=200,000 (1) "))
+      << log.Text();
+}
+
 }  // namespace
 }  // namespace velmar
