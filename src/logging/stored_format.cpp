@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -80,50 +79,6 @@ std::string_view TFormat::TArgumentTexts::FormatGeneral(const TFormatArg& specif
         first, first + specifier.nArgCount, m_Block.strFmtText, m_nPosition, taken.size(), error.what());
   }
   return m_Room.strText;
-}
-
-// In line in Next, which every argument of every entry goes through.
-[[gnu::always_inline]] inline bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier,
-                                                                      std::string_view& text) {
-  using enum TPlainKind;
-  if (specifier.Plain == pkNone || m_nPosition >= m_Block.arArgs.size()) return false;
-  const TVarRecByCopy& argument = m_Block.arArgs[m_nPosition];
-  if (specifier.Plain == pkText) {
-    try {
-      if (TLogDateArg date; argument.DateOf(m_Block.strTexts, date)) {
-        text = DateText(date);
-      } else if (TLogEnumArg name; argument.EnumOf(m_Block.strTexts, name)) {
-        text = NameText(name);
-      } else if (!argument.TextOf(m_Block.strTexts, m_Room.strMade, text)) {
-        return false;
-      }
-    } catch (const std::exception&) {
-      return false;  // the general way reports it
-    }
-  } else if (specifier.Plain == pkSigned || specifier.Plain == pkUnsigned) {
-    if (!argument.IsInteger()) return false;
-    const velmar::TFormatArg::Integer number = argument.IntegerValue();
-    // As the formatter has them: a narrow number's bits are its low 32, and "%d" writes a negative one's magnitude
-    // after its sign.
-    const std::uint64_t bits = number.bWide ? number.nBits : static_cast<std::uint32_t>(number.nBits);
-    const bool negative = specifier.Plain == pkSigned && number.bSigned && static_cast<std::int64_t>(number.nBits) < 0;
-    char* const start = m_arDigits.data();
-    char* digits = start;
-    if (negative) *digits++ = '-';
-    digits = std::to_chars(digits, start + m_arDigits.size(), negative ? 0 - number.nBits : bits).ptr;
-    text = {start, static_cast<std::size_t>(digits - start)};
-  } else {
-    if (!argument.IsExtended()) return false;
-    text = FixedText(argument.ExtendedValue(), specifier.Plain == pkCurrency);
-  }
-  ++m_nPosition;
-  return true;
-}
-
-std::string_view TFormat::TArgumentTexts::Next() {
-  const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
-  if (std::string_view text; TakePlain(specifier, text)) return text;
-  return FormatGeneral(specifier);
 }
 
 // A text is valid until eight others are made. An amount of money has the settings' own decimals, as the formatter
