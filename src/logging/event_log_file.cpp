@@ -731,16 +731,19 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
 
 // The check value covers the line as it is without it and its line break.
 void TEventLogFile::EndLine(std::size_t start) {
+  // Every line holds its columns, which are longer than the thread's, the check value's and the line break.
   const std::size_t size = m_Buffer.Size() - start;
-  const std::string_view line = m_Buffer.View().substr(start, size - 2);
-  const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
+  char* const begin = m_Buffer.Data() + start;
+  const std::string_view tail(begin + c_nThreadColumnEnd + c_nCheckColumnSize,
+                              size - c_nThreadColumnEnd - c_nCheckColumnSize - 2);
   // The sums run over the thread column and the text in one piece: the column is copied to the end of the room of
   // the check value, which that value takes before any byte of the line leaves the buffer.
   static_assert(c_nCheckColumnSize >= c_nThreadColumnEnd);
-  char* const room = m_Buffer.Data() + start + c_nCheckColumnSize;
-  std::memcpy(room, room - c_nCheckColumnSize, c_nThreadColumnEnd);
+  char* const room = begin + c_nCheckColumnSize;
+  std::memcpy(room, begin, c_nThreadColumnEnd);
   bool ascii = false;
-  m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(c_nCheckColumnSize), {}, ascii)};
+  m_arPendingStarts[m_nPendingChecks] = start;
+  m_arPendingWords[m_nPendingChecks++] = m_Chain.Advance({room, size - c_nCheckColumnSize - 2}, {}, ascii);
 
   // The thread column is ASCII, so that only the text can hold more bytes than characters.
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
@@ -749,29 +752,27 @@ void TEventLogFile::EndLine(std::size_t start) {
     start = m_Buffer.Size() - size;
   }
   if (!m_File && start > c_nMaxUnwrittenBytes) {
-    if (m_nPendingChecks > 0 && m_arPendingChecks[m_nPendingChecks - 1].nLineStart == start) --m_nPendingChecks;
+    if (m_nPendingChecks > 0 && m_arPendingStarts[m_nPendingChecks - 1] == start) --m_nPendingChecks;
     m_Buffer.Resize(start);
     return;
   }
   m_nBufferedChars += chars;
-  if (m_nPendingChecks == m_arPendingChecks.size()) WriteChecks();
+  if (m_nPendingChecks == m_arPendingStarts.size()) WriteChecks();
   if (chars >= c_nLongLine) Flush();
 }
 
 // The check value goes in after the thread column.
 void TEventLogFile::WriteChecks() {
   if (m_nPendingChecks == 0) return;
-  std::array<std::uint64_t, 8> words{};
-  for (std::size_t i = 0; i < m_nPendingChecks; ++i) words[i] = m_arPendingChecks[i].nWord;
   // One or two lines at a time, as a quiet writer has, cost less one by one.
-  std::array<std::uint32_t, 8> checks{};
+  std::array<std::uint32_t, 8> checks;
   if (m_nPendingChecks <= 2) {
-    for (std::size_t i = 0; i < m_nPendingChecks; ++i) checks[i] = TLineCheckChain::CheckOf(words[i]);
+    for (std::size_t i = 0; i < m_nPendingChecks; ++i) checks[i] = TLineCheckChain::CheckOf(m_arPendingWords[i]);
   } else {
-    checks = Sha256HeadsOfWords(words);
+    checks = Sha256HeadsOfWords(m_arPendingWords);
   }
   for (std::size_t i = 0; i < m_nPendingChecks; ++i) {
-    char* column = m_Buffer.Data() + m_arPendingChecks[i].nLineStart + c_nThreadColumnEnd;
+    char* column = m_Buffer.Data() + m_arPendingStarts[i] + c_nThreadColumnEnd;
     *column++ = ' ';
     *column++ = '#';
     const std::uint64_t digits = HexDigitsOf(checks[i]);

@@ -166,12 +166,10 @@ class TEventLogFile {
   // Lines are built in place at its end, with room for their check values.
   TLineBuffer m_Buffer;
   // The lines of the buffer whose check values are still to be written: where each starts, and the word whose digest
-  // gives its value. They are written eight at a time, and all before any byte of the buffer leaves it.
-  struct TPendingCheck {
-    std::size_t nLineStart = 0;
-    std::uint64_t nWord = 0;
-  };
-  std::array<TPendingCheck, 8> m_arPendingChecks;
+  // gives its value. They are written eight at a time, and all before any byte of the buffer leaves it. The words are
+  // kept as the digests of all eight take them, whose words past the lines' are left over from earlier lines.
+  std::array<std::size_t, 8> m_arPendingStarts{};
+  std::array<std::uint64_t, 8> m_arPendingWords{};
   std::size_t m_nPendingChecks = 0;
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;
