@@ -47,21 +47,34 @@ QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
   return arrival == 0 ? QuoteTimeStampTrack{} : TrackFrom(arrival, GetNanoTickCount());
 }
 
-// Every item of a series starts with its date and number; what a cut item lacks of them reads as zero.
-TQuoteIdentifier QuoteIDOf(TByteSpan item) {
-  TQuoteIdentifier id;
-  if (item.size() >= sizeof id.dtDate + sizeof id.nQuoteNumber) [[likely]] {
-    std::memcpy(&id.dtDate, item.data(), sizeof id.dtDate);
-    std::memcpy(&id.nQuoteNumber, item.data() + sizeof id.dtDate, sizeof id.nQuoteNumber);
-    return id;
-  }
+// What a cut item lacks of its date and number reads as zero.
+[[gnu::noinline]] TQuoteIdentifier CutQuoteIDOf(TByteSpan item) {
   TByteReader in(item, TShortRead::SkipToEnd);
   return {in.DateTime(), in.UInt32()};
 }
 
-TQuoteIdentifier QuoteIDOf(const QuoteAssetSignal& signal) {
+// Every item of a series starts with its date and number. In line, where the store's lock is held.
+inline TQuoteIdentifier QuoteIDOf(TByteSpan item) {
+  TQuoteIdentifier id;
+  if (item.size() < sizeof id.dtDate + sizeof id.nQuoteNumber) [[unlikely]] {
+    return CutQuoteIDOf(item);
+  }
+  std::memcpy(&id.dtDate, item.data(), sizeof id.dtDate);
+  std::memcpy(&id.nQuoteNumber, item.data() + sizeof id.dtDate, sizeof id.nQuoteNumber);
+  return id;
+}
+
+// A cancel's own, or the failure to read any other signal that holds no item.
+[[gnu::noinline]] TQuoteIdentifier QuoteIDOfNoItem(const QuoteAssetSignal& signal) {
   if (const auto* cancelled = std::get_if<TQuoteIdentifier>(&signal.Signal)) return *cancelled;
   return QuoteIDOf(std::get<TSerieItem>(signal.Signal).Bytes());
+}
+
+inline TQuoteIdentifier QuoteIDOf(const QuoteAssetSignal& signal) {
+  if (const auto* item = std::get_if<TSerieItem>(&signal.Signal)) [[likely]] {
+    return QuoteIDOf(item->Bytes());
+  }
+  return QuoteIDOfNoItem(signal);
 }
 
 // The waiting signal of the same bar: the same quote, or for a series of days or longer the same day.
