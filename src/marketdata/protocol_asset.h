@@ -65,6 +65,10 @@ inline double CheckedPrice(double price) { return price < -999 ? CheckedLowPrice
 
 // One real-time message of a series.
 struct TSerieSignal {
+  // Its item starts as nothing. Not an aggregate, whose initializer would zero the room of the largest item first.
+  TSerieSignal(const TDataSerieIdentifier& serie, TDataSerieDataType type, bool first)
+      : DataSerieID(serie), DataType(type), bFirst(first) {}
+
   // The asset's, as ReadDataSerieID gives it.
   const TDataSerieIdentifier& DataSerieID;
   TDataSerieDataType DataType{};

@@ -347,9 +347,9 @@ const TDataSerieIdentifier& TZephelProtocolAsset::ReadDataSerieID(TProtocolField
 
 TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& Decoder, std::int64_t now) {
   const auto mask = static_cast<std::uint64_t>(Decoder.GetInt64FromBuffer2());
-  TSerieSignal signal{.DataSerieID = ReadDataSerieID(Decoder),
-                      .DataType = TDataSerieDataType{Decoder.GetByteFromBuffer()},
-                      .bFirst = Decoder.GetBooleanFromBuffer()};
+  const auto& serie = ReadDataSerieID(Decoder);
+  const TDataSerieDataType type{Decoder.GetByteFromBuffer()};
+  TSerieSignal signal(serie, type, Decoder.GetBooleanFromBuffer());
   const auto report = [&](std::string_view text) {
     TExceptionObject::SilentException(
         this, fmt::format("TZephelProtocolAsset.ProcessDataSerieQuote: {} | {}", signal.DataSerieID.ToString(), text));
