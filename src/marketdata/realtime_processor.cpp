@@ -171,15 +171,11 @@ void TZephelClientRTProcessor::StartDataRequest() {
   SendRequestDataSerie();
 }
 
-TZephelProtocolAsset* TZephelClientRTProcessor::GetProtocolAsset(std::int64_t nAssetNumber) {
-  TZephelProtocolAsset* asset = m_LastAsset.nNumber == nAssetNumber ? m_LastAsset.pAsset : nullptr;
-  if (!asset) {
-    const auto entry = m_ProtocolTableByID.find(nAssetNumber);
-    if (entry == m_ProtocolTableByID.end()) return nullptr;
-    asset = &entry->second;
-    m_LastAsset = {nAssetNumber, asset};
-  }
-  return asset->Notify() ? asset : nullptr;
+TZephelProtocolAsset* TZephelClientRTProcessor::LookUpProtocolAsset(std::int64_t nAssetNumber) {
+  const auto entry = m_ProtocolTableByID.find(nAssetNumber);
+  if (entry == m_ProtocolTableByID.end()) return nullptr;
+  m_LastAsset = {nAssetNumber, &entry->second};
+  return &entry->second;
 }
 
 TZephelProtocolAsset* TZephelClientRTProcessor::FindProtocolAsset(const TAssetIdentifier& asset) {

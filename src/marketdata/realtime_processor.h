@@ -110,7 +110,13 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ResetProtocolAssets() override;
 
   // Null for an unknown number, and for one that a newer replay has superseded. Valid until the next disconnection.
-  TZephelProtocolAsset* GetProtocolAsset(std::int64_t nAssetNumber);
+  TZephelProtocolAsset* GetProtocolAsset(std::int64_t nAssetNumber) {
+    TZephelProtocolAsset* asset = m_LastAsset.nNumber == nAssetNumber ? m_LastAsset.pAsset : nullptr;
+    if (!asset) asset = LookUpProtocolAsset(nAssetNumber);
+    return asset && asset->Notify() ? asset : nullptr;
+  }
+  // The table's entry, which becomes the last asset; null for an unknown number.
+  TZephelProtocolAsset* LookUpProtocolAsset(std::int64_t nAssetNumber);
   // By the server's identifier; a blank exchange matches any.
   TZephelProtocolAsset* FindProtocolAsset(const TAssetIdentifier& asset);
   // Points m_Decoder after the asset number with which the payload begins.

@@ -182,11 +182,6 @@ bool TZephelClientProcessor::SendRequest(const TRequestFrame& frame) {
   return false;
 }
 
-TProtocolFieldDecoder& TZephelClientProcessor::DecodeFrom(TByteSpan frame, std::size_t header) {
-  m_Decoder.Reset(PayloadAndEnd(frame, header));
-  return m_Decoder;
-}
-
 std::int32_t TZephelClientProcessor::GetMessageSize(TByteSpan data, std::uint8_t id) {
   return ZephelMessageSize(data, id);
 }

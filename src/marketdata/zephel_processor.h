@@ -28,6 +28,7 @@
 #include "marketdata/request_frames.h"
 #include "marketdata/serie_request_queue.h"
 #include "marketdata/server_request_handler.h"
+#include "marketdata/zephel_messages.h"
 #include "model/market/agent_records.h"
 #include "model/market/agent_summary.h"
 #include "model/market/field_decoder.h"
@@ -164,7 +165,10 @@ class TZephelClientProcessor : public TCustomClientProcessor {
   // False when the socket did not take the request, or it is too long to be sent, which is logged.
   bool SendRequest(const TRequestFrame& frame);
   // Points m_Decoder at what follows the header, end byte included.
-  TProtocolFieldDecoder& DecodeFrom(TByteSpan frame, std::size_t header);
+  TProtocolFieldDecoder& DecodeFrom(TByteSpan frame, std::size_t header) {
+    m_Decoder.Reset(PayloadAndEnd(frame, header));
+    return m_Decoder;
+  }
   // Reports a handler that was too slow, and gives `elapsed` back. The test is in line, as every frame makes it.
   std::int64_t NoteHandlingTime(std::string_view className, std::uint8_t id, std::int64_t elapsed) const {
     if (elapsed > c_nSlowHandlerTime) ReportSlowHandler(className, id, elapsed);
