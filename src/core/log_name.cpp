@@ -20,16 +20,20 @@ class TRememberedNames {
     std::string strName;
   };
 
-  // Null once the slots near the name's own are all taken by others, which the library's few hundred names do not
-  // come near.
+  // The entry in the name's own slot, where nearly every name is kept; null when the slot holds another or none.
+  const TEntry* InOwnSlot(log_name_detail::TAnyNameOf nameOf, std::int64_t value) const {
+    const TEntry* const entry = m_arSlots[SlotOf(nameOf, value)].load(std::memory_order_acquire);
+    return entry && IsOf(*entry, nameOf, value) ? entry : nullptr;
+  }
+
+  // Found or added in the slots from the name's own on. Null once they are all taken by others, which the library's
+  // few hundred names do not come near.
   const TEntry* Find(log_name_detail::TAnyNameOf nameOf, std::int64_t value, log_name_detail::TCallNameOf call) {
-    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nameOf)) ^
-                              static_cast<std::uint64_t>(value) * c_nValueSpread;
-    std::size_t slot = (key * c_nSpread) >> (64 - c_nSlotBits);
+    std::size_t slot = SlotOf(nameOf, value);
     for (std::size_t probe = 0; probe < c_nMaxProbes; ++probe, slot = (slot + 1) % m_arSlots.size()) {
       const TEntry* entry = m_arSlots[slot].load(std::memory_order_acquire);
       if (!entry) entry = Add(m_arSlots[slot], nameOf, value, call);
-      if (entry->NameOf == nameOf && entry->nValue == value) return entry;
+      if (IsOf(*entry, nameOf, value)) return entry;
     }
     return nullptr;
   }
@@ -39,6 +43,16 @@ class TRememberedNames {
   static constexpr std::uint64_t c_nSpread = 0x9E37'79B9'7F4A'7C15U;  // 2^64 over the golden ratio
   static constexpr std::uint64_t c_nValueSpread = 0xC2B2'AE3D'27D4'EB4FU;
   static constexpr std::size_t c_nMaxProbes = 16;
+
+  static std::size_t SlotOf(log_name_detail::TAnyNameOf nameOf, std::int64_t value) {
+    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nameOf)) ^
+                              static_cast<std::uint64_t>(value) * c_nValueSpread;
+    return (key * c_nSpread) >> (64 - c_nSlotBits);
+  }
+
+  static bool IsOf(const TEntry& entry, log_name_detail::TAnyNameOf nameOf, std::int64_t value) {
+    return entry.NameOf == nameOf && entry.nValue == value;
+  }
 
   // The slot's entry: this one, or the one that another thread put there first.
   static const TEntry* Add(std::atomic<const TEntry*>& slot, log_name_detail::TAnyNameOf nameOf, std::int64_t value,
@@ -59,11 +73,24 @@ static_assert(std::is_trivially_destructible_v<TRememberedNames>);
 
 }  // namespace
 
-std::string_view log_name_detail::RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call) {
+namespace {
+
+// A name that is not in its own slot: found or added in the slots after it, or made for this call alone. Away from
+// the look at its own slot, which then saves no registers.
+[[gnu::noinline]] std::string_view NameBeyondOwnSlot(log_name_detail::TAnyNameOf nameOf, std::int64_t value,
+                                                     log_name_detail::TCallNameOf call) {
   if (const auto* entry = g_RememberedNames.Find(nameOf, value, call)) return entry->strName;
   thread_local std::string t_strName;
   t_strName = call(nameOf, value);
   return t_strName;
+}
+
+}  // namespace
+
+std::string_view log_name_detail::RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call) {
+  if (const auto* entry = g_RememberedNames.InOwnSlot(nameOf, value)) [[likely]]
+    return entry->strName;
+  return NameBeyondOwnSlot(nameOf, value, call);
 }
 
 }  // namespace velmar

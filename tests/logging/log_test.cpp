@@ -541,6 +541,24 @@ TEST(Log, AnEnumeratorsNameReadsAsItsNamingFunctionGivesIt) {
   EXPECT_EQ(g_nColourNamings - namingsBefore, 5);
 }
 
+// Every value of an enumeration reads as its own name, made once however many lines show it, where names of other
+// values were kept in the slot that its own is first looked for in.
+TEST(Log, EachOfManyEnumeratorsReadsAsItsOwnName) {
+  TLogCapture log;
+  const int namingsBefore = g_nColourNamings;
+  std::vector<std::string> expected;
+  for (int round = 0; round < 2; ++round) {
+    for (int value = 0; value <= 255; ++value) {
+      AppendLogTest("{}", TLogName(static_cast<TColour>(value), ColourName));
+      expected.push_back(value == 0   ? "#Log#Test       Red"
+                         : value == 1 ? "#Log#Test       Green"
+                                      : "#Log#Test       Colour" + std::to_string(value));
+    }
+  }
+  EXPECT_EQ(log.Lines(), expected);
+  EXPECT_EQ(g_nColourNamings - namingsBefore, 256);
+}
+
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
 // argument a field shows, in a copy that outlives the caller's value.
 TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
