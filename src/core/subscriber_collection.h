@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/memory_pool.h"
 #include "logging/log.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
@@ -225,7 +226,10 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
   }
 
   std::deque<TItem> m_lstValues;  // not a vector: adding during a walk must not move the item being called
-  std::unordered_map<const Listener*, int> m_dctIndexes;
+  // The host thread adds listeners and hardly frees anything: the nodes come from a pool, not from its slow heap.
+  std::unordered_map<const Listener*, int, std::hash<const Listener*>, std::equal_to<const Listener*>,
+                     TPoolNodeAllocator<std::pair<const Listener* const, int>>>
+      m_dctIndexes;
   int m_nEnumeratorCount = 0;
   bool m_bHasSoftDeletes = false;
 };

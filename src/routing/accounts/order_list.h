@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/memory_pool.h"
 #include "platform/date_time.h"
 #include "routing/accounts/order_list_place.h"
-#include "routing/accounts/order_memory.h"
 
 namespace velmar {
 
@@ -143,10 +143,9 @@ class TOrderList {
   // Each order at most once under an id; nearly every id names one order, so an entry is one node of its own.
   std::unordered_multimap<std::string, const TRoteamentoOrder*> m_dctByClOrdID;
   // The numbers' entries are made with the order, mostly on the host thread; their nodes come from a shared pool.
-  using TByNumber =
-      std::unordered_multimap<std::int64_t, const TRoteamentoOrder*, std::hash<std::int64_t>,
-                              std::equal_to<std::int64_t>,
-                              TOrderIndexNodeAllocator<std::pair<const std::int64_t, const TRoteamentoOrder*>>>;
+  using TByNumber = std::unordered_multimap<std::int64_t, const TRoteamentoOrder*, std::hash<std::int64_t>,
+                                            std::equal_to<std::int64_t>,
+                                            TPoolNodeAllocator<std::pair<const std::int64_t, const TRoteamentoOrder*>>>;
   TByNumber m_dctByVelmarID;
   TByNumber m_dctByMessageID;
   // The places of orders told to be changing, found before their sort keys move.

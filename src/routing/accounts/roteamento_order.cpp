@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/globals.h"
+#include "core/memory_pool.h"
 #include "loaders/asset.h"
 #include "logging/silent_error.h"
 #include "model/calendar/working_days.h"
@@ -18,7 +19,6 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "routing/accounts/order_list.h"
-#include "routing/accounts/order_memory.h"
 #include "routing/accounts/order_reports.h"
 #include "routing/accounts/order_texts.h"
 #include "routing/accounts/roteamento_account.h"
@@ -103,9 +103,9 @@ static_assert(!std::is_copy_constructible_v<TRoteamentoOrder> && !std::is_copy_a
 namespace {
 
 // Blocks of 16 orders. Never destroyed: an order in a static may end after this file's statics are gone.
-TOrderMemoryPool& OrderMemory() {
+TMemoryPool& OrderMemory() {
   static_assert(alignof(TRoteamentoOrder) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  static auto& pool = *new TOrderMemoryPool(sizeof(TRoteamentoOrder), 16);
+  static auto& pool = *new TMemoryPool(sizeof(TRoteamentoOrder), 16);
   return pool;
 }
 

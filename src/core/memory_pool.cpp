@@ -1,4 +1,4 @@
-#include "routing/accounts/order_memory.h"
+#include "core/memory_pool.h"
 
 #include <map>
 #include <mutex>
@@ -37,7 +37,7 @@ class TLock {
 };
 
 // Under the address sanitizer, memory that nobody may touch (a free piece, a block's uncut rest) is marked so, and a
-// piece handed out is marked usable again; a use of a freed order or node is then reported as with the heap.
+// piece handed out is marked usable again; a use of a freed piece is then reported as with the heap.
 void Poison([[maybe_unused]] void* Memory, [[maybe_unused]] std::size_t nSize) {
 #ifdef VELMAR_POOL_POISONS
   ASAN_POISON_MEMORY_REGION(Memory, nSize);
@@ -52,11 +52,11 @@ void Unpoison([[maybe_unused]] void* Memory, [[maybe_unused]] std::size_t nSize)
 
 }  // namespace
 
-TOrderMemoryPool::~TOrderMemoryPool() {
+TMemoryPool::~TMemoryPool() {
   for (const auto& block : m_lstBlocks) Unpoison(block.get(), m_nSize * m_nBlockPieces);
 }
 
-void* TOrderMemoryPool::Take() {
+void* TMemoryPool::Take() {
   const TLock lock(m_Busy);
   if (TFree* piece = m_pFree) {
     Unpoison(piece, m_nSize);
@@ -75,16 +75,16 @@ void* TOrderMemoryPool::Take() {
   return piece;
 }
 
-void TOrderMemoryPool::Give(void* Piece) noexcept {
+void TMemoryPool::Give(void* Piece) noexcept {
   const TLock lock(m_Busy);
   m_pFree = ::new (Piece) TFree{m_pFree};
   Poison(Piece, m_nSize);
 }
 
-TOrderMemoryPool& OrderIndexNodePool(std::size_t nSize) {
+TMemoryPool& NodePoolOf(std::size_t nSize) {
   static std::mutex lock;
-  // Never destroyed: lists that live in statics may free their nodes after this file's statics are gone.
-  static auto& pools = *new std::map<std::size_t, TOrderMemoryPool>;
+  // Never destroyed: maps that live in statics may free their nodes after this file's statics are gone.
+  static auto& pools = *new std::map<std::size_t, TMemoryPool>;
   const std::lock_guard guard(lock);
   return pools.try_emplace(nSize, nSize).first->second;
 }

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "routing/accounts/order_memory.h"
+#include "core/memory_pool.h"
 
 namespace velmar::test {
 namespace {
@@ -22,14 +22,14 @@ struct TNode {
 };
 
 // Pieces of an index node's size, of an order's size and of an odd size, each from more blocks than one.
-TEST(OrderMemory, PiecesTakenAreApartAndFreedOnesAreTakenAgain) {
+TEST(MemoryPool, PiecesTakenAreApartAndFreedOnesAreTakenAgain) {
   struct TShape {
     std::size_t nSize;
     std::size_t nBlockPieces;
   };
   for (const TShape shape : {TShape{sizeof(TNode), 64}, TShape{1120, 16}, TShape{40, 3}}) {
     SCOPED_TRACE(shape.nSize);
-    TOrderMemoryPool pool(shape.nSize, shape.nBlockPieces);
+    TMemoryPool pool(shape.nSize, shape.nBlockPieces);
     const int count = static_cast<int>(shape.nBlockPieces) * 2 + 5;
     // Each piece is filled with its own mark, so that two that overlap spoil one another's.
     std::vector<std::byte*> pieces;
@@ -60,8 +60,8 @@ TEST(OrderMemory, PiecesTakenAreApartAndFreedOnesAreTakenAgain) {
   }
 }
 
-TEST(OrderMemory, ThreadsThatTakeAndFreeAtOnceNeverShareANode) {
-  TOrderMemoryPool pool(sizeof(TNode));
+TEST(MemoryPool, ThreadsThatTakeAndFreeAtOnceNeverShareANode) {
+  TMemoryPool pool(sizeof(TNode));
   const auto work = [&](std::int64_t mark, bool& whole) {
     std::vector<TNode*> held;
     for (int round = 0; round < 2000; ++round) {
@@ -88,10 +88,10 @@ TEST(OrderMemory, ThreadsThatTakeAndFreeAtOnceNeverShareANode) {
   EXPECT_THAT(whole, testing::Each(true));
 }
 
-TEST(OrderMemory, AMapOnThePoolKeepsWhatAPlainMapKeeps) {
+TEST(MemoryPool, AMapOnThePoolKeepsWhatAPlainMapKeeps) {
   using TPlain = std::unordered_multimap<std::int64_t, int>;
   using TPooled = std::unordered_multimap<std::int64_t, int, std::hash<std::int64_t>, std::equal_to<std::int64_t>,
-                                          TOrderIndexNodeAllocator<std::pair<const std::int64_t, int>>>;
+                                          TPoolNodeAllocator<std::pair<const std::int64_t, int>>>;
   TPlain plain;
   TPooled pooled;
   TPooled other;
