@@ -676,7 +676,7 @@ void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) TakeOrigin(origin);
   const std::size_t from = SkipLineBreaks(text, 0);
   if (from == text.size()) return;
-  const std::size_t start = m_Buffer.Size();
+  const std::size_t start = m_strBuffer.Size();
   const std::size_t end = PutLine(text, from, {});
   // Nearly every text is of one line, whose end is then all that is left to do.
   if (end == text.size()) return EndLine(start);
@@ -697,7 +697,7 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
   if (from == text.size()) return;
   const std::string continuation = TagOf(text) + "    ";
   do {
-    const std::size_t start = m_Buffer.Size();
+    const std::size_t start = m_strBuffer.Size();
     const std::size_t end = PutLine(text, from, continuation);
     EndLine(start);
     from = SkipLineBreaks(text, end);
@@ -709,7 +709,7 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
                                                                  std::string_view continuation) {
   // The columns are copied as a whole number of sixteen bytes, which the room takes before the text writes over them.
   constexpr std::size_t c_nShortColumns = 64;
-  char* out = m_Buffer.Room(m_arLastPrefix.size() + continuation.size() + (text.size() - from) + 2);
+  char* out = m_strBuffer.Room(m_arLastPrefix.size() + continuation.size() + (text.size() - from) + 2);
   if (m_nLastPrefixSize <= c_nShortColumns) {
     std::memcpy(out, m_arLastPrefix.data(), c_nShortColumns);
   } else {
@@ -725,15 +725,15 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
   // Two bytes, which a copy of a text would take through a call.
   out[0] = '\r';
   out[1] = '\n';
-  m_Buffer.Resize(static_cast<std::size_t>(out + 2 - m_Buffer.Data()));
+  m_strBuffer.Resize(static_cast<std::size_t>(out + 2 - m_strBuffer.Data()));
   return end;
 }
 
 // The check value covers the line as it is without it and its line break.
 void TEventLogFile::EndLine(std::size_t start) {
   // Every line holds its columns, which are longer than the thread's, the check value's and the line break.
-  const std::size_t size = m_Buffer.Size() - start;
-  char* const begin = m_Buffer.Data() + start;
+  const std::size_t size = m_strBuffer.Size() - start;
+  char* const begin = m_strBuffer.Data() + start;
   const std::string_view tail(begin + c_nThreadColumnEnd + c_nCheckColumnSize,
                               size - c_nThreadColumnEnd - c_nCheckColumnSize - 2);
   // The sums run over the thread column and the text in one piece: the column is copied to the end of the room of
@@ -749,11 +749,11 @@ void TEventLogFile::EndLine(std::size_t start) {
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
   if (m_nBufferedChars + chars >= c_nBufferSize) {
     WriteOut(start);
-    start = m_Buffer.Size() - size;
+    start = m_strBuffer.Size() - size;
   }
   if (!m_File && start > c_nMaxUnwrittenBytes) {
     if (m_nPendingChecks > 0 && m_arPendingStarts[m_nPendingChecks - 1] == start) --m_nPendingChecks;
-    m_Buffer.Resize(start);
+    m_strBuffer.Resize(start);
     return;
   }
   m_nBufferedChars += chars;
@@ -772,7 +772,7 @@ void TEventLogFile::WriteChecks() {
     checks = Sha256HeadsOfWords(m_arPendingWords);
   }
   for (std::size_t i = 0; i < m_nPendingChecks; ++i) {
-    char* column = m_Buffer.Data() + m_arPendingStarts[i] + c_nThreadColumnEnd;
+    char* column = m_strBuffer.Data() + m_arPendingStarts[i] + c_nThreadColumnEnd;
     *column++ = ' ';
     *column++ = '#';
     const std::uint64_t digits = HexDigitsOf(checks[i]);
@@ -781,18 +781,18 @@ void TEventLogFile::WriteChecks() {
   m_nPendingChecks = 0;
 }
 
-void TEventLogFile::Flush() { WriteOut(m_Buffer.Size()); }
+void TEventLogFile::Flush() { WriteOut(m_strBuffer.Size()); }
 
 // Without a file the lines stay, for a later one.
 void TEventLogFile::WriteOut(std::size_t size) {
   WriteChecks();
   if (!m_File || size == 0) return;
   try {
-    m_File->Write(m_Buffer.View().substr(0, size));
+    m_File->Write(m_strBuffer.View().substr(0, size));
   } catch (const Exception&) {
     // The log is the only place where a full disk could be reported.
   }
-  m_Buffer.Erase(size);
+  m_strBuffer.Erase(size);
   m_nBufferedChars = 0;
   m_dtLastWrite = Now();
 }

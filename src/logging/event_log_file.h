@@ -164,7 +164,7 @@ class TEventLogFile {
   std::int64_t m_nOwnStart = 0;  // where the lines of this object begin in the open file
   TLineCheckChain m_Chain;
   // Lines are built in place at its end, with room for their check values.
-  TLineBuffer m_Buffer;
+  TLineBuffer m_strBuffer;
   // The lines of the buffer whose check values are still to be written: where each starts, and the word whose digest
   // gives its value. They are written eight at a time, and all before any byte of the buffer leaves it. The words are
   // kept as the digests of all eight take them, whose words past the lines' are left over from earlier lines.
