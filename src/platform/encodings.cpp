@@ -138,8 +138,8 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 
 std::string ToAsciiText(std::string_view text) { return Narrow(text, AsciiByte); }
 
-bool IsAscii(std::string_view text) {
-  // Eight bytes at a time: most texts asked about are log lines and callbacks' texts.
+bool encodings_detail::IsAsciiLong(std::string_view text) {
+  // Eight bytes at a time: most long texts asked about are log lines and callbacks' texts.
   constexpr std::uint64_t c_nHighBits = 0x8080'8080'8080'8080U;
   std::uint64_t bits = 0;
   std::size_t i = 0;

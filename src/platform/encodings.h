@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,36 @@ std::string Latin1ToUtf8(std::string_view bytes);
 // The nearest US-ASCII character for each one: accents are dropped and typographic marks made plain.
 std::string ToAsciiText(std::string_view text);
 
-bool IsAscii(std::string_view text);
+namespace encodings_detail {
+bool IsAsciiLong(std::string_view text);
+}  // namespace encodings_detail
+
+// In line for the short texts that most callers ask about (fields of a message, tickers, ids): up to 16 bytes are
+// read as a first and a last word that may overlap, so no byte outside the text is read; longer texts go out of line.
+inline bool IsAscii(std::string_view text) {
+  constexpr std::uint32_t c_nHigh32 = 0x8080'8080U;
+  constexpr std::uint64_t c_nHigh64 = 0x8080'8080'8080'8080U;
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  if (size > 16) return encodings_detail::IsAsciiLong(text);
+  if (size >= 8) {
+    std::uint64_t first = 0, last = 0;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + size - sizeof last, sizeof last);
+    return ((first | last) & c_nHigh64) == 0;
+  }
+  if (size >= 4) {
+    std::uint32_t first = 0, last = 0;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + size - sizeof last, sizeof last);
+    return ((first | last) & c_nHigh32) == 0;
+  }
+  // 0 to 3 bytes: the first, the middle and the last.
+  if (size == 0) return true;
+  return ((static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[size / 2]) |
+           static_cast<unsigned char>(bytes[size - 1])) &
+          0x80U) == 0;
+}
 bool IsValidUtf8(std::string_view bytes);
 // For bytes from outside that claim to be UTF-8.
 std::string SanitizeUtf8(std::string_view bytes);

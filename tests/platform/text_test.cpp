@@ -25,6 +25,17 @@ TEST(Encodings, Utf16KeepsPairsAndReplacesLoneSurrogates) {
   }
   EXPECT_TRUE(IsAscii("0123456789abcdef\x7f"));
   EXPECT_TRUE(IsAscii(""));
+  // Every length either side of the word widths, with one byte of the high half at each place in turn (and in the
+  // bytes just outside the text, which must not count), then none.
+  std::string bytes;
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size + 2; ++at) {
+      bytes.assign(48, '\x7f');
+      bytes[at] = '\x80';
+      const std::string_view text(bytes.data() + 1, size);
+      EXPECT_EQ(IsAscii(text), at == 0 || at > size) << "size " << size << " high byte at " << at;
+    }
+  }
   EXPECT_EQ(Utf16ToUtf8(u"09/03 ~\x7f"), "09/03 ~\x7f");
   EXPECT_EQ(Utf16ToUtf8(u"PETR4\x80"), "PETR4\xC2\x80");
   EXPECT_EQ(Utf16ToUtf8(u""), "");
