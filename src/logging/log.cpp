@@ -29,6 +29,7 @@
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
+#include "platform/short_copy.h"
 
 namespace velmar {
 namespace {
@@ -70,39 +71,9 @@ void Append(fmt::memory_buffer& line, std::string_view text);
   Append(line, text);
 }
 
-// The first and the last `Word` of `size` bytes at `in`, which has that many or more, copied to `out`. A function
-// of its own, and not a lambda, so that every copy is put in line: a lambda was put out of line once the file had
-// more copies.
-template <class Word>
-[[gnu::always_inline]] inline void CopyEnds(char* out, const char* in, std::size_t size) {
-  Word first, last;
-  std::memcpy(&first, in, sizeof first);
-  std::memcpy(&last, in + size - sizeof last, sizeof last);
-  std::memcpy(out, &first, sizeof first);
-  std::memcpy(out + size - sizeof last, &last, sizeof last);
-}
-
-// Most texts of a line are a few bytes, for which a loop around a call to copy them costs more than the copy itself:
-// up to 32 bytes are moved as the first and the last words of their size that they hold, which may overlap.
+// Most texts of a line are a few bytes, for which a loop around a call to copy them costs more than the copy itself.
 [[gnu::always_inline]] inline void CopyText(char* out, std::string_view text) {
-  const std::size_t size = text.size();
-  const char* const in = text.data();
-  struct TSixteen {
-    std::uint64_t nLow, nHigh;
-  };
-  if (size > 32) {
-    std::memcpy(out, in, size);
-  } else if (size >= 16) {
-    CopyEnds<TSixteen>(out, in, size);
-  } else if (size >= 8) {
-    CopyEnds<std::uint64_t>(out, in, size);
-  } else if (size >= 4) {
-    CopyEnds<std::uint32_t>(out, in, size);
-  } else if (size > 0) {
-    out[0] = in[0];
-    out[size / 2] = in[size / 2];
-    out[size - 1] = in[size - 1];
-  }
+  CopyShort(out, text.data(), text.size());
 }
 
 // The buffer's own append cost more than the copy for most texts.

@@ -30,6 +30,7 @@
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
+#include "platform/short_copy.h"
 
 namespace velmar {
 
@@ -163,7 +164,7 @@ class TLogArg {
   void CopyKeptTo(char* place) const {
     using enum TLogArgHead::TKind;
     if (m_Head.Kind == kText) {
-      CopyText(place, reinterpret_cast<const char*>(m_Head.nWord), m_Head.nLength);
+      CopyShort(place, reinterpret_cast<const char*>(m_Head.nWord), m_Head.nLength);
     } else if (m_Head.Kind == kDate) {
       std::memcpy(place, &m_Date, sizeof(m_Date));
     } else if (m_Head.Kind == kEnum) {
@@ -171,7 +172,7 @@ class TLogArg {
     } else if (m_Head.Kind == kValue) {
       std::memcpy(place, &m_Record, sizeof(m_Record));
     } else {
-      CopyText(place, m_strOwned.data(), m_Head.nLength);
+      CopyShort(place, m_strOwned.data(), m_Head.nLength);
     }
   }
 
@@ -196,34 +197,6 @@ class TLogArg {
     m_Head.Kind = kind;
     m_Head.nLength = static_cast<std::uint32_t>(length);
   }
-  // What memcpy does. Up to 32 bytes, as a first and a last piece of the same width that overlap where the length is
-  // not twice that width: no byte is read or written outside the two texts, and none is left out.
-  [[gnu::always_inline]] static void CopyText(char* to, const char* from, std::size_t length) {
-    const auto pieces = [&]<std::size_t Width>() {
-      std::array<char, Width> first, last;
-      std::memcpy(first.data(), from, Width);
-      std::memcpy(last.data(), from + length - Width, Width);
-      std::memcpy(to, first.data(), Width);
-      std::memcpy(to + length - Width, last.data(), Width);
-    };
-    if (length >= 8) {
-      if (length > 32) {
-        std::memcpy(to, from, length);
-      } else if (length >= 16) {
-        pieces.template operator()<16>();
-      } else {
-        pieces.template operator()<8>();
-      }
-    } else if (length >= 4) {
-      pieces.template operator()<4>();
-    } else if (length > 0) {
-      // 1 to 3 bytes: the first, the middle and the last.
-      to[0] = from[0];
-      to[length / 2] = from[length / 2];
-      to[length - 1] = from[length - 1];
-    }
-  }
-
   TLogArgHead m_Head{};  // a whole number of 0
   union {
     TLogDateArg m_Date;
