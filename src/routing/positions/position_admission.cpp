@@ -16,6 +16,7 @@
 #include "logging/log.h"
 #include "model/market/exchange_manager.h"
 #include "platform/number_text.h"
+#include "platform/number_text_buffer.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -111,7 +112,7 @@ void TPositionAdmission::TRuleMeasures::AppendTo(fmt::memory_buffer& line) const
   const TFormatSettings& settings = *pSettings;
   const auto number = [&](std::string_view label, double value) {
     AppendPlainText(line, label);
-    AppendPlainText(line, FloatToStr(value, settings));
+    AppendFloatToStr(line, value, settings);
   };
   const auto count = [&](std::string_view label, const std::int32_t& value) {
     AppendPlainText(line, label);
