@@ -133,40 +133,46 @@ std::string TActivityLogger::GetBuffer() const {
   return fmt::format("{}", fmt::join(m_lstBuffer, "\r\n"));
 }
 
+// One reading of the clock ends the block before and starts the message's, unless a line was written between them:
+// the clock is read again after any line, so that the time of writing it is nobody's.
 void TActivityLogger::OnApplicationMessage(const TActivityMessage& message) {
   if (GetCurrentThreadID() != m_nThreadId) return;
+  std::int64_t now = GetNanoTickCount();
   Guarded(
-      [this] {
-        MessagePopClock();
-        LogDueSummaries();
+      [&] {
+        if (PopBlock() && CloseBlock(now)) now = GetNanoTickCount();
+        if (LogDueSummaries(now)) now = GetNanoTickCount();
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(this, error + " Msg:" + GetWindowMessageName(message.nID));
+        now = GetNanoTickCount();
       });
-  MessagePushClock(message);
+  OpenBlock(message, AnchorOf(message), now);
 }
 
 void TActivityLogger::OnApplicationIdle() {
-  MessagePopClock();
-  OpenBlock({}, WM_IDLE);
+  std::int64_t now = GetNanoTickCount();
+  if (PopBlock() && CloseBlock(now)) now = GetNanoTickCount();
+  OpenBlock({}, WM_IDLE, now);
 }
 
 void TActivityLogger::MessagePushClock(const TActivityMessage& message) {
-  OpenBlock(message, message.nID >= 0 && message.nID < WM_UNKNOWN ? message.nID : WM_UNKNOWN);
+  OpenBlock(message, AnchorOf(message), GetNanoTickCount());
 }
 
-void TActivityLogger::OpenBlock(const TActivityMessage& message, TMessageID anchor) {
+void TActivityLogger::OpenBlock(const TActivityMessage& message, TMessageID anchor, std::int64_t now) {
   if (m_nStackTop++ >= m_arStacks.size()) return;
-  const std::int64_t now = GetNanoTickCount();
   const std::int64_t waitedMs = message.nPostTime == 0 ? 0 : (now - message.nPostTime) / NanosPerMilli;
   const TAnchor& totals = m_arAnchors[anchor];
   m_arStacks[m_nStackTop - 1] = {message, anchor, now, waitedMs * NanosPerMilli, totals.inclusive, totals.exclusive};
 }
 
 void TActivityLogger::MessagePopClock() {
-  if (m_nStackTop == 0 || --m_nStackTop >= m_arStacks.size()) return;
+  if (PopBlock()) CloseBlock(GetNanoTickCount());
+}
+
+bool TActivityLogger::CloseBlock(std::int64_t now) {
   const TOpenBlock& block = m_arStacks[m_nStackTop];
-  const std::int64_t now = GetNanoTickCount();
   const std::int64_t elapsed = now - block.nStartTime;
   if (m_nStackTop > 0) m_arAnchors[m_arStacks[m_nStackTop - 1].nAnchor].exclusive -= elapsed;
 
@@ -178,8 +184,9 @@ void TActivityLogger::MessagePopClock() {
   totals.maxExclusive = std::max(totals.maxExclusive, totals.exclusive - block.nExclusiveAtStart);
   totals.maxInclusive = std::max(totals.maxInclusive, elapsed);
 
-  if (elapsed >= c_nSlowMessageNs && block.nAnchor != WM_IDLE) LogSlowMessage(block.Message, elapsed);
-  CheckQueueDelay({block.Message.nID, block.nAnchor, block.nTimeInQueue, block.nStartTime, now});
+  const bool slow = elapsed >= c_nSlowMessageNs && block.nAnchor != WM_IDLE;
+  if (slow) LogSlowMessage(block.Message, elapsed);
+  return CheckQueueDelay({block.Message.nID, block.nAnchor, block.nTimeInQueue, block.nStartTime, now}) || slow;
 }
 
 void TActivityLogger::LogSlowMessage(const TActivityMessage& message, std::int64_t elapsed) const {
@@ -189,15 +196,16 @@ void TActivityLogger::LogSlowMessage(const TActivityMessage& message, std::int64
                        {.nConnection = m_nClientIndex, .bExceeded = !waitsForUser});
 }
 
-void TActivityLogger::CheckQueueDelay(const TLogBlock& block) {
+bool TActivityLogger::CheckQueueDelay(const TLogBlock& block) {
   if (!m_PendingQueueDelay && block.nAnchor != WM_IDLE && block.nTimeInQueue > c_nLongQueueWaitNs) {
     m_PendingQueueDelay = block;
   }
-  if (!m_PendingQueueDelay || m_nStackTop > 0) return;
+  if (!m_PendingQueueDelay || m_nStackTop > 0) return false;
   const TLogBlock delayed = *std::exchange(m_PendingQueueDelay, std::nullopt);
-  if (block.nEndTime - m_nLastMessageQueueDelay < c_nReportIntervalNs) return;
+  if (block.nEndTime - m_nLastMessageQueueDelay < c_nReportIntervalNs) return false;
   m_nLastMessageQueueDelay = block.nEndTime;
   LogQueueDelay(delayed, block.nEndTime);
+  return true;
 }
 
 void TActivityLogger::LogQueueDelay(const TLogBlock& delayed, std::int64_t now) const {
@@ -212,14 +220,14 @@ void TActivityLogger::LogQueueDelay(const TLogBlock& delayed, std::int64_t now) 
       PerformanceLogType::pltThreads, 0);
 }
 
-void TActivityLogger::LogDueSummaries() {
-  const std::int64_t now = GetNanoTickCount();
-  if (now - m_nLastPerfLog < c_nReportIntervalNs) return;
+bool TActivityLogger::LogDueSummaries(std::int64_t now) {
+  if (now - m_nLastPerfLog < c_nReportIntervalNs) return false;
   GuardedSilent("TActivityLogger.LogMessageStatistics: ",
                 [&] { LogMessageStatistics(now - std::exchange(m_nLastPerfLog, now)); });
-  if (now - m_nLastLongTermPerfLog < c_nLongTermIntervalNs) return;
+  if (now - m_nLastLongTermPerfLog < c_nLongTermIntervalNs) return true;
   GuardedSilent("TActivityLogger.LogLongTermMessageStatistics: ",
                 [&] { LogLongTermMessageStatistics(now - std::exchange(m_nLastLongTermPerfLog, now)); });
+  return true;
 }
 
 void TActivityLogger::LogMessageStatistics(std::int64_t elapsed) {

@@ -140,12 +140,24 @@ class TActivityLogger final : public IActivityLogger {
   static bool IsProgramMessage(TMessageID id) { return id >= c_nFirstProgramMessage && id <= c_nLastProgramMessage; }
   TScore& ScoreOf(TMessageID id) { return m_arMsgScores[id - c_nFirstProgramMessage]; }
 
-  void OpenBlock(const TActivityMessage& message, TMessageID anchor);
+  static TMessageID AnchorOf(const TActivityMessage& message) {
+    return message.nID >= 0 && message.nID < WM_UNKNOWN ? message.nID : WM_UNKNOWN;
+  }
+  // A block that starts at `now`, a reading of the clock.
+  void OpenBlock(const TActivityMessage& message, TMessageID anchor, std::int64_t now);
+  // Takes the innermost block off the stack: false when none is open, or when it lay beyond the stack, which only
+  // counts it.
+  bool PopBlock() { return m_nStackTop != 0 && --m_nStackTop < m_arStacks.size(); }
+  // Closes the block that PopBlock took off at `now`, a reading of the clock. True when it wrote a line, after which
+  // the clock has moved on.
+  bool CloseBlock(std::int64_t now);
   void LogSlowMessage(const TActivityMessage& message, std::int64_t elapsed) const;
-  void CheckQueueDelay(const TLogBlock& block);
+  // True when it wrote a line.
+  bool CheckQueueDelay(const TLogBlock& block);
   void LogQueueDelay(const TLogBlock& delayed, std::int64_t now) const;
 
-  void LogDueSummaries();
+  // The summaries that are due at `now`; true when any was.
+  bool LogDueSummaries(std::int64_t now);
   void LogMessageStatistics(std::int64_t elapsed);
   void LogLongTermMessageStatistics(std::int64_t elapsed);
   std::string ScoreMessage(TMessageID id, const TAnchor& totals, std::int64_t elapsed);

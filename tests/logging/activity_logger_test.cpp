@@ -124,6 +124,47 @@ TEST_F(ActivityLogger, AQueueDelayIsReportedWhenTheStackIsEmptyAndOnceInTenSecon
       << m_Log.Text();
 }
 
+// Makes each line of the log take `cost` of the clock's time, and passes it on.
+class TSlowLog : private ILogSink {
+ public:
+  explicit TSlowLog(std::chrono::nanoseconds cost) : m_Cost(cost), m_pNext(SetLogSink(TLogFile::lfDesktop, this)) {}
+  ~TSlowLog() override { SetLogSink(TLogFile::lfDesktop, m_pNext); }
+  TSlowLog(const TSlowLog&) = delete;
+  TSlowLog& operator=(const TSlowLog&) = delete;
+
+ private:
+  void WriteMsg(std::string strMessage) override {
+    clock_control::Advance(m_Cost);
+    m_pNext->WriteMsg(std::move(strMessage));
+  }
+  void WriteText(std::unique_ptr<TLogText> text) override {
+    clock_control::Advance(m_Cost);
+    m_pNext->WriteText(std::move(text));
+  }
+  void WriteCallText(const TCallLogText& text) override {
+    clock_control::Advance(m_Cost);
+    m_pNext->WriteCallText(text);
+  }
+
+  std::chrono::nanoseconds m_Cost;
+  ILogSink* m_pNext;
+};
+
+// The block of a message starts when the lines that the last block's end wrote, a slow message's or a summary, have
+// been written, and not when that block ended: their time is neither block's.
+TEST_F(ActivityLogger, TheTimeOfWritingALineBelongsToNoBlock) {
+  const TSlowLog slowLog(700ms);
+  Handle(WM_BOOK_UPDATE, 600ms);
+  Handle(WM_TINY_BOOK, 0ms);
+  Idle(10s);
+  Handle(WM_TIMER, 0ms);
+  Handle(WM_QUOTE_SIGNAL, 0ms);
+  Idle();
+  EXPECT_EQ(m_Log.Count("MessageActivity: WM_BOOK_UPDATE"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("MessageActivity: Velmar="), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("MessageActivity: WM_"), 1) << m_Log.Text();
+}
+
 TEST_F(ActivityLogger, IgnoresOtherThreadsAndSurvivesAnyNesting) {
   test::TLoopThread().Run([&] { Handle(WM_TINY_BOOK, 1s); });
   Idle();
