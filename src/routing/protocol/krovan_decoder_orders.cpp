@@ -38,6 +38,10 @@ void TKrovanOrderDescription::AppendTo(fmt::memory_buffer& line) const {
     log_detail::AppendPlainText(line, label);
     log_detail::WriteDecimal<std::int64_t>(line, &value);
   };
+  const auto figure = [&](std::string_view label, const TLogNumber& value) {
+    log_detail::AppendPlainText(line, label);
+    value.AppendTo(line);
+  };
   const auto text = [&](std::string_view label, std::string_view value) {
     log_detail::AppendPlainText(line, label);
     log_detail::AppendPlainText(line, value);
@@ -52,9 +56,9 @@ void TKrovanOrderDescription::AppendTo(fmt::memory_buffer& line) const {
   number(" Qtd=", nQtd);
   number(" CumQtd=", nCumQtd);
   number(" LeavesQtd=", nLeavesQtd);
-  text(" Price=", Price.Text());
-  text(" AvgPrice=", AvgPrice.Text());
-  text(" Brokerage=", Brokerage.Text());
+  figure(" Price=", Price);
+  figure(" AvgPrice=", AvgPrice);
+  figure(" Brokerage=", Brokerage);
   text(" Source=", TLogName<TDumbarSourceType>(Source, &EnumName<TDumbarSourceType>).View());
   text(" AssetID=", AssetID.ToString());
   text(" ServerDate=", Server.View());
