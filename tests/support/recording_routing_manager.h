@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -90,6 +91,9 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
 
   // The numbers of the posts so far, in their order; the posts are then forgotten.
   std::vector<TMessageID> TakePostedIDs() { return m_Window.TakeIDs(); }
+
+  // Runs as each record is handed over, on the thread that hands it over: a test lets time pass there, say.
+  void WhileHandingOver(std::function<void()> action) { m_HandingOver = std::move(action); }
 
   // How many records and posts there were; all are then forgotten.
   std::size_t Discard() {
@@ -229,6 +233,7 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
 
  private:
   void Keep(TOperation operation, auto record) {
+    if (m_HandingOver) m_HandingOver();
     const std::lock_guard lock(m_Lock);
     m_lstRecords.emplace_back(static_cast<TMessageID>(operation), std::move(record));
   }
@@ -244,6 +249,7 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     return payloads;
   }
 
+  std::function<void()> m_HandingOver;
   std::mutex m_Lock;
   std::atomic<int> m_nDisconnects = 0;
   std::vector<TMessage> m_lstRecords;

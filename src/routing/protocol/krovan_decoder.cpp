@@ -204,14 +204,13 @@ TWindowHandle TKrovanProtocolDecoder::RoutingManagerHandle() const { return m_Pa
 //   4  uint16   broker id
 //   6  byte     inner type, TKrovanBrokerMessage
 //   7           the body, whose layout the decoder of the type draws
-void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
-  const TStopwatch watch;
+std::int64_t TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame, std::int64_t nStart) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& broker = GetBrokerDecodingRec(in.Word());
   const auto innerType = in.Read<TKrovanBrokerMessage>();
   if (innerType == TKrovanBrokerMessage::MsgKrovanResult) {
     const TKrovanResultType subType = m_History->ProcessKrovanResult(broker, in);
-    m_MsgTimeHistogram.Add(c_nFirstResultSlot + Ord(subType), watch.ElapsedNanos(), frame.size());
+    m_MsgTimeHistogram.Add(c_nFirstResultSlot + Ord(subType), GetNanoTickCount() - nStart, frame.size());
   } else if (const TInnerDecoder* decoder = FindInnerDecoder(innerType)) {
     const auto decode = [&] { decoder->Decode(*this, broker, in); };
     if (decoder->strErrorPrefix.empty()) {
@@ -220,7 +219,9 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
       GuardedSilent(decoder->strErrorPrefix, decode);
     }
   }
-  m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
+  const std::int64_t nEnd = GetNanoTickCount();
+  m_MsgTimeHistogram.Add(Ord(innerType), nEnd - nStart, frame.size());
+  return nEnd;
 }
 
 // The state of a broker's routing service, as DecodeConnectionState reads it.

@@ -45,7 +45,8 @@ class TKrovanProtocolDecoder {
   // Each takes a whole frame. The results of requests go to Orders(), the risk service's answers to Simulator().
   void ProcessProtocolMessage(TByteSpan frame);
   void ProcessOCOProtocolMessage(TByteSpan frame);
-  void ProcessBrokerMessage(TByteSpan frame);
+  // Timed from nStart, the processor's reading of the clock as the frame came in; gives the reading that ends it.
+  std::int64_t ProcessBrokerMessage(TByteSpan frame, std::int64_t nStart);
   void ProcessTextMessage(TByteSpan frame);
   void ProcessDisableLanguageRobotsMessage(TByteSpan frame);
 

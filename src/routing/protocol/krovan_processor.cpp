@@ -91,9 +91,17 @@ std::string TKrovanClientProcessor::GetMessageName(std::uint8_t id) const {
 }
 
 std::int64_t TKrovanClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
-  const TStopwatch watch;
-  if (!RouteFrame(frame, id)) return TCustomClientProcessor::ProcessMessage(frame, id);
-  const std::int64_t elapsed = watch.ElapsedNanos();
+  const std::int64_t nStart = GetNanoTickCount();
+  std::int64_t nEnd = 0;
+  if (TServerMessage{id} == MsgFromKrovanBrokerMessage) {
+    // The decoder reads the clock at the message's end for its histogram, and that reading ends this timing too.
+    nEnd = m_KrovanDecoder.ProcessBrokerMessage(frame, nStart);
+  } else if (RouteFrame(frame, id)) {
+    nEnd = GetNanoTickCount();
+  } else {
+    return TCustomClientProcessor::ProcessMessage(frame, id);
+  }
+  const std::int64_t elapsed = nEnd - nStart;
   if (elapsed > c_nSlowFrameTime) {
     AppendLogPerformance({PerformanceLogType::pltKrovan, elapsed},
                          "TKrovanClientProcessor.ProcessMessage({}) : ", GetMessageName(id));
@@ -105,10 +113,9 @@ std::int64_t TKrovanClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_
   return elapsed;
 }
 
-// False for an id that has no receiver.
+// False for an id that has no receiver. Broker messages, which are timed with the decoder, do not come here.
 bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
   switch (TServerMessage{id}) {
-    case MsgFromKrovanBrokerMessage: m_KrovanDecoder.ProcessBrokerMessage(frame); break;
     case MsgFromKrovanBrokerMessageResult: m_KrovanDecoder.Orders().ProcessBrokerMessageResult(frame); break;
     case MsgFromKrovanBrokerConnectionState: ProcessServiceState(frame); break;
     case MsgFromKrovanBackOfficeMessage: m_BackOfficeDecoder.ProcessBackOfficeMessage(frame); break;

@@ -300,6 +300,22 @@ TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
   EXPECT_THAT(history.lstOrderReplay, ElementsAre(is("replay closed"), is("replay open")));
 }
 
+// A broker message is timed from the frame's start to the end of its decoding, once for the decoder's histogram and
+// the frame's statistics, and a slow one gets its performance line.
+TEST_F(KrovanDecoder, ABrokerMessageIsTimedUntilItsDecodingEnds) {
+  m_Manager.WhileHandingOver([&] { m_Clock.Advance(31ms); });
+  const TBytes frame = MessageResult{}.Bytes();
+  EXPECT_EQ(m_Client->Protocol().ProcessMessage(frame, frame[1]), 31 * NanosPerMilli);
+  m_Manager.WhileHandingOver({});
+  EXPECT_EQ(m_Manager.Discard(), 1U);
+  const TMessageHistogram& histogram = m_Client->Protocol().KrovanDecoder().Histogram();
+  EXPECT_THAT(histogram.Report("", 0, 100, KrovanBrokerMessageName), testing::HasSubstr("Total=31,000 "));
+  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.ProcessMessage(MsgFromKrovanBrokerMessage) : "), 1) << m_Log.Text();
+
+  Receive(MessageResult{}.Bytes());
+  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.ProcessMessage(MsgFromKrovanBrokerMessage) : "), 1);
+}
+
 // Each result goes to its own operation: the sub-account codes to the sub-account results, an order's to the order
 // results, and the others are posted under their message.
 TEST_F(KrovanDecoder, RoutesResultsByTheirCode) {
