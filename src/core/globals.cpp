@@ -67,7 +67,7 @@ void SetServerTimeMarker(const TServerTimeMarker& marker) {
 TDateTime GetServerDateTime(bool bUseReplayClock) {
   if (bUseReplayClock) return GetReplayDateTime();
   const TServerTimeMarker marker = GetServerTimeMarker();
-  return marker.ProjectToTick(GetTickCount64()).ToDateTime();
+  return marker.ProjectToDateTime(GetTickCount64());
 }
 
 void ResetRuntimeGlobals() {
