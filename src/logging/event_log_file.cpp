@@ -266,7 +266,8 @@ std::size_t SkipLineBreaks(std::string_view text, std::size_t from) {
 
 #if defined(__x86_64__)
 // Asked once, as the library loads: a processor does not change its instructions while the library runs. A line
-// copied before that takes the other way, which finds the same break.
+// copied before that takes the other way, which finds the same break; the check values' digits, eight at a time, take
+// it too.
 const bool g_bHasWideCopy = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
@@ -313,6 +314,30 @@ const bool g_bHasWideCopy = [] {
   const std::size_t last = size - 32;
   const unsigned found = MaskOf(CopyThirtyTwo(data + last, out + (last - from))) >> (at - last);
   return found ? at + static_cast<std::size_t>(std::countr_zero(found)) : size;
+}
+#endif
+
+#if defined(__x86_64__)
+// HexDigitsOf of eight values at once. Each value's bytes are put highest first, each byte's two halves picked from a
+// table of the digits, and the halves of each byte interleaved, highest first: the digits of the first two values of
+// a lane, then those of its other two.
+[[gnu::target("avx2")]] void HexDigitsOfEight(const std::array<std::uint32_t, 8>& values,
+                                              std::array<std::uint64_t, 8>& digits) {
+  const __m256i highFirst = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5,
+                                             4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m256i table =
+      _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f', '0', '1', '2',
+                       '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
+  const __m256i halves = _mm256_set1_epi8(0x0F);
+  const __m256i bytes =
+      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.data())), highFirst);
+  const __m256i high = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves));
+  const __m256i low = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, halves));
+  const __m256i firstTwo = _mm256_unpacklo_epi8(high, low);  // values 0 and 1, then 4 and 5
+  const __m256i lastTwo = _mm256_unpackhi_epi8(high, low);   // values 2 and 3, then 6 and 7
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(digits.data()), _mm256_permute2x128_si256(firstTwo, lastTwo, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(digits.data() + 4),
+                      _mm256_permute2x128_si256(firstTwo, lastTwo, 0x31));
 }
 #endif
 
@@ -765,18 +790,26 @@ void TEventLogFile::EndLine(std::size_t start) {
 void TEventLogFile::WriteChecks() {
   if (m_nPendingChecks == 0) return;
   // One or two lines at a time, as a quiet writer has, cost less one by one.
-  std::array<std::uint32_t, 8> checks;
+  std::array<std::uint64_t, 8> digits;
   if (m_nPendingChecks <= 2) {
-    for (std::size_t i = 0; i < m_nPendingChecks; ++i) checks[i] = TLineCheckChain::CheckOf(m_arPendingWords[i]);
+    for (std::size_t i = 0; i < m_nPendingChecks; ++i)
+      digits[i] = HexDigitsOf(TLineCheckChain::CheckOf(m_arPendingWords[i]));
   } else {
-    checks = Sha256HeadsOfWords(m_arPendingWords);
+    const std::array<std::uint32_t, 8> checks = Sha256HeadsOfWords(m_arPendingWords);
+#if defined(__x86_64__)
+    if (g_bHasWideCopy) {
+      HexDigitsOfEight(checks, digits);
+    } else
+#endif
+    {
+      for (std::size_t i = 0; i < m_nPendingChecks; ++i) digits[i] = HexDigitsOf(checks[i]);
+    }
   }
   for (std::size_t i = 0; i < m_nPendingChecks; ++i) {
     char* column = m_strBuffer.Data() + m_arPendingStarts[i] + c_nThreadColumnEnd;
     *column++ = ' ';
     *column++ = '#';
-    const std::uint64_t digits = HexDigitsOf(checks[i]);
-    std::memcpy(column, &digits, sizeof digits);
+    std::memcpy(column, &digits[i], sizeof digits[i]);
   }
   m_nPendingChecks = 0;
 }
