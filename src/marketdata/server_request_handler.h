@@ -179,12 +179,30 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
 
  private:
   struct TServerRequest;
-  using TRequests = std::unordered_map<K, TServerRequest>;
+  struct THashedKey;
+  // The keys' own hash, kept in each entry: not noexcept, so that the table stores it rather than hashing the keys
+  // of a bucket again as a look-up walks it, which costs most when many keys are outstanding. It also takes a key
+  // that was hashed already.
+  struct THash {
+    using is_transparent = void;
+    std::size_t operator()(const K& key) const { return std::hash<K>{}(key); }
+    std::size_t operator()(const THashedKey& key) const { return key.nHash; }
+  };
+  struct TEqual {
+    using is_transparent = void;
+    bool operator()(const K& a, const K& b) const { return a == b; }
+    bool operator()(const THashedKey& a, const K& b) const { return a.Key == b; }
+    bool operator()(const K& a, const THashedKey& b) const { return a == b.Key; }
+  };
+  using TRequests = std::unordered_map<K, TServerRequest, THash, TEqual>;
 
-  // Out of line, so that a message with nothing outstanding costs its caller two tests.
+  // Out of line, so that a message with nothing outstanding costs its caller two tests. The key is hashed once for
+  // both tables: with many subscriptions outstanding or timed out, as after a thousand assets were followed, every
+  // real-time message of every asset comes here.
   [[gnu::noinline]] std::optional<V> DoneWaiting(const K& key) {
-    if (auto node = Extract(m_dctRunningJobs, key)) return FinishRunning(Forget(node.mapped()), "Key");
-    if (auto node = Extract(m_dctTimeouted, key)) return Finish(Forget(node.mapped()), "Timeout2");
+    const THashedKey hashed{key, THash{}(key)};
+    if (auto node = Extract(m_dctRunningJobs, hashed)) return FinishRunning(Forget(node.mapped()), "Key");
+    if (auto node = Extract(m_dctTimeouted, hashed)) return Finish(Forget(node.mapped()), "Timeout2");
     return std::nullopt;
   }
 
@@ -194,8 +212,16 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
     TTicket Ticket{};
   };
 
-  static typename TRequests::node_type Extract(TRequests& requests, const K& key) {
-    return requests.empty() ? typename TRequests::node_type() : requests.extract(key);
+  // A key with its hash, so that a look-up in several tables hashes it once.
+  struct THashedKey {
+    const K& Key;
+    std::size_t nHash;
+  };
+
+  static typename TRequests::node_type Extract(TRequests& requests, const THashedKey& key) {
+    if (requests.empty()) return {};
+    const auto found = requests.find(key);
+    return found == requests.end() ? typename TRequests::node_type() : requests.extract(found);
   }
 
   const TTicket& Store(TRequests& requests, TServerRequest request) {
