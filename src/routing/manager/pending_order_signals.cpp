@@ -78,11 +78,32 @@ TPendingOrderSignalList::TReportKeys::TReportKeys(const KrovanOrderRec& order) {
   }
 }
 
-// The record is moved once, into its place.
+// The record is moved once, into its place. The spare places have room for all places, so that a place given back
+// never allocates.
+template <class Record>
+PendingOrderSignalRec& TPendingOrderSignalList::EmplaceBack(TPendingOrderSignalType type, Record&& record) {
+  if (m_lstSparePlaces.empty()) {
+    if (m_lstSparePlaces.capacity() <= m_lstPlaces.size()) {
+      m_lstSparePlaces.reserve(std::max<std::size_t>(16, 2 * m_lstSparePlaces.capacity()));
+    }
+    m_lstSparePlaces.push_back(m_lstPlaces.emplace_back(std::make_unique<TPlace>()).get());
+  }
+  TPlace* const place = m_lstSparePlaces.back();
+  m_lstPendingOrderSignal.push_back(place);
+  m_lstSparePlaces.pop_back();
+  try {
+    return place->emplace(type, std::forward<Record>(record));
+  } catch (...) {
+    m_lstPendingOrderSignal.pop_back();
+    m_lstSparePlaces.push_back(place);
+    throw;
+  }
+}
+
 template <class Record>
 bool TPendingOrderSignalList::Append(TPendingOrderSignalType type, Record&& record) {
   const bool bWasEmpty = m_lstPendingOrderSignal.empty();
-  m_lstPendingOrderSignal.emplace_back(type, std::forward<Record>(record));
+  EmplaceBack(type, std::forward<Record>(record));
   return bWasEmpty;
 }
 
@@ -91,7 +112,7 @@ auto TPendingOrderSignalList::AddOrderResult(KrovanMessageResultRec&& result) ->
   const std::lock_guard lock(m_csPendingOrderSignal);
   // Only the last item: an older result of the same message, behind other items, keeps its turn.
   if (!m_lstPendingOrderSignal.empty()) {
-    PendingOrderSignalRec& last = m_lstPendingOrderSignal.back();
+    PendingOrderSignalRec& last = **m_lstPendingOrderSignal.back();
     auto* waiting = std::get_if<KrovanMessageResultRec>(&last.pData);
     if (waiting && waiting->nMessageID == result.nMessageID && waiting->nBrokerID == result.nBrokerID) {
       if (!waiting->strClOrdID.empty() && result.strClOrdID.empty()) result.strClOrdID = waiting->strClOrdID;
@@ -100,7 +121,7 @@ auto TPendingOrderSignalList::AddOrderResult(KrovanMessageResultRec&& result) ->
     }
   }
   const KrovanMessageResultRec& appended = std::get<KrovanMessageResultRec>(
-      m_lstPendingOrderSignal.emplace_back(TPendingOrderSignalType::MessageResultType, std::move(result)).pData);
+      EmplaceBack(TPendingOrderSignalType::MessageResultType, std::move(result)).pData);
   added.bWasEmpty = m_lstPendingOrderSignal.size() == 1;
   EnterPendingRequest(appended);
   return added;
@@ -203,25 +224,38 @@ bool TPendingOrderSignalList::AddWalletDefinition(TNewWallet&& wallet) {
   return Append(TPendingOrderSignalType::WalletDefinitionType, std::move(wallet));
 }
 
-// One return of one named item, so that the item is moved once, out of the list.
-std::optional<PendingOrderSignalRec> TPendingOrderSignalList::Take() {
-  std::optional<PendingOrderSignalRec> item;
+TPendingOrderSignalList::TTaken::~TTaken() {
+  if (!m_pPlace) return;
+  m_pPlace->reset();
+  const std::lock_guard lock(m_pList->m_csPendingOrderSignal);
+  m_pList->GiveBack(m_pPlace);
+}
+
+bool TPendingOrderSignalList::Take(TTaken& taken) {
+  taken.reset();
   const std::lock_guard lock(m_csPendingOrderSignal);
-  if (!m_lstPendingOrderSignal.empty()) {
-    item.emplace(std::move(m_lstPendingOrderSignal.front()));
-    m_lstPendingOrderSignal.pop_front();
-    if (m_lstPendingOrderSignal.empty()) {
-      // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed,
-      // and keep their nodes for the next reports.
-      while (!m_dctReportIndex.empty()) {
-        m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(m_dctReportIndex.begin()));
-      }
-    } else if (const auto* order = std::get_if<KrovanOrderRec>(&item->pData)) {
-      UnindexReport(*order, m_nFrontSequence);
+  if (taken.m_pPlace) GiveBack(std::exchange(taken.m_pPlace, nullptr));
+  if (m_lstPendingOrderSignal.empty()) return false;
+  taken.m_pList = this;
+  taken.m_pPlace = m_lstPendingOrderSignal.front();
+  m_lstPendingOrderSignal.pop_front();
+  if (m_lstPendingOrderSignal.empty()) {
+    // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed, and
+    // keep their nodes for the next reports.
+    while (!m_dctReportIndex.empty()) {
+      m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(m_dctReportIndex.begin()));
     }
-    ++m_nFrontSequence;
+  } else if (const auto* order = std::get_if<KrovanOrderRec>(&taken->pData)) {
+    UnindexReport(*order, m_nFrontSequence);
   }
-  return item;
+  ++m_nFrontSequence;
+  return true;
+}
+
+auto TPendingOrderSignalList::Take() -> TTaken {
+  TTaken taken;
+  Take(taken);
+  return taken;
 }
 
 std::size_t TPendingOrderSignalList::Count() const {
@@ -229,12 +263,18 @@ std::size_t TPendingOrderSignalList::Count() const {
   return m_lstPendingOrderSignal.size();
 }
 
+// The records end outside the lock.
 void TPendingOrderSignalList::Clear() {
-  TRingQueue<PendingOrderSignalRec> discarded;
+  std::vector<TPlace*> discarded;
+  {
+    const std::lock_guard lock(m_csPendingOrderSignal);
+    m_nFrontSequence += m_lstPendingOrderSignal.size();
+    m_lstPendingOrderSignal.move_front_to(discarded, m_lstPendingOrderSignal.size());
+    m_dctReportIndex.clear();
+  }
+  for (TPlace* const place : discarded) place->reset();
   const std::lock_guard lock(m_csPendingOrderSignal);
-  m_nFrontSequence += m_lstPendingOrderSignal.size();
-  discarded.swap(m_lstPendingOrderSignal);
-  m_dctReportIndex.clear();
+  m_lstSparePlaces.insert(m_lstSparePlaces.end(), discarded.begin(), discarded.end());
 }
 
 }  // namespace velmar

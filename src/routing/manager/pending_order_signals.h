@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,8 +67,34 @@ class TPendingOrderSignalList {
   bool AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);
   bool AddWalletDefinition(TNewWallet&& wallet);
 
-  // The oldest item.
-  std::optional<PendingOrderSignalRec> Take();
+  // A taken item, lent in its own place: the consumer handles it there, so that no record moves out of the list. Its
+  // reset ends the record; its place goes back to the list at the next Take into the same handle, or when it goes.
+  class TTaken {
+   public:
+    TTaken() = default;
+    TTaken(TTaken&& other) noexcept
+        : m_pList(std::exchange(other.m_pList, nullptr)), m_pPlace(std::exchange(other.m_pPlace, nullptr)) {}
+    TTaken& operator=(TTaken&&) = delete;
+    ~TTaken();
+
+    explicit operator bool() const { return m_pPlace && m_pPlace->has_value(); }
+    PendingOrderSignalRec& operator*() const { return **m_pPlace; }
+    PendingOrderSignalRec* operator->() const { return &**m_pPlace; }
+    void reset() {
+      if (m_pPlace) m_pPlace->reset();
+    }
+
+   private:
+    friend class TPendingOrderSignalList;
+    TPendingOrderSignalList* m_pList = nullptr;
+    std::optional<PendingOrderSignalRec>* m_pPlace = nullptr;
+  };
+
+  // Takes the oldest item into `taken`, whose record ends first, outside the lock, and whose place goes back to the
+  // list. False, with `taken` empty, when the list is.
+  bool Take(TTaken& taken);
+  // The oldest item in a handle of its own.
+  TTaken Take();
   std::size_t Count() const;
   // Empties the list. The pending requests stay.
   void Clear();
@@ -81,9 +109,16 @@ class TPendingOrderSignalList {
  private:
   using TSequence = std::uint64_t;
 
+  // A record's place, kept from one record to the next: the list holds and hands over places, not records.
+  using TPlace = std::optional<PendingOrderSignalRec>;
+
   template <class Record>
   bool Append(TPendingOrderSignalType type, Record&& record);
-  PendingOrderSignalRec& At(TSequence sequence) { return m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
+  // The record made at the back, in a kept place where there is one.
+  template <class Record>
+  PendingOrderSignalRec& EmplaceBack(TPendingOrderSignalType type, Record&& record);
+  PendingOrderSignalRec& At(TSequence sequence) { return **m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
+  void GiveBack(TPlace* place) { m_lstSparePlaces.push_back(place); }
   void EnterPendingRequest(const KrovanMessageResultRec& result);
   // The index keys of a report: a digest of each identifier that it knows, within its account. A report that is looked
   // for and then indexed has its keys made once.
@@ -98,7 +133,10 @@ class TPendingOrderSignalList {
   void UnindexReport(const KrovanOrderRec& order, TSequence sequence);
 
   mutable std::mutex m_csPendingOrderSignal;
-  TRingQueue<PendingOrderSignalRec> m_lstPendingOrderSignal;  // its slots are kept: a record is made in its place
+  // The places of all records, queued, taken or spare; a record is made in its place and stays there until it ends.
+  std::vector<std::unique_ptr<TPlace>> m_lstPlaces;
+  std::vector<TPlace*> m_lstSparePlaces;
+  TRingQueue<TPlace*> m_lstPendingOrderSignal;
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
   // The queued reports by a digest of each of their known identifiers within their account, so that finding the report
   // that a new one replaces costs no walk over the whole list. A digest only points at candidates: what it finds is

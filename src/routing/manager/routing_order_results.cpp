@@ -86,15 +86,14 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
   // The run's first test of the budget is made at its start; the end of an item is the moment of the next one, unless
   // a performance line was written between them.
   std::int64_t now = start;
+  // Each item is handled in its place in the list: a report is a large record.
+  TPendingOrderSignalList::TTaken item;
   for (;;) {
     const bool bWithinBudget = now - start < c_nRunBudgetNs;
     if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {
       m_Manager.HandOver().m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
     }
-    // Taken straight into its place: a report is a large record.
-    std::optional<PendingOrderSignalRec> item =
-        bWithinBudget ? m_Manager.PendingOrderSignals().Take() : std::optional<PendingOrderSignalRec>();
-    if (!item) return;
+    if (!bWithinBudget || !m_Manager.PendingOrderSignals().Take(item)) return;
     const std::int64_t itemStart = GetNanoTickCount();
     const TPendingOrderSignalType kind = item->SignalType;
     ProcessPendingOrderSignal(*item, lastStatus);
@@ -355,7 +354,8 @@ void TRoutingOrderResults::EndUnacknowledgedOrders() {
   // An order that the host hears was not sent must not leave afterwards from the routing client's queue.
   g_OrderSendGate.Close();
   // Everything that the server answered before the end counts, however long it takes.
-  while (std::optional<PendingOrderSignalRec> item = m_Manager.PendingOrderSignals().Take()) {
+  TPendingOrderSignalList::TTaken item;
+  while (m_Manager.PendingOrderSignals().Take(item)) {
     std::optional<TOrderStatus> lastStatus;
     ProcessPendingOrderSignal(*item, lastStatus);
   }

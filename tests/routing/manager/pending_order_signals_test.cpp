@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace velmar::test {
@@ -215,6 +216,60 @@ TEST(PendingOrderSignals, WaitingReportsKeepTheirPlacesWhileOthersAreTaken) {
   EXPECT_EQ(list.Count(), 40u);
   while (taken < added) takeNext();
   EXPECT_FALSE(list.Take());
+}
+
+// A taken item is handled where the list made it. Its place serves no other record while its handle holds it, however
+// many items come and go meanwhile, and a list cleared meanwhile leaves it whole.
+TEST(PendingOrderSignals, ATakenItemKeepsItsRecordWhileOthersComeAndGo) {
+  TPendingOrderSignalList list;
+  KrovanOrderRec first = Report("C1", 1, -1);
+  first.strMessage = "first of all, a message too long for a short string";
+  list.AddFullOrder(std::move(first));
+  const TPendingOrderSignalList::TTaken held = list.Take();
+  ASSERT_TRUE(held);
+
+  TPendingOrderSignalList::TTaken other;
+  for (int round = 0; round < 30; ++round) {
+    for (int n = 0; n < round % 4 + 1; ++n) list.AddOrderResult(Result(100 * round + n, mrcAccepted, "R"));
+    list.AddFullOrder(Report("C" + std::to_string(round + 2), 100 * round + 50, -1));
+    ASSERT_TRUE(list.Take(other));
+    if (round % 7 == 6) list.Clear();
+  }
+  const auto& report = std::get<KrovanOrderRec>(held->pData);
+  EXPECT_EQ(report.strClOrdID, "C1");
+  EXPECT_EQ(report.strMessage, "first of all, a message too long for a short string");
+  EXPECT_EQ(held->SignalType, TPendingOrderSignalType::OrderFullType);
+}
+
+// One handle takes item after item; each record ends when the next is taken, and its place serves the records that
+// come after it, which come out whole and in their turn. An empty list leaves the handle empty.
+TEST(PendingOrderSignals, OneHandleTakesEveryItemInTurn) {
+  TPendingOrderSignalList list;
+  const auto report = [](int n) {
+    KrovanOrderRec order = Report("C" + std::to_string(n), n, -1);
+    order.strMessage = std::string(20 + n, 'a' + n);
+    return order;
+  };
+  int added = 0;
+  for (; added < 3; ++added) list.AddFullOrder(report(added));
+  TPendingOrderSignalList::TTaken item;
+  std::vector<std::string> seen;
+  while (list.Take(item)) {
+    const auto& taken = std::get<KrovanOrderRec>(item->pData);
+    EXPECT_EQ(taken.strMessage, report(static_cast<int>(seen.size())).strMessage);
+    seen.push_back(taken.strClOrdID);
+    if (added < 8) list.AddFullOrder(report(added++));
+    if (seen.size() % 2 == 0) {
+      item.reset();
+      EXPECT_FALSE(item);
+    }
+  }
+  EXPECT_FALSE(item);
+  EXPECT_EQ(seen, (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7"}));
+  list.AddOrderResult(Result(9, mrcAccepted, "C9"));
+  ASSERT_TRUE(list.Take(item));
+  EXPECT_EQ(std::get<KrovanMessageResultRec>(item->pData).strClOrdID, "C9");
+  EXPECT_FALSE(list.Take(item));
 }
 
 TEST(PendingOrderSignals, ResultMergesOnlyIntoTheLastResultOfItsMessageAndBroker) {
