@@ -24,6 +24,7 @@
 #include "model/routing/wallet_records.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
+#include "platform/short_copy.h"
 #include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_manager.h"
@@ -124,8 +125,8 @@ class TOrderResultLine {
     const std::size_t nMessage = result.strMessage.size();
     char* room = m_arRoom.data();
     if (nClOrdID + nMessage > m_arRoom.size()) room = m_strRoom.assign(nClOrdID + nMessage, '\0').data();
-    std::memcpy(room, result.strClOrdID.data(), nClOrdID);
-    std::memcpy(room + nClOrdID, result.strMessage.data(), nMessage);
+    CopyShort(room, result.strClOrdID.data(), nClOrdID);
+    CopyShort(room + nClOrdID, result.strMessage.data(), nMessage);
     m_strClOrdID = {room, nClOrdID};
     m_strMessage = {room + nClOrdID, nMessage};
   }
@@ -135,41 +136,53 @@ class TOrderResultLine {
   void Drop() { m_bKept = false; }
 
   // A merged result carries the client order id of the one that it replaced when it brought none.
-  void Write(const std::optional<KrovanMessageResultRec>& replaced) const {
+  void Merged(const KrovanMessageResultRec& replaced) {
+    m_bFound = true;
+    if (!m_bKept || !m_strClOrdID.empty()) return;
+    m_strReplacedClOrdID = replaced.strClOrdID;
+    m_strClOrdID = m_strReplacedClOrdID;
+  }
+
+  void Write() const {
     if (!m_bKept) return;
-    const std::string_view clOrdID = replaced && m_strClOrdID.empty() ? replaced->strClOrdID : m_strClOrdID;
     AppendLogRotOptional(
         "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} Found={}",
-        m_nBrokerID, clOrdID, m_nMessageID, TLogName(m_ResultCode, ToString), m_strMessage,
-        BoolToLogText(replaced.has_value()));
+        m_nBrokerID, m_strClOrdID, m_nMessageID, TLogName(m_ResultCode, ToString), m_strMessage,
+        m_bFound ? std::string_view("True") : std::string_view("False"));
   }
 
  private:
   bool m_bKept;
+  bool m_bFound = false;
   decltype(KrovanMessageResultRec::nBrokerID) m_nBrokerID;
   decltype(KrovanMessageResultRec::nMessageID) m_nMessageID;
   TMessageResultCode m_ResultCode;
-  std::string_view m_strClOrdID, m_strMessage;  // in m_arRoom, or in m_strRoom when they do not fit
+  // In m_arRoom, or in m_strRoom when they do not fit; a merged result's borrowed id in m_strReplacedClOrdID.
+  std::string_view m_strClOrdID, m_strMessage;
   std::array<char, 128> m_arRoom;
-  std::string m_strRoom;
+  std::string m_strRoom, m_strReplacedClOrdID;
 };
 
 }  // namespace
 
 void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
-  std::string text;
   TOrderResultLine line(result);
-  TPendingOrderSignalList::TAddResult<KrovanMessageResultRec> added;
-  Guarded([&] { added = m_Manager.PendingOrderSignals().AddOrderResult(std::move(result)); },
-          [&](const std::string& error) {
-            AppendLogRoteamento("TRoteamentoManager.SafeAddOrderResult : ERROR={}", error);
-            TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.SafeAddOrderResult: Exception=" + error);
-            text = "TRoteamentoManager.SafeAddOrderResult : ERROR=Corrupted Message";
-            line.Drop();
-          });
-  line.Write(added.Replaced);
-  if (!text.empty()) AppendLogRotOptional(text);
-  if (!added.Replaced && added.bWasEmpty) WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_MSG_RETURN);
+  bool bWake = false;
+  Guarded(
+      [&] {
+        // A replaced result goes with this scope, after the list's lock.
+        const auto added = m_Manager.PendingOrderSignals().AddOrderResult(std::move(result));
+        if (added.Replaced) line.Merged(*added.Replaced);
+        bWake = !added.Replaced && added.bWasEmpty;
+      },
+      [&](const std::string& error) {
+        AppendLogRoteamento("TRoteamentoManager.SafeAddOrderResult : ERROR={}", error);
+        TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.SafeAddOrderResult: Exception=" + error);
+        line.Drop();
+        AppendLogRotOptional("TRoteamentoManager.SafeAddOrderResult : ERROR=Corrupted Message");
+      });
+  line.Write();
+  if (bWake) WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_MSG_RETURN);
 }
 
 namespace {

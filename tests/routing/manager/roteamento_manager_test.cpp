@@ -93,9 +93,11 @@ TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
   m_Manager->Intake().SafeAddOrderResult(
       {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcAccepted, .strMessage = "ok"});
   EXPECT_EQ(Waiting(), 1u);
-  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=C7 MessageID=7 Status="))
+  // The merged result, which brought no client order id, shows the one of the result that it replaced.
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=C7 MessageID=7 Status=Accepted "
+                     "Message=ok Found=True"))
       << m_Log.Text();
-  EXPECT_TRUE(m_Log.Contains("Message=ok Found=True")) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("Found=False"), 1);
   PumpMessages();
 }
