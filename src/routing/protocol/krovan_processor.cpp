@@ -91,7 +91,9 @@ std::string TKrovanClientProcessor::GetMessageName(std::uint8_t id) const {
 }
 
 std::int64_t TKrovanClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
-  const std::int64_t nStart = GetNanoTickCount();
+  // A frame of those that arrived together starts at the walk's reading of the clock for it; one handed over by
+  // itself reads its own.
+  const std::int64_t nStart = HandlingReceivedFrames() ? FrameTime() : GetNanoTickCount();
   std::int64_t nEnd = 0;
   if (TServerMessage{id} == MsgFromKrovanBrokerMessage) {
     // The decoder reads the clock at the message's end for its histogram, and that reading ends this timing too.

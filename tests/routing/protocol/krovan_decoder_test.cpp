@@ -314,6 +314,14 @@ TEST_F(KrovanDecoder, ABrokerMessageIsTimedUntilItsDecodingEnds) {
 
   Receive(MessageResult{}.Bytes());
   EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.ProcessMessage(MsgFromKrovanBrokerMessage) : "), 1);
+
+  // The same among the frames of a received buffer, which start at the reading of the clock that the walk took.
+  m_Manager.WhileHandingOver([&] { m_Clock.Advance(40ms); });
+  m_Client->Protocol().ProcessBuffer(frame);
+  m_Manager.WhileHandingOver({});
+  EXPECT_EQ(m_Manager.Discard(), 2U);
+  EXPECT_THAT(histogram.Report("", 0, 100, KrovanBrokerMessageName), testing::HasSubstr("Total=71,000 "));
+  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.ProcessMessage(MsgFromKrovanBrokerMessage) : "), 2);
 }
 
 // Each result goes to its own operation: the sub-account codes to the sub-account results, an order's to the order
