@@ -62,6 +62,18 @@ TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args
 
 [[noreturn]] void RaiseLength() { throw std::length_error("TLogArg: an argument of more than 4 GiB"); }
 
+// The bytes that the arguments keep apart. A text too long for a length counts as the longest that fits one, so that
+// the arguments are looked at one by one only where their lengths add up to that much or more. Throws for such a text.
+std::size_t KeptLength(std::initializer_list<TLogArg> args) {
+  std::size_t length = 0;
+#pragma GCC unroll 4
+  for (const TLogArg& arg : args) length += arg.Head().nLength;
+  if (length >= std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
+    for (const TLogArg& arg : args) TVarRecByCopy::TextLength(arg);
+  }
+  return length;
+}
+
 TFmtBlock CreateErrorBlock(std::string_view format, const std::string& error) {
   try {
     TFmtBlock block = CopyBlock("TFmtBlock.Create: Errored with format text '%s' | Exception: %s", {format, error});
@@ -121,9 +133,7 @@ TFmtCapture::TFmtCapture(const TFmtBlock& block)
     : m_pBlock(&block), m_Format(block.strFmtText), m_nArgs(block.arArgs.size()), m_nTexts(block.strTexts.size()) {}
 
 TFmtCapture::TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args)
-    : m_Format(format), m_Args(args), m_nArgs(args.size()) {
-  for (const TLogArg& arg : args) m_nTexts += TVarRecByCopy::TextLength(arg);
-}
+    : m_Format(format), m_Args(args), m_nArgs(args.size()), m_nTexts(KeptLength(args)) {}
 
 TFmtCapture::TFmtCapture(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
                          std::initializer_list<TLogArg> args)
@@ -131,7 +141,7 @@ TFmtCapture::TFmtCapture(std::string_view heading, std::initializer_list<TLogArg
   m_Heading = heading;
   m_HeadingArgs = headingArgs;
   m_nArgs += headingArgs.size();
-  for (const TLogArg& arg : headingArgs) m_nTexts += TVarRecByCopy::TextLength(arg);
+  m_nTexts += KeptLength(headingArgs);
 }
 
 // The arguments first, for their alignment, then the format and the texts.

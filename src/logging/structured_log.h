@@ -9,6 +9,7 @@
 //   LogStructured("[AccountNotFound] | BrokerID=%d", {brokerID}, {}, TLogLevel::llError);
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -186,11 +187,13 @@ class TLogArg {
     std::memcpy(&m_Head.nHigh, bytes.data() + sizeof(m_Head.nWord), sizeof(m_Head.nHigh));
     m_Head.Kind = TLogArgHead::TKind::kExtended;
   }
+  // A text too long for its length counts as the longest one that fits it: only a sum of the lengths of an entry's
+  // arguments of that much or more need look for one.
   void SetText(std::string_view text) {
-    m_Head.Kind = text.size() > std::numeric_limits<std::uint32_t>::max() ? TLogArgHead::TKind::kTooLong
-                                                                          : TLogArgHead::TKind::kText;
+    constexpr std::size_t c_nMost = std::numeric_limits<std::uint32_t>::max();
+    m_Head.Kind = text.size() > c_nMost ? TLogArgHead::TKind::kTooLong : TLogArgHead::TKind::kText;
     m_Head.nWord = reinterpret_cast<std::uintptr_t>(text.data());
-    m_Head.nLength = static_cast<std::uint32_t>(text.size());
+    m_Head.nLength = static_cast<std::uint32_t>(std::min(text.size(), c_nMost));
   }
   void SetPlain(const TFormatArg& plain);
   void SetKept(TLogArgHead::TKind kind, std::size_t length) {

@@ -546,6 +546,30 @@ TEST_F(StructuredLog, ARecordsEntryGoesStraightIntoTheLogAsItsBlockWould) {
                 HasSubstr("TestBody"));
 }
 
+// A text of more than 4 GiB leaves an entry that names its format and the failure, whichever way the call takes: its
+// bytes are never read. Texts whose lengths add up to more than the longest one that an argument holds are no
+// failure.
+TEST_F(StructuredLog, AnEntryWithATextTooLongForAnArgumentSaysSo) {
+  InitializeLogs();
+  const std::string text = "short";
+  const std::string_view tooLong(text.data(), (std::size_t{1} << 32) + 5);
+  const std::string_view longest(text.data(), std::numeric_limits<std::uint32_t>::max());
+  LogStructured("Long %s", {tooLong});
+  LogStructured("Late %s %s %s", {1, "b", tooLong});
+  TFmtTarget::Log().Append("Heading %s ", {tooLong}, "record %d", {2});
+  TFmtTarget::Log().Append("Heading %d ", {3}, "record %s", {tooLong});
+  LogStructured("Sum %s %s", {std::string_view(text).substr(0, 3), std::string_view(text).substr(0, 2)});
+  FinalizeLogs();
+  EXPECT_EQ(TFmtCapture("%s", {longest}).CopySize(), sizeof(TVarRecByCopy) + 2 + longest.size());
+
+  const std::string failure = "TLogArg: an argument of more than 4 GiB";
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "Errored with format text 'Long %s' | Exception: " + failure,
+                                   "Errored with format text 'Late %s %s %s' | Exception: " + failure,
+                                   "TFmtBlock.Create: Errored with format text 'record %d' | Exception: " + failure,
+                                   "TFmtBlock.Create: Errored with format text 'record %s' | Exception: " + failure,
+                                   "Sum sho sh", c_strClosed));
+}
+
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
 TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
