@@ -258,6 +258,8 @@ class TMessageEndPosts {
   static void OweAtExit();
 };
 
+class TRecentAddresses;
+
 // What the loops keep for each thread. It needs neither construction nor destruction, so that a function finds all of
 // it with one look-up of the thread's storage.
 struct TThreadLoopState {
@@ -265,6 +267,9 @@ struct TThreadLoopState {
   // When the message that the thread took last was posted.
   std::int64_t MessageTime = 0;
   TMessageEndPosts Posts;
+  // The receivers that the thread posted to last, while they live; null before its first post and after its end.
+  TRecentAddresses* Recent = nullptr;
+  bool RecentEnded = false;
 
   TThreadID CallingThreadID() {
     if (m_nThreadID == 0) m_nThreadID = GetCurrentThreadID();
@@ -308,6 +313,7 @@ class TAddressBook {
   void Remove(TReceiver receiver) {
     std::unique_lock lock(m_Lock);
     const auto removed = m_dctAddresses.extract(Key(receiver));
+    m_nRemovals.fetch_add(1, std::memory_order_release);
     lock.unlock();
   }
 
@@ -317,13 +323,17 @@ class TAddressBook {
     return found != m_dctAddresses.end() ? found->second : TAddress{};
   }
 
- private:
+  // Counts up as receivers leave the book: what was found while it stood still is still what the book holds.
+  std::uint64_t Removals() const { return m_nRemovals.load(std::memory_order_acquire); }
+
   static std::uint64_t Key(TReceiver receiver) {
     return static_cast<std::uint64_t>(receiver.Window()) << 32 | receiver.ThreadID();
   }
 
+ private:
   mutable std::shared_mutex m_Lock;
   std::unordered_map<std::uint64_t, TAddress> m_dctAddresses;
+  std::atomic<std::uint64_t> m_nRemovals = 0;
 };
 
 TAddressBook& Addresses() {
@@ -331,6 +341,64 @@ TAddressBook& Addresses() {
   static TAddressBook& addresses = *new TAddressBook;
   return addresses;
 }
+
+// The receivers that one thread posted to last, as the address book had them: a post to one of them looks nothing up
+// (neither the book's lock nor its map) while no receiver has left the book since. The first removal from the book
+// empties them, so that a window that is gone or a thread that has ended is never posted to through them; and they
+// hold neither a loop nor a window, so that neither outlives its last owner, nor the loop's descriptor its thread.
+class TRecentAddresses {
+ public:
+  TRecentAddresses() { t_Loops.Recent = this; }
+  ~TRecentAddresses() {
+    t_Loops.Recent = nullptr;
+    t_Loops.RecentEnded = true;
+  }
+  TRecentAddresses(const TRecentAddresses&) = delete;
+  TRecentAddresses& operator=(const TRecentAddresses&) = delete;
+
+  // The calling thread's; null while it ends.
+  static TRecentAddresses* OfThread() {
+    TThreadLoopState& state = t_Loops;
+    if (state.Recent || state.RecentEnded) return state.Recent;
+    thread_local TRecentAddresses recent;
+    return state.Recent;
+  }
+
+  // No loop when the receiver is not in the book.
+  TAddress Find(TReceiver receiver) {
+    const TAddressBook& book = Addresses();
+    const std::uint64_t key = TAddressBook::Key(receiver);
+    // Read before the look-up below, so that a receiver that leaves the book meanwhile empties the slots at the next
+    // post.
+    const std::uint64_t removals = book.Removals();
+    if (removals == m_nRemovals) {
+      for (const TSlot& slot : m_arSlots) {
+        if (slot.Key != key) continue;
+        TAddress found{slot.Loop.lock(), slot.Window.lock()};
+        if (found.Loop && (found.Window || !receiver.IsWindow())) return found;
+      }
+    } else {
+      m_arSlots = {};
+      m_nRemovals = removals;
+    }
+    TAddress found = book.Find(receiver);
+    if (found.Loop)
+      m_arSlots[std::exchange(m_nNext, (m_nNext + 1) % m_arSlots.size())] = {key, found.Loop, found.Window};
+    return found;
+  }
+
+ private:
+  struct TSlot {
+    std::uint64_t Key = 0;
+    std::weak_ptr<TMessageLoop> Loop;
+    std::weak_ptr<TLoopCallback> Window;
+  };
+
+  // A thread posts to a few receivers, mostly: the threads and windows that it hands over to.
+  std::array<TSlot, 4> m_arSlots{};
+  std::size_t m_nNext = 0;
+  std::uint64_t m_nRemovals = 0;
+};
 
 TWindowHandle NextWindowHandle() {
   // Far from the thread ids, so that a log line never leaves doubt about which of the two a number is.
@@ -385,7 +453,8 @@ void TMessage::ThrowWrongPayload(const std::type_info& wanted) const {
 }
 
 TPostResult TryPost(TReceiver receiver, TMessage& message) {
-  TAddress address = Addresses().Find(receiver);
+  TRecentAddresses* recent = TRecentAddresses::OfThread();
+  TAddress address = recent ? recent->Find(receiver) : Addresses().Find(receiver);
   const auto result =
       address.Loop ? address.Loop->Accept(message, std::move(address.Window)) : TPostResult::NoSuchThread;
   return result == TPostResult::NoSuchThread && receiver.IsWindow() ? TPostResult::NoSuchWindow : result;

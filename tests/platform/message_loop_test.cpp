@@ -267,6 +267,43 @@ TEST(MessageLoop, AnAddressFoundOnceTakesPostsUntilItsReceiverIsGone) {
   EXPECT_EQ(late.Get<std::string>(), "kept");
 }
 
+// A thread remembers the receivers that it posted to last; what it remembers must never outlast the receiver.
+TEST(MessageLoop, PostsToReceiversThatLeftAreRefusedAndTheirLoopsGoWithTheirThreads) {
+  std::vector<std::pair<int, int>> arrived;
+  std::vector<std::optional<TMessageWindow>> windows(6);
+  for (int i = 0; i < 6; ++i) windows[i].emplace([&, i](TMessage& message) { arrived.emplace_back(i, message.ID()); });
+  // More receivers than a thread remembers, twice over, so that each is looked up again while others are kept.
+  for (const int id : {1, 2, 3}) {
+    for (const auto& window : windows) EXPECT_TRUE(Post(window->Handle(), id));
+  }
+  PumpMessages();
+  ASSERT_EQ(arrived.size(), 18U);
+  for (std::size_t i = 0; i < arrived.size(); ++i) {
+    EXPECT_EQ(arrived[i], std::pair(static_cast<int>(i % 6), static_cast<int>(i / 6 + 1)));
+  }
+
+  const TWindowHandle gone = windows[5]->Handle();
+  windows[5].reset();
+  TMessage late(4, std::string("kept"));
+  EXPECT_EQ(TryPost(gone, late), TPostResult::NoSuchWindow);
+  EXPECT_EQ(late.Get<std::string>(), "kept");
+  EXPECT_EQ(TryPost(windows[0]->Handle(), late), TPostResult::Posted);
+  PumpMessages();
+  EXPECT_EQ(arrived.back(), std::pair(0, 4));
+
+  std::optional<TThread> idle;
+  idle.emplace("Idle", [] {});
+  const TThreadID thread = idle->ThreadID();
+  const std::weak_ptr<TMessageLoop> loop = idle->Loop().shared_from_this();
+  TMessage first(5);
+  EXPECT_EQ(TryPost(thread, first), TPostResult::Posted);
+  // Its loop, and with it the loop's descriptor, goes with the thread, though this thread posted to it last.
+  idle.reset();
+  EXPECT_TRUE(loop.expired());
+  TMessage afterEnd(6);
+  EXPECT_EQ(TryPost(thread, afterEnd), TPostResult::NoSuchThread);
+}
+
 TEST(LoopTimer, TwoMinutesPassAtOnceOnASleepingThreadAndMissedTicksCountAsOne) {
   TTestClock clock;
   std::atomic<int> ticks = 0;
