@@ -41,16 +41,50 @@ struct TLoopCallback {
 struct TTimerState : TLoopCallback, std::enable_shared_from_this<TTimerState> {
   explicit TTimerState(std::function<void()> onTick)
       : TLoopCallback([onTick = std::move(onTick)](TMessage&) { onTick(); }) {
+    MakeNode();
+  }
+
+  void MakeNode() {
     TMessageLoop::TTimerQueue scratch;
     Node = scratch.extract(scratch.emplace(0, this));
   }
 
-  std::mutex Lock;  // guards Loop; taken before the loop's lock
-  std::shared_ptr<TMessageLoop> Loop;
+  // A stopped timer leaves its place in the queue to the loop, which takes it out when it reaches it: one that is
+  // stopped and started again, or started over, before then costs no change of the queue. Under Lock, with Loop reset
+  // and ThreadID 0 after it.
+  void Disarm() {
+    const std::lock_guard lock(Loop->m_Lock);
+    Armed = false;
+    CancelQueued();
+  }
+
+  // Takes it out of the queue where it may still have its place while stopped, unless that is `loop`'s, which it then
+  // returns. A loop that is gone took the place with it. Under Lock.
+  std::shared_ptr<TMessageLoop> LeaveStoppedPlace(const TMessageLoop* loop) {
+    auto queued = QueuedIn.lock();
+    if (queued && queued.get() == loop) return queued;
+    if (queued) {
+      queued->Unschedule(*this);
+    } else if (Node.empty()) {
+      MakeNode();
+    }
+    QueuedIn.reset();
+    return nullptr;
+  }
+
+  std::mutex Lock;                     // guards Loop and QueuedIn; taken before the loop's lock
+  std::shared_ptr<TMessageLoop> Loop;  // while started
+  // The loop whose queue it was last put in: it may still have its place there after it stopped. Not held, so that a
+  // stopped timer keeps no loop, nor its descriptor, after the loop's thread.
+  std::weak_ptr<TMessageLoop> QueuedIn;
   std::atomic<TThreadID> ThreadID = 0;
 
-  // Guarded by the loop's lock. The timer keeps its node of the queue while stopped, so that starting never allocates.
+  // Guarded by the loop's lock. The timer keeps its node of the queue while it is out of it, so that starting never
+  // allocates. Its place there is never later than Due: a start over that moves Due on leaves it where it was, and the
+  // loop moves it on when it gets there, as it takes out one that was stopped.
   std::int64_t Interval = 0;
+  std::int64_t Due = 0;
+  bool Armed = false;
   TMessageLoop::TTimerQueue::node_type Node;
   TMessageLoop::TTimerQueue::iterator Position;
 };
@@ -759,13 +793,18 @@ std::optional<TMessage> TMessageLoop::PopFront() {
 void TMessageLoop::QueueDueTimers() {
   if (m_Timers.empty()) return;
   const std::int64_t now = GetNanoTickCount();
-  while (m_Timers.begin()->first <= now) {
-    auto node = m_Timers.extract(m_Timers.begin());
-    TTimerState& timer = *node.mapped();
-    const std::int64_t onSchedule = node.key() + timer.Interval;
-    node.key() = onSchedule > now ? onSchedule : now + timer.Interval;
-    timer.Position = m_Timers.insert(std::move(node));
-    AppendSignal(TimerSignal, timer.shared_from_this());
+  while (!m_Timers.empty() && m_Timers.begin()->first <= now) {
+    TTimerState& timer = *m_Timers.begin()->second;
+    timer.Node = m_Timers.extract(m_Timers.begin());
+    // Stopped: it stays out of the queue until it starts again.
+    if (!timer.Armed) continue;
+    if (timer.Due <= now) {
+      const std::int64_t onSchedule = timer.Due + timer.Interval;
+      timer.Due = onSchedule > now ? onSchedule : now + timer.Interval;
+      AppendSignal(TimerSignal, timer.shared_from_this());
+    }
+    timer.Node.key() = timer.Due;
+    timer.Position = m_Timers.insert(std::move(timer.Node));
   }
 }
 
@@ -890,17 +929,22 @@ std::size_t TMessageLoop::RunPending(const TMessageHandler& onThreadMessage) {
 
 void TMessageLoop::Schedule(TTimerState& timer, std::int64_t interval) {
   std::unique_lock lock(m_Lock);
-  if (timer.Node.empty()) timer.Node = m_Timers.extract(timer.Position);
   timer.CancelQueued();
   timer.Interval = interval;
-  timer.Node.key() = GetNanoTickCount() + interval;
+  timer.Due = GetNanoTickCount() + interval;
+  timer.Armed = true;
+  // Its place in the queue, if no later, serves: the loop wakes there and moves it on.
+  if (timer.Node.empty() && timer.Position->first <= timer.Due) return;
+  if (timer.Node.empty()) timer.Node = m_Timers.extract(timer.Position);
+  timer.Node.key() = timer.Due;
   timer.Position = m_Timers.insert(std::move(timer.Node));
   if (timer.Position == m_Timers.begin()) Wake(lock);
 }
 
 void TMessageLoop::Unschedule(TTimerState& timer) {
   const std::lock_guard lock(m_Lock);
-  timer.Node = m_Timers.extract(timer.Position);
+  if (timer.Node.empty()) timer.Node = m_Timers.extract(timer.Position);
+  timer.Armed = false;
   timer.CancelQueued();
 }
 
@@ -924,14 +968,29 @@ TMessageWindow::~TMessageWindow() {
 
 TLoopTimer::TLoopTimer(std::function<void()> onTick) : m_State(std::make_shared<TTimerState>(std::move(onTick))) {}
 
-TLoopTimer::~TLoopTimer() { Stop(); }
+// Its place in the queue goes with it: the loop must not reach a timer that is gone.
+TLoopTimer::~TLoopTimer() {
+  const std::lock_guard lock(m_State->Lock);
+  if (m_State->Loop) {
+    m_State->Loop->Unschedule(*m_State);
+    m_State->Loop.reset();
+  } else {
+    m_State->LeaveStoppedPlace(nullptr);
+  }
+  m_State->ThreadID = 0;
+}
 
 void TLoopTimer::Start(std::int64_t milliseconds) {
   TMessageLoop& loop = TMessageLoop::Current();
   const std::lock_guard lock(m_State->Lock);
   if (m_State->Loop.get() != &loop) {
     if (m_State->Loop) m_State->Loop->Unschedule(*m_State);
-    m_State->Loop = loop.shared_from_this();
+    if (auto same = m_State->Loop ? nullptr : m_State->LeaveStoppedPlace(&loop)) {
+      m_State->Loop = std::move(same);
+    } else {
+      m_State->Loop = loop.shared_from_this();
+      m_State->QueuedIn = m_State->Loop;
+    }
     m_State->ThreadID = loop.ThreadID();
   }
   loop.Schedule(*m_State, std::max<std::int64_t>(milliseconds, 1) * NanosPerMilli);
@@ -940,7 +999,7 @@ void TLoopTimer::Start(std::int64_t milliseconds) {
 void TLoopTimer::Stop() {
   const std::lock_guard lock(m_State->Lock);
   if (!m_State->Loop) return;
-  m_State->Loop->Unschedule(*m_State);
+  m_State->Disarm();
   m_State->Loop.reset();
   m_State->ThreadID = 0;
 }

@@ -349,6 +349,75 @@ TEST(LoopTimer, FiresInRealTime) {
   timer.StopAndWait();
 }
 
+// A start over that moves the time on, and a stop, leave the timer's place in the queue to the loop. Each case counts
+// the ticks at the moments of the table, on a clock that only the test moves, with the timer started at 0.
+TEST(LoopTimer, TicksComeWhenTheLastStartSaysHoweverItWasStoppedOrStartedOverBefore) {
+  struct TStep {
+    int nAtMs;
+    std::function<void(TLoopTimer&)> Do;
+    int nTicksBefore;  // seen just before the step, after the loop has looked at its timers
+  };
+  const auto start = [](int ms) { return [ms](TLoopTimer& timer) { timer.Start(ms); }; };
+  const auto stop = [](TLoopTimer& timer) { timer.Stop(); };
+  const auto none = [](TLoopTimer&) {};
+  const std::vector<std::vector<TStep>> cases = {
+      // Started over before its time: it ticks a whole interval after that, then every interval.
+      {{60, start(100), 0}, {159, none, 0}, {160, none, 1}, {259, none, 1}, {260, none, 2}},
+      // Stopped and started again shorter before the loop reached its place: it ticks earlier than that place.
+      {{10, stop, 0}, {20, start(20), 0}, {39, none, 0}, {40, none, 1}, {100, none, 4}},
+      // Stopped and started again longer: it does not tick at its old place.
+      {{10, stop, 0}, {20, start(200), 0}, {100, none, 0}, {219, none, 0}, {220, none, 1}},
+      // Stopped: it never ticks, and starts again after the loop took it out.
+      {{10, stop, 0}, {500, start(10), 0}, {509, none, 0}, {510, none, 1}},
+      // Stopped after a tick, and started again in the same place.
+      {{100, stop, 1}, {150, start(50), 1}, {199, none, 1}, {200, none, 2}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    TTestClock clock;
+    int ticks = 0;
+    TLoopTimer timer([&] { ++ticks; });
+    timer.Start(100);
+    int now = 0;
+    for (const TStep& step : cases[c]) {
+      clock.RunFor(std::chrono::milliseconds(step.nAtMs - now));
+      now = step.nAtMs;
+      PumpMessages();
+      EXPECT_EQ(ticks, step.nTicksBefore) << "at " << now << " ms";
+      step.Do(timer);
+    }
+    timer.Stop();
+  }
+  // A timer that is destroyed while its place waits in the queue leaves nothing for the loop to reach.
+  TTestClock clock;
+  int ticks = 0;
+  std::optional<TLoopTimer> gone;
+  gone.emplace([&] { ++ticks; });
+  gone->Start(10);
+  gone->Stop();
+  gone->Start(20);
+  gone.reset();
+  clock.RunFor(50ms);
+  PumpMessages();
+  EXPECT_EQ(ticks, 0);
+
+  // One stopped on a thread that then ends holds no loop, nor its descriptor, and starts again elsewhere.
+  TLoopTimer moving([&] { ++ticks; });
+  std::weak_ptr<TMessageLoop> former;
+  {
+    const TLoopThread thread;
+    thread.Run([&] {
+      former = TMessageLoop::Current().shared_from_this();
+      moving.Start(10);
+      moving.Stop();
+    });
+  }
+  EXPECT_TRUE(former.expired());
+  moving.Start(10);
+  clock.RunFor(10ms);
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST(LoopTimer, StoppingOrRestartingCancelsATickAlreadyTaken) {
   TTestClock clock;
   int ticks = 0;
