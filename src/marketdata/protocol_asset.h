@@ -74,8 +74,9 @@ struct TSerieSignal {
   TDataSerieDataType DataType{};
   bool bFirst = false;     // a full message, as at the start of a subscription
   bool bIsUpdate = false;  // this message marked its daily bar as a correction
-  // Nothing when the message cannot be applied.
-  std::variant<std::monostate, IntraSignal, DailyQuoteSignalRec, QuoteRec, PriceActionRec> Item;
+  // Nothing when the message cannot be applied. A daily bar is the one that the asset keeps, not a copy of it: like
+  // DataSerieID, it holds until the asset decodes its next message.
+  std::variant<std::monostate, IntraSignal, const DailyQuoteSignalRec*, QuoteRec, PriceActionRec> Item;
 };
 
 // The wire values of a series' last item, in the order of its layout, and what its prices and dates decoded to. An
@@ -120,6 +121,9 @@ class TLastQuoteFields {
   template <class Record>
   requires c_bKeepsItem<Record>
   void KeepItem(const Record& item) { m_KeptItem = item; }
+  // A new kept item, to be filled in its place.
+  template <class Record>
+  requires c_bKeepsItem<Record> Record& KeepNewItem() { return m_KeptItem.emplace<Record>(); }
   // After values that gave no whole item, such as an update that failed halfway.
   void ForgetItem() { m_KeptItem = std::monostate{}; }
 
@@ -271,13 +275,23 @@ class TZephelProtocolAsset {
                       std::int64_t& nDateCode) const;
   void ApplyTinyBook(TTinySide& state, TBookSide side, double price, std::int64_t quantity, bool bFull);
 
-  // Null when the series has no stored item.
-  TLastQuoteFields* FindLastQuote(const TLastQuoteIdentifier& key);
+  // Null when the series has no stored item. One of the series found last is found in line.
+  TLastQuoteFields* FindLastQuote(const TLastQuoteIdentifier& key) {
+    if (auto* fields = m_FoundQuotes.Find(key)) return fields;
+    return LookUpLastQuote(key);
+  }
+  TLastQuoteFields* LookUpLastQuote(const TLastQuoteIdentifier& key);
   void ForgetLastQuote(const TLastQuoteIdentifier& key);
   // `layout(TDeltaReader&, Record&)` fills the item, which is made in `storage` (a variant or an optional that can
   // hold a Record); null when the message cannot be applied.
   template <class Record, class Storage, class Layout>
   Record* DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Storage& storage, Layout layout);
+  // The same for an item that is kept, read where it is kept; the kept item, or null.
+  template <class Record, class Layout>
+  const Record* DecodeKeptItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Layout layout);
+  // The values that the message builds on, or null; null for an update is reported, since it cannot be applied.
+  TLastQuoteFields* StoredValuesOf(TSerieMessage& message);
+  void ReportNotFound(const TSerieMessage& message) const;
   // With `bKept`, the item holds what the fields gave before, and only the fields that the mask names are read into it.
   template <class Record, class Layout>
   void ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message, TLastQuoteFields& fields,

@@ -255,8 +255,7 @@ struct TZephelProtocolAsset::TSerieMessage {
   }
 };
 
-TLastQuoteFields* TZephelProtocolAsset::FindLastQuote(const TLastQuoteIdentifier& key) {
-  if (auto* fields = m_FoundQuotes.Find(key)) return fields;
+TLastQuoteFields* TZephelProtocolAsset::LookUpLastQuote(const TLastQuoteIdentifier& key) {
   const auto stored = m_hshAssetDictionary.find(key);
   if (stored == m_hshAssetDictionary.end()) return nullptr;
   m_FoundQuotes.Note(key, stored->second);
@@ -266,6 +265,19 @@ TLastQuoteFields* TZephelProtocolAsset::FindLastQuote(const TLastQuoteIdentifier
 void TZephelProtocolAsset::ForgetLastQuote(const TLastQuoteIdentifier& key) {
   m_FoundQuotes.Clear();
   m_hshAssetDictionary.erase(key);
+}
+
+// In line: every message of a series comes through here, and nearly all find their values.
+inline TLastQuoteFields* TZephelProtocolAsset::StoredValuesOf(TSerieMessage& message) {
+  auto* stored = FindLastQuote(message.Key());
+  message.bFound = stored != nullptr;
+  if (!message.bFull && !message.bFound) ReportNotFound(message);
+  return stored;
+}
+
+void TZephelProtocolAsset::ReportNotFound(const TSerieMessage& message) const {
+  TExceptionObject::SilentException(
+      this, fmt::format("TZephelProtocolAsset.{} : Quote NOT found : {}", message.strOperation, message.ToString()));
 }
 
 template <class Record, class Storage, class Layout>
@@ -280,13 +292,8 @@ Record* TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieM
       return storage.template emplace<Record>(from...);
     }
   };
-  auto* stored = FindLastQuote(message.Key());
-  message.bFound = stored != nullptr;
-  if (!message.bFull && !message.bFound) {
-    TExceptionObject::SilentException(
-        this, fmt::format("TZephelProtocolAsset.{} : Quote NOT found : {}", message.strOperation, message.ToString()));
-    return nullptr;
-  }
+  auto* stored = StoredValuesOf(message);
+  if (!message.bFull && !stored) return nullptr;
   if (!message.bFull) {
     if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) {
       if (auto* kept = stored->KeptItem<Record>()) {
@@ -315,6 +322,33 @@ Record* TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieM
   }
   if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) stored->KeepItem(item);
   return &item;
+}
+
+template <class Record, class Layout>
+const Record* TZephelProtocolAsset::DecodeKeptItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message,
+                                                   Layout layout) {
+  auto* stored = StoredValuesOf(message);
+  if (!message.bFull) {
+    if (!stored) return nullptr;
+    auto* kept = stored->KeptItem<Record>();
+    if (kept) {
+      ReadItem(Decoder, message, *stored, message.nMask, *kept, layout, true);
+    } else {
+      kept = &stored->KeepNewItem<Record>();
+      ReadItem(Decoder, message, *stored, message.nMask, *kept, layout);
+    }
+    return kept;
+  }
+
+  // A full message is the difference from nothing, and replaces the stored values only once it is all read.
+  TLastQuoteFields fresh;
+  ReadItem(Decoder, message, fresh, ~std::uint64_t{0}, fresh.KeepNewItem<Record>(), layout);
+  if (stored) {
+    *stored = fresh;
+  } else {
+    stored = &m_hshAssetDictionary.emplace(message.Key(), fresh).first->second;
+  }
+  return stored->KeptItem<Record>();
 }
 
 template <class Record, class Layout>
@@ -396,7 +430,7 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
                         mask,           isDailySerie ? c_nDailySerieFields : c_nOtherDailyFields};
   // Decoded in place: the bar is large, and each copy of it costs more than most of its fields.
   const auto* item =
-      DecodeItem<DailyQuoteSignalRec>(Decoder, message, signal.Item, [&](TDeltaReader& in, DailyQuoteSignalRec& bar) {
+      DecodeKeptItem<DailyQuoteSignalRec>(Decoder, message, [&](TDeltaReader& in, DailyQuoteSignalRec& bar) {
         bar.dtDate = in.Date();
         in.Read(bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios, bar.nContOpen,
                 bar.sAjuste);
@@ -418,10 +452,8 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
         bar.qtType = TQuoteType{in.Byte()};
         in.SecondDate();
       });
-  if (!item) {
-    signal.Item = std::monostate{};
-    return;
-  }
+  if (!item) return;
+  signal.Item = item;
   if (!message.bFound) {
     m_Log("TZephelProtocolAsset.ProcessDaily: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
           FullQuoteSignalToStr(*item));

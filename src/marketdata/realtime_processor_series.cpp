@@ -85,10 +85,11 @@ void TZephelClientRTProcessor::NoteReplayQuote(const TZephelProtocolAsset& asset
 void TZephelClientRTProcessor::DeliverSerieItem(TZephelProtocolAsset& asset, const TSerieSignal& signal) {
   const auto& serie = signal.DataSerieID;
   auto* data = g_DataManager.load();
-  if (const auto* daily = std::get_if<DailyQuoteSignalRec>(&signal.Item)) {
+  if (const auto* kept = std::get_if<const DailyQuoteSignalRec*>(&signal.Item)) {
+    const auto& daily = **kept;
     const auto arrival = SampleArrivalTime(c_nQuotesPerTimeStamp);
-    if (serie.IsDailySerie()) CheckDailyBar(asset, signal, *daily);
-    if (data) data->AddQuoteSignalSafe(serie, RecordBytes(*daily), signal.DataType, arrival, FrameTime());
+    if (serie.IsDailySerie()) CheckDailyBar(asset, signal, daily);
+    if (data) data->AddQuoteSignalSafe(serie, RecordBytes(daily), signal.DataType, arrival, FrameTime());
     return;
   }
 

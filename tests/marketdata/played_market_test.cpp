@@ -23,7 +23,9 @@ struct TFollower {
     bool first = false;
     switch (id) {
       case 108: return Trades.push_back(Asset.ProcessDataSerieTrade(in, first).value());
-      case 82: Daily = std::get<DailyQuoteSignalRec>(Asset.ProcessDataSerieQuote(in, GetNanoTickCount()).Item); return;
+      case 82:
+        Daily = *std::get<const DailyQuoteSignalRec*>(Asset.ProcessDataSerieQuote(in, GetNanoTickCount()).Item);
+        return;
       case 55: Closes = Asset.ProcessAssetClose(in); return;
       case 15: return TakeFullBook(Asset.ProcessOfferBook(in), Offers);
       case 37: return TakeOffer(Asset.ProcessBookAddOffer(in).value());

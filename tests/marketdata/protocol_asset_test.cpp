@@ -103,7 +103,7 @@ TEST_F(ProtocolAsset, TheDailySeriesHasTwoFieldsMoreThanOtherDailyBars) {
   const auto head = Date().Append(Numbers(1, 15)).U8(3);
   const auto tail = Numbers(16, 42).U8(2).Append(Date());
   const auto full = Quote(2, 1, c_Full, TFields(head).VarInt(500).U8(1).Append(tail));
-  const auto bar = std::get<DailyQuoteSignalRec>(full.Item);
+  const auto bar = *std::get<const DailyQuoteSignalRec*>(full.Item);
   EXPECT_TRUE(full.bIsUpdate);
   EXPECT_EQ(std::tie(bar.dOpen, bar.dClose, bar.nQtd, bar.nContOpen, bar.sAjuste, bar.sAgrVolBuy, bar.nAgrNegSell),
             std::tuple(.01, .04, 6, 8, .09, .10, 15U));
@@ -112,13 +112,13 @@ TEST_F(ProtocolAsset, TheDailySeriesHasTwoFieldsMoreThanOtherDailyBars) {
             std::tuple(.17, 22U, .24, 29U));
   EXPECT_EQ(std::tie(bar.dOpenAfter, bar.nQtdAfter, bar.nNegociosSellerAfter), std::tuple(.30, 35U, 42U));
 
-  const auto weekly = std::get<DailyQuoteSignalRec>(Quote(3, 1, c_Full, TFields(head).Append(tail)).Item);
+  const auto weekly = *std::get<const DailyQuoteSignalRec*>(Quote(3, 1, c_Full, TFields(head).Append(tail)).Item);
   EXPECT_EQ(static_cast<const DailyQuoteRec&>(weekly), bar);
 
   // The mark price has the same bit in both, and the close does not.
   for (const auto& [level, closeBit] : {std::pair(2, 43), std::pair(3, 41)}) {
     const auto update = Quote(level, 1, std::int64_t{1} << closeBit | 1 << 28, Numbers(1, 2));
-    const auto& changed = std::get<DailyQuoteSignalRec>(update.Item);
+    const auto& changed = *std::get<const DailyQuoteSignalRec*>(update.Item);
     EXPECT_EQ(std::tie(changed.dClose, changed.dMarkPrice), std::tuple(.05, .18));
     EXPECT_FALSE(update.bIsUpdate);
   }
@@ -126,7 +126,7 @@ TEST_F(ProtocolAsset, TheDailySeriesHasTwoFieldsMoreThanOtherDailyBars) {
 
 TEST_F(ProtocolAsset, WhatAnUpdateLeavesOutKeepsItsValueUntilTheScaleChanges) {
   const auto bar = [&](std::int64_t mask, const TFields& fields) {
-    return std::get<DailyQuoteSignalRec>(Quote(2, 1, mask, fields).Item);
+    return *std::get<const DailyQuoteSignalRec*>(Quote(2, 1, mask, fields).Item);
   };
   Quote(2, 1, c_Full,
         Date().Append(Numbers(1, 15)).U8(3).VarInt(500).U8(0).Append(Numbers(16, 42)).U8(2).Append(Date()));
@@ -169,10 +169,10 @@ TEST_F(ProtocolAsset, AnUpdatedDailyBarIsTheFullBarOfItsValues) {
     const auto bytes = quote.Payload().U8(sandbox::kEtx).Bytes();
     TProtocolFieldDecoder decoder;
     decoder.Reset(bytes);
-    return std::get<DailyQuoteSignalRec>(asset.ProcessDataSerieQuote(decoder, GetNanoTickCount()).Item);
+    return *std::get<const DailyQuoteSignalRec*>(asset.ProcessDataSerieQuote(decoder, GetNanoTickCount()).Item);
   };
   const auto expectBar = [](const TSerieSignal& signal, const DailyQuoteSignalRec& expected) {
-    const auto& bar = std::get<DailyQuoteSignalRec>(signal.Item);
+    const auto& bar = *std::get<const DailyQuoteSignalRec*>(signal.Item);
     EXPECT_EQ(static_cast<const DailyQuoteRec&>(bar), static_cast<const DailyQuoteRec&>(expected));
     EXPECT_EQ(std::tie(bar.TradeType, bar.nLastTradeQnt, bar.bIsUpdate),
               std::tie(expected.TradeType, expected.nLastTradeQnt, expected.bIsUpdate));
@@ -220,10 +220,10 @@ TEST_F(ProtocolAsset, TheDailyBarIsLoggedOnceInFiveMinutesAtMost) {
 
 TEST_F(ProtocolAsset, SeriesThatTakeTurnsEachBuildOnTheirOwnValues) {
   const auto daily = [&](std::int64_t mask, const TFields& fields) {
-    return std::get<DailyQuoteSignalRec>(Quote(2, 1, mask, fields).Item);
+    return *std::get<const DailyQuoteSignalRec*>(Quote(2, 1, mask, fields).Item);
   };
   const auto weekly = [&](std::int64_t mask, const TFields& fields) {
-    return std::get<DailyQuoteSignalRec>(Quote(3, 1, mask, fields).Item);
+    return *std::get<const DailyQuoteSignalRec*>(Quote(3, 1, mask, fields).Item);
   };
   const auto bar = [&](std::int64_t mask, const TFields& fields) {
     return std::get<QuoteRec>(Quote(1, 2, mask, fields).Item);
