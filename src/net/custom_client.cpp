@@ -103,15 +103,20 @@ void TCustomClient::Execute() {
 }
 
 void TCustomClient::HandleQueuedMessage(TMessage& message) {
-  const TStopwatch watch;
+  const std::int64_t nStart = GetNanoTickCount();
+  m_nMessageStart = nStart;
+  m_nMessageEnd = 0;
   const auto id = message.ID();
   message.IsThreadMessage() ? ProcessMessage(message) : TMessageLoop::Dispatch(message);
-  if (const auto elapsed = watch.ElapsedNanos(); elapsed >= c_nSlowMessageTime) {
+  m_nMessageStart = 0;
+  const std::int64_t nEnd = std::exchange(m_nMessageEnd, 0);
+  if (const auto elapsed = (nEnd != 0 ? nEnd : GetNanoTickCount()) - nStart; elapsed >= c_nSlowMessageTime) {
     m_Log.Performance(elapsed, "TCustomClient.Execute: Message={}", GetWindowMessageName(id));
   }
 }
 
 void TCustomClient::HandleLoopException(const std::exception& error) {
+  m_nMessageStart = m_nMessageEnd = 0;  // of the message that raised it
   const auto text = fmt::format("TCustomClient.Execute : LastMsgID={} ERROR={} Service={}",
                                 m_Processor->LastDecodedMsg(), ExceptionClassName(error), Ord(m_nstService));
   TExceptionObject::SilentException(this, fmt::format("TCustomClient.Execute: Error={} - {}", error.what(), text));

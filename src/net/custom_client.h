@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/messages.h"
@@ -135,6 +136,11 @@ class TCustomClient : public ICustomClient {
 
   // The thread-message switch. An override handles its own messages and passes the others on.
   virtual void ProcessMessage(TMessage& message);
+  // The thread times each message from one reading of the clock, which an override of ProcessMessage may take once
+  // to time it from as well (0 when taken already); an override that took it may give its reading at the end, which
+  // then ends the thread's timing too.
+  std::int64_t TakeMessageStart() { return std::exchange(m_nMessageStart, 0); }
+  void EndMessage(std::int64_t now) { m_nMessageEnd = now; }
   virtual void ExecuteCreate();
   virtual void ExecuteDestroy();
   virtual void HandleLogin(const TLoginRec& login);
@@ -260,6 +266,7 @@ class TCustomClient : public ICustomClient {
   bool m_bAwaitsHandshake = false;  // the last connect command asked for TLS
   bool m_bHTTPTunnel = false;
   std::int32_t m_nCountException = 0;
+  std::int64_t m_nMessageStart = 0, m_nMessageEnd = 0;  // GetNanoTickCount, of the message in hand
   TDiscardCounter m_DiscardedRecvByEpoch;
   TDiscardCounter m_DiscardedEventByEpoch;
   TOncePerSecond m_RecvQueueDelayLine;

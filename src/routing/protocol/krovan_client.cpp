@@ -143,7 +143,10 @@ auto TKrovanClient::FindQueue(TMessageID id) const -> TRequestQueue* {
 void TKrovanClient::ProcessMessage(TMessage& message) {
   const TMessageID id = message.ID();
   if (!InRange(id, c_nFirstMessage, c_nLastMessage)) return;
-  const TStopwatch watch;
+  // Timed from the thread's own reading at the message's start, and, unless a line is written in between, the end of
+  // this timing ends the thread's too.
+  const std::int64_t nThreadStart = TakeMessageStart();
+  const std::int64_t nStart = nThreadStart != 0 ? nThreadStart : GetNanoTickCount();
   Guarded(
       [&] {
         if (TRequestQueue* queue = FindQueue(id)) {
@@ -156,9 +159,12 @@ void TKrovanClient::ProcessMessage(TMessage& message) {
         TExceptionObject::SilentException(
             this, fmt::format("TKrovanClient.ProcessMessage : {} {}", GetWindowMessageName(id), error));
       });
-  if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
+  const std::int64_t nEnd = GetNanoTickCount();
+  if (const auto elapsed = nEnd - nStart; elapsed > c_nSlowMessageTime) {
     AppendLogPerformance("TKrovanClient.ProcessMessage : " + GetWindowMessageName(id), PerformanceLogType::pltKrovan,
                          elapsed);
+  } else if (nThreadStart != 0) {
+    EndMessage(nEnd);
   }
 }
 

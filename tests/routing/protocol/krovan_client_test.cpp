@@ -356,6 +356,25 @@ TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
   ExpectSilence(peer);
 }
 
+// A request is timed from the thread's reading of the clock at its start to the end of its handling: one that took
+// 40 ms gets the thread's performance line alone, one that took 600 ms the client's as well.
+TEST_F(KrovanClient, TimesARequestFromTheThreadsStartToTheEndOfItsHandling) {
+  auto peer = Connect();
+  peer.SkipTo(Code(TToServer::Login));
+  m_Manager.WhileHandingOver([&] { m_Clock.Advance(40ms); });
+  RoteamentoSendOrder(Order(1));
+  ExpectResult(mrcNotConnectedServer, "We are not logged on the server.");
+  EXPECT_EQ(m_Log.Count("TCustomClient.Execute: Message=WM_KROVAN_NEW_ORDER"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TKrovanClient.ProcessMessage : WM_KROVAN_NEW_ORDER"), 0);
+
+  m_Manager.WhileHandingOver([&] { m_Clock.Advance(600ms); });
+  RoteamentoSendOrder(Order(2));
+  ExpectResult(mrcNotConnectedServer, "We are not logged on the server.");
+  m_Manager.WhileHandingOver({});
+  EXPECT_EQ(m_Log.Count("TCustomClient.Execute: Message=WM_KROVAN_NEW_ORDER"), 2);
+  EXPECT_EQ(m_Log.Count("TKrovanClient.ProcessMessage : WM_KROVAN_NEW_ORDER"), 1);
+}
+
 // Every order, change and cancel tells the routing manager at once what became of it: the local id is the order's,
 // none for a cancel.
 TEST_F(KrovanClient, GivesEachOrderRequestItsResultAtOnce) {
