@@ -3,8 +3,14 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <type_traits>
+#include <utility>
+
+#include "core/process_wide.h"
 
 namespace velmar {
 namespace {
@@ -75,14 +81,29 @@ static_assert(std::is_trivially_destructible_v<TRememberedNames>);
 
 namespace {
 
-// A name that is not in its own slot: found or added in the slots after it, or made for this call alone. Away from
-// the look at its own slot, which then saves no registers.
+// The names that find no slot, which only a process that knows more names than the slots hold has: kept under a
+// lock, and as long as the process runs, like those in the slots.
+struct TNamesBeyondSlots {
+  std::mutex csNames;
+  std::map<std::pair<log_name_detail::TAnyNameOf, std::int64_t>, std::string> dctNames;
+};
+
+// A name that is not in its own slot: found or added in the slots after it, or else among those that find no slot.
+// Away from the look at its own slot, which then saves no registers.
 [[gnu::noinline]] std::string_view NameBeyondOwnSlot(log_name_detail::TAnyNameOf nameOf, std::int64_t value,
                                                      log_name_detail::TCallNameOf call) {
   if (const auto* entry = g_RememberedNames.Find(nameOf, value, call)) return entry->strName;
-  thread_local std::string t_strName;
-  t_strName = call(nameOf, value);
-  return t_strName;
+  auto& beyond = ProcessWide<TNamesBeyondSlots>();
+  const auto key = std::pair(nameOf, value);
+  {
+    const std::scoped_lock lock(beyond.csNames);
+    if (const auto found = beyond.dctNames.find(key); found != beyond.dctNames.end()) return found->second;
+  }
+  // Made outside the lock, which a naming function that shows a name of its own would otherwise wait for; of two
+  // threads that make the same name at once, the first to keep it keeps it.
+  std::string name = call(nameOf, value);
+  const std::scoped_lock lock(beyond.csNames);
+  return beyond.dctNames.try_emplace(key, std::move(name)).first->second;
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ class TLogName {
   static TLogName Lasting(const std::string& name) { return TLogName(name); }
 
   std::string Text() const { return m_pLasting ? *m_pLasting : m_NameOf(m_Value); }
-  // The same text, which its naming function gives once for the process: valid until this thread's next name where
-  // the process knows too many names to keep them all.
+  // The same text, which its naming function gives once for the process, and which lives as long as the process.
   std::string_view View() const {
     if (m_pLasting) return *m_pLasting;
     return log_name_detail::RememberedName(reinterpret_cast<log_name_detail::TAnyNameOf>(m_NameOf),

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/log_name.h"
 #include "core/process_wide.h"
 #include "logging/log_sink.h"
 #include "logging/performance_log.h"
@@ -1071,18 +1072,31 @@ std::string ComponentMessageIdToName(std::uint32_t number) { return std::to_stri
 // The mask "#,##0" on the whole microseconds, written out: many performance lines carry one or two of these.
 std::string MicrosecondsToLogText(std::int64_t ns) { return MicrosecondsText(ns, FormatSettings()); }
 
-// Demangling takes nearly two thousand instructions, and a listener's name is asked each time one subscribes (each
-// new order subscribes to its asset): each thread keeps the names it made, by the address of the mangled name, which
-// is the same for every object of a type in one module.
-std::string ClassNameOf(const std::type_info& type) {
-  thread_local std::unordered_map<const char*, std::string> t_Names;
-  const char* const mangled = type.name();
-  if (const auto found = t_Names.find(mangled); found != t_Names.end()) return found->second;
+namespace {
+
+// The name of the type whose mangled name is at `mangled`, without its namespaces.
+std::string DemangledClassName(const char* mangled) {
   const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr),
                                                               &std::free);
   const std::string_view name = demangled ? demangled.get() : mangled;
   const std::size_t scope = name.rfind("::", name.find('<'));
-  return t_Names.emplace(mangled, scope == name.npos ? name : name.substr(scope + 2)).first->second;
+  return std::string(scope == name.npos ? name : name.substr(scope + 2));
 }
+
+}  // namespace
+
+// Demangling takes nearly two thousand instructions, and a listener's name is asked each time one subscribes (each
+// new order subscribes to its asset): the process keeps the names it made, by the address of the mangled name, which
+// is the same for every object of a type in one module, among the names that log lines show.
+std::string_view ClassNameViewOf(const std::type_info& type) {
+  return log_name_detail::RememberedName(
+      reinterpret_cast<log_name_detail::TAnyNameOf>(&DemangledClassName),
+      static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(type.name())),
+      [](log_name_detail::TAnyNameOf, std::int64_t mangled) {
+        return DemangledClassName(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(mangled)));
+      });
+}
+
+std::string ClassNameOf(const std::type_info& type) { return std::string(ClassNameViewOf(type)); }
 
 }  // namespace velmar

@@ -439,7 +439,8 @@ std::string ComponentMessageIdToName(std::uint32_t number);
 // A duration as log lines show it: whole microseconds with thousands separators, without the unit.
 std::string MicrosecondsToLogText(std::int64_t ns);
 
-// A type's name without its namespaces.
+// A type's name without its namespaces; the view lives as long as the process.
+std::string_view ClassNameViewOf(const std::type_info& type);
 std::string ClassNameOf(const std::type_info& type);
 
 // The class name of the object behind an interface, or "nil".

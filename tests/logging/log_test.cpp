@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -559,6 +560,29 @@ TEST(Log, EachOfManyEnumeratorsReadsAsItsOwnName) {
   EXPECT_EQ(g_nColourNamings - namingsBefore, 256);
 }
 
+// Many more names than the process keeps in its slots, made on a thread that then ends: each still reads as its own,
+// made once, and asked again elsewhere it is the same text.
+TEST(Log, NamesMadeOnAThreadThatEndedLastAsLongAsTheProcess) {
+  enum class TCode : int {};
+  static int s_nNamings = 0;
+  constexpr int c_nNames = 3'000;
+  const auto name = [](TCode code) {
+    ++s_nNamings;
+    return "Code" + std::to_string(static_cast<int>(code));
+  };
+  const TLogName<TCode>::TNameOf nameOf = name;
+  std::vector<std::string_view> made;
+  std::thread([&] {
+    for (int value = 0; value < c_nNames; ++value) made.push_back(TLogName(static_cast<TCode>(value), nameOf).View());
+  }).join();
+  ASSERT_EQ(made.size(), std::size_t{c_nNames});
+  for (int value = 0; value < c_nNames; ++value) {
+    EXPECT_EQ(made[value], "Code" + std::to_string(value));
+    EXPECT_EQ(TLogName(static_cast<TCode>(value), nameOf).View().data(), made[value].data()) << value;
+  }
+  EXPECT_EQ(s_nNamings, c_nNames);
+}
+
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
 // argument a field shows, in a copy that outlives the caller's value.
 TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
@@ -787,6 +811,24 @@ TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
   SetFormatSettings({.ThousandSeparator = 0});
   EXPECT_EQ(MicrosecondsToLogText(1'234'567'000), "1234567");
   SetFormatSettings(saved);
+}
+
+// A class's name taken on a thread that then ended still reads as the name, for as long as the process runs.
+TEST(Log, AClassNameTakenOnAThreadThatEndedStillReads) {
+  std::string_view error, vector, same;
+  std::string copy;
+  std::thread([&] {
+    error = ClassNameViewOf(typeid(EReadError));
+    vector = ClassNameViewOf(typeid(std::vector<int>));
+    same = ClassNameViewOf(typeid(EReadError));
+    copy = ClassNameOf(typeid(std::vector<int>));
+  }).join();
+  EXPECT_EQ(error, "EReadError");
+  EXPECT_EQ(vector, "vector<int, std::allocator<int> >");
+  EXPECT_EQ(copy, vector);
+  EXPECT_EQ(same.data(), error.data());
+  EXPECT_EQ(ClassNameViewOf(typeid(EReadError)).data(), error.data());
+  EXPECT_EQ(ClassNameOf(typeid(std::runtime_error)), "runtime_error");
 }
 
 TEST(Log, NamesTheClassBehindAnInterface) {
