@@ -1,6 +1,7 @@
 // The key of an asset everywhere: ticker, exchange byte and feed. A plain value, used on every thread.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -96,6 +97,42 @@ struct TAssetIdentifier {
     return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
   }
 
+  // std::hash of a ticker, the same value, which keeps the hash tables of assets in the order that they are walked in.
+  // An order looks its asset up about nine times, and the library's call costs more than a short ticker's work: up
+  // to 16 characters are read as words that may overlap and mixed in line; longer tickers go to the library.
+  static std::size_t TickerHash(std::string_view ticker) {
+    const std::size_t size = ticker.size();
+    if constexpr (std::endian::native != std::endian::little || sizeof(std::size_t) != sizeof(std::uint64_t)) {
+      return std::hash<std::string_view>{}(ticker);
+    }
+    if (size > 16) return std::hash<std::string_view>{}(ticker);
+    constexpr std::uint64_t factor = 0xC6A4A7935BD1E995U;
+    const auto spread = [](std::uint64_t value) { return value ^ (value >> 47); };
+    const char* const text = ticker.data();
+    std::uint64_t hash = 0xC70F6907U ^ (size * factor);
+    // Whole words of eight, then the rest as one number whose first character is its lowest byte.
+    const auto mixWord = [&](std::uint64_t word) { hash = (hash ^ (spread(word * factor) * factor)) * factor; };
+    const auto mixRest = [&](std::uint64_t rest) { hash = (hash ^ rest) * factor; };
+    if (size >= 8) {
+      mixWord(Word<std::uint64_t>(text));
+      if (size == 16) {
+        mixWord(Word<std::uint64_t>(text + 8));
+      } else if (size > 8) {
+        mixRest(Word<std::uint64_t>(text + size - 8) >> (8 * (16 - size)));
+      }
+    } else if (size >= 4) {
+      const std::uint64_t last = Word<std::uint32_t>(text + size - 4);
+      mixRest(Word<std::uint32_t>(text) | (last << (8 * (size - 4))));
+    } else if (size > 0) {
+      // The first, middle and last of up to 3 characters are all of them.
+      const auto at = [&](std::size_t index) {
+        return std::uint64_t{static_cast<unsigned char>(text[index])} << (8 * index);
+      };
+      mixRest(at(0) | at(size / 2) | at(size - 1));
+    }
+    return spread(spread(hash) * factor);
+  }
+
  private:
   template <class T>
   static T Word(const char* from) {
@@ -140,7 +177,7 @@ constexpr std::size_t HashCombine(std::size_t seed, std::uint64_t field) {
 template <>
 struct std::hash<velmar::TAssetIdentifier> {
   std::size_t operator()(const velmar::TAssetIdentifier& asset) const noexcept {
-    return velmar::HashCombine(std::hash<std::string>{}(asset.strTicker),
+    return velmar::HashCombine(velmar::TAssetIdentifier::TickerHash(asset.strTicker),
                                asset.nBolsa * 256 + velmar::Ord(asset.ftFeed));
   }
 };

@@ -99,6 +99,26 @@ TEST(AssetIdentifier, IsEqualOnlyForTheSameTickerOfEveryLength) {
   EXPECT_NE(TAssetIdentifier("PETR4", 'B'), TAssetIdentifier("PETR4", 'B', ftReplay));
 }
 
+TEST(AssetIdentifier, HashesTickersOfEveryLengthAsTheLibraryDoes) {
+  // Bytes of both halves, at every place, in buffers whose bytes around the ticker differ.
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (const unsigned char first : {0x00, 0x41, 0x7F, 0x80, 0xC3, 0xFF}) {
+      std::string ticker;
+      for (std::size_t n = 0; n < size; ++n) ticker += static_cast<char>(first + 37 * n);
+      const std::string left = "\xAA" + ticker + "\x55";
+      const std::string_view text(left.data() + 1, size);
+      EXPECT_EQ(TAssetIdentifier::TickerHash(text), std::hash<std::string>{}(ticker)) << size << " " << int{first};
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string changed = ticker;
+        changed[at] = static_cast<char>(changed[at] ^ 0x80);
+        EXPECT_EQ(TAssetIdentifier::TickerHash(changed), std::hash<std::string>{}(changed)) << size << " at " << at;
+      }
+    }
+  }
+  const TAssetIdentifier asset("PETR4", 'B', ftReplay);
+  EXPECT_EQ(std::hash<TAssetIdentifier>{}(asset), HashCombine(std::hash<std::string>{}("PETR4"), 'B' * 256 + 1));
+}
+
 TEST(AssetIdentifier, HashesAnEmptyTickerFromExchangeAndFeedAlone) {
   // lookup3 of no bytes is 0xDEADBEEF plus the seed.
   EXPECT_EQ(static_cast<std::uint32_t>(TAssetIdentifier("", 'B', ftReplay).GetHashCode()), 0xDEADBEEF + 0x4201);
