@@ -174,18 +174,19 @@ bool TTlsSession::Handshake() {
 // A read that finds neither a record's bytes nor decrypted data kept could only say SSL_ERROR_WANT_READ: it is not
 // made, where every delivery ended in two such reads. Nor is one made after a read that wanted more, until more comes:
 // the part of a record that is kept cannot be decrypted alone.
+// The received bytes are looked at first: they are there when a delivery starts, and asking the session costs a call.
 bool TTlsSession::HasInput() const {
-  return !m_bWantsInput && (SSL_has_pending(m_Ssl.get()) == 1 || m_nReceivedTaken < m_Received.size());
+  return !m_bWantsInput && (m_nReceivedTaken < m_Received.size() || SSL_has_pending(m_Ssl.get()) == 1);
 }
 
 std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {
   std::size_t total = 0;
-  if (m_bFailed || !HasInput()) return total;
+  if (m_bFailed || buffer.empty() || !HasInput()) return total;
   ClearErrors();
   std::size_t count = 0;
-  while (total < buffer.size() && !m_bFailed && HasInput() &&
-         Succeeded(SSL_read_ex(m_Ssl.get(), buffer.data() + total, buffer.size() - total, &count))) {
+  while (Succeeded(SSL_read_ex(m_Ssl.get(), buffer.data() + total, buffer.size() - total, &count))) {
     total += count;
+    if (total == buffer.size() || m_bFailed || !HasInput()) break;
   }
   return total;
 }
