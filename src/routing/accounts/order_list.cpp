@@ -140,6 +140,8 @@ TOrderList::TKeys& TOrderList::KeepKeys(const TRoteamentoOrder& Order) {
 
 void TOrderList::AddKeys(const TRoteamentoOrder& Order) {
   TKeys& keys = KeepKeys(Order);
+  // The entry under a client order id kept before views the text that is about to change.
+  if (!keys.strClOrdID.empty()) Forget(m_dctByClOrdID, keys.strClOrdID, &Order);
   keys = {.strClOrdID = Order.ClOrdID(), .nVelmarID = Order.VelmarID(), .nMessageID = Order.MessageID()};
   if (!keys.strClOrdID.empty()) Note(m_dctByClOrdID, keys.strClOrdID, &Order);
   if (keys.nVelmarID != -1) Note(m_dctByVelmarID, keys.nVelmarID, &Order);
@@ -254,8 +256,8 @@ void TOrderList::clear() {
   m_nOutOfOrder = 0;
   m_nHoles = 0;
   m_nOwnKeys = 0;
-  m_dctKeys.clear();
   m_dctByClOrdID.clear();
+  m_dctKeys.clear();
   m_dctByVelmarID.clear();
   m_dctByMessageID.clear();
   m_lstChanging.clear();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -140,8 +141,14 @@ class TOrderList {
   // The keys of the orders that keep this list's keys in their place, and of the others that it heard of.
   std::size_t m_nOwnKeys = 0;
   std::unordered_map<const TRoteamentoOrder*, TKeys> m_dctKeys;
-  // Each order at most once under an id; nearly every id names one order, so an entry is one node of its own.
-  std::unordered_multimap<std::string, const TRoteamentoOrder*> m_dctByClOrdID;
+  // Each order at most once under an id; nearly every id names one order, so an entry is one node of its own. A client
+  // order id is held as a view into the order's keys that this list keeps, which outlive its entry: an entry goes
+  // before the kept id changes or goes.
+  using TByText =
+      std::unordered_multimap<std::string_view, const TRoteamentoOrder*, std::hash<std::string_view>,
+                              std::equal_to<std::string_view>,
+                              TPoolNodeAllocator<std::pair<const std::string_view, const TRoteamentoOrder*>>>;
+  TByText m_dctByClOrdID;
   // The numbers' entries are made with the order, mostly on the host thread; their nodes come from a shared pool.
   using TByNumber = std::unordered_multimap<std::int64_t, const TRoteamentoOrder*, std::hash<std::int64_t>,
                                             std::equal_to<std::int64_t>,

@@ -135,11 +135,16 @@ TEST_F(AccountOrders, MovesOneOrderToItsPlaceAmongClosedThenOpenOrders) {
 // cleared), the index must agree with the orders it holds and answer as the walks from the end do.
 TEST_F(AccountOrders, AListsIndexAnswersAsTheWalksDoThroughEveryChange) {
   std::mt19937 random(20261230);
-  // Few ids and few moments, so that ids are shared, times are equal and searches stop early.
+  // Few ids and few moments, so that ids are shared, times are equal and searches stop early. Half the client order
+  // ids are too long to live inside their string.
+  const auto clOrdID = [&] {
+    const auto number = random() % 40;
+    return "C" + std::to_string(number) + (number % 2 ? "-with-a-tail-of-its-own" : "");
+  };
   const auto someFields = [&] {
     const bool closed = random() % 3 == 0;
     const TDateTime update = 46'000 + static_cast<double>(random() % 6);
-    return TOrderFields{.strClOrdID = random() % 4 == 0 ? "" : "C" + std::to_string(random() % 40),
+    return TOrderFields{.strClOrdID = random() % 4 == 0 ? "" : clOrdID(),
                         .nMessageID = random() % 2 ? -1 : static_cast<std::int64_t>(random() % 40),
                         .nVelmarID = random() % 2 ? -1 : static_cast<std::int64_t>(random() % 40),
                         .dtLastUpdate = update,
