@@ -403,9 +403,11 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
       if (Matches(*order, strClOrdID, nVelmarID, nMessageID)) last = std::max(last, PlaceOf(*order));
     }
   };
-  if (!strClOrdID.empty()) take(m_dctByClOrdID, strClOrdID);
   if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
   if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
+  // The dearest look comes last, and is left out when a number found the last order, after which none stands: the
+  // newest order mostly matches a result by its message id before its client order id is known.
+  if (!strClOrdID.empty() && static_cast<std::size_t>(last + 1) != m_lstItems.size()) take(m_dctByClOrdID, strClOrdID);
   if (last < 0 || !stopBefore) return last;
   if (m_nOutOfOrder > 0) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
   // In the sorted list the closed orders older than the moment are the first ones, so one of them stands after the
