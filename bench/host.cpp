@@ -291,8 +291,11 @@ struct TSettings {
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
-// Its price book is measured.
-constexpr const char16_t* kBookTicker = u"VALE3";
+// Their price books are measured: VALE3's at 50 levels, and BNC0001's, one of the extra assets below, at 5,000. Neither
+// has trades in the benchmark; two books let the two depths be measured in turn, round by round, in the same state of
+// the machine, where a book that only grows would have its deep rounds all after the shallow ones.
+constexpr const char* kBookTicker = "VALE3";
+constexpr const char* kDeepBookTicker = "BNC0001";
 
 // Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
 constexpr int kExtraAssets = 999;
@@ -467,31 +470,34 @@ class TBench {
   }
 
   // Subscribes the price book of an asset that has no trades in this benchmark.
-  void SubscribeBook() {
+  void SubscribeBook(const std::string& ticker) {
     SetPriceBookCallbackV2(OnPriceBook);
-    if (SubscribePriceBook(kBookTicker, u"B") != BV_OK) throw std::runtime_error("the book could not be subscribed");
-    m_Server.Must("waitbook VALE3");
+    if (SubscribePriceBook(Wide(ticker).c_str(), u"B") != BV_OK) {
+      throw std::runtime_error("the book of " + ticker + " could not be subscribed");
+    }
+    m_Server.Must("waitbook " + ticker);
   }
 
-  // Processor time of the library for a change of quantity at the second-best level, in microseconds, once the
-  // book has `levels` levels on its buy side.
-  double BookCost(std::size_t levels, int count) {
+  // Processor time of the library for a change of quantity at the second-best level of the book of `ticker`, in
+  // microseconds, once it has `levels` levels on its buy side.
+  double BookCost(const std::string& ticker, std::size_t levels, int count) {
     const auto arrived = [](std::uint64_t from, std::uint64_t more) {
       return WaitUntil([&] { return g_Seen.nBookChanges.load(std::memory_order_acquire) >= from + more; },
                        std::chrono::seconds(120));
     };
-    if (m_nBookLevels < levels) {
-      const std::size_t missing = levels - m_nBookLevels;
+    std::size_t& had = m_dctBookLevels[ticker];
+    if (had < levels) {
+      const std::size_t missing = levels - had;
       const std::uint64_t before = g_Seen.nBookChanges.load(std::memory_order_acquire);
-      m_Server.Must(fmt::format("book VALE3 {}", missing));
-      if (!arrived(before, missing)) throw std::runtime_error("the book did not grow");
-      m_nBookLevels = levels;
+      m_Server.Must(fmt::format("book {} {}", ticker, missing));
+      if (!arrived(before, missing)) throw std::runtime_error("the book of " + ticker + " did not grow");
+      had = levels;
     }
     const std::uint64_t before = g_Seen.nBookChanges.load(std::memory_order_acquire);
     SettleLibrary();
     TLibraryTime time;
     if (m_Settings.nBookLevels > 0) CALLGRIND_START_INSTRUMENTATION;
-    m_Server.Must(fmt::format("stir VALE3 {}", count));
+    m_Server.Must(fmt::format("stir {} {}", ticker, count));
     const bool complete = arrived(before, count);
     if (m_Settings.nBookLevels > 0) CALLGRIND_STOP_INSTRUMENTATION;
     if (!complete) throw std::runtime_error("a book change was lost");
@@ -548,8 +554,8 @@ class TBench {
   TChild m_Server;
   std::map<std::string, std::string> m_dctLogin;
   std::u16string m_strAccount, m_strRoutingPassword;
-  std::size_t m_nClosedOrders = 0;  // in the account, whoever closed them
-  std::size_t m_nBookLevels = 0;
+  std::size_t m_nClosedOrders = 0;                     // in the account, whoever closed them
+  std::map<std::string, std::size_t> m_dctBookLevels;  // by ticker
   bool m_bCountOrders = false;
   bool m_bKeepWindows = false;
   std::vector<std::string> m_lstWindows;
@@ -659,8 +665,8 @@ int Book(const TSettings& settings, const std::string& outputPath) {
   {
     TBench bench(settings);
     bench.LogIn();
-    bench.SubscribeBook();
-    figures["book_us"] = bench.BookCost(settings.nBookLevels, 2000);
+    bench.SubscribeBook(kBookTicker);
+    figures["book_us"] = bench.BookCost(kBookTicker, settings.nBookLevels, 2000);
   }
   fmt::print("{:<26} {:>12.4g}\n", "book_us", *figures["book_us"]);
   std::ofstream(outputPath) << Json(figures);
@@ -753,11 +759,13 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     bench.LogIn();
     bench.Idle(once);
     bench.Subscribe();
-    bench.SubscribeBook();
+    bench.SubscribeBook(kBookTicker);
+    bench.SubscribeBook(kDeepBookTicker);
     bench.OrderLatencies(5);  // the first orders of a session set up what later ones reuse
     for (int round = 0; round < settings.Rounds(); ++round) {
       rounds["order_cost_100_us"].push_back(bench.OrderCost(100, orderCosts));
-      rounds["book_50_us"].push_back(bench.BookCost(50, bookChanges));
+      rounds["book_50_us"].push_back(bench.BookCost(kBookTicker, 50, bookChanges));
+      rounds["book_5000_us"].push_back(bench.BookCost(kDeepBookTicker, 5000, bookChanges));
     }
     for (int round = 0; round < settings.Rounds(); ++round) {
       rounds["tick_p50_us"].push_back(bench.TickLatency(ticks));
@@ -767,8 +775,6 @@ int Run(const TSettings& settings, const std::string& outputPath) {
       rounds["order_p99_quiet_us"].push_back(Percentile(quiet, 0.99));
       rounds["order_p99_flood_us"].push_back(Percentile(bench.OrderLatenciesUnder(200000, orders), 0.99));
     }
-    for (int round = 0; round < settings.Rounds(); ++round)
-      rounds["book_5000_us"].push_back(bench.BookCost(5000, bookChanges));
     bench.SubscribeMore();
     for (int round = 0; round < settings.Rounds(); ++round)
       rounds["trades_per_second_1000_assets"].push_back(bench.Throughput(flood));
