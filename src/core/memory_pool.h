@@ -1,44 +1,13 @@
-// Memory for objects and nodes of one size that one thread makes and others may free: orders, the nodes of the order
-// lists' indexes and of the subscriber collections' indexes. The host thread makes them and hardly frees anything, so
-// each came from the allocator's slow path; here pieces of one size are cut from blocks, and a freed piece goes back to
-// a list that the next one of its size is taken from, on any thread.
+// The pools of platform/memory_pool.h for the nodes of maps and sets: the order lists' indexes and the subscriber
+// collections' indexes.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
-#include <vector>
+
+#include "platform/memory_pool.h"
 
 namespace velmar {
-
-// The pieces of one size, cut `nBlockPieces` at a time. The pools in use live as long as the process, so that nothing
-// outlives its memory. Under the address sanitizer a piece is poisoned while it is free.
-class TMemoryPool {
- public:
-  explicit TMemoryPool(std::size_t nSize, std::size_t nBlockPieces = 64)
-      : m_nSize(nSize), m_nBlockPieces(nBlockPieces) {}
-  TMemoryPool(const TMemoryPool&) = delete;
-  ~TMemoryPool();
-
-  void* Take();
-  void Give(void* Piece) noexcept;
-
- private:
-  struct TFree {
-    TFree* pNext;
-  };
-
-  const std::size_t m_nSize;
-  const std::size_t m_nBlockPieces;
-  std::atomic_flag m_Busy;  // held for a few instructions, nearly always by the thread that holds the engine lock
-  TFree* m_pFree = nullptr;
-  std::byte* m_pNext = nullptr;
-  std::byte* m_pEnd = nullptr;
-  std::vector<std::unique_ptr<std::byte[]>> m_lstBlocks;
-};
-
-// A pool of nodes of each size, made on first use and never destroyed.
-TMemoryPool& NodePoolOf(std::size_t nSize);
 
 // For the nodes of a map or a set: single nodes come from the pool of their size; arrays (the buckets) from the heap.
 // Every instance is equal.

@@ -1,12 +1,16 @@
 // What threads post to each other: a number and a typed payload that the message owns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+
+#include "platform/memory_pool.h"
 
 namespace velmar {
 
@@ -101,13 +105,39 @@ class TMessage {
     virtual const std::type_info& Type() const = 0;
   };
 
+  // The sender makes a payload and the receiver destroys it, on another thread, where the allocator took its slow path
+  // for each one that the sender made: a box of up to c_nPooledBox bytes comes from the pool of its size instead.
   template <class T>
   struct TBox final : TPayload {
     template <class... Values>
     explicit TBox(Values&&... values) : Value(std::forward<Values>(values)...) {}
     const std::type_info& Type() const override { return typeid(T); }
+
+    static void* operator new(std::size_t size) {
+      if constexpr (Pooled()) return Pool().Take();
+      return ::operator new(size, std::align_val_t(alignof(TBox)));
+    }
+    static void operator delete(void* box) noexcept {
+      if constexpr (Pooled()) return Pool().Give(box);
+      ::operator delete(box, std::align_val_t(alignof(TBox)));
+    }
+
     T Value;
+
+   private:
+    // The pools' blocks come from the allocator, aligned for any ordinary type, and their pieces are cut in multiples
+    // of that alignment.
+    static constexpr bool Pooled() {
+      return sizeof(TBox) <= c_nPooledBox && alignof(TBox) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    }
+    static TMemoryPool& Pool() {
+      constexpr std::size_t step = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+      static TMemoryPool& pool = NodePoolOf((sizeof(TBox) + step - 1) / step * step);
+      return pool;
+    }
   };
+
+  static constexpr std::size_t c_nPooledBox = 1024;
 
   [[noreturn]] void ThrowWrongPayload(const std::type_info& wanted) const;
 

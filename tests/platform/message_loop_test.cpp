@@ -67,6 +67,52 @@ TEST(Message, GivesItsPayloadBackOnlyUnderTheSameTypes) {
   EXPECT_THROW(message.Get<int>(), EInvalidCast);
 }
 
+// Payloads made on one thread and destroyed on another, as posts are, of sizes that share a pool or not, over aligned,
+// and too large to be pooled: each comes back whole and as aligned as its type, and each is destroyed once.
+TEST(Message, PayloadsMadeOnOneThreadAndDestroyedOnAnotherKeepTheirValuesAndAlignment) {
+  struct alignas(16) TWide {
+    std::int64_t nFirst;
+    std::int64_t nSecond;
+  };
+  struct TLarge {
+    std::array<std::uint8_t, 3000> Bytes;
+  };
+  const auto tracked = std::make_shared<int>();
+  constexpr int rounds = 300;
+  std::vector<TMessage> messages;
+  for (int i = 0; i < rounds; ++i) {
+    TLarge large{};
+    large.Bytes.fill(static_cast<std::uint8_t>(i));
+    messages.emplace_back(1, i);
+    messages.emplace_back(2, static_cast<char>(i), TWide{i, -i});
+    messages.emplace_back(3, std::string(static_cast<std::size_t>(i), 'x'), tracked);
+    messages.emplace_back(4, large);
+  }
+  EXPECT_EQ(tracked.use_count(), rounds + 1);
+  std::thread([&] {
+    for (int i = 0; i < rounds; ++i) {
+      TMessage* round = &messages[static_cast<std::size_t>(i) * 4];
+      EXPECT_EQ(round[0].Get<int>(), i);
+      auto& [letter, wide] = round[1].Get<char, TWide>();
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 16, 0U);
+      EXPECT_EQ(letter, static_cast<char>(i));
+      EXPECT_EQ(wide.nFirst, i);
+      EXPECT_EQ(wide.nSecond, -i);
+      EXPECT_EQ(std::get<0>(round[2].Get<std::string, std::shared_ptr<int>>()).size(), static_cast<std::size_t>(i));
+      EXPECT_EQ(round[3].Get<TLarge>().Bytes[2999], static_cast<std::uint8_t>(i));
+    }
+    messages.clear();
+  }).join();
+  EXPECT_EQ(tracked.use_count(), 1);
+
+  // The next ones take the pieces that were freed there.
+  for (int i = 0; i < rounds; ++i) {
+    TMessage message(2, 'a', TWide{i, i});
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&std::get<1>(message.Get<char, TWide>())) % 16, 0U);
+    EXPECT_EQ(std::get<1>(message.Get<char, TWide>()).nSecond, i);
+  }
+}
+
 TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
   constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;

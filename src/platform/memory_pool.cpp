@@ -1,4 +1,4 @@
-#include "core/memory_pool.h"
+#include "platform/memory_pool.h"
 
 #include <map>
 #include <mutex>
