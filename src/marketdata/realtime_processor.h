@@ -226,6 +226,8 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
 
   // realtime_processor_series.cpp
   void ProcessSerieMessage(TByteSpan frame, std::string_view operation, auto apply);
+  // A message that could not be applied: `thrower` is the asset whose decoding threw `failure`, or null.
+  void FailSerieMessage(std::string_view operation, const TZephelProtocolAsset* thrower, std::string_view failure);
   void ProcessDataSerieQuote(TByteSpan frame);
   void ProcessDataSerieTrade(TByteSpan frame);
   void ProcessDataSerieQuoteDelete(TByteSpan frame);

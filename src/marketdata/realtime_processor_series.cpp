@@ -23,16 +23,23 @@ constexpr std::int64_t c_nLoggedLateDailyBars = 800;
 void TZephelClientRTProcessor::ProcessSerieMessage(TByteSpan frame, std::string_view operation, auto apply) {
   auto* asset = ReadProtocolAsset(frame, c_nLongHeader);
   if (!asset) return;
-  std::optional<std::string> failure;
   try {
     if (apply(*asset)) return;
   } catch (const std::exception& error) {
-    failure = error.what();
+    return FailSerieMessage(operation, asset, error.what());
+  }
+  FailSerieMessage(operation, nullptr, "CheckSignalValidity");
+}
+
+// Out of line, so that a message that is applied holds nothing for a failure. One that threw is reported first.
+void TZephelClientRTProcessor::FailSerieMessage(std::string_view operation, const TZephelProtocolAsset* thrower,
+                                                std::string_view failure) {
+  if (thrower) {
     TExceptionObject::SilentException(this, fmt::format("TZephelClientRTProcessor.{} Asset= {} ERROR={}", operation,
-                                                        asset->AssetID().ToString(), *failure));
+                                                        thrower->AssetID().ToString(), failure));
   }
   CloseConnection(TCloseReasonType::crProcessNewDailySignal);
-  m_Log("TZephelClientRTProcessor.{} : ERROR : {}", operation, failure.value_or("CheckSignalValidity"));
+  m_Log("TZephelClientRTProcessor.{} : ERROR : {}", operation, failure);
 }
 
 void TZephelClientRTProcessor::ProcessDataSerieTrade(TByteSpan frame) {
