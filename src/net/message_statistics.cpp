@@ -29,15 +29,6 @@ void TReceiveStatistics::AddBytes(std::size_t count) {
   m_SinceReport.nBytes += count;
 }
 
-void TReceiveStatistics::AddMessage(std::uint8_t id, std::size_t size, std::int64_t nanoseconds) {
-  ++m_SinceAliveSent.nMessages;
-  ++m_SinceReport.nMessages;
-  auto& entry = m_arMessageTimeHistogram[id];
-  entry.nTime += nanoseconds;
-  ++entry.Traffic.nMessages;
-  entry.Traffic.nBytes += size;
-}
-
 void TReceiveStatistics::ResetTotals() { m_SinceAliveSent = m_SinceReport = {}; }
 
 TTrafficCount TReceiveStatistics::TakeSinceAliveSent() { return std::exchange(m_SinceAliveSent, {}); }

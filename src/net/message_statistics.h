@@ -48,7 +48,15 @@ class TTrafficReport {
 class TReceiveStatistics {
  public:
   void AddBytes(std::size_t count);
-  void AddMessage(std::uint8_t id, std::size_t size, std::int64_t nanoseconds);
+  // In line: the processor counts every frame that it handles.
+  void AddMessage(std::uint8_t id, std::size_t size, std::int64_t nanoseconds) {
+    ++m_SinceAliveSent.nMessages;
+    ++m_SinceReport.nMessages;
+    auto& entry = m_arMessageTimeHistogram[id];
+    entry.nTime += nanoseconds;
+    ++entry.Traffic.nMessages;
+    entry.Traffic.nBytes += static_cast<std::int64_t>(size);
+  }
   // Keeps the figures by message id.
   void ResetTotals();
 
