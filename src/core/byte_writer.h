@@ -81,14 +81,8 @@ class TByteWriter {
   void Text(std::string_view text, TTextForm form);
   void Chars(std::string_view text, TTextEncoding encoding = TTextEncoding::Latin1);
 
-  // A writer over bytes already written, to fill in a length or count: `out.At(2).Word(out.Position())`.
-  TByteWriter At(std::size_t position) {
-    return TByteWriter(m_Buffer.first(m_nPosition).last(position < m_nPosition ? m_nPosition - position : 0),
-                       m_OnShort);
-  }
-
- private:
-  // Null when the field does not fit.
+  // The next `count` bytes, for a field whose parts the caller writes itself, all of them; null, with the short write's
+  // effect, when the field does not fit.
   std::uint8_t* Claim(std::size_t count) {
     if (count > m_Buffer.size() - m_nPosition && !MakeRoom(count)) [[unlikely]] {
       return nullptr;
@@ -98,6 +92,13 @@ class TByteWriter {
     return field;
   }
 
+  // A writer over bytes already written, to fill in a length or count: `out.At(2).Word(out.Position())`.
+  TByteWriter At(std::size_t position) {
+    return TByteWriter(m_Buffer.first(m_nPosition).last(position < m_nPosition ? m_nPosition - position : 0),
+                       m_OnShort);
+  }
+
+ private:
   [[gnu::cold]] bool MakeRoom(std::size_t count);
   // Returns the length as written.
   std::size_t Length(std::size_t length, TLengthPrefix prefix);

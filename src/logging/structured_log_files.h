@@ -12,6 +12,7 @@
 #include "logging/log_sink.h"
 #include "logging/stored_format.h"
 #include "platform/files.h"
+#include "platform/short_copy.h"
 
 namespace velmar {
 
@@ -31,7 +32,17 @@ class TEnhancedBinaryWriter {
     for (; value >= 0x80; value >>= 7) m_Buffer.Byte(static_cast<std::uint8_t>(value | 0x80));
     m_Buffer.Byte(static_cast<std::uint8_t>(value));
   }
-  void WriteString(std::string_view text) {
+  // A text of fewer than 128 bytes, as most are, is written with its length of one byte in one field. In line, as it
+  // is written for each argument of each entry: the call took as much as the text's copy.
+  [[gnu::always_inline]] void WriteString(std::string_view text) {
+    constexpr std::size_t c_nOneByteLengths = 0x80;
+    if (text.size() < c_nOneByteLengths) {
+      if (std::uint8_t* field = m_Buffer.Claim(1 + text.size())) {
+        field[0] = static_cast<std::uint8_t>(text.size());
+        CopyShort(reinterpret_cast<char*>(field + 1), text.data(), text.size());
+      }
+      return;
+    }
     Write7BitEncodedInt(static_cast<std::uint32_t>(text.size()));
     Write(AsBytes(text));
   }

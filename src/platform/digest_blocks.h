@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/bytes.h"
-#include "platform/short_copy.h"
 
 namespace velmar {
 
@@ -22,12 +21,14 @@ void ForEachPaddedBlock(TByteSpan bytes, Compress&& compress) {
 
   std::array<std::uint8_t, 2 * c_nBlock> tail{};
   const std::size_t rest = bytes.size() - whole;
-  CopyShort(reinterpret_cast<char*>(tail.data()), reinterpret_cast<const char*>(bytes.data() + whole), rest);
+  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
   tail[rest] = 0x80;
   const std::size_t tailSize = rest + 1 + c_nLength <= c_nBlock ? c_nBlock : 2 * c_nBlock;
-  std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  if constexpr (LengthOrder != std::endian::native) bits = __builtin_bswap64(bits);
-  std::memcpy(tail.data() + tailSize - c_nLength, &bits, c_nLength);
+  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  for (std::size_t i = 0; i < c_nLength; ++i) {
+    const std::size_t at = LengthOrder == std::endian::little ? tailSize - c_nLength + i : tailSize - 1 - i;
+    tail[at] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
   for (std::size_t offset = 0; offset < tailSize; offset += c_nBlock) compress(tail.data() + offset);
 }
 

@@ -72,12 +72,8 @@ TMd5Digest Md5(TByteSpan bytes) {
   ForEachPaddedBlock<std::endian::little>(bytes, [&](const std::uint8_t* block) { CompressBlock(state, block); });
 
   TMd5Digest digest;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(digest.data(), state.data(), digest.size());
-  } else {
-    for (std::size_t i = 0; i < state.size(); ++i) {
-      for (std::size_t j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (8 * j));
-    }
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    for (std::size_t j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (8 * j));
   }
   return digest;
 }

@@ -693,5 +693,30 @@ TEST(EnhancedBinaryWriter, WritesCountsSevenBitsAByte) {
   }
 }
 
+// Each text goes behind its length, seven bits a byte, whole and alone: of one length byte or more, copied in one
+// piece or in words that overlap, the texts one after another with nothing between them.
+TEST(EnhancedBinaryWriter, WritesEachTextBehindItsLength) {
+  const TTempDataFolder folder;
+  const std::pair<std::size_t, std::string_view> lengths[] = {
+      {0, "\x00"sv},   {1, "\x01"sv},       {2, "\x02"sv},       {3, "\x03"sv},       {4, "\x04"sv},
+      {7, "\x07"sv},   {8, "\x08"sv},       {9, "\x09"sv},       {15, "\x0F"sv},      {16, "\x10"sv},
+      {17, "\x11"sv},  {31, "\x1F"sv},      {32, "\x20"sv},      {33, "\x21"sv},      {64, "\x40"sv},
+      {127, "\x7F"sv}, {128, "\x80\x01"sv}, {129, "\x81\x01"sv}, {300, "\xAC\x02"sv}, {16'384, "\x80\x80\x01"sv},
+  };
+  const std::string path = folder.Path("texts.bin");
+  std::string expected;
+  {
+    TEnhancedBinaryWriter writer(path);
+    for (const auto& [length, prefix] : lengths) {
+      std::string text(length, ' ');
+      for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (length + i) % 26);
+      writer.WriteString(text);
+      expected += std::string(prefix) + text;
+    }
+    writer.Flush();
+  }
+  EXPECT_EQ(ReadFileText(path), expected);
+}
+
 }  // namespace
 }  // namespace velmar
