@@ -505,7 +505,7 @@ TPostResult TryPost(const TReceiverAddress& address, TMessage& message) {
   const TPostResult gone = address.m_Receiver.IsWindow() ? TPostResult::NoSuchWindow : TPostResult::NoSuchThread;
   // A window's handle is never reused, and its destruction leaves its callback in a later generation.
   if (!address.m_Loop || (address.m_Window && address.m_Window->Generation != 1)) return gone;
-  const auto result = address.m_Loop->Accept(message, address.m_Window);
+  const auto result = address.m_Loop->Accept(message, std::shared_ptr(address.m_Window));
   return result == TPostResult::NoSuchThread ? gone : result;
 }
 
@@ -513,7 +513,7 @@ bool PostTask(TThreadID thread, std::function<void()> task) {
   const auto loop = TMessageLoop::Find(thread);
   auto callback = std::make_shared<TLoopCallback>([task = std::move(task)](TMessage&) { task(); });
   TMessage message(PlainSignal);
-  return loop && loop->Accept(message, callback) == TPostResult::Posted;
+  return loop && loop->Accept(message, std::move(callback)) == TPostResult::Posted;
 }
 
 TThreadID GetWindowThreadID(TWindowHandle window) {
@@ -654,7 +654,8 @@ void TMessageLoop::Close() {
 void TMessageLoop::Quit() {
   std::unique_lock lock(m_Lock);
   if (m_bClosed) return;
-  Append(TMessage(), TEntryKind::Quit);
+  TMessage quit;
+  Append(quit, TEntryKind::Quit);
   Wake(lock);
 }
 
@@ -684,7 +685,7 @@ bool TMessageLoop::IsSleeping() const {
   return m_Sleep != TSleep::Awake;
 }
 
-TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback) {
+TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback>&& callback) {
   std::unique_lock lock(m_Lock);
   if (m_bClosed) return TPostResult::NoSuchThread;
   if (m_nPosted >= m_nCapacity) return TPostResult::QueueFull;
@@ -692,15 +693,15 @@ TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallbac
   message.m_nGeneration = 1;
   if (callback && callback->OnPost) callback->OnPost(message.ID());
   message.m_Callback = std::move(callback);
-  Append(std::move(message), TEntryKind::Posted);
+  Append(message, TEntryKind::Posted);
   ++m_nPosted;
   Wake(lock);
   return TPostResult::Posted;
 }
 
-void TMessageLoop::Append(TMessage message, TEntryKind kind) {
+void TMessageLoop::Append(TMessage& message, TEntryKind kind) {
   message.m_nPostTime = GetNanoTickCount();
-  m_qEntries.push_back(TEntry{std::move(message), kind});
+  m_qEntries.emplace_back(message, kind);
   m_bHasEntries.store(true, std::memory_order_release);
 }
 
@@ -709,7 +710,7 @@ void TMessageLoop::AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> ca
   message.m_nGeneration = callback->Generation;
   if (callback->QueuedGeneration.exchange(message.m_nGeneration) == message.m_nGeneration) return;
   message.m_Callback = std::move(callback);
-  Append(std::move(message), TEntryKind::Signal);
+  Append(message, TEntryKind::Signal);
 }
 
 // Releases the lock. Only a sleeping loop costs a system call. The word is changed under the lock, so a sleeper that

@@ -193,6 +193,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;
   enum class TEntryKind : std::uint8_t { Posted, Signal, Quit };
   struct TEntry {
+    // Made in its slot, from a message that it moves from.
+    TEntry(TMessage& message, TEntryKind kind) : Message(std::move(message)), Kind(kind) {}
     TMessage Message;
     TEntryKind Kind;
   };
@@ -201,8 +203,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void BindToCallingThread();
   void Close();
 
-  TPostResult Accept(TMessage& message, std::shared_ptr<TLoopCallback> callback);
-  void Append(TMessage message, TEntryKind kind);
+  TPostResult Accept(TMessage& message, std::shared_ptr<TLoopCallback>&& callback);
+  // Moves from the message.
+  void Append(TMessage& message, TEntryKind kind);
   void AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> callback);
   void Wake(std::unique_lock<TBriefLock>& lock);
 
