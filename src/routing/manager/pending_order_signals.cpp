@@ -131,9 +131,7 @@ void TPendingOrderSignalList::EnterPendingRequest(const KrovanMessageResultRec& 
   Guarded(
       [&] {
         if (result.ResultCode == TMessageResultCode::mrcSentToKrovanProxy && result.nVelmarID != 0) {
-          m_PendingRequests.m_dctPendingOrders.insert_or_assign(
-              result.nVelmarID, PendingOrderRec{result.nBrokerID, result.nMessageID, result.strClOrdID,
-                                                result.nVelmarID, GetNanoTickCount(), false});
+          m_PendingRequests.EnterOrder(result, GetNanoTickCount());
         } else if (IsRefusal(result.ResultCode)) {
           auto& strategies = m_PendingRequests.m_dctPendingOCOStrategy;
           const auto refused = std::ranges::find_if(strategies, [&](const auto& entry) {
@@ -146,6 +144,48 @@ void TPendingOrderSignalList::EnterPendingRequest(const KrovanMessageResultRec& 
         TExceptionObject::SilentException(
             this, fmt::format("TRoteamentoManager.SafeAddOrderResult OCO notify : {} {}", result.nMessageID, error));
       });
+}
+
+namespace {
+
+void Fill(PendingOrderRec& request, const KrovanMessageResultRec& result, std::int64_t nNow) {
+  request.nBrokerID = result.nBrokerID;
+  request.nMessageID = result.nMessageID;
+  request.strClOrdID = result.strClOrdID;
+  request.nVelmarID = result.nVelmarID;
+  request.nLastEditTime = nNow;
+  request.bDelay = false;
+}
+
+}  // namespace
+
+void TPendingRequests::EnterOrder(const KrovanMessageResultRec& result, std::int64_t nNow) {
+  if (const auto waiting = m_dctPendingOrders.find(result.nVelmarID); waiting != m_dctPendingOrders.end()) {
+    Fill(waiting->second, result, nNow);
+    return;
+  }
+  if (m_lstSpareOrderNodes.empty()) {
+    PendingOrderRec request;
+    Fill(request, result, nNow);
+    m_dctPendingOrders.emplace(result.nVelmarID, std::move(request));
+    return;
+  }
+  TPendingOrders::node_type node = std::move(m_lstSpareOrderNodes.back());
+  m_lstSpareOrderNodes.pop_back();
+  node.key() = result.nVelmarID;
+  Fill(node.mapped(), result, nNow);
+  m_dctPendingOrders.insert(std::move(node));
+}
+
+bool TPendingRequests::ReleaseOrder(std::int64_t nVelmarID) {
+  const auto waiting = m_dctPendingOrders.find(nVelmarID);
+  if (waiting == m_dctPendingOrders.end()) return false;
+  if (m_lstSpareOrderNodes.size() < m_lstSpareOrderNodes.capacity()) {
+    m_lstSpareOrderNodes.push_back(m_dctPendingOrders.extract(waiting));
+  } else {
+    m_dctPendingOrders.erase(waiting);
+  }
+  return true;
 }
 
 auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order) -> TAddResult<KrovanOrderRec> {

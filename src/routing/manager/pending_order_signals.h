@@ -42,8 +42,24 @@ struct PendingOrderSignalRec {
 
 // Requests between their first message result and their first report. Only under the list's lock.
 struct TPendingRequests {
-  std::unordered_map<std::int64_t, PendingOrderRec> m_dctPendingOrders;  // by Velmar id
-  std::map<std::string, StrategyDelayRec> m_dctPendingOCOStrategy;       // by client order id
+  using TPendingOrders = std::unordered_map<std::int64_t, PendingOrderRec>;
+
+  TPendingRequests() { m_lstSpareOrderNodes.reserve(c_nSpareOrderNodes); }
+
+  // A request that reached the proxy waits, in place of one of the same Velmar id.
+  void EnterOrder(const KrovanMessageResultRec& result, std::int64_t nNow);
+  // Ends the wait of the request of the Velmar id; whether it waited.
+  bool ReleaseOrder(std::int64_t nVelmarID);
+
+  TPendingOrders m_dctPendingOrders;                                // by Velmar id
+  std::map<std::string, StrategyDelayRec> m_dctPendingOCOStrategy;  // by client order id
+
+ private:
+  // The nodes of released requests, client order ids and all, for the next ones: a request's node is made on the
+  // Krovan client thread and released on the connector thread. Their room is reserved, so that a release never
+  // allocates.
+  static constexpr std::size_t c_nSpareOrderNodes = 64;
+  std::vector<TPendingOrders::node_type> m_lstSpareOrderNodes;
 };
 
 class TPendingOrderSignalList {

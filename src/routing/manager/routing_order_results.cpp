@@ -303,7 +303,7 @@ void TRoutingOrderResults::ReportFailedSignal(const Record& record, const std::s
 void TRoutingOrderResults::ReleasePendingOrder(const TRoteamentoOrder& Order) {
   if (IsTravelling(Order.Status())) return;
   m_Manager.PendingOrderSignals().WithPendingRequests([&](TPendingRequests& pending) {
-    if (pending.m_dctPendingOrders.erase(Order.VelmarID()) == 0) pending.m_dctPendingOCOStrategy.erase(Order.ClOrdID());
+    if (!pending.ReleaseOrder(Order.VelmarID())) pending.m_dctPendingOCOStrategy.erase(Order.ClOrdID());
   });
 }
 

@@ -314,6 +314,48 @@ TEST(PendingOrderSignals, ProxyResultsEnterPendingOrdersOnlyWhenAppended) {
   EXPECT_EQ(pending().at(77).strClOrdID, "C3");
 }
 
+// A request leaves the pending orders when its order is released, once; the requests that come after it, more than the
+// list keeps room for among them, each wait with their own fields, whatever waited before them.
+TEST(PendingOrderSignals, ReleasedRequestsLeaveAndLaterOnesWaitWithTheirOwnFields) {
+  TPendingOrderSignalList list;
+  const auto release = [&](std::int64_t velmarID) {
+    return list.WithPendingRequests([&](TPendingRequests& requests) { return requests.ReleaseOrder(velmarID); });
+  };
+  const auto pending = [&] {
+    return list.WithPendingRequests([](TPendingRequests& requests) { return requests.m_dctPendingOrders; });
+  };
+  const auto longID = [](int n) { return "client-order-" + std::to_string(n) + "-with-a-long-tail"; };
+  for (int n = 0; n < 100; ++n) {
+    list.AddOrderHistory({});  // so that no result merges into the last
+    list.AddOrderResult(Result(1000 + n, mrcSentToKrovanProxy, longID(n), 88, 500 + n));
+  }
+  ASSERT_EQ(pending().size(), 100u);
+  list.WithPendingRequests([](TPendingRequests& requests) {
+    for (auto& [velmarID, request] : requests.m_dctPendingOrders) request.bDelay = true;
+  });
+  for (int n = 0; n < 100; ++n) EXPECT_TRUE(release(500 + n)) << n;
+  EXPECT_FALSE(release(500));
+  EXPECT_TRUE(pending().empty());
+
+  for (int n = 0; n < 90; ++n) {
+    list.AddOrderHistory({});
+    list.AddOrderResult(Result(2000 + n, mrcSentToKrovanProxy, n % 3 ? longID(n + 7) : "", 90, 700 + n));
+  }
+  const auto waiting = pending();
+  ASSERT_EQ(waiting.size(), 90u);
+  for (int n = 0; n < 90; ++n) {
+    const PendingOrderRec& request = waiting.at(700 + n);
+    EXPECT_EQ(request.nBrokerID, 90);
+    EXPECT_EQ(request.nMessageID, 2000 + n);
+    EXPECT_EQ(request.strClOrdID, n % 3 ? longID(n + 7) : "");
+    EXPECT_EQ(request.nVelmarID, 700 + n);
+    EXPECT_FALSE(request.bDelay);
+  }
+  EXPECT_FALSE(release(599));
+  EXPECT_TRUE(release(789));
+  EXPECT_EQ(pending().size(), 89u);
+}
+
 TEST(PendingOrderSignals, RefusalDropsOnePendingStrategy) {
   TPendingOrderSignalList list;
   list.WithPendingRequests([](TPendingRequests& requests) {
