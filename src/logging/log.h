@@ -28,6 +28,7 @@
 
 #include "core/enum_names.h"
 #include "core/service_codes.h"
+#include "platform/short_copy.h"
 
 namespace velmar {
 
@@ -280,11 +281,12 @@ std::size_t TextSize(const T& arg) {
   }
 }
 
-// Copies a kept text to `texts`, which it then points at, and moves `texts` past it.
+// Copies a kept text to `texts`, which it then points at, and moves `texts` past it. In line, with no call for a
+// text of up to 32 bytes: most of a line's texts are a few bytes, for which a call to memcpy cost more than the copy.
 template <class T>
-void MoveText(T& arg, char*& texts) {
+[[gnu::always_inline]] inline void MoveText(T& arg, char*& texts) {
   if constexpr (std::is_same_v<T, std::string_view>) {
-    if (!arg.empty()) std::memcpy(texts, arg.data(), arg.size());
+    CopyShort(texts, arg.data(), arg.size());
     arg = std::string_view(texts, arg.size());
     texts += arg.size();
   }

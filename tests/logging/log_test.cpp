@@ -583,6 +583,25 @@ TEST(Log, NamesMadeOnAThreadThatEndedLastAsLongAsTheProcess) {
   EXPECT_EQ(s_nNamings, c_nNames);
 }
 
+// The texts that a line keeps are copied whole at the call, at every length up to past the longest copied in line, next
+// to each other behind the line: the caller's texts change right after the call.
+TEST(Log, KeptTextsOfEveryLengthReadAsTheCallGaveThem) {
+  TLogCapture log;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<std::string> expected;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string first = letters.substr(0, length), second = letters.substr(length, 40 - length);
+    std::string third = letters.substr(10, length % 7);
+    AppendLogTest("{}|{}|{}|{}", std::string_view(first), 7, second, third.c_str());
+    first.assign(first.size(), '#');
+    second.assign(second.size(), '#');
+    third.assign(third.size(), '#');
+    expected.push_back("#Log#Test       " + letters.substr(0, length) + "|7|" + letters.substr(length, 40 - length) +
+                       "|" + letters.substr(10, length % 7));
+  }
+  EXPECT_EQ(log.Lines(), expected);
+}
+
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
 // argument a field shows, in a copy that outlives the caller's value.
 TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
