@@ -152,16 +152,19 @@ void TCustomClient::ExecuteDestroy() {
   GuardAndReport("TCustomClient.ExecuteDestroy :", [&] { m_Processor->ExecuteDestroy(); });
 }
 
-void TCustomClient::ProcessMessage(TMessage& message) {
-  if (!InRange(message.ID(), c_nFirstClientMessage, c_nLastClientMessage)) return;
-  const TStopwatch watch;
+std::int64_t TCustomClient::ProcessMessageFrom(TMessage& message, std::int64_t nStart) {
+  if (!InRange(message.ID(), c_nFirstClientMessage, c_nLastClientMessage)) return 0;
+  if (nStart == 0) nStart = GetNanoTickCount();
   Guarded([&] { DispatchThreadMessage(message); },
           [&](const std::string&) {
             ReportFailure("TCustomClient.ProcessMessage : MsgID=" + GetWindowMessageName(message.ID()));
           });
-  if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
+  const std::int64_t nEnd = GetNanoTickCount();
+  if (const auto elapsed = nEnd - nStart; elapsed > c_nSlowMessageTime) {
     m_Log.Performance(elapsed, "TCustomClient.ProcessMessage : {}", GetWindowMessageName(message.ID()));
+    return 0;
   }
+  return nEnd;
 }
 
 void TCustomClient::DispatchThreadMessage(TMessage& message) {

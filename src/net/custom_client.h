@@ -135,7 +135,10 @@ class TCustomClient : public ICustomClient {
   // What a derived client may extend, all on the client thread.
 
   // The thread-message switch. An override handles its own messages and passes the others on.
-  virtual void ProcessMessage(TMessage& message);
+  virtual void ProcessMessage(TMessage& message) { ProcessMessageFrom(message, 0); }
+  // The same, timed from nStart, a reading of the clock that the caller took at once before (0: read it here). Gives
+  // the reading at its end, or 0 where it wrote its performance line after that reading.
+  std::int64_t ProcessMessageFrom(TMessage& message, std::int64_t nStart);
   // The thread times each message from one reading of the clock, which an override of ProcessMessage may take once
   // to time it from as well (0 when taken already); an override that took it may give its reading at the end, which
   // then ends the thread's timing too.

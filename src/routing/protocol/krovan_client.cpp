@@ -147,19 +147,23 @@ void TKrovanClient::ProcessMessage(TMessage& message) {
   // this timing ends the thread's too.
   const std::int64_t nThreadStart = TakeMessageStart();
   const std::int64_t nStart = nThreadStart != 0 ? nThreadStart : GetNanoTickCount();
+  std::int64_t nBaseEnd = 0;
   Guarded(
       [&] {
         if (TRequestQueue* queue = FindQueue(id)) {
           DrainQueue(*queue);
+        } else if (const TRequestHandler handler = FindRequestHandler(id)) {
+          handler(Protocol(), message);
         } else {
-          HandleRequest(message);
+          // The base's switch starts at this timing's start, and its reading at the end ends this timing too.
+          nBaseEnd = ProcessMessageFrom(message, nStart);
         }
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(
             this, fmt::format("TKrovanClient.ProcessMessage : {} {}", GetWindowMessageName(id), error));
       });
-  const std::int64_t nEnd = GetNanoTickCount();
+  const std::int64_t nEnd = nBaseEnd != 0 ? nBaseEnd : GetNanoTickCount();
   if (const auto elapsed = nEnd - nStart; elapsed > c_nSlowMessageTime) {
     AppendLogPerformance("TKrovanClient.ProcessMessage : " + GetWindowMessageName(id), PerformanceLogType::pltKrovan,
                          elapsed);

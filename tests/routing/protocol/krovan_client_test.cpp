@@ -375,6 +375,21 @@ TEST_F(KrovanClient, TimesARequestFromTheThreadsStartToTheEndOfItsHandling) {
   EXPECT_EQ(m_Log.Count("TKrovanClient.ProcessMessage : WM_KROVAN_NEW_ORDER"), 1);
 }
 
+// Received data is timed the same way, the base's switch from the same start: 30 ms is slow for the thread alone.
+TEST_F(KrovanClient, TimesReceivedDataFromTheThreadsStartToTheEndOfItsHandling) {
+  auto peer = LogIn();
+  Settle(m_Client->ThreadID());
+  m_Manager.WhileHandingOver([&] { m_Clock.Advance(30ms); });
+  peer.Send(MessageResult{}.Bytes());
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClient.Execute: Message=WM_SOCKET_THREAD_RECV")) << m_Log.Text();
+  Settle(m_Client->ThreadID());
+  m_Manager.WhileHandingOver({});
+  EXPECT_EQ(m_Log.Count("TCustomClient.Execute: Message=WM_SOCKET_THREAD_RECV"), 1);
+  EXPECT_EQ(m_Log.Count("TCustomClient.ProcessMessage : WM_SOCKET_THREAD_RECV"), 0);
+  EXPECT_EQ(m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult).size(),
+            1U);
+}
+
 // Every order, change and cancel tells the routing manager at once what became of it: the local id is the order's,
 // none for a cancel.
 TEST_F(KrovanClient, GivesEachOrderRequestItsResultAtOnce) {
