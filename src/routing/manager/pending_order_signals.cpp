@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -57,7 +58,34 @@ constexpr std::uint64_t Mix(std::uint64_t seed, std::uint64_t value) {
   return mixed;
 }
 
-std::uint64_t TextDigest(std::string_view text) { return std::hash<std::string_view>{}(text); }
+template <class Word>
+Word LoadWord(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// A digest of a text. The ids and accounts of reports are short: up to 16 bytes they are read as a first and a last
+// word, which may overlap, and folded with their length, so that no byte outside the text is read. Longer texts take
+// the standard hash.
+std::uint64_t TextDigest(std::string_view text) {
+  const std::size_t size = text.size();
+  const char* const at = text.data();
+  if (size > 16) return std::hash<std::string_view>{}(text);
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (size >= 8) {
+    first = LoadWord<std::uint64_t>(at);
+    last = LoadWord<std::uint64_t>(at + size - 8);
+  } else if (size >= 4) {
+    first = LoadWord<std::uint32_t>(at);
+    last = LoadWord<std::uint32_t>(at + size - 4);
+  } else if (size > 0) {
+    first = static_cast<unsigned char>(at[0]) | static_cast<unsigned char>(at[size / 2]) << 8 |
+            static_cast<unsigned char>(at[size - 1]) << 16;
+  }
+  return Mix(Mix(size, first), last);
+}
 
 // What each kind of identifier adds to its account's digest, so that equal numbers of two kinds give two keys.
 constexpr std::uint64_t c_nClOrdIDKey = 'c';

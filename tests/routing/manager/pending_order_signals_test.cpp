@@ -180,6 +180,30 @@ TEST(PendingOrderSignals, ReportsBehindATakenItemAreStillReplaced) {
   EXPECT_EQ(list.Count(), 1u);
 }
 
+// A report of an order that waits takes its place whatever the length of the client order id that finds it, and
+// whatever lies in the text's buffer beyond its end.
+TEST(PendingOrderSignals, AReportFindsTheWaitingOneByClientOrderIDsOfEveryLength) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    TPendingOrderSignalList list;
+    std::string waiting(length, 'x');
+    waiting.back() = 'z';
+    // Each report's buffer keeps other bytes beyond its text.
+    const auto report = [&](char beyond) {
+      KrovanOrderRec order = Report({}, -1, -1);
+      order.strClOrdID.assign(48, beyond);
+      order.strClOrdID.assign(waiting);
+      return order;
+    };
+    list.AddFullOrder(report('a'));
+    EXPECT_TRUE(list.AddFullOrder(report('b')).Replaced);
+    std::string other = waiting;
+    other[length / 2] = 'o';
+    EXPECT_FALSE(list.AddFullOrder(Report(other, -1, -1)).Replaced);
+    EXPECT_EQ(list.Count(), 2u);
+  }
+}
+
 TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {
   TPendingOrderSignalList list;
   int wakeUps = 0;
