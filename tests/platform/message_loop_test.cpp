@@ -328,7 +328,9 @@ TEST(MessageLoop, PostsToReceiversThatLeftAreRefusedAndTheirLoopsGoWithTheirThre
     EXPECT_EQ(arrived[i], std::pair(static_cast<int>(i % 6), static_cast<int>(i / 6 + 1)));
   }
 
+  // A message still queued for the window keeps its handler alive after the window is gone.
   const TWindowHandle gone = windows[5]->Handle();
+  EXPECT_TRUE(Post(gone, 4));
   windows[5].reset();
   TMessage late(4, std::string("kept"));
   EXPECT_EQ(TryPost(gone, late), TPostResult::NoSuchWindow);
