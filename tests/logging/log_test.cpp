@@ -62,10 +62,17 @@ struct TAppendedName {
 enum class TColour : std::uint8_t { Red, Green, Blue };
 enum class TShape : std::int64_t { Round = -1, Square = 1 };
 
-int g_nColourNamings = 0;
 std::string ColourName(TColour colour) {
-  ++g_nColourNamings;
   return colour == TColour::Red ? "Red" : colour == TColour::Green ? "Green" : "Colour" + std::to_string(Ord(colour));
+}
+// The same names from a function of each test's own, which counts its calls: a name once made is kept for the
+// process, so that a function which an earlier test of the same process used would make fewer.
+template <int Test>
+int g_nColourNamings = 0;
+template <int Test>
+std::string CountedColourName(TColour colour) {
+  ++g_nColourNamings<Test>;
+  return ColourName(colour);
 }
 std::string ColourCode(TColour colour) { return "c" + std::to_string(Ord(colour)); }
 std::string ShapeName(TShape shape) { return shape == TShape::Round ? "Round" : "Square"; }
@@ -526,38 +533,37 @@ TEST(Log, TextsBetweenTheFieldsOfAFormatReadAsFmtWritesThem) {
 // the process however many lines show it; each naming function and each value has a name of its own.
 TEST(Log, AnEnumeratorsNameReadsAsItsNamingFunctionGivesIt) {
   TLogCapture log;
-  const int namingsBefore = g_nColourNamings;
+  const auto name = CountedColourName<1>;
   for (int round = 0; round < 3; ++round) {
-    AppendLogTest("{} {} {} {} {} {}", TLogName(TColour::Red, ColourName), TLogName(TColour::Green, ColourName),
-                  TLogName(TColour::Blue, ColourName), TLogName(TColour::Red, ColourCode),
-                  TLogName(TShape::Round, ShapeName), TLogName(TShape::Square, ShapeName));
+    AppendLogTest("{} {} {} {} {} {}", TLogName(TColour::Red, name), TLogName(TColour::Green, name),
+                  TLogName(TColour::Blue, name), TLogName(TColour::Red, ColourCode), TLogName(TShape::Round, ShapeName),
+                  TLogName(TShape::Square, ShapeName));
   }
-  AppendLogTest("[{:>6}] {}", TLogName(TColour::Red, ColourName), TLogName(TColour{200}, ColourName));
+  AppendLogTest("[{:>6}] {}", TLogName(TColour::Red, name), TLogName(TColour{200}, name));
   const std::string lasting = "Lasting";
   AppendLogTest("{}", TLogName<TColour>::Lasting(lasting));
   const std::string each = "#Log#Test       Red Green Colour2 c0 Round Square";
   EXPECT_THAT(log.Lines(),
               ElementsAre(each, each, each, "#Log#Test       [   Red] Colour200", "#Log#Test       Lasting"));
   // Red, Green and Blue once each in plain fields, Red again by the formatter, and the value 200 once.
-  EXPECT_EQ(g_nColourNamings - namingsBefore, 5);
+  EXPECT_EQ(g_nColourNamings<1>, 5);
 }
 
 // Every value of an enumeration reads as its own name, made once however many lines show it, where names of other
 // values were kept in the slot that its own is first looked for in.
 TEST(Log, EachOfManyEnumeratorsReadsAsItsOwnName) {
   TLogCapture log;
-  const int namingsBefore = g_nColourNamings;
   std::vector<std::string> expected;
   for (int round = 0; round < 2; ++round) {
     for (int value = 0; value <= 255; ++value) {
-      AppendLogTest("{}", TLogName(static_cast<TColour>(value), ColourName));
+      AppendLogTest("{}", TLogName(static_cast<TColour>(value), CountedColourName<2>));
       expected.push_back(value == 0   ? "#Log#Test       Red"
                          : value == 1 ? "#Log#Test       Green"
                                       : "#Log#Test       Colour" + std::to_string(value));
     }
   }
   EXPECT_EQ(log.Lines(), expected);
-  EXPECT_EQ(g_nColourNamings - namingsBefore, 256);
+  EXPECT_EQ(g_nColourNamings<2>, 256);
 }
 
 // Many more names than the process keeps in its slots, made on a thread that then ends: each still reads as its own,
