@@ -412,7 +412,11 @@ class TLineSums {
     std::uint64_t bits = m_nBits;
     const std::uint64_t prime = c_nChainPrime;
 #if defined(__x86_64__)
-    if (end - next >= 16 && HasVectorSums()) next = AddSixteens(next, end, seed, chain, bits);
+    if (end - next >= 32 && HasWideSums()) {
+      next = AddThirtyTwos(next, end, seed, chain, bits);
+    } else if (end - next >= 16 && HasVectorSums()) {
+      next = AddSixteens(next, end, seed, chain, bits);
+    }
 #endif
     for (; end - next >= 8; next += 8) {
       // Unrolled: a loop of eight around two instructions spent as much again on its counting.
@@ -456,9 +460,13 @@ class TLineSums {
   static constexpr std::uint32_t c_nSeedFactor8 = c_nSeedFactor4 * c_nSeedFactor4;
   static constexpr std::uint32_t c_nSeedFactor12 = c_nSeedFactor8 * c_nSeedFactor4;
   static constexpr std::uint32_t c_nSeedFactor16 = c_nSeedFactor8 * c_nSeedFactor8;
-  // 31 to the power of each run's length below sixteen.
-  static constexpr std::array<std::uint32_t, 16> c_arSeedPowers = [] {
-    std::array<std::uint32_t, 16> powers{};
+  static constexpr std::uint32_t c_nSeedFactor20 = c_nSeedFactor16 * c_nSeedFactor4;
+  static constexpr std::uint32_t c_nSeedFactor24 = c_nSeedFactor16 * c_nSeedFactor8;
+  static constexpr std::uint32_t c_nSeedFactor28 = c_nSeedFactor24 * c_nSeedFactor4;
+  static constexpr std::uint32_t c_nSeedFactor32 = c_nSeedFactor16 * c_nSeedFactor16;
+  // 31 to the power of each run's length below thirty-two.
+  static constexpr std::array<std::uint32_t, 32> c_arSeedPowers = [] {
+    std::array<std::uint32_t, 32> powers{};
     std::uint32_t power = 1;
     for (std::uint32_t& entry : powers) entry = std::exchange(power, power * c_nSeedFactor);
     return powers;
@@ -469,9 +477,94 @@ class TLineSums {
     for (std::size_t i = 16; i < mask.size(); ++i) mask[i] = 0xFF;
     return mask;
   }();
+  // The same for runs of thirty-two.
+  static constexpr std::array<unsigned char, 64> c_arLastWideRunMask = [] {
+    std::array<unsigned char, 64> mask{};
+    for (std::size_t i = 32; i < mask.size(); ++i) mask[i] = 0xFF;
+    return mask;
+  }();
 
 #if defined(__x86_64__)
   static bool HasVectorSums() { return g_bHasVectorSums; }
+  static bool HasWideSums() { return g_bHasWideCopy; }
+
+  // The chain over the last `count` bytes before `end`, fewer than sixteen, each read at its distance from the end
+  // without a loop's counting: a pointer moved on byte by byte, with the prime made anew in each case, took two more
+  // instructions a byte. The empty statement hides the prime's value, so that it stays in its register.
+  [[gnu::always_inline]] static void ChainLastBytes(std::uint64_t& chain, const unsigned char* end, std::size_t count,
+                                                    std::uint64_t prime) {
+    asm("" : "+r"(prime));
+    switch (count) {
+      case 15: ChainStep(chain, end[-15], prime); [[fallthrough]];
+      case 14: ChainStep(chain, end[-14], prime); [[fallthrough]];
+      case 13: ChainStep(chain, end[-13], prime); [[fallthrough]];
+      case 12: ChainStep(chain, end[-12], prime); [[fallthrough]];
+      case 11: ChainStep(chain, end[-11], prime); [[fallthrough]];
+      case 10: ChainStep(chain, end[-10], prime); [[fallthrough]];
+      case 9: ChainStep(chain, end[-9], prime); [[fallthrough]];
+      case 8: ChainStep(chain, end[-8], prime); [[fallthrough]];
+      case 7: ChainStep(chain, end[-7], prime); [[fallthrough]];
+      case 6: ChainStep(chain, end[-6], prime); [[fallthrough]];
+      case 5: ChainStep(chain, end[-5], prime); [[fallthrough]];
+      case 4: ChainStep(chain, end[-4], prime); [[fallthrough]];
+      case 3: ChainStep(chain, end[-3], prime); [[fallthrough]];
+      case 2: ChainStep(chain, end[-2], prime); [[fallthrough]];
+      case 1: ChainStep(chain, end[-1], prime); [[fallthrough]];
+      default: break;
+    }
+  }
+
+  // AddSixteens for a line of at least thirty-two bytes, where the processor has AVX2: thirty-two at a time in the
+  // eight lanes of one register, which hold the fours of a run as AddSixteens' four lanes do, each weighted at the end
+  // by 31 to the power of the bytes that follow it in the run, the seed so far in the last. The vector's work is then
+  // a third of a byte's instructions, where it took three quarters.
+  [[gnu::target("avx2")]] static const unsigned char* AddThirtyTwos(const unsigned char* next, const unsigned char* end,
+                                                                    std::uint32_t& seed, std::uint64_t& chain,
+                                                                    std::uint64_t& bits) {
+    const __m256i byteFactors = _mm256_set1_epi16(static_cast<short>(1 << 8 | c_nSeedFactor));  // first byte lowest
+    const __m256i pairFactors = _mm256_set1_epi32(static_cast<int>(1U << 16 | c_nSeedFactor2));
+    const __m256i runFactors = _mm256_set1_epi32(static_cast<int>(c_nSeedFactor32));
+    const __m256i fourFactors = _mm256_setr_epi32(static_cast<int>(c_nSeedFactor28), static_cast<int>(c_nSeedFactor24),
+                                                  static_cast<int>(c_nSeedFactor20), static_cast<int>(c_nSeedFactor16),
+                                                  static_cast<int>(c_nSeedFactor12), static_cast<int>(c_nSeedFactor8),
+                                                  static_cast<int>(c_nSeedFactor4), 1);
+    const std::uint64_t prime = c_nChainPrime;
+    __m256i seen = _mm256_setzero_si256();
+    __m256i sums = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(seed));
+    std::uint64_t running = chain;
+    for (const unsigned char* const last = end - 32; next <= last; next += 32) {
+#pragma GCC unroll 32
+      for (int i = 0; i < 32; ++i) ChainStep(running, next[i], prime);
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+      const __m256i fours = _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, byteFactors), pairFactors);
+      sums = _mm256_add_epi32(_mm256_mullo_epi32(sums, runFactors), fours);
+      seen = _mm256_or_si256(seen, bytes);
+    }
+    // The last run, of fewer than thirty-two, read as the last thirty-two bytes with those before it made zeros.
+    if (const std::size_t rest = static_cast<std::size_t>(end - next); rest > 0) {
+      const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c_arLastWideRunMask.data() + rest));
+      const __m256i bytes = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)), keep);
+      const __m256i fours = _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, byteFactors), pairFactors);
+      const __m256i restFactors = _mm256_set1_epi32(static_cast<int>(c_arSeedPowers[rest]));
+      sums = _mm256_add_epi32(_mm256_mullo_epi32(sums, restFactors), fours);
+      seen = _mm256_or_si256(seen, bytes);
+      if (rest >= 16) {
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) ChainStep(running, next[i], prime);
+      }
+      ChainLastBytes(running, end, rest % 16, prime);
+    }
+    const __m256i weighted = _mm256_mullo_epi32(sums, fourFactors);
+    const __m128i quarters = _mm_add_epi32(_mm256_castsi256_si128(weighted), _mm256_extracti128_si256(weighted, 1));
+    const __m128i halves = _mm_add_epi32(quarters, _mm_shuffle_epi32(quarters, 0x4E));
+    const __m128i total = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
+    seed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
+    chain = running;
+    const __m128i seenHalves = _mm_or_si128(_mm256_castsi256_si128(seen), _mm256_extracti128_si256(seen, 1));
+    bits |= static_cast<std::uint64_t>(_mm_cvtsi128_si64(seenHalves)) |
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(seenHalves, seenHalves)));
+    return end;
+  }
 
   // The sums over all the bytes, of which there are at least sixteen, sixteen at a time; returns the end. The seed's
   // share of sixteen bytes is made in the lanes of one register: each byte times 31 or 1 and added to its neighbour,
@@ -509,24 +602,7 @@ class TLineSums {
       const __m128i restFactors = _mm_set1_epi32(static_cast<int>(c_arSeedPowers[rest]));
       sums = _mm_add_epi32(_mm_mullo_epi32(sums, restFactors), fours);
       seen = _mm_or_si128(seen, bytes);
-      // Without a loop's counting, as in Add.
-      switch (rest) {
-        case 15: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 14: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 13: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 12: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 11: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 10: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 9: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 8: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 7: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 6: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 5: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 4: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 3: ChainStep(running, *next++, prime); [[fallthrough]];
-        case 2: ChainStep(running, *next++, prime); [[fallthrough]];
-        default: ChainStep(running, *next++, prime); break;
-      }
+      ChainLastBytes(running, end, rest, prime);
     }
     const __m128i weighted = _mm_mullo_epi32(sums, fourFactors);
     const __m128i halves = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4E));
@@ -535,7 +611,7 @@ class TLineSums {
     chain = running;
     bits |= static_cast<std::uint64_t>(_mm_cvtsi128_si64(seen)) |
             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(seen, seen)));
-    return next;
+    return end;
   }
 #endif
 

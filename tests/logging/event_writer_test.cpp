@@ -342,20 +342,36 @@ TEST(LineCheckChain, FollowsTheDocumentedSteps) {
   }
 }
 
+// Lines of every length up to a few runs of thirty-two, of bytes of any value, against the check written apart above:
+// whole runs, and last runs of fewer and of more than sixteen bytes.
+TEST(LineCheckChain, FollowsTheDocumentedStepsForLinesOfEveryLength) {
+  std::mt19937 random(11);
+  TLineCheckChain chain;
+  TVerifier verifier;
+  for (std::size_t length = 0; length <= 140; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(random() % 256);
+    const std::string head = "#0001";
+    const std::uint32_t check = chain.Next(head + text);
+    EXPECT_TRUE(verifier.Accepts(head + fmt::format(" #{:08x}", check) + text)) << length;
+  }
+}
+
 // Whether a line is ASCII, which decides how its characters are counted, wherever its one other byte stands: in the
-// first or the second half of a run of sixteen, in a run of eight, or in the bytes after them.
+// first or the second half of a run of sixteen or thirty-two, in a run of eight, or in the bytes after them.
 TEST(LineCheckChain, TellsWhetherALineIsAsciiWhereverItsOtherByteStands) {
-  const std::string ascii(45, 'a');
-  for (const std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{20}}) {
-    bool bAscii = false;
-    TLineCheckChain().Advance(std::string_view(ascii).substr(0, cut), std::string_view(ascii).substr(cut), bAscii);
-    EXPECT_TRUE(bAscii) << cut;
-    for (std::size_t at = 0; at < ascii.size(); ++at) {
-      std::string line = ascii;
-      line[at] = '\xC3';
-      bAscii = true;
-      TLineCheckChain().Advance(std::string_view(line).substr(0, cut), std::string_view(line).substr(cut), bAscii);
-      EXPECT_FALSE(bAscii) << "cut " << cut << ", byte " << at;
+  for (const std::string& ascii : {std::string(45, 'a'), std::string(61, 'a')}) {
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{20}}) {
+      bool bAscii = false;
+      TLineCheckChain().Advance(std::string_view(ascii).substr(0, cut), std::string_view(ascii).substr(cut), bAscii);
+      EXPECT_TRUE(bAscii) << cut;
+      for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::string line = ascii;
+        line[at] = '\xC3';
+        bAscii = true;
+        TLineCheckChain().Advance(std::string_view(line).substr(0, cut), std::string_view(line).substr(cut), bAscii);
+        EXPECT_FALSE(bAscii) << "cut " << cut << ", byte " << at;
+      }
     }
   }
 }
