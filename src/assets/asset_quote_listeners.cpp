@@ -131,7 +131,7 @@ void TAssetQuote::NotifyAll(TSubscriberCollection<Listener>& listeners, const TE
       TExceptionObject::SilentException(
           this,
           fmt::format("TAssetQuote.{}: Class={}\r\nAssetID={}\r\nReopenDate={}\r\nException=\"{}\"", event.strFunction,
-                      item.m_strName, AssetID().ToString(), DateTimeToLogStr(m_dtReinicio), error));
+                      item.Name(), AssetID().ToString(), DateTimeToLogStr(m_dtReinicio), error));
     };
     const TStopwatch watch;
     if (!Guarded([&] { call(*item.m_pValue); }, drop)) continue;
@@ -140,8 +140,7 @@ void TAssetQuote::NotifyAll(TSubscriberCollection<Listener>& listeners, const TE
     if (elapsed < event.nSlowNanos) continue;
     const std::string state = event.bLogsState ? TickerStateToStr(m_tsTickerState) + " | " : "";
     LogPerformance(
-        fmt::format("TAssetQuote.{}: {} | {}{}", event.strFunction, AssetID().ToString(), state, item.m_strName),
-        elapsed);
+        fmt::format("TAssetQuote.{}: {} | {}{}", event.strFunction, AssetID().ToString(), state, item.Name()), elapsed);
   }
   listeners.LogStatistics();
 }

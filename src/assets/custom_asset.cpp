@@ -169,8 +169,8 @@ void TCustomAsset::NotifyInfoSubscribers() {
       0, [this](IAssetInfoNotifiable& listener) { listener.AssetInfoChange(*this); },
       [this](const TSubscriberRecord& item, const std::string& error) {
         TExceptionObject::SilentException(
-            this, fmt::format("TCustomAsset.NotifyInfoSubscribers: Class={} AssetID={} Exception=\"{}\"",
-                              item.m_strName, m_AssetID.ToString(), error));
+            this, fmt::format("TCustomAsset.NotifyInfoSubscribers: Class={} AssetID={} Exception=\"{}\"", item.Name(),
+                              m_AssetID.ToString(), error));
       });
   if (m_lstInfoSubscribers->Count() == 0) m_lstInfoSubscribers.reset();
 }

@@ -42,7 +42,9 @@ void TSubscriberCollectionLogger::Aggregate(const std::string& collectionName,
                                             std::span<TSubscriberRecord* const> items) {
   const std::lock_guard lock(m_Lock);
   for (const TSubscriberRecord* item : items) {
-    TItem& entry = m_dctSubscribers.try_emplace(item->m_nIdentity, TItem{item->m_strName}).first->second;
+    auto found = m_dctSubscribers.find(item->m_nIdentity);
+    if (found == m_dctSubscribers.end()) found = m_dctSubscribers.emplace(item->m_nIdentity, TItem{item->Name()}).first;
+    TItem& entry = found->second;
     entry.dctStatistics[collectionName] += SumOf(item->m_arStatistics);
   }
 
@@ -83,11 +85,16 @@ TSubscriberCollectionLogger& MainSubscriberCollectionLogger() {
   return logger;
 }
 
-TSubscriberRecord TSubscriberCollectionBase::NewRecord(std::uintptr_t identity, std::string className,
+std::string TSubscriberRecord::Name() const {
+  std::string name(m_strClassName);
+  if (!m_strCaption.empty()) name.append(" (").append(m_strCaption).append(")");
+  return name;
+}
+
+TSubscriberRecord TSubscriberCollectionBase::NewRecord(std::uintptr_t identity, std::string_view className,
                                                        std::string_view name) const {
-  TSubscriberRecord record{identity, std::move(className), {}, m_arStatisticTypeNames.size()};
-  if (!name.empty()) record.m_strName.append(" (").append(name).append(")");
-  if (record.m_strName.find_first_not_of(' ') == std::string::npos) {
+  TSubscriberRecord record{identity, className, std::string(name), {}, m_arStatisticTypeNames.size()};
+  if (name.empty() && className.find_first_not_of(' ') == std::string_view::npos) {
     TExceptionObject::SilentException(this, "TSubscriberCollection.Add : EmptyName");
   }
   return record;
@@ -121,7 +128,7 @@ std::string TSubscriberCollectionBase::DetailText(const TSubscriberRecord& item)
     const TStatisticRec& statistic = item.m_arStatistics[type];
     if (statistic.nTotal > CollectionDetailThreshold) heavy += StatisticText(m_arStatisticTypeNames[type], statistic);
   }
-  return heavy.empty() ? heavy : "\r\n" + item.m_strName + ": " + heavy;
+  return heavy.empty() ? heavy : "\r\n" + item.Name() + ": " + heavy;
 }
 
 }  // namespace velmar

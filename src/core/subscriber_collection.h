@@ -39,8 +39,14 @@ struct TSubscriberRecord {
     CheckedAt(m_arStatistics, type) += {1, nanos};
   }
 
+  // The listener's class, with the name that it was added with in brackets, as statistics and errors show it.
+  std::string Name() const;
+
   std::uintptr_t m_nIdentity = 0;  // tells listeners apart across collections
-  std::string m_strName;
+  // Its name is put together only when a line shows it: each new order subscribes to its asset, and a string of its
+  // own took more than the rest of the subscription.
+  std::string_view m_strClassName;  // kept for the process
+  std::string m_strCaption;         // the name it was added with, if any
   // One per statistic type of the collection, made at the listener's first statistic: many listeners are never called,
   // and until then they have counted nothing.
   std::vector<TStatisticRec> m_arStatistics;
@@ -91,7 +97,7 @@ class TSubscriberCollectionBase {
                             std::vector<std::string> statisticTypeNames)
       : m_strName(std::move(name)), m_sclLogger(logger), m_arStatisticTypeNames(std::move(statisticTypeNames)) {}
 
-  TSubscriberRecord NewRecord(std::uintptr_t identity, std::string className, std::string_view name) const;
+  TSubscriberRecord NewRecord(std::uintptr_t identity, std::string_view className, std::string_view name) const;
   // The time since the last log when the next is due, which it then counts as done; otherwise 0.
   std::int64_t TakeDuePeriod();
   void LogAndClear(std::span<TSubscriberRecord* const> items, std::int64_t elapsed);
@@ -148,7 +154,7 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
     }
     return GuardedSilent("TSubscriberCollection.Add : ", [&] {
       const auto identity = reinterpret_cast<std::uintptr_t>(subscriber);
-      m_lstValues.push_back({NewRecord(identity, GetInterfaceClassName(subscriber), name), subscriber});
+      m_lstValues.push_back({NewRecord(identity, ClassNameViewOf(typeid(*subscriber)), name), subscriber});
       m_dctIndexes.emplace(subscriber, Count() - 1);
     });
   }

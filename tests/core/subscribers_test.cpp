@@ -164,6 +164,20 @@ TEST_F(Subscribers, ListenersThatTakeOverOnePercentAreLoggedPerCollectionAndPerM
       << log.Text();
 }
 
+TEST_F(Subscribers, AListenerAddedWithoutANameIsShownByItsClassAlone) {
+  TSubscriberCollection<TListener> unnamed{"Ticks", logger, {"Tick"}};
+  unnamed.Add(&a);
+  clock.Advance(10850ms);
+  a.OnCall = [&] { clock.Advance(150ms); };
+  std::string called;
+  unnamed.Notify(
+      0, [&](TListener& listener) { Call(listener, called); }, [](const auto&, const std::string&) {});
+  EXPECT_TRUE(
+      log.Contains("TSubscriberCollection.LogStatistics: Ticks | Elapsed=11,000,000 (1) | Time=150,000 (us)"
+                   "\r\nTListener: Tick=150,000 (1) "))
+      << log.Text();
+}
+
 // d comes after a walk in which b was slow: it counts nothing until it is called, and from its first call on.
 TEST_F(Subscribers, AListenerAddedSinceTheLastWalkCountsFromItsFirstCall) {
   clock.Advance(5s);

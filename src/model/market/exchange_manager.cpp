@@ -250,8 +250,8 @@ void TExchangeManager::NotifyInfoSubscribers(const ExchangeInfoRec& info) {
   };
   const auto report = [&](const TListeners::TItem& item, const std::string& error) {
     TExceptionObject::SilentException(
-        this, fmt::format(R"(TExchangeManager.NotifyInfoSubscribers: Class={} Exchange={} Exception="{}")",
-                          item.m_strName, info.nExchange, error));
+        this, fmt::format(R"(TExchangeManager.NotifyInfoSubscribers: Class={} Exchange={} Exception="{}")", item.Name(),
+                          info.nExchange, error));
   };
 
   const std::lock_guard lock(m_csSubscribers);
