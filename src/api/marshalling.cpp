@@ -29,7 +29,29 @@ TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* 
   return {UpperCase(Utf16ToUtf8(ticker)), StrToBolsa(UpperCase(Utf16ToUtf8(exchange)))};
 }
 
+namespace {
+
+// An ASCII ticker and an exchange of one printable ASCII character, as nearly every order names its asset, read in one
+// pass with no text in between: what the general way gives them. False for anything else, which that way reads.
+bool ReadAsciiAsset(const TConnectorAssetIdentifier& asset, TAssetIdentifier& result) {
+  const char16_t* exchange = asset.Exchange;
+  if (!exchange || exchange[0] < u' ' || exchange[0] > u'~' || exchange[1] != 0 || !asset.Ticker) return false;
+  const std::u16string_view ticker(asset.Ticker);
+  if (!std::ranges::all_of(ticker, [](char16_t unit) { return unit < 0x80; })) return false;
+  const auto isKept = [](char16_t unit) { return unit > u' '; };
+  const auto first = std::ranges::find_if(ticker, isKept);
+  const auto last = std::ranges::find_if(ticker.rbegin(), ticker.rend(), isKept).base();
+  result.strTicker.resize(first < last ? static_cast<std::size_t>(last - first) : 0);
+  std::transform(first, first + static_cast<std::ptrdiff_t>(result.strTicker.size()), result.strTicker.begin(),
+                 [](char16_t unit) { return UpCase(static_cast<char>(unit)); });
+  result.nBolsa = static_cast<std::uint8_t>(exchange[0]);
+  return true;
+}
+
+}  // namespace
+
 TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAssetIdentifier& asset) {
+  if (TAssetIdentifier ascii; ReadAsciiAsset(asset, ascii)) return ascii;
   return {UpperCase(Trim(Utf16ToUtf8(asset.Ticker))), StrToBolsa(Utf16ToUtf8(asset.Exchange))};
 }
 

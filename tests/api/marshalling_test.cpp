@@ -26,6 +26,33 @@ TEST(Marshalling, EachGenerationReadsAssetsItsOwnWay) {
   EXPECT_EQ(ConnectorAssetIdentifierToAssetIdentifier({0, u"X", u"70", 0}), (TAssetIdentifier{"X", 'F'}));
 }
 
+// An ASCII ticker with one printable exchange character is read in one pass, anything else as UTF-8: both trim every
+// unit up to the space at either end, upper-case only a to z, and take a single printable character as its code.
+TEST(Marshalling, ASecondGenerationAssetReadsTheSameWhateverItsCharacters) {
+  const struct {
+    const char16_t* ticker;
+    const char16_t* exchange;
+    TAssetIdentifier expected;
+  } cases[] = {
+      {u"\t\r winj24\x01 ", u"F", {"WINJ24", 'F'}},
+      {u"a", u" ", {"A", ' '}},
+      {u"z{`@", u"~", {"Z{`@", '~'}},
+      {u"   ", u"B", {"", 'B'}},
+      {u"", u"B", {"", 'B'}},
+      {nullptr, u"B", {"", 'B'}},
+      {u" p\u00e9tr4 ", u"B", {"P\xc3\xa9TR4", 'B'}},
+      {u"petr4", u"\u00e9", {"PETR4", '0'}},
+      {u"petr4", u"\x7f", {"PETR4", '0'}},
+      {u"petr4", u"\x1f", {"PETR4", '0'}},
+      {u"petr4", u"12", {"PETR4", 12}},
+      {u"petr4", u"bb", {"PETR4", '0'}},
+  };
+  for (const auto& [ticker, exchange, expected] : cases) {
+    EXPECT_EQ(ConnectorAssetIdentifierToAssetIdentifier({0, ticker, exchange, 0}), expected)
+        << Utf16ToUtf8(ticker) << " " << Utf16ToUtf8(exchange);
+  }
+}
+
 // Trimming takes every byte up to the space from both ends of the UTF-8 text; no other character has such a byte.
 // Each exchange's text is its own, and stays good when the asset that first named it is gone: a printable code is
 // its character, none is empty, and another code its number.
