@@ -47,8 +47,9 @@ template struct TCalendarTime<TServerClock>;
 
 TTimeMarker TTimeMarker::Create() {
   // One reading serves both calendars, which also settles the hour that repeats when daylight saving ends.
-  const TDateTime utc = NowUtc();
-  return {TUTCTime::FromDateTime(utc), TLocalTime::FromDateTime(UtcToLocal(utc)), GetTickCount64()};
+  const TClockReading now = ReadClocksTogether();
+  const TDateTime utc = now.Utc();
+  return {TUTCTime::FromDateTime(utc), TLocalTime::FromDateTime(UtcToLocal(utc)), now.TickCount64()};
 }
 
 TMessageTimeMarker TTimeMarker::AtMessageTime() {
@@ -94,7 +95,10 @@ TDateTime TServerTimeMarker::ProjectToDateTime(TWindowsTick ticks) const {
   return MillisecondsToDateTime(ProjectToMilliseconds(ticks));
 }
 
-TLocalTime TimeAtTick(TWindowsTick ticks) { return TLocalTime::FromDateTime(Now()) + (ticks - GetTickCount64()); }
+TLocalTime TimeAtTick(TWindowsTick ticks) {
+  const TClockReading now = ReadClocksTogether();
+  return TLocalTime::FromDateTime(now.Local()) + (ticks - now.TickCount64());
+}
 
 void RecordStartMarker() {
   TWindowsTick none = 0;

@@ -217,10 +217,12 @@ TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) {
   return m_LocalDays.At(m_Now.nLocalMilliseconds + (ticks - m_Now.nTicks));
 }
 
-// Once for what the writer takes at a time rather than for each text: the local time goes through the time zone.
+// Once for what the writer takes at a time rather than for each text: the local time goes through the time zone. Both
+// clocks of one moment, since each line's local time is this one less the ticks since.
 void TEventWriter::ReadClocks() {
-  m_Now.nTicks = GetTickCount64();
-  m_Now.nLocalMilliseconds = DateTimeToMilliseconds(Now());
+  const TClockReading now = ReadClocksTogether();
+  m_Now.nTicks = now.TickCount64();
+  m_Now.nLocalMilliseconds = DateTimeToMilliseconds(now.Local());
   m_LastTimes.bValid = false;
   m_bDayIsCurrent = false;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velmar {
@@ -53,6 +54,10 @@ class TDrivenClock {
 constinit TDrivenClock g_MonotonicClock(CLOCK_MONOTONIC);
 constinit TDrivenClock g_WallClock(CLOCK_REALTIME);
 
+// The moves of the clocks, counted twice each, before and after: odd while one is under way. A reading of both clocks
+// that saw the count change meanwhile is taken again.
+constinit std::atomic<std::uint64_t> g_nClockMoves = 0;
+
 struct TControl {
   std::mutex Lock;
   std::vector<const std::function<void()>*> Listeners;
@@ -66,7 +71,9 @@ TControl& Control() {
 
 void Drive(const std::function<void()>& change) {
   const std::lock_guard lock(Control().Lock);
+  ++g_nClockMoves;
   change();
+  ++g_nClockMoves;
   for (const auto* wake : Control().Listeners) (*wake)();
 }
 
@@ -119,6 +126,18 @@ std::int64_t ReadTimeStampCounter() {
   return ReadSystemClock(CLOCK_MONOTONIC);
 #endif
 }
+
+TClockReading ReadClocksTogether() {
+  for (;;) {
+    const std::uint64_t moves = g_nClockMoves;
+    const TClockReading reading{g_MonotonicClock.Read(), WallMillis()};
+    if (moves % 2 == 0 && g_nClockMoves == moves) return reading;
+    std::this_thread::yield();
+  }
+}
+
+TDateTime TClockReading::Utc() const { return UnixMillisecondsToDateTime(nUnixMillis); }
+TDateTime TClockReading::Local() const { return LocalAt(nUnixMillis); }
 
 TDateTime Now() { return LocalAt(WallMillis()); }
 TDateTime NowUtc() { return UnixMillisecondsToDateTime(WallMillis()); }

@@ -27,6 +27,18 @@ TDateTime Now();
 TDateTime NowUtc();
 TDateTime Today();
 
+// The monotonic time and the wall clock of one moment. Two readings apart may fall on either side of a test's move
+// of the clocks, which shifts the one and then the other; a reading of both together sees both moved or neither.
+struct TClockReading {
+  std::int64_t nNanoTicks = 0;   // as GetNanoTickCount gives it
+  std::int64_t nUnixMillis = 0;  // the wall clock in whole milliseconds since 1970, UTC
+
+  std::int64_t TickCount64() const { return nNanoTicks / NanosPerMilli; }
+  TDateTime Utc() const;    // as NowUtc gives it
+  TDateTime Local() const;  // as Now gives it
+};
+TClockReading ReadClocksTogether();
+
 // Local time minus UTC, daylight saving included: -180 in São Paulo.
 int UtcOffsetMinutesAtUtc(TDateTime utc);
 int UtcOffsetMinutesAtLocal(TDateTime local);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
@@ -66,6 +69,35 @@ TEST(Clock, TheLocalTimeOfEachSecondFollowsTheZoneOfThen) {
     EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 1, 59, 59, 0)));
   }
   tzset();
+}
+
+// A reading of both clocks while another thread moves them sees both moved or neither: every move shifts both by the
+// same whole milliseconds, so that the two stay the same distance apart in every reading. Read one after the other,
+// the monotonic time before the wall clock's, they are a move apart now and then.
+TEST(Clock, BothClocksReadTogetherAreOfOneMoment) {
+  constexpr int c_nMoves = 20'000;
+  TTestClock clock;
+  const TClockReading first = ReadClocksTogether();
+  std::atomic<bool> moved = false;
+  std::thread mover([&] {
+    for (int k = 0; k < c_nMoves; ++k) clock.Advance(1ms);
+    moved = true;
+  });
+  int readings = 0;
+  int apart = 0;
+  while (!moved) {
+    const TClockReading now = ReadClocksTogether();
+    ++readings;
+    if ((now.nUnixMillis - first.nUnixMillis) * NanosPerMilli != now.nNanoTicks - first.nNanoTicks) ++apart;
+  }
+  mover.join();
+  EXPECT_EQ(apart, 0) << "of " << readings << " readings";
+  const TClockReading last = ReadClocksTogether();
+  EXPECT_EQ(last.nNanoTicks - first.nNanoTicks, c_nMoves * NanosPerMilli);
+  EXPECT_EQ(last.nUnixMillis - first.nUnixMillis, c_nMoves);
+  EXPECT_TRUE(SameDateTime(last.Utc(), NowUtc()));
+  EXPECT_TRUE(SameDateTime(last.Local(), Now()));
+  EXPECT_EQ(last.TickCount64(), GetTickCount64());
 }
 
 }  // namespace
