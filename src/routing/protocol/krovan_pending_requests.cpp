@@ -38,11 +38,9 @@ void TKrovanPendingRequests::AddPendingMessage(std::int32_t nBrokerID, std::stri
 void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                                                   std::int64_t nMessageID) {
   if (nMessageID != -1 && m_PendingMsgIDList.Remove(nBrokerID, strAccount, kind, nMessageID)) --m_nMsgsPending;
-  if (m_PendingMsgIDList.IsEmpty()) {
-    m_tmrMsgEvents.SetEnabled(false);
-  } else {
-    RestartWait(GetNanoTickCount());
-  }
+  // An answer that empties the map leaves the timer running: a firing that finds the map empty only stops it, so this
+  // is the same as stopping it now, and the next request, which would start it again, only notes its start.
+  if (!m_PendingMsgIDList.IsEmpty()) RestartWait(GetNanoTickCount());
 }
 
 void TKrovanPendingRequests::ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,

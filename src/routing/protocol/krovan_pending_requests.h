@@ -36,7 +36,8 @@ class TKrovanPendingRequests {
 
  private:
   // The 60 s start again from `now`, the nanosecond clock. A timer that runs already is left as it is: only the start
-  // is noted, and when the timer fires before 60 s have passed since then, it waits for the rest.
+  // is noted, and when the timer fires before 60 s have passed since then, it waits for the rest. One that fires with
+  // no request pending stops.
   void RestartWait(std::int64_t now);
   void OnMsgEventsProc();
 

@@ -510,6 +510,24 @@ TEST_F(KrovanClient, AReportOfTheRequestsOrderEndsItsWait) {
   ExpectSilence(peer);
 }
 
+// A request sent after the answers emptied the map waits a whole minute from its own sending, not from the last one's.
+TEST_F(KrovanClient, ARequestAfterAllWereAnsweredWaitsAMinuteOfItsOwn) {
+  auto peer = LogIn();
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
+  RoteamentoSendOrder(Order(1'000'000));
+  peer.ExpectId(Code(TToServer::BrokerRequest));
+  Receive(OrderReport{.Tail = OrderReportTail{.nMessageID = 1'000'000}}.Bytes());
+  Pass(peer, 50s);
+  RoteamentoSendOrder(Order(1'000'001));
+  peer.ExpectId(Code(TToServer::BrokerRequest));
+  m_Manager.Discard();
+  Pass(peer, 50s);
+  ExpectSilence(peer);
+
+  Pass(peer, 10s);
+  ExpectGivenUpOn(peer, " 1000001(0)");
+}
+
 // The treasury, wallet, task and action requests that cannot go tell whoever waits for them why.
 TEST_F(KrovanClient, SaysWhyTheOtherOrderRequestsCannotGo) {
   constexpr std::string_view c_strNotLogged = "We are not logged on the server.";
