@@ -2,11 +2,14 @@
 // velmar-bench-server, which runs in a second process, and beside it two references: a bare blocking socket on
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
-// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances COUNT |
-//                                          --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS]
+// Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT |
+//                                          --acceptances COUNT | --closed CLOSED | --closed-assets CLOSED |
+//                                          --ticks COUNT | --book LEVELS]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
+// --assets measures a flood of COUNT trades of PETR4 alone, then subscribes the 999 more assets and measures another,
+// as the full run does for assets_1000_vs_1; under callgrind only the second is run and counted.
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
 // prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
@@ -281,13 +284,14 @@ void SettleLibrary() {
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
-  std::size_t nFlood = 0;       // --flood: this many trades, and nothing else
-  std::size_t nOrders = 0;      // --orders: this many orders with their cancellations, and nothing else
-  std::size_t nClosed = 0;      // --closed: the orders go once the account holds this many closed ones
-  bool bMoreAssets = false;     // --closed-assets: and with the extra assets subscribed
-  bool bToAcceptance = false;   // --acceptances: the same, counted by callgrind only until each is accepted
-  std::size_t nTicks = 0;       // --ticks: this many ticks, one at a time, and nothing else
-  std::size_t nBookLevels = 0;  // --book: changes at the top of a book this deep, and nothing else
+  std::size_t nFlood = 0;        // --flood: this many trades, and nothing else
+  std::size_t nAssetsFlood = 0;  // --assets: this many trades, alone and then with the extra assets subscribed
+  std::size_t nOrders = 0;       // --orders: this many orders with their cancellations, and nothing else
+  std::size_t nClosed = 0;       // --closed: the orders go once the account holds this many closed ones
+  bool bMoreAssets = false;      // --closed-assets: and with the extra assets subscribed
+  bool bToAcceptance = false;    // --acceptances: the same, counted by callgrind only until each is accepted
+  std::size_t nTicks = 0;        // --ticks: this many ticks, one at a time, and nothing else
+  std::size_t nBookLevels = 0;   // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
@@ -352,13 +356,18 @@ class TBench {
     m_Server.Must("waitdaily PETR4");
   }
 
-  // The extra assets too, until the server sees that the client follows the last of them.
+  // The extra assets too, until the server sees that the client follows the trades and the daily bars of each, and
+  // the library has settled: what is measured after is a trade among them, not their subscriptions.
   void SubscribeMore() {
     for (int i = 1; i <= kExtraAssets; ++i) {
       const std::u16string ticker = Wide(fmt::format("BNC{:04}", i));
       if (SubscribeTicker(ticker.c_str(), u"B") != BV_OK) throw std::runtime_error("an asset could not be subscribed");
     }
-    m_Server.Must(fmt::format("wait BNC{:04}", kExtraAssets));
+    for (int i = 1; i <= kExtraAssets; ++i) {
+      m_Server.Must(fmt::format("wait BNC{:04}", i));
+      m_Server.Must(fmt::format("waitdaily BNC{:04}", i));
+    }
+    SettleLibrary();
   }
 
   // From the server's write to the trade callback, a tick at a time.
@@ -382,7 +391,7 @@ class TBench {
     CALLGRIND_START_INSTRUMENTATION;
     const std::int64_t start = std::stoll(m_Server.Must("flood"));
     const bool arrived = WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) >= before + count; },
-                                   std::chrono::seconds(m_Settings.nFlood > 0 ? 3600 : 120));
+                                   std::chrono::seconds(m_Settings.nFlood + m_Settings.nAssetsFlood > 0 ? 3600 : 120));
     CALLGRIND_STOP_INSTRUMENTATION;
     if (!arrived) throw std::runtime_error(fmt::format("{} of {} trades arrived", g_Seen.nTrades - before, count));
     return static_cast<double>(count) * 1e9 / static_cast<double>(g_Seen.nLastTradeAt.load() - start);
@@ -642,6 +651,24 @@ int Flood(const TSettings& settings, const std::string& outputPath) {
   return 0;
 }
 
+// A flood with one asset subscribed and with a thousand, for a profiler and for their ratio.
+int Assets(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::optional<double>> figures;
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.Subscribe();
+    if (!RUNNING_ON_VALGRIND) figures["trades_per_second"] = bench.Throughput(settings.nAssetsFlood);
+    bench.SubscribeMore();
+    figures["trades_per_second_1000_assets"] = bench.Throughput(settings.nAssetsFlood);
+  }
+  if (figures.contains("trades_per_second"))
+    figures["assets_1000_vs_1"] = *figures["trades_per_second"] / *figures["trades_per_second_1000_assets"];
+  for (const auto& [key, value] : figures) fmt::print("{:<30} {:>12.4g}\n", key, *value);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
 // Ticks alone, one at a time, for a profiler.
 int Ticks(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::optional<double>> figures;
@@ -835,19 +862,20 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
-  const bool counted = mode == "--flood" || mode == "--orders" || mode == "--acceptances" || mode == "--closed" ||
-                       mode == "--closed-assets" || mode == "--ticks" || mode == "--book";
+  const bool counted = mode == "--flood" || mode == "--assets" || mode == "--orders" || mode == "--acceptances" ||
+                       mode == "--closed" || mode == "--closed-assets" || mode == "--ticks" || mode == "--book";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(stderr,
-                 "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances "
-                 "COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS]\n");
+                 "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT "
+                 "| --acceptances COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS]\n");
     return 2;
   }
   try {
     const TSettings settings{.strBin = argv[1],
                              .bBrief = mode == "--brief",
                              .nFlood = mode == "--flood" ? count : 0,
+                             .nAssetsFlood = mode == "--assets" ? count : 0,
                              .nOrders = mode == "--orders" || mode == "--acceptances" ? count
                                         : mode.starts_with("--closed")                ? 20
                                                                                       : 0,
@@ -859,6 +887,7 @@ int main(int argc, char** argv) {
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
     if (settings.nTicks > 0) return Ticks(settings, argv[2]);
     if (settings.nBookLevels > 0) return Book(settings, argv[2]);
+    if (settings.nAssetsFlood > 0) return Assets(settings, argv[2]);
     return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmar-bench: %s\n", error.what());

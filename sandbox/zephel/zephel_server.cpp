@@ -20,7 +20,9 @@ enum TReply : std::uint8_t {
 };
 
 constexpr std::uint8_t kLoginProtocol = 23;
+constexpr std::uint8_t kSubscribed = 0;
 constexpr std::uint8_t kUnknownAsset = 1;
+constexpr std::uint8_t kAlreadySubscribed = 2;
 
 TCredentials ReadLogin(TFieldReader& in) {
   in.Skip(4).Text8();  // client version, computer
@@ -53,8 +55,12 @@ THistoryRequest ReadHistoryRequest(TFieldReader& in) {
   return request;
 }
 
+TBytes SubscribeResultFrame(std::int64_t requestID, std::uint8_t result) {
+  return ZephelReply(rpSubscribeResult, TFields().U8(0).VarInt(requestID).U8(result).Text16(""));
+}
+
 TBytes UnknownAssetFrame(const TAssetName& asset, std::optional<std::int64_t> requestID) {
-  if (requestID) return ZephelReply(rpSubscribeResult, TFields().U8(0).VarInt(*requestID).U8(kUnknownAsset).Text16(""));
+  if (requestID) return SubscribeResultFrame(*requestID, kUnknownAsset);
   return ZephelReply(rpAssetRemoved, TFields().VarInt(-1).U8(asset.cExchange).VarText(asset.strTicker));
 }
 
@@ -138,14 +144,18 @@ void TZephelServer::HandleSerieRequest(TFeedSession& session, TFieldReader& in) 
   subscribe ? Subscribe(session, serie.Asset, stream, requestID) : Unsubscribe(session, serie.Asset, stream);
 }
 
-// Success has no answer of its own: the stream's first message tells of it.
+// A subscription that carries a request id is answered before the stream's state, which for an asset without trades
+// is nothing: the answer alone ends the client's wait for it.
 void TZephelServer::Subscribe(TFeedSession& session, const TAssetName& asset, TStream stream,
                               std::optional<std::int64_t> requestID) {
   const TListing* listing = FindListing(asset);
   if (!listing) return session.Send(UnknownAssetFrame(asset, requestID));
   const auto [entry, isNew] = session.Feeds.try_emplace(asset.strTicker, *listing);
-  if (isNew) session.Send(entry->second.Descriptor());
-  session.Send(entry->second.Subscribe(stream, m_Venue.Now()));
+  TAssetFeed& feed = entry->second;
+  if (isNew) session.Send(feed.Descriptor());
+  if (requestID)
+    session.Send(SubscribeResultFrame(*requestID, feed.IsSubscribed(stream) ? kAlreadySubscribed : kSubscribed));
+  session.Send(feed.Subscribe(stream, m_Venue.Now()));
 }
 
 void TZephelServer::Unsubscribe(TFeedSession& session, const TAssetName& asset, TStream stream) {

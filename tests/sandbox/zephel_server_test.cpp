@@ -113,15 +113,22 @@ TEST_F(ZephelServer, SendsATradeInFullAndThenDifferences) {
   LogIn();
   SubscribeSerie("NONE3", 0);
   client.Expect(md::SubscribeResponse{.nRequestID = 5, .nResult = 1}.Bytes());
+  // PETR4 has no trades yet: the answer alone tells that the subscription holds.
   SubscribeSerie("PETR4", 0);
   client.Expect(kPetr4Scales);
+  client.Expect(md::SubscribeResponse{.nRequestID = 5, .nResult = 0}.Bytes());
 
   zephel.AddTrade("PETR4", {30, 100, sdSell, 3, 8, MakeTime(2024, 1, 2, 11)});
   client.Expect(kFirstTrade);
   zephel.AddTrade("PETR4", {29.99, 100, sdBuy, 3, 8, MakeTime(2024, 1, 2, 11)});
   client.Expect(kSecondTrade);
+  // Asked again, the stream starts over, in full, after an answer that it was followed already.
+  SubscribeSerie("PETR4", 0);
+  client.Expect(md::SubscribeResponse{.nRequestID = 5, .nResult = 2}.Bytes());
+  client.ExpectId(Id(TReply::SerieTrade));
 
   SubscribeSerie("PETR4", 2);
+  client.Expect(md::SubscribeResponse{.nRequestID = 5, .nResult = 0}.Bytes());
   // The first bar of the day carries all its 48 fields: the sell at 30 and the buy at 29.99, a hundred each.
   client.Expect(md::DailyBar{.nAsset = 1,
                              .nMask = 0xFFFF'FFFF'FFFF,
@@ -156,6 +163,7 @@ TEST_F(ZephelServer, EncodesTradesForLaterWrites) {
   EXPECT_THROW(zephel.EncodeTrades("PETR4", {{30, 100}}), std::invalid_argument);
   SubscribeSerie("PETR4", 0);
   client.Expect(kPetr4Scales);
+  client.Expect(md::SubscribeResponse{.nRequestID = 5}.Bytes());
 
   const std::vector<TBytes> frames = zephel.EncodeTrades(
       "PETR4",
@@ -178,6 +186,7 @@ TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
       md::PriceBookPart{.nAsset = 1, .bIsLast = false, .bBuy = true, .lstLevels = {{28, 20, 1}, {2, -10, 0}}}.Bytes());
   client.Expect(md::PriceBookPart{.nAsset = 1, .bIsLast = true, .bBuy = false, .lstLevels = {}}.Bytes());
   client.Send(md::TinyBookSubscription{.nRequestID = 1}.Bytes());
+  client.Expect(md::SubscribeResponse{.nRequestID = 1}.Bytes());
   client.Expect(md::TinyBook{.nAsset = 1, .bBuy = true, .nPrice = 30, .nLots = 10}.Bytes());
   client.Expect(md::TinyBook{.nAsset = 1, .bBuy = false, .nPrice = 0, .nLots = 0}.Bytes());
 
