@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/globals.h"
@@ -219,9 +220,11 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
                                                           GetWindowMessageName(Message.ID()), error));
     });
   };
+  // The drain of the order results ends with a reading of the clock, which ends the message's time too.
+  std::optional<std::int64_t> nEnd;
   // The order results first, then the manager's own handlers, then those of the other concerns that it owns.
-  if (const auto orderResult = TRoutingOrderResults::FindOrderResultHandler(Message.ID())) {
-    run([&] { (m_OrderResults.*orderResult)(Message); });
+  if (TRoutingOrderResults::IsOrderResult(Message.ID())) {
+    run([&] { nEnd = m_OrderResults.ProcessOrderFullFrom(nStart); });
   } else if (const TMessageHandler handler = FindHandler(Message.ID())) {
     run([&] { (this->*handler)(Message); });
   } else if (const auto question = TRoutingConfirmations::FindConfirmationHandler(Message.ID())) {
@@ -254,7 +257,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_Password.*password)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
-  ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_OrderEntry.TimeInConfirmOrder(), nThreshold);
+  const std::int64_t nElapsed = (nEnd ? *nEnd : GetNanoTickCount()) - nStart;
+  ReportRoutingMessageTime(Message.ID(), nElapsed, m_OrderEntry.TimeInConfirmOrder(), nThreshold);
 }
 
 // Orders of any broker.

@@ -12,7 +12,6 @@
 #include "core/guarded.h"
 #include "core/log_name.h"
 #include "core/log_text.h"
-#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "core/order_send_gate.h"
 #include "logging/log.h"
@@ -67,24 +66,20 @@ void NotifyOrdersChangedByHistory(const TRoteamentoManager& Manager,
 
 }  // namespace
 
-TRoutingOrderResults::TMessageHandler TRoutingOrderResults::FindOrderResultHandler(TMessageID id) {
+bool TRoutingOrderResults::IsOrderResult(TMessageID id) {
   // Order results, drained from one ordered list.
-  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
-      {WM_KROVAN_HISTORY_CHECKSUM, &TRoutingOrderResults::ProcessOrderFull},
-      {WM_KROVAN_HISTORY_RETURN, &TRoutingOrderResults::ProcessOrderFull},
-      {WM_KROVAN_MSG_RETURN, &TRoutingOrderResults::ProcessOrderFull},
-      {WM_KROVAN_OCO_RETURN, &TRoutingOrderResults::ProcessOrderFull},
-      {WM_KROVAN_ORDER_RETURN, &TRoutingOrderResults::ProcessOrderFull},
-  };
-  return FindHandler(c_arHandlers, id);
+  static constexpr TMessageID c_arWakeUps[] = {WM_KROVAN_HISTORY_CHECKSUM, WM_KROVAN_HISTORY_RETURN,
+                                               WM_KROVAN_MSG_RETURN, WM_KROVAN_OCO_RETURN, WM_KROVAN_ORDER_RETURN};
+  return std::ranges::find(c_arWakeUps, id) != std::end(c_arWakeUps);
 }
 
-void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
+void TRoutingOrderResults::ProcessOrderFull(TMessage&) { ProcessOrderFullFrom(GetNanoTickCount()); }
+
+std::int64_t TRoutingOrderResults::ProcessOrderFullFrom(const std::int64_t start) {
   std::optional<TOrderStatus> lastStatus;
-  const std::int64_t start = GetNanoTickCount();
   m_Manager.HandOver().m_mhPendingOrderFull.Clear();
-  // The run's first test of the budget is made at its start; the end of an item is the moment of the next one, unless
-  // a performance line was written between them.
+  // The run's first test of the budget is made at its start, and an item begins at the moment that ended the one
+  // before it, or at the start, unless a performance line was written between them: taking it is part of its time.
   std::int64_t now = start;
   // Each item is handled in its place in the list: a report is a large record.
   TPendingOrderSignalList::TTaken item;
@@ -93,8 +88,8 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
     if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {
       m_Manager.HandOver().m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
     }
-    if (!bWithinBudget || !m_Manager.PendingOrderSignals().Take(item)) return;
-    const std::int64_t itemStart = GetNanoTickCount();
+    if (!bWithinBudget || !m_Manager.PendingOrderSignals().Take(item)) return now;
+    const std::int64_t itemStart = now;
     const TPendingOrderSignalType kind = item->SignalType;
     ProcessPendingOrderSignal(*item, lastStatus);
     // An order's report has reached the host: the threads on its way need not wait awake for it any longer.

@@ -25,12 +25,14 @@ class TRoutingOrderResults {
   TRoutingOrderResults(const TRoutingOrderResults&) = delete;
   TRoutingOrderResults& operator=(const TRoutingOrderResults&) = delete;
 
-  // The handler of an order result's wake-up, or null.
-  using TMessageHandler = void (TRoutingOrderResults::*)(TMessage& Message);
-  static TMessageHandler FindOrderResultHandler(TMessageID id);
+  // Whether the message is an order result's wake-up, which the drain handles.
+  static bool IsOrderResult(TMessageID id);
 
   // One pass of the drain of the ordered list; the positions' intake runs it before its own records.
   void ProcessOrderFull(TMessage& Message);
+  // The same pass, timed from `nStart`, a reading of the clock that the caller took just before; gives back the
+  // pass's last reading, taken at its end.
+  std::int64_t ProcessOrderFullFrom(std::int64_t nStart);
   // Drains the order results once; true when none is left.
   bool HasProcessAllPendingOrders();
   // New orders that the routing server has not acknowledged yet, in every account.

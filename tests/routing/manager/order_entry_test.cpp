@@ -454,6 +454,28 @@ TEST_F(OrderEntryTest, ASlowItemIsLoggedWithTheStatusOfTheRunsLastReport) {
   EXPECT_EQ(m_Log.Count(prefix + "MessageResultType New |  | Time=3,000 (us)"), 1) << m_Log.Text();
 }
 
+// The message that woke the drain takes the time of the whole run, from the clock's reading before its first item to
+// the one after its last: two results of 3 ms and a report of 2 ms, 8 ms, where a message of a millisecond or more is
+// slow. A run whose items take no time leaves no line.
+TEST_F(OrderEntryTest, TheDrainsMessageTakesTheTimeOfItsWholeRun) {
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  ASSERT_NE(order, nullptr);
+  PumpMessages();
+  const std::string line = "#Per#Roteamento  TRoteamentoManager.ProcessMessage : Message=WM_KROVAN_MSG_RETURN";
+  m_Log.Take();
+  m_Manager->Intake().SafeAddOrderResult(Result(424240, TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count(line), 0) << m_Log.Text();
+
+  m_Listener.nCost = 2ms;
+  m_Callbacks.Delay = 3ms;
+  m_Manager->Intake().SafeAddOrderResult(Result(424241, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count(line + " | Time=8,000 (us)"), 1) << m_Log.Text();
+}
+
 TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
   m_Callbacks.nFailingMessageID = 1001;
   m_Manager->Intake().SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));
