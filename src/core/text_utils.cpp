@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "core/byte_reader.h"
@@ -119,8 +120,22 @@ bool IsNumberText(std::string_view text) {
 
 bool IsValidEmail(std::string_view text) { return RegExMatchesPattern(text, R"(^.+@.+\..+$)"); }
 
+namespace {
+
+// The characters of a ticker, one flag a byte: every asset look-up asks this of its ticker.
+constexpr std::array<bool, 256> c_arTickerChars = [] {
+  std::array<bool, 256> chars{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<char>(code);
+    chars[code] = IsAsciiLetter(c) || IsDigit(c) || std::string_view("!#$&*+-./:@").find(c) != std::string_view::npos;
+  }
+  return chars;
+}();
+
+}  // namespace
+
 bool AllCharsInSet(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return IsAsciiLetter(c) || IsDigit(c) || IsOneOf(c, "!#$&*+-./:@"); });
+  return std::ranges::all_of(text, [](char c) { return c_arTickerChars[static_cast<unsigned char>(c)]; });
 }
 
 bool IsValidAssetID(std::string_view ticker, char16_t exchange) {

@@ -55,6 +55,17 @@ TEST(TextUtils, Validators) {
   EXPECT_FALSE(IsValidAssetID("PETR4", '0'));
 }
 
+// Of every byte, a ticker takes the ASCII letters and digits and eleven signs, and no byte of a UTF-8 character.
+TEST(TextUtils, ATickerTakesLettersDigitsAndElevenSigns) {
+  std::string accepted;
+  for (int code = 0; code < 256; ++code) {
+    const std::string ticker{'A', static_cast<char>(code), '1'};
+    if (AllCharsInSet(ticker)) accepted += static_cast<char>(code);
+  }
+  EXPECT_EQ(accepted, "!#$&*+-./0123456789:@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  EXPECT_TRUE(AllCharsInSet(""));
+}
+
 TEST(TextUtils, MaskingAndShortening) {
   EXPECT_EQ(MaskText("ç"), "ç");
   EXPECT_EQ(MaskText("ab"), "a***b");
