@@ -80,13 +80,23 @@ TStatisticWriter::~TStatisticWriter() {
   AppendLogVelmar("TStatisticWriter.Destroy ThreadID={}", m_Thread.ThreadID());
 }
 
-void TStatisticWriter::WriterSendStatistic(TStatisticRec record) {
+template <class Make>
+void TStatisticWriter::Queue(TVelmarStatisticType type, const Make& make) {
   if (m_Thread.Terminated()) return;
   const std::scoped_lock lock(m_scCritica);
-  std::int32_t& allowance = CheckedAt(m_arStatSendLimit, Ord(record.stType));
+  std::int32_t& allowance = CheckedAt(m_arStatSendLimit, Ord(type));
   if (allowance == 0) return;
   --allowance;
-  m_lstStatistic.push_back(std::move(record));
+  m_lstStatistic.push_back(make());
+}
+
+void TStatisticWriter::WriterSendStatistic(TStatisticRec record) {
+  Queue(record.stType, [&] { return std::move(record); });
+}
+
+void TStatisticWriter::WriterSendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value,
+                                           std::string_view value2) {
+  Queue(type, [&] { return TStatisticRec{std::string(message), std::string(value), std::string(value2), type}; });
 }
 
 void TStatisticWriter::WriterRefreshStatisticInfo(std::string_view product, bool bIsDeveloper) {

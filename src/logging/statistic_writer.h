@@ -43,10 +43,17 @@ class TStatisticWriter {
 
   // Drops a record whose type has reached its limit, and all of them once the thread is terminated.
   void WriterSendStatistic(TStatisticRec record);
+  // The same from its texts, which are copied only when the writer takes the record.
+  void WriterSendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value,
+                           std::string_view value2);
   void WriterRefreshStatisticInfo(std::string_view product, bool bIsDeveloper);
   void SetClock(const TServerTimeMarker& marker);
 
  private:
+  // Queues the record that `make` gives, unless the thread has ended or the type's allowance is spent.
+  template <class Make>
+  void Queue(TVelmarStatisticType type, const Make& make);
+
   struct TStatisticInfoRec {
     std::string strProduct;
     bool bIsDeveloper = false;

@@ -38,8 +38,7 @@ void SendStatistic(TVelmarStatisticType type, std::string_view message, std::str
   if (const TStatisticCallback diversion = g_StatisticDiversion) return diversion(type, message, value, value2);
   if (!g_StatisticWriter.IsSet()) return;
   Guarded("StatisticWriter.SendStatistic", [&] {
-    TStatisticWriter::TStatisticRec record{std::string(message), std::string(value), std::string(value2), type};
-    g_StatisticWriter.With([&](TStatisticWriter& writer) { writer.WriterSendStatistic(std::move(record)); });
+    g_StatisticWriter.With([&](TStatisticWriter& writer) { writer.WriterSendStatistic(type, message, value, value2); });
   });
 }
 

@@ -185,7 +185,7 @@ TEST_F(StatisticWriter, AConfigurationForLaterVersionsOrADamagedOneChangesNothin
 TEST_F(StatisticWriter, TheProcessWideWriterKeepsTheLimitsAndSendsTheRestAtItsEnd) {
   SendStatistic(stLogin, "early");
   ASSERT_TRUE(InitializeStatisticWriter());
-  SendStatistic(stInvalidCert, "within");
+  SendStatistic(stInvalidCert, "within", "1", "2");
   SendStatistic(stInvalidCert, "beyond");
   SendPerfStatistic(Ord(stVelmarTimer), "slow", "", "");
   SendPerfStatistic(9999, "unknown", "", "");
@@ -196,7 +196,7 @@ TEST_F(StatisticWriter, TheProcessWideWriterKeepsTheLimitsAndSendsTheRestAtItsEn
   ASSERT_EQ(m_Server.Requests().size(), 1U);
   const auto index = testing::StrEq(R"({"index":{}})");
   EXPECT_THAT(SplitLines(m_Server.Requests()[0].strBody),
-              ElementsAre(index, HasSubstr(R"("InvalidCert","message":"within")"), index,
+              ElementsAre(index, HasSubstr(R"("InvalidCert","message":"within","value":"1","value2":"2")"), index,
                           HasSubstr(R"("VelmarTimer","message":"slow")"), index,
                           HasSubstr(R"("TranslationFail","message":"Module.NoSuchKey")")));
   EXPECT_TRUE(m_Log.Contains("#Silent#StatisticWriter.SendStatistic: Statistic not found"));
