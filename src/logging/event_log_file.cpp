@@ -413,8 +413,13 @@ class TLineSums {
     const std::uint64_t prime = c_nChainPrime;
 #if defined(__x86_64__)
     if (end - next >= 32 && HasWideSums()) {
-      next = AddThirtyTwos(next, end, seed, chain, bits);
-    } else if (end - next >= 16 && HasVectorSums()) {
+      const TWideSums sums = AddThirtyTwos(next, end, seed, chain);
+      m_nSeed = sums.nSeed;
+      m_nChain = sums.nChain;
+      m_nBits = bits | (sums.bAscii ? 0 : 0x80);
+      return;
+    }
+    if (end - next >= 16 && HasVectorSums()) {
       next = AddSixteens(next, end, seed, chain, bits);
     }
 #endif
@@ -484,6 +489,7 @@ class TLineSums {
     return mask;
   }();
 
+ public:
 #if defined(__x86_64__)
   static bool HasVectorSums() { return g_bHasVectorSums; }
   static bool HasWideSums() { return g_bHasWideCopy; }
@@ -514,13 +520,19 @@ class TLineSums {
     }
   }
 
-  // AddSixteens for a line of at least thirty-two bytes, where the processor has AVX2: thirty-two at a time in the
-  // eight lanes of one register, which hold the fours of a run as AddSixteens' four lanes do, each weighted at the end
-  // by 31 to the power of the bytes that follow it in the run, the seed so far in the last. The vector's work is then
-  // a third of a byte's instructions, where it took three quarters.
-  [[gnu::target("avx2")]] static const unsigned char* AddThirtyTwos(const unsigned char* next, const unsigned char* end,
-                                                                    std::uint32_t& seed, std::uint64_t& chain,
-                                                                    std::uint64_t& bits) {
+  // What AddThirtyTwos gives, in two registers.
+  struct TWideSums {
+    std::uint64_t nChain;
+    std::uint32_t nSeed;
+    bool bAscii;
+  };
+
+  // The sums after the bytes from `next` to `end`, at least thirty-two, where the processor has AVX2, as AddSixteens
+  // makes them: thirty-two at a time in the eight lanes of one register, which hold the fours of a run as AddSixteens'
+  // four lanes do, each weighted at the end by 31 to the power of the bytes that follow it in the run, the seed so far
+  // in the last. The vector's work is then a third of a byte's instructions, where it took three quarters.
+  [[gnu::target("avx2")]] static TWideSums AddThirtyTwos(const unsigned char* next, const unsigned char* end,
+                                                         std::uint32_t seed, std::uint64_t chain) {
     const __m256i byteFactors = _mm256_set1_epi16(static_cast<short>(1 << 8 | c_nSeedFactor));  // first byte lowest
     const __m256i pairFactors = _mm256_set1_epi32(static_cast<int>(1U << 16 | c_nSeedFactor2));
     const __m256i runFactors = _mm256_set1_epi32(static_cast<int>(c_nSeedFactor32));
@@ -558,12 +570,7 @@ class TLineSums {
     const __m128i quarters = _mm_add_epi32(_mm256_castsi256_si128(weighted), _mm256_extracti128_si256(weighted, 1));
     const __m128i halves = _mm_add_epi32(quarters, _mm_shuffle_epi32(quarters, 0x4E));
     const __m128i total = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
-    seed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
-    chain = running;
-    const __m128i seenHalves = _mm_or_si128(_mm256_castsi256_si128(seen), _mm256_extracti128_si256(seen, 1));
-    bits |= static_cast<std::uint64_t>(_mm_cvtsi128_si64(seenHalves)) |
-            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(seenHalves, seenHalves)));
-    return end;
+    return {running, static_cast<std::uint32_t>(_mm_cvtsi128_si32(total)), _mm256_movemask_epi8(seen) == 0};
   }
 
   // The sums over all the bytes, of which there are at least sixteen, sixteen at a time; returns the end. The seed's
@@ -614,7 +621,7 @@ class TLineSums {
     return end;
   }
 #endif
-
+ private:
   // What eight bytes, the first in the lowest, add to the seed after it has been multiplied by 31^8: the sum of each
   // byte times 31 to the power of the bytes after it. Pairs and then fours are summed side by side in the lanes of one
   // word, which none of them outgrows (a pair's sum is below 2^16 and a four's below 2^32).
@@ -705,14 +712,29 @@ std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view t
 }
 
 std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail, bool& ascii) {
-  TLineSums sums(m_nPrevChecksum);
-  sums.Add(head);
-  // The writer's lines come in one piece.
-  if (!tail.empty()) sums.Add(tail);
-  ascii = sums.IsAscii();
-  m_nPrevChecksum = sums.Chain() == 0 ? 1 : sums.Chain();  // 0 stands for the start
+  std::uint64_t chain = 0;
+  std::uint32_t seed = 0;
+#if defined(__x86_64__)
+  // The writer's lines come in one piece, nearly all of thirty-two bytes or more, whose sums stay in registers.
+  if (tail.empty() && head.size() >= 32 && TLineSums::HasWideSums()) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    const TLineSums::TWideSums sums = TLineSums::AddThirtyTwos(bytes, bytes + head.size(), 0, m_nPrevChecksum);
+    chain = sums.nChain;
+    seed = sums.nSeed;
+    ascii = sums.bAscii;
+  } else
+#endif
+  {
+    TLineSums sums(m_nPrevChecksum);
+    sums.Add(head);
+    if (!tail.empty()) sums.Add(tail);
+    chain = sums.Chain();
+    seed = sums.Seed();
+    ascii = sums.IsAscii();
+  }
+  m_nPrevChecksum = chain == 0 ? 1 : chain;  // 0 stands for the start
 
-  const auto [high, low] = TPseudoRNG::FirstTwo(sums.Seed(), 0, UINT32_MAX);
+  const auto [high, low] = TPseudoRNG::FirstTwo(seed, 0, UINT32_MAX);
   return m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low);
 }
 
