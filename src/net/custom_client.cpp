@@ -155,11 +155,16 @@ void TCustomClient::ExecuteDestroy() {
 std::int64_t TCustomClient::ProcessMessageFrom(TMessage& message, std::int64_t nStart) {
   if (!InRange(message.ID(), c_nFirstClientMessage, c_nLastClientMessage)) return 0;
   if (nStart == 0) nStart = GetNanoTickCount();
+  m_nDispatchStart = nStart;
+  m_nDispatchEnd = 0;
   Guarded([&] { DispatchThreadMessage(message); },
           [&](const std::string&) {
+            m_nDispatchEnd = 0;  // the report is a line after it
             ReportFailure("TCustomClient.ProcessMessage : MsgID=" + GetWindowMessageName(message.ID()));
           });
-  const std::int64_t nEnd = GetNanoTickCount();
+  m_nDispatchStart = 0;
+  const std::int64_t nGiven = std::exchange(m_nDispatchEnd, 0);
+  const std::int64_t nEnd = nGiven != 0 ? nGiven : GetNanoTickCount();
   if (const auto elapsed = nEnd - nStart; elapsed > c_nSlowMessageTime) {
     m_Log.Performance(elapsed, "TCustomClient.ProcessMessage : {}", GetWindowMessageName(message.ID()));
     return 0;

@@ -194,7 +194,9 @@ class TCustomClient : public ICustomClient {
 
   // custom_client_socket.cpp: what the socket thread hands over.
   void HandleSocketRecv();
-  bool ReceiveItem(const TSocketRecvItem& item);
+  // `now` is a reading of the clock taken at once before (0: read it here), and comes back as the end of the item's
+  // handling, 0 where that left it to be read again.
+  bool ReceiveItem(const TSocketRecvItem& item, std::int64_t& now);
   void NoteDataReceived();
   void HandleSocketEvent();
   bool AcceptEvent(const TSocketEvent& event);
@@ -270,6 +272,9 @@ class TCustomClient : public ICustomClient {
   bool m_bHTTPTunnel = false;
   std::int32_t m_nCountException = 0;
   std::int64_t m_nMessageStart = 0, m_nMessageEnd = 0;  // GetNanoTickCount, of the message in hand
+  // The same for the handling of a thread message in the base's switch, which a handler that reads the clock at its
+  // start and end may take and give (0: none).
+  std::int64_t m_nDispatchStart = 0, m_nDispatchEnd = 0;
   TDiscardCounter m_DiscardedRecvByEpoch;
   TDiscardCounter m_DiscardedEventByEpoch;
   TOncePerSecond m_RecvQueueDelayLine;

@@ -165,7 +165,7 @@ void TCustomClientProcessor::OnImAliveTimer() {
   SendImAlive(fmt::format("{}.{:03} CanSendMessage={} ProcessedMessages={} ProcessedBytes={}", DateTimeToStr(now),
                           MilliSecondOf(now), BoolToStr(CanSendMessage()), received.nMessages, received.nBytes),
               now);
-  m_SinceAliveSent.Restart();
+  m_nAliveSent = GetNanoTickCount();
 
   m_nLogNMessages = 0;
   const auto silence = GetNanoTickCount() - m_nLastAliveProcessed;
@@ -179,8 +179,8 @@ void TCustomClientProcessor::OnImAliveTimer() {
 }
 
 // A thread that is flooded with data must still be heard by its server.
-void TCustomClientProcessor::VerifyLastAliveSent() {
-  if (m_SinceAliveSent.ElapsedMillis() <= m_nSendAliveInterval) return;
+void TCustomClientProcessor::VerifyLastAliveSent(std::int64_t now) {
+  if ((now - m_nAliveSent) / NanosPerMilli <= m_nSendAliveInterval) return;
   SendImAliveNow();
 }
 

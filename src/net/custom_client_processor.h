@@ -74,8 +74,10 @@ class TCustomClientProcessor {
 
   // Receiving and sending.
 
-  // Dispatches the whole frames and keeps the rest for the next call.
-  void ProcessBuffer(TByteSpan data);
+  // Dispatches the whole frames and keeps the rest for the next call. `now` is a reading of the clock taken at once
+  // before, which the first frame takes as its own (0: read it here). Gives the reading at the end of the last frame's
+  // handling, or one taken after the walk where none ended it.
+  std::int64_t ProcessBuffer(TByteSpan data, std::int64_t now = 0);
   // Queues a copy of the frame. False when it was dropped because the socket is not connected.
   bool SendMessageToServer(TByteSpan frame);
   bool IsSocketConnected() const;  // with its transport ready
@@ -210,8 +212,9 @@ class TCustomClientProcessor {
   TFrameVerdict VerifyOther(TByteSpan data);
   TFrameVerdict VerifyHTTPHeader(TByteSpan data) const;
   TFrameVerdict Discard(TByteSpan data, std::uint8_t id) const;
-  std::size_t WalkBuffer();
-  std::size_t WalkFrames();
+  // `now` as for DispatchFrame, the walk's first frame's and then the end of its last one's handling.
+  std::size_t WalkBuffer(std::int64_t& now);
+  std::size_t WalkFrames(std::int64_t& now);
   // `now` is the clock's reading for the frame, 0 to read it; it comes back as the end of the frame's handling, which
   // the next frame of the same walk takes as its own.
   void DispatchFrame(TByteSpan frame, std::uint8_t id, std::int64_t& now);
@@ -226,7 +229,7 @@ class TCustomClientProcessor {
   // Sends it and starts the interval over.
   void SendImAliveNow();
   void OnImAliveTimer();
-  void VerifyLastAliveSent();
+  void VerifyLastAliveSent(std::int64_t now);
 
   std::array<std::uint8_t, c_nMaxFrameSize> m_arBuffer{};
   std::int32_t m_nLastDecodedMsg = -1;
@@ -236,7 +239,7 @@ class TCustomClientProcessor {
 
   TVelmarTimer m_TimerImAlive;
   std::int64_t m_nImAliveDue = 0;  // GetNanoTickCount at which an ImAlive is due unless a frame goes out before
-  TStopwatch m_SinceAliveSent;
+  std::int64_t m_nAliveSent = GetNanoTickCount();  // when the last ImAlive went
   std::int64_t m_nFloodLogControl = 0;
   TReceiveStatistics m_Received;
   TSendStatistics m_Sent;

@@ -22,8 +22,10 @@ constexpr std::int64_t c_nSlowMessageTime = 500 * NanosPerMilli;
 
 }  // namespace
 
-void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
-  if (m_bBufferError || data.empty()) return;
+// The end of each walk's last frame stands for the moment after it, for the ping manager and the ImAlive; a walk that
+// ended no frame's timing, or wrote a line after it, leaves the clock to be read again.
+std::int64_t TCustomClientProcessor::ProcessBuffer(TByteSpan data, std::int64_t now) {
+  if (m_bBufferError || data.empty()) return now;
   while (!data.empty() && !m_bBufferError) {
     const auto count = std::min(data.size(), m_arBuffer.size() - m_nBufSize);
     std::memcpy(m_arBuffer.data() + m_nBufSize, data.data(), count);
@@ -31,8 +33,9 @@ void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
     m_Received.AddBytes(count);
     data = data.subspan(count);
 
-    const auto consumed = WalkBuffer();
-    m_Parent.PingManager().UpdateLastRecvMsg();
+    const auto consumed = WalkBuffer(now);
+    if (now == 0) now = GetNanoTickCount();
+    m_Parent.PingManager().UpdateLastRecvMsgAt(now);
     const bool stuck = consumed == 0 && m_nBufSize == m_arBuffer.size();
     if (consumed >= m_nBufSize || m_bBufferError || stuck) {
       m_nBufSize = 0;
@@ -41,14 +44,15 @@ void TCustomClientProcessor::ProcessBuffer(TByteSpan data) {
       std::memmove(m_arBuffer.data(), m_arBuffer.data() + consumed, m_nBufSize);
     }
   }
-  VerifyLastAliveSent();
+  VerifyLastAliveSent(now);
+  return now;
 }
 
 // Returns how many bytes it consumed. A handler may empty the buffer, so its size is read anew for each frame.
-std::size_t TCustomClientProcessor::WalkBuffer() {
+std::size_t TCustomClientProcessor::WalkBuffer(std::int64_t& now) {
   m_bWalking = true;
   try {
-    const std::size_t position = WalkFrames();
+    const std::size_t position = WalkFrames(now);
     m_bWalking = false;
     FramesHandled();
     return position;
@@ -69,21 +73,22 @@ TCustomClientProcessor::TFrameVerdict TCustomClientProcessor::VerifyBuffer(TByte
   return VerifyFrame(data, id, length);
 }
 
-std::size_t TCustomClientProcessor::WalkFrames() {
+std::size_t TCustomClientProcessor::WalkFrames(std::int64_t& now) {
   std::size_t position = 0;
-  std::int64_t now = 0;
   while (position < m_nBufSize && !m_bBufferError) {
     const TByteSpan rest(m_arBuffer.data() + position, m_nBufSize - position);
     const auto [id, size] = VerifyBuffer(rest);
     if (size == 0) {
       m_Log("TCustomClientProcessor.ProcessBuffer : {} {}", m_nBufSize, position);
+      now = 0;
       break;
     }
     if (id != MsgInvalid) {
       DispatchFrame(rest.first(size), id, now);
-    } else if (position == 0) {
+    } else {
       // Garbage behind a good frame is skipped, but garbage with nothing before it means that the stream is lost.
-      HandleCorruptBuffer(position);
+      if (position == 0) HandleCorruptBuffer(position);
+      now = 0;  // after the lines of either
     }
     position += size;
   }

@@ -23,41 +23,57 @@ constexpr std::int32_t c_nReportedBgExceptions = 3;
 
 }  // namespace
 
+// One reading of the clock serves the start of the batch, which is that of the message when the switch gives it, and
+// the first item's arrival; the end of each item's handling serves the next one's arrival and the test of the batch's
+// time, and the last one ends the message's timing.
 void TCustomClient::HandleSocketRecv() {
+  std::int64_t nBatchStart = std::exchange(m_nDispatchStart, 0);
   // Data may be here ahead of the event that opens its session, and opening a session empties the receive buffer.
-  if (IsOneOf(m_Phase, ccpConnecting, ccpTcpConnected, ccpSslHandshaking)) HandleSocketEvent();
+  if (IsOneOf(m_Phase, ccpConnecting, ccpTcpConnected, ccpSslHandshaking)) {
+    HandleSocketEvent();
+    nBatchStart = 0;
+  }
+  if (nBatchStart == 0) nBatchStart = GetNanoTickCount();
 
-  const TStopwatch batch;
+  std::int64_t now = nBatchStart;
   bool received = false;
   int count = 0;
   while (const auto item = m_SocketThread->DequeueRecvItem()) {
-    received |= ReceiveItem(*item);
-    if (++count < c_nMaxRecvBatchItems && batch.ElapsedNanos() < c_nMaxRecvBatchTime) continue;
+    received |= ReceiveItem(*item, now);
+    if (now == 0) now = GetNanoTickCount();
+    if (++count < c_nMaxRecvBatchItems && now - nBatchStart < c_nMaxRecvBatchTime) continue;
     const bool resent = m_SocketThread->ResendRecvItem();
-    m_Log.Performance(batch.ElapsedNanos(), "TCustomClient.HandleSocketRecv: BatchLimit Count={} Resend={}", count,
-                      BoolToStr(resent));
+    m_Log.Performance(GetNanoTickCount() - nBatchStart, "TCustomClient.HandleSocketRecv: BatchLimit Count={} Resend={}",
+                      count, BoolToStr(resent));
+    now = 0;
     break;
   }
   // Leftovers of an old session are no sign of life, and must not start the timer of a client that is logging out.
+  const TClientConnectionPhase phase = m_Phase;
   if (received && !IsTerminated()) NoteDataReceived();
+  m_nDispatchEnd = m_Phase == phase ? now : 0;  // a login ended by the data writes its lines
 }
 
-bool TCustomClient::ReceiveItem(const TSocketRecvItem& item) {
+bool TCustomClient::ReceiveItem(const TSocketRecvItem& item, std::int64_t& now) {
   if (!m_SocketThread->IsRecvEpochValid(item.nEpoch)) {
     if (const auto count = m_DiscardedRecvByEpoch.Add()) {
       m_Log("TCustomClient.HandleSocketRecv: DiscardedByEpoch={} ItemEpoch={} CurrentEpoch={} Len={}", *count,
             item.nEpoch, m_SocketThread->GetEpoch(), item.arData.size());
+      now = 0;
     }
     return false;
   }
-  const auto now = GetNanoTickCount();
+  if (now == 0) now = GetNanoTickCount();
   if (const auto delay = now - item.nEnqueueTime; delay >= c_nLongQueueDelay && m_RecvQueueDelayLine.Allow()) {
     m_Log.Performance(fmt::format("TCustomClient.HandleSocketRecv: QueueDelay={}ns Len={} Epoch={}", delay,
                                   item.arData.size(), item.nEpoch),
                       delay);
+    m_nLastSocketData = now;
+    now = 0;  // the frames start after the line
+  } else {
+    m_nLastSocketData = now;
   }
-  m_nLastSocketData = now;
-  m_Processor->ProcessBuffer(item.arData);
+  now = m_Processor->ProcessBuffer(item.arData, now);
   return true;
 }
 
@@ -146,7 +162,8 @@ void TCustomClient::HandleSocketConnected(std::uint16_t errorCode) {
 void TCustomClient::HandleSocketDisconnected(const TSocketEvent& event) {
   m_Log.Guard("TCustomClient.HandleSocketDisconnected", [&] {
     // A server that closes has often just said why: a login refusal, a hard logout, a last order report.
-    while (const auto item = m_SocketThread->DequeueRecvItem()) ReceiveItem(*item);
+    std::int64_t now = 0;
+    while (const auto item = m_SocketThread->DequeueRecvItem()) ReceiveItem(*item, now);
     m_Log("TCustomClient.HandleSocketDisconnected: ErrorCode={} {}", event.nErrorCode, event.strMessage);
     m_bWaitingClose = false;
     AfterCloseSocket(event.nErrorCode);

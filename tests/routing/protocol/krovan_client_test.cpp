@@ -375,19 +375,26 @@ TEST_F(KrovanClient, TimesARequestFromTheThreadsStartToTheEndOfItsHandling) {
   EXPECT_EQ(m_Log.Count("TKrovanClient.ProcessMessage : WM_KROVAN_NEW_ORDER"), 1);
 }
 
-// Received data is timed the same way, the base's switch from the same start: 30 ms is slow for the thread alone.
+// Received data is timed the same way, the base's switch from the same start to the end of the frame's handling: 30 ms
+// is slow for the thread alone, 600 ms for the switch as well.
 TEST_F(KrovanClient, TimesReceivedDataFromTheThreadsStartToTheEndOfItsHandling) {
   auto peer = LogIn();
   Settle(m_Client->ThreadID());
-  m_Manager.WhileHandingOver([&] { m_Clock.Advance(30ms); });
-  peer.Send(MessageResult{}.Bytes());
-  ASSERT_TRUE(m_Log.WaitFor("TCustomClient.Execute: Message=WM_SOCKET_THREAD_RECV")) << m_Log.Text();
-  Settle(m_Client->ThreadID());
-  m_Manager.WhileHandingOver({});
+  const auto receive = [&](std::chrono::milliseconds handling, int lines) {
+    m_Manager.WhileHandingOver([&] { m_Clock.Advance(handling); });
+    peer.Send(MessageResult{}.Bytes());
+    ASSERT_TRUE(m_Log.WaitFor("TCustomClient.Execute: Message=WM_SOCKET_THREAD_RECV", lines)) << m_Log.Text();
+    Settle(m_Client->ThreadID());
+    m_Manager.WhileHandingOver({});
+    EXPECT_EQ(m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult).size(),
+              1U);
+  };
+  receive(30ms, 1);
   EXPECT_EQ(m_Log.Count("TCustomClient.Execute: Message=WM_SOCKET_THREAD_RECV"), 1);
   EXPECT_EQ(m_Log.Count("TCustomClient.ProcessMessage : WM_SOCKET_THREAD_RECV"), 0);
-  EXPECT_EQ(m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult).size(),
-            1U);
+  receive(600ms, 2);
+  EXPECT_EQ(m_Log.Count("TCustomClient.Execute: Message=WM_SOCKET_THREAD_RECV"), 2);
+  EXPECT_EQ(m_Log.Count("TCustomClient.ProcessMessage : WM_SOCKET_THREAD_RECV"), 1);
 }
 
 // Every order, change and cancel tells the routing manager at once what became of it: the local id is the order's,
