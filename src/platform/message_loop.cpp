@@ -144,6 +144,8 @@ constexpr auto c_AfterAnswer = std::chrono::microseconds(200);
 constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 // Until when the loops that await answers still wait awake after the last that arrived; as above.
 constinit std::atomic<std::int64_t> g_nAwakeAfterAnswerUntil = 0;
+// How many loops await answers (TMessageLoop::SetAwakeForAnswers) and have not closed.
+constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
 
 std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -190,6 +192,68 @@ TAwakeLoops& AwakeLoops() {
   return loops;
 }
 
+// A wake-up that waits: for its message's end, for the end of an answer's wait, or for a loop that awaits the answer.
+struct TWakeUpEntry {
+  TReceiver Receiver;
+  TMessageID ID = 0;
+  TWakeUpPost Post = nullptr;
+  bool Unhurried = false;
+};
+
+// The unhurried wake-ups that a thread without a loop of its own, a host's inside an export, asks for while an answer
+// is awaited: a loop that waits awake for it posts them once that wait is over, or when the loop would sleep, and half
+// a millisecond after the first was handed at most, as it does with its own (TMessageEndPosts::PostHeld). The export
+// then returns without a wake-up call, which takes its caller several microseconds: SendOrder woke a log writer after
+// one order in two.
+class THandedWakeUps {
+ public:
+  // False when it holds as many as it can: the caller posts the wake-up itself.
+  bool Hand(const TWakeUpEntry& entry, std::int64_t now) {
+    const std::lock_guard lock(m_Lock);
+    for (std::size_t i = 0; i < m_nCount; ++i) {
+      if (m_arEntries[i].Receiver == entry.Receiver && m_arEntries[i].ID == entry.ID) return true;
+    }
+    if (m_nCount == m_arEntries.size()) return false;
+    if (m_nCount == 0) m_nSince.store(now, std::memory_order_relaxed);
+    m_arEntries[m_nCount++] = entry;
+    m_bAny.store(true, std::memory_order_release);
+    return true;
+  }
+
+  // Read without the lock, as a loop spins.
+  bool Any() const { return m_bAny.load(std::memory_order_acquire); }
+  // Since when the oldest that waits was handed, in nanoseconds of the steady clock.
+  std::int64_t Since() const { return m_nSince.load(std::memory_order_relaxed); }
+
+  // Posts outside the lock, in the order that they were handed.
+  void PostAll() {
+    std::array<TWakeUpEntry, c_nMost> taken;
+    std::size_t count = 0;
+    {
+      const std::lock_guard lock(m_Lock);
+      count = std::exchange(m_nCount, 0);
+      std::copy_n(m_arEntries.begin(), count, taken.begin());
+      m_bAny.store(false, std::memory_order_relaxed);
+    }
+    for (std::size_t i = 0; i < count; ++i) taken[i].Post(taken[i].Receiver, taken[i].ID);
+  }
+
+ private:
+  static constexpr std::size_t c_nMost = 8;
+
+  TBriefLock m_Lock;
+  std::array<TWakeUpEntry, c_nMost> m_arEntries{};
+  std::size_t m_nCount = 0;
+  std::atomic<bool> m_bAny = false;
+  std::atomic<std::int64_t> m_nSince = 0;
+};
+
+THandedWakeUps& HandedWakeUps() {
+  // Never destroyed, as the address book below: a host's thread may still end an export while the process exits.
+  static THandedWakeUps& handed = *new THandedWakeUps;
+  return handed;
+}
+
 // The wake-ups that wait for the end of the message that the thread is handling. More receivers than a thread
 // hands over to while it handles one message are posted at once. An unhurried one, for a receiver that nobody waits
 // for, may be held further while the thread's loop awaits an answer (PostUnhurriedAtMessageEnd).
@@ -205,6 +269,9 @@ class TMessageEndPosts {
     if (!std::exchange(m_bOwedAtExit, true)) OweAtExit();
   }
 
+  // What becomes of the unhurried wake-ups at the message's end.
+  enum class TUnhurried : std::uint8_t { Post, Hold, Hand };
+
   void Add(TReceiver receiver, TMessageID id, TWakeUpPost post, bool unhurried = false) {
     for (std::size_t i = 0; i < m_nCount; ++i) {
       if (m_arEntries[i].Receiver == receiver && m_arEntries[i].ID == id) return;
@@ -217,8 +284,8 @@ class TMessageEndPosts {
   // The wake-up of the loops that await answers, made at the message's end before the other posts.
   void ProdAtEnd(void (*prod)()) { m_Prod = prod; }
 
-  // With `holdUnhurried`, the unhurried wake-ups are kept for PostHeld.
-  void MessageEnded(bool holdUnhurried = false) {
+  // Held, the unhurried wake-ups are kept for PostHeld; handed, they go to the loops that await an answer.
+  void MessageEnded(TUnhurried unhurried = TUnhurried::Post) {
     m_bInMessage = false;
     m_bUnhurried = false;
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
@@ -229,10 +296,10 @@ class TMessageEndPosts {
     if (count <= c_nFew) {
       std::array<TEntry, c_nFew> few;
       std::copy_n(m_arEntries.begin(), count, few.begin());
-      PostEach(std::span(few).first(count), holdUnhurried);
+      PostEach(std::span(few).first(count), unhurried);
     } else {
       const auto all = m_arEntries;
-      PostEach(std::span(all).first(count), holdUnhurried);
+      PostEach(std::span(all).first(count), unhurried);
     }
   }
 
@@ -249,20 +316,16 @@ class TMessageEndPosts {
   }
 
  private:
-  struct TEntry {
-    TReceiver Receiver;
-    TMessageID ID = 0;
-    TWakeUpPost Post = nullptr;
-    bool Unhurried = false;
-  };
+  using TEntry = TWakeUpEntry;
 
   static constexpr std::size_t c_nFew = 4;
 
-  void PostEach(std::span<const TEntry> entries, bool holdUnhurried) {
+  void PostEach(std::span<const TEntry> entries, TUnhurried unhurried) {
+    const std::int64_t now = unhurried == TUnhurried::Hand ? SteadyNanos(std::chrono::steady_clock::now()) : 0;
     for (const TEntry& entry : entries) {
-      if (holdUnhurried && entry.Unhurried) {
+      if (unhurried == TUnhurried::Hold && entry.Unhurried) {
         Hold(entry);
-      } else {
+      } else if (!(unhurried == TUnhurried::Hand && entry.Unhurried && HandedWakeUps().Hand(entry, now))) {
         entry.Post(entry.Receiver, entry.ID);
       }
     }
@@ -459,6 +522,20 @@ bool HoldsUnhurried(const TMessageEndPosts& posts, bool awaits,
   return !posts.HasHeld() || SteadyNanos(now) - posts.HeldSince() < std::chrono::nanoseconds(c_AnswerPatience).count();
 }
 
+// Whether the wake-ups that were handed to the loops that await answers wait further: while the answer is awaited,
+// for half a millisecond at most.
+bool HoldsHanded(std::chrono::steady_clock::time_point now) {
+  return AnswerAwaitedUntil() > now &&
+         SteadyNanos(now) - HandedWakeUps().Since() < std::chrono::nanoseconds(c_AnswerPatience).count();
+}
+
+// Whether the unhurried wake-ups that an export asked for go to the loops that await answers: while one is awaited
+// and such a loop is there to post them.
+bool HandsUnhurried(const TMessageEndPosts& posts) {
+  if (!posts.HasUnhurried() || g_nLoopsAwaitingAnswers.load(std::memory_order_relaxed) == 0) return false;
+  return AnswerAwaitedUntil() > std::chrono::steady_clock::now();
+}
+
 // How long a sleep may last that ends at `deadline` (GetNanoTickCount).
 timespec TimeoutUntil(std::int64_t deadline) {
   const std::int64_t nanos = RealTimeUntil(deadline).count();
@@ -597,7 +674,9 @@ TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) 
 }
 
 TMessageEndScope::~TMessageEndScope() {
-  if (m_bOutermost) t_Loops.Posts.MessageEnded();
+  if (!m_bOutermost) return;
+  TMessageEndPosts& posts = t_Loops.Posts;
+  posts.MessageEnded(HandsUnhurried(posts) ? TMessageEndPosts::TUnhurried::Hand : TMessageEndPosts::TUnhurried::Post);
 }
 
 TMessageLoop& TMessageLoop::Current() {
@@ -642,6 +721,8 @@ void TMessageLoop::BindToCallingThread() { t_Loops.CurrentLoop = this; }
 
 void TMessageLoop::Close() {
   Addresses().Remove(m_nThreadID);
+  // Its thread posts no more of the wake-ups handed to the loops that await answers.
+  SetAwakeForAnswers(false);
   // Destroyed after the lock is released: a payload's destructor may post.
   TRingQueue<TEntry> undelivered;
   const std::lock_guard lock(m_Lock);
@@ -670,8 +751,11 @@ std::size_t TMessageLoop::PendingCount() const {
 }
 
 void TMessageLoop::SetAwakeForAnswers(bool awake) {
-  if (awake && !m_bAwakeForAnswers.exchange(true)) AwakeLoops().Add(weak_from_this());
-  if (!awake) m_bAwakeForAnswers = false;
+  if (awake && !m_bAwakeForAnswers.exchange(true)) {
+    AwakeLoops().Add(weak_from_this());
+    ++g_nLoopsAwaitingAnswers;
+  }
+  if (!awake && m_bAwakeForAnswers.exchange(false)) --g_nLoopsAwaitingAnswers;
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
@@ -739,7 +823,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
                     g_nAnswerAwaitedUntil.load(std::memory_order_relaxed) != 0 &&
                     m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == state.CallingThreadID() &&
                     HoldsUnhurried(posts, true);
-  posts.MessageEnded(hold);
+  posts.MessageEnded(hold ? TMessageEndPosts::TUnhurried::Hold : TMessageEndPosts::TUnhurried::Post);
   if (!hold && posts.HasHeld()) posts.PostHeld();
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
@@ -748,10 +832,13 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
-      // What was held for the end of an answer's wait is posted before the loop sleeps.
-      if (wait && m_qEntries.empty() && !awake && posts.HasHeld()) {
+      // What was held for the end of an answer's wait, or handed to the loops that await it, is posted before the
+      // loop sleeps.
+      const bool handed = m_bAwakeForAnswers.load(std::memory_order_relaxed) && HandedWakeUps().Any();
+      if (wait && m_qEntries.empty() && !awake && (posts.HasHeld() || handed)) {
         lock.unlock();
         posts.PostHeld();
+        if (handed) HandedWakeUps().PostAll();
         lock.lock();
         continue;
       }
@@ -889,6 +976,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
     if (round % 64 != 0) continue;
     const auto now = steady_clock::now();
     if (posts.HasHeld() && !HoldsUnhurried(posts, awaits, now)) posts.PostHeld();
+    if (awaits && HandedWakeUps().Any() && !HoldsHanded(now)) HandedWakeUps().PostAll();
     if (now >= end()) break;
     // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
     // every few microseconds the spin lets any thread that waits for the processor have it.

@@ -673,6 +673,74 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
   Settle(sender.ThreadID());
 }
 
+// Inside an export, on a thread without a message of its own loop as a host's is, an unhurried wake-up asked for
+// while an answer is awaited goes to the loops that await it, and the export ends without posting it: one of them
+// posts it once the answer has arrived, or once the wait for one has lapsed. With no answer awaited, or no loop that
+// awaits one, the export's end posts it among the others.
+TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  // The window is on this thread's loop, which is not pumped while the export runs.
+  const TMessageLoop& here = TMessageLoop::Current();
+  const auto anExport = [&](bool expect) {
+    const TMessageEndScope scope;
+    if (expect) ExpectAnswer();
+    PostUnhurriedAtMessageEnd(window, 5, post);
+    PostAtMessageEnd(window, 6, post);
+  };
+  const auto received = [&] {
+    std::vector<TMessageID> ids;
+    EXPECT_TRUE(PumpUntil([&] {
+      std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
+      return ids.size() >= 2;
+    }));
+    return ids;
+  };
+
+  anExport(true);
+  EXPECT_EQ(here.PendingCount(), 2U) << "No loop awaits the answer";
+  EXPECT_THAT(received(), ElementsAre(5, 6));
+  AnswerArrived();
+
+  const TLoopThread awaiting;
+  const auto loop = TMessageLoop::Find(awaiting.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForAnswers(true);
+  anExport(false);
+  EXPECT_EQ(here.PendingCount(), 2U) << "No answer is awaited";
+  EXPECT_THAT(received(), ElementsAre(5, 6));
+
+  // The wait is real time, which a busy machine may spend before the export ends, so a few tries of each.
+  bool handed = false;
+  for (int i = 0; i < 3 && !handed; ++i) {
+    anExport(true);
+    handed = here.PendingCount() == 1;
+    AnswerArrived();
+    const std::vector<TMessageID> ids = received();
+    if (handed) {
+      EXPECT_THAT(ids, ElementsAre(6, 5));
+    }
+  }
+  EXPECT_TRUE(handed) << "Posted at the export's end while the answer was awaited";
+
+  bool lapsed = false;
+  for (int i = 0; i < 3 && !lapsed; ++i) {
+    anExport(true);
+    lapsed = here.PendingCount() == 1;
+    const std::vector<TMessageID> ids = received();
+    if (lapsed) {
+      EXPECT_THAT(ids, ElementsAre(6, 5));
+    }
+  }
+  EXPECT_TRUE(lapsed) << "Posted at the export's end while the answer was awaited";
+  // One in time, so that the late ones do not add up for the tests after this one.
+  ExpectAnswer();
+  AnswerArrived();
+  loop->SetAwakeForAnswers(false);
+  Settle(awaiting.ThreadID());
+}
+
 // The loops are woken for an answer until four in a row have come after their patience; each answer is still timed,
 // and the first in time has them woken for the next. An arrival with nothing awaited, such as a second report after
 // the awaited one, is not timed.
