@@ -456,11 +456,11 @@ class TCompiledMasks {
 
   // What this gives stays valid through the next call too, so that a caller may use two masks together.
   const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
+    // A thread mostly formats with the mask that it used last, which is then found without a walk.
+    if (m_nLastFound < m_arEntries.size() && IsFor(m_arEntries[m_nLastFound], mask, settings)) [[likely]]
+      return Found(m_nLastFound);
     for (std::size_t i = 0; i < m_arEntries.size(); ++i) {
-      const TEntry& entry = m_arEntries[i];
-      if (SameShortText(entry.Mask, mask) && entry.DateSeparator == settings.DateSeparator &&
-          entry.TimeSeparator == settings.TimeSeparator)
-        return Found(i);
+      if (IsFor(m_arEntries[i], mask, settings)) return Found(i);
     }
     return Compile(mask, settings);
   }
@@ -474,6 +474,11 @@ class TCompiledMasks {
     char TimeSeparator = 0;
     std::optional<TCompiledMask> Compiled;
   };
+
+  static bool IsFor(const TEntry& entry, std::string_view mask, const TFormatSettings& settings) {
+    return SameShortText(entry.Mask, mask) && entry.DateSeparator == settings.DateSeparator &&
+           entry.TimeSeparator == settings.TimeSeparator;
+  }
 
   // Out of line, so that finding a mask saves no registers.
   [[gnu::noinline]] const TCompiledMask* Compile(std::string_view mask, const TFormatSettings& settings) {
