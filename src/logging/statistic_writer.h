@@ -43,6 +43,8 @@ class TStatisticWriter {
 
   // Drops a record whose type has reached its limit, and all of them once the thread is terminated.
   void WriterSendStatistic(TStatisticRec record);
+  // Whether it may still queue records: false once its thread has ended.
+  bool Takes() const { return !m_Thread.Terminated(); }
   // The same from its texts, which are copied only when the writer takes the record.
   void WriterSendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value,
                            std::string_view value2);

@@ -42,6 +42,13 @@ void SendStatistic(TVelmarStatisticType type, std::string_view message, std::str
   });
 }
 
+bool StatisticsTaken() noexcept {
+  if (g_StatisticDiversion.load() != nullptr) return true;
+  bool taken = false;
+  g_StatisticWriter.With([&](const TStatisticWriter& writer) { taken = writer.Takes(); });
+  return taken;
+}
+
 void RefreshStatisticInfo(std::string_view product, bool bIsDeveloper) {
   g_StatisticWriter.With([&](TStatisticWriter& writer) { writer.WriterRefreshStatisticInfo(product, bIsDeveloper); });
 }

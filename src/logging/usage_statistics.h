@@ -13,6 +13,9 @@ class TServerTimeMarker;
 
 void SendStatistic(TVelmarStatisticType type, std::string_view message, std::string_view value = {},
                    std::string_view value2 = {}) noexcept;
+// Whether a statistic sent now may be queued, so that a caller need not build texts for nothing: false while there is
+// no writer or its thread has ended, true while statistics are diverted.
+bool StatisticsTaken() noexcept;
 // The name under which the service receives a type: the member's name less its "st", or the number of a value that
 // has no name.
 std::string StatisticTypeName(TVelmarStatisticType type);

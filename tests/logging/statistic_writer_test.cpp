@@ -10,6 +10,7 @@
 #include "support/https_server.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/statistic_capture.h"
 #include "support/test_clock.h"
 
 namespace velmar {
@@ -184,13 +185,16 @@ TEST_F(StatisticWriter, AConfigurationForLaterVersionsOrADamagedOneChangesNothin
 
 TEST_F(StatisticWriter, TheProcessWideWriterKeepsTheLimitsAndSendsTheRestAtItsEnd) {
   SendStatistic(stLogin, "early");
+  EXPECT_FALSE(StatisticsTaken());
   ASSERT_TRUE(InitializeStatisticWriter());
+  EXPECT_TRUE(StatisticsTaken());
   SendStatistic(stInvalidCert, "within", "1", "2");
   SendStatistic(stInvalidCert, "beyond");
   SendPerfStatistic(Ord(stVelmarTimer), "slow", "", "");
   SendPerfStatistic(9999, "unknown", "", "");
   Translate("Module", "NoSuchKey");
   FreeStatisticWriter();
+  EXPECT_FALSE(StatisticsTaken());
   SendStatistic(stLogin, "late");
 
   ASSERT_EQ(m_Server.Requests().size(), 1U);
@@ -206,9 +210,19 @@ TEST_F(StatisticWriter, WithoutAnAddressTheThreadEndsAtOnce) {
   m_Folder.WriteConfig("settings.json", "{}");
   Start();
   EXPECT_TRUE(m_Writer->Thread().Terminated());
+  EXPECT_FALSE(m_Writer->Takes());
   Report("event");
   m_Writer.reset();
   EXPECT_FALSE(m_Log.Contains("SendStatisticsData"));
+}
+
+TEST(Statistics, DivertedStatisticsAreTakenWithoutAWriter) {
+  EXPECT_FALSE(StatisticsTaken());
+  {
+    const TStatisticCapture capture;
+    EXPECT_TRUE(StatisticsTaken());
+  }
+  EXPECT_FALSE(StatisticsTaken());
 }
 
 }  // namespace

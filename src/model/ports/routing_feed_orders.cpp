@@ -28,6 +28,7 @@ class TOrderStatistic {
       : m_AssetID(order.AssetID), m_Origin(order.ostOrigin), m_bTest(order.bBrokerIsTest) {}
 
   void Send() const {
+    if (!StatisticsTaken()) return;
     // The origin's name as the log keeps it: the same text, made once for the process, or the caption as it stands.
     SendStatistic(stOrderOrigin, OrderOriginLogName(m_Origin).View(), m_AssetID.ToString(),
                   m_bTest ? "Simulation" : "Real");
