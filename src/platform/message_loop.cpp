@@ -287,7 +287,7 @@ class TMessageEndPosts {
   // Held, the unhurried wake-ups are kept for PostHeld; handed, they go to the loops that await an answer.
   void MessageEnded(TUnhurried unhurried = TUnhurried::Post) {
     m_bInMessage = false;
-    m_bUnhurried = false;
+    const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
     const std::size_t count = std::exchange(m_nCount, 0);
     if (count == 0) return;
@@ -296,10 +296,10 @@ class TMessageEndPosts {
     if (count <= c_nFew) {
       std::array<TEntry, c_nFew> few;
       std::copy_n(m_arEntries.begin(), count, few.begin());
-      PostEach(std::span(few).first(count), unhurried);
+      PostEach(std::span(few).first(count), anyUnhurried ? unhurried : std::optional<TUnhurried>());
     } else {
       const auto all = m_arEntries;
-      PostEach(std::span(all).first(count), unhurried);
+      PostEach(std::span(all).first(count), anyUnhurried ? unhurried : std::optional<TUnhurried>());
     }
   }
 
@@ -320,12 +320,20 @@ class TMessageEndPosts {
 
   static constexpr std::size_t c_nFew = 4;
 
-  void PostEach(std::span<const TEntry> entries, TUnhurried unhurried) {
+  // The unhurried ones, if `unhurried` says what becomes of them, after the others: a wake-up call that finds its
+  // receiver asleep takes the caller several microseconds, which a hand-over asked for later in the message would
+  // otherwise wait for.
+  void PostEach(std::span<const TEntry> entries, std::optional<TUnhurried> unhurried) {
+    for (const TEntry& entry : entries) {
+      if (!entry.Unhurried) entry.Post(entry.Receiver, entry.ID);
+    }
+    if (!unhurried) return;
     const std::int64_t now = unhurried == TUnhurried::Hand ? SteadyNanos(std::chrono::steady_clock::now()) : 0;
     for (const TEntry& entry : entries) {
-      if (unhurried == TUnhurried::Hold && entry.Unhurried) {
+      if (!entry.Unhurried) continue;
+      if (unhurried == TUnhurried::Hold) {
         Hold(entry);
-      } else if (!(unhurried == TUnhurried::Hand && entry.Unhurried && HandedWakeUps().Hand(entry, now))) {
+      } else if (!(unhurried == TUnhurried::Hand && HandedWakeUps().Hand(entry, now))) {
         entry.Post(entry.Receiver, entry.ID);
       }
     }

@@ -5,12 +5,12 @@
 
 namespace velmar {
 
-// As PostAtMessageEnd; and on a thread whose own loop waits awake for answers (TMessageLoop::SetAwakeForAnswers),
-// while one is awaited, the wake-up waits on past the message's end, until that wait is over or the loop would
-// sleep, and half a millisecond at most. A thread without a loop of its own, a host's inside an export
-// (TMessageEndScope), hands it meanwhile to the loops that await the answer, which post it in the same way. A wake-up
-// call takes the caller several microseconds, which the threads on an answer's way, and the host's call that sends
-// the request, then do not spend.
+// As PostAtMessageEnd, but after the message's other wake-ups; and on a thread whose own loop waits awake for answers
+// (TMessageLoop::SetAwakeForAnswers), while one is awaited, the wake-up waits on past the message's end, until that
+// wait is over or the loop would sleep, and half a millisecond at most. A thread without a loop of its own, a host's
+// inside an export (TMessageEndScope), hands it meanwhile to the loops that await the answer, which post it in the same
+// way. A wake-up call takes the caller several microseconds, which the threads on an answer's way, and the host's call
+// that sends the request, then do not spend.
 void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post);
 
 }  // namespace velmar

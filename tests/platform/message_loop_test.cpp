@@ -633,7 +633,7 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
 
 // An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits
 // for the end of that wait, behind the message's other wake-ups; once the answer has arrived it is posted. Where
-// nothing is awaited it keeps its place among them.
+// nothing is awaited it is posted at the message's end, after the others, which a wake-up call would hold up.
 TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
   constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
@@ -641,33 +641,36 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
   const TLoopThread sender;
   const auto loop = TMessageLoop::Find(sender.ThreadID());
   ASSERT_TRUE(loop);
+  // The receiver is on this thread's loop, which is not pumped until the wake-ups are looked for.
+  const TMessageLoop& here = TMessageLoop::Current();
+  // Returns the wake-ups in the order that they came, and how many had come before the answer.
   const auto message = [&](bool expect) {
     sender.Run([&] {
       if (expect) ExpectAnswer();
       PostUnhurriedAtMessageEnd(window, 5, post);
       PostAtMessageEnd(window, 6, post);
     });
-    if (expect) {
-      // Run returns once the task has run, which may be before the thread's loop has ended its message and decided
-      // whether to hold; the answer arrives after that.
-      sender.Run([] {});
-      AnswerArrived();
-    }
+    // Run returns once the task has run, which may be before the thread's loop has ended its message and decided
+    // whether to hold; the answer arrives after that.
+    sender.Run([] {});
+    const std::size_t before = here.PendingCount();
+    if (expect) AnswerArrived();
     std::vector<TMessageID> ids;
     EXPECT_TRUE(PumpUntil([&] {
       std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
       return ids.size() >= 2;
     }));
-    return ids;
+    EXPECT_THAT(ids, ElementsAre(6, 5));
+    return before;
   };
-  EXPECT_THAT(message(false), ElementsAre(5, 6));
+  EXPECT_EQ(message(false), 2U);
 
   loop->SetAwakeForAnswers(true);
-  EXPECT_THAT(message(false), ElementsAre(5, 6));
+  EXPECT_EQ(message(false), 2U);
   // Held until the answer arrives. The wait is real time, which a busy machine may spend before the message ends,
   // so a few tries.
   bool held = false;
-  for (int i = 0; i < 3 && !held; ++i) held = message(true) == std::vector<TMessageID>{6, 5};
+  for (int i = 0; i < 3 && !held; ++i) held = message(true) == 1;
   EXPECT_TRUE(held);
   loop->SetAwakeForAnswers(false);
   Settle(sender.ThreadID());
@@ -676,7 +679,7 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
 // Inside an export, on a thread without a message of its own loop as a host's is, an unhurried wake-up asked for
 // while an answer is awaited goes to the loops that await it, and the export ends without posting it: one of them
 // posts it once the answer has arrived, or once the wait for one has lapsed. With no answer awaited, or no loop that
-// awaits one, the export's end posts it among the others.
+// awaits one, the export's end posts it after the others.
 TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) {
   constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
@@ -700,7 +703,7 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 
   anExport(true);
   EXPECT_EQ(here.PendingCount(), 2U) << "No loop awaits the answer";
-  EXPECT_THAT(received(), ElementsAre(5, 6));
+  EXPECT_THAT(received(), ElementsAre(6, 5));
   AnswerArrived();
 
   const TLoopThread awaiting;
@@ -709,7 +712,7 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
   loop->SetAwakeForAnswers(true);
   anExport(false);
   EXPECT_EQ(here.PendingCount(), 2U) << "No answer is awaited";
-  EXPECT_THAT(received(), ElementsAre(5, 6));
+  EXPECT_THAT(received(), ElementsAre(6, 5));
 
   // The wait is real time, which a busy machine may spend before the export ends, so a few tries of each.
   bool handed = false;
