@@ -887,21 +887,16 @@ void TEventLogFile::EndLine(std::size_t start) {
 // The check value goes in after the thread column.
 void TEventLogFile::WriteChecks() {
   if (m_nPendingChecks == 0) return;
-  // One or two lines at a time, as a quiet writer has, cost less one by one.
+  // The digests of the few lines of a quiet writer may be made one by one, which the digests' own code decides.
+  const std::array<std::uint32_t, 8> checks = Sha256HeadsOfFirstWords(m_arPendingWords, m_nPendingChecks);
   std::array<std::uint64_t, 8> digits;
-  if (m_nPendingChecks <= 2) {
-    for (std::size_t i = 0; i < m_nPendingChecks; ++i)
-      digits[i] = HexDigitsOf(TLineCheckChain::CheckOf(m_arPendingWords[i]));
-  } else {
-    const std::array<std::uint32_t, 8> checks = Sha256HeadsOfWords(m_arPendingWords);
 #if defined(__x86_64__)
-    if (g_bHasWideCopy) {
-      HexDigitsOfEight(checks, digits);
-    } else
+  if (m_nPendingChecks > 2 && g_bHasWideCopy) {
+    HexDigitsOfEight(checks, digits);
+  } else
 #endif
-    {
-      for (std::size_t i = 0; i < m_nPendingChecks; ++i) digits[i] = HexDigitsOf(checks[i]);
-    }
+  {
+    for (std::size_t i = 0; i < m_nPendingChecks; ++i) digits[i] = HexDigitsOf(checks[i]);
   }
   for (std::size_t i = 0; i < m_nPendingChecks; ++i) {
     char* column = m_strBuffer.Data() + m_arPendingStarts[i] + c_nThreadColumnEnd;

@@ -352,4 +352,21 @@ std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 
   return Sha256HeadsOfWordsWithoutShaInstructions(words);
 }
 
+std::array<std::uint32_t, 8> Sha256HeadsOfFirstWords(const std::array<std::uint64_t, 8>& words, std::size_t count) {
+  std::size_t mostAlone = 1;
+#ifdef VELMAR_SHA256_INSTRUCTIONS
+  if (HasShaInstructions()) mostAlone = 2;
+#endif
+  if (count > mostAlone) return Sha256HeadsOfWords(words);
+  static_assert(std::endian::native == std::endian::little, "a message is its word's bytes, lowest first");
+  std::array<std::uint32_t, 8> heads{};
+  for (std::size_t i = 0; i < count; ++i) {
+    std::array<std::uint8_t, sizeof(std::uint64_t)> message;
+    std::memcpy(message.data(), &words[i], message.size());
+    const TSha256Digest digest = Sha256(message);
+    std::memcpy(&heads[i], digest.data(), sizeof heads[i]);
+  }
+  return heads;
+}
+
 }  // namespace velmar

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/bytes.h"
@@ -25,5 +26,9 @@ TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes);
 std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words);
 // The same, always the portable way; for tests, which check both.
 std::array<std::uint32_t, 8> Sha256HeadsOfWordsWithoutShaInstructions(const std::array<std::uint64_t, 8>& words);
+// The heads of the first `count` words, at most eight, the lanes after them of no use: each digest alone where that
+// costs less than the eight together, as it does for one or two with the processor's SHA-256 instructions and for one
+// without them.
+std::array<std::uint32_t, 8> Sha256HeadsOfFirstWords(const std::array<std::uint64_t, 8>& words, std::size_t count);
 
 }  // namespace velmar

@@ -85,6 +85,21 @@ TEST(Digests, TheHeadsOfEightWordsAreThoseOfTheirOwnDigests) {
   }
 }
 
+// The first few of eight words, made one by one or together: each head is that of its own digest.
+TEST(Digests, TheHeadsOfTheFirstWordsAreThoseOfTheirOwnDigests) {
+  std::mt19937_64 random(9);
+  std::array<std::uint64_t, 8> words;
+  for (std::uint64_t& word : words) word = random();
+  for (std::size_t count = 1; count <= words.size(); ++count) {
+    const std::array<std::uint32_t, 8> made = Sha256HeadsOfFirstWords(words, count);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      const TBytes digest = Digest(haSHA256, TByteSpan(RecordBytes(words[lane])));
+      const std::uint32_t expected = digest[0] | digest[1] << 8 | digest[2] << 16 | std::uint32_t{digest[3]} << 24;
+      EXPECT_EQ(made[lane], expected) << count << " " << lane;
+    }
+  }
+}
+
 TEST(Digests, AHasherTakesPiecesAndCanBeUsedAgain) {
   THasher hasher(haMD5);
   hasher.Update("a");
