@@ -118,12 +118,15 @@ struct TTlsSession::TWire {
     return 1;
   }
 
-  // The end of the input is the socket's to tell; nothing is asked of it here.
+  // The end of the input is the socket's to tell; nothing is asked of it here. A record's write asks several questions
+  // that need no session, so only the two counts look for it.
   static long Control(BIO* bio, int command, long /*number*/, void* /*pointer*/) {
-    const TTlsSession& session = Session(bio);
     switch (command) {
-      case BIO_CTRL_PENDING: return static_cast<long>(session.m_Received.size() - session.m_nReceivedTaken);
-      case BIO_CTRL_WPENDING: return static_cast<long>(session.m_Sent.size());
+      case BIO_CTRL_PENDING: {
+        const TTlsSession& session = Session(bio);
+        return static_cast<long>(session.m_Received.size() - session.m_nReceivedTaken);
+      }
+      case BIO_CTRL_WPENDING: return static_cast<long>(Session(bio).m_Sent.size());
       case BIO_CTRL_FLUSH:
       case BIO_CTRL_DUP: return 1;
       default: return 0;
@@ -193,9 +196,9 @@ std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {
 
 void TTlsSession::Write(TByteSpan plain) {
   if (plain.empty() || m_bFailed) return;
-  ClearErrors();
   std::size_t count = 0;
-  // Into memory a write goes whole or not at all, and there is no renegotiation to wait for.
+  // Into memory a write goes whole or not at all, and there is no renegotiation to wait for: whatever the thread's
+  // queue of errors held before it, a write that fails ends the session, so the queue is not looked at first.
   if (!Succeeded(SSL_write_ex(m_Ssl.get(), plain.data(), plain.size(), &count))) m_bFailed = true;
 }
 

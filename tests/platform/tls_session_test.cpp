@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -147,6 +148,35 @@ TEST_F(TlsSession, OutputGoesBehindWhatWaitsAlready) {
   EXPECT_EQ(read, "onetwo");
   EXPECT_EQ(SSL_get_error(m_Server.get(), count), SSL_ERROR_WANT_READ);  // every byte was a record, and each read once
   EXPECT_FALSE(m_Client.Failed());
+}
+
+// An error that other code left in the thread's queue of OpenSSL errors fails neither a write nor a read that has only
+// part of a record: that read waits for the rest, which the next delivery brings.
+TEST_F(TlsSession, AnErrorLeftInTheThreadsQueueFailsNoCallOfTheSession) {
+  Handshake();
+  const auto leaveError = [] { ERR_raise(ERR_LIB_SSL, SSL_R_BAD_LENGTH); };
+  leaveError();
+  m_Client.Write(AsBytes("order"));
+  EXPECT_FALSE(m_Client.Failed());
+  ToServer();
+  std::array<char, 100> plain{};
+  const int count = SSL_read(m_Server.get(), plain.data(), plain.size());
+  EXPECT_EQ(std::string(plain.data(), std::max(count, 0)), "order");
+
+  ServerWrites("report");
+  const TBytes record = FromServer();
+  ASSERT_GT(record.size(), 1u);
+  std::array<std::uint8_t, 100> buffer{};
+  leaveError();
+  m_Client.Receive(TByteSpan(record).first(record.size() - 1));
+  EXPECT_EQ(m_Client.Read(buffer), 0u);
+  EXPECT_FALSE(m_Client.Failed());
+  leaveError();
+  m_Client.Receive(TByteSpan(record).last(1));
+  ASSERT_EQ(m_Client.Read(buffer), 6u);
+  EXPECT_EQ(AsChars(TByteSpan(buffer).first(6)), "report");
+  EXPECT_FALSE(m_Client.Failed());
+  ERR_clear_error();
 }
 
 TEST_F(TlsSession, NothingReceivedReadsNothingAndTheCloseIsSeen) {
