@@ -26,8 +26,9 @@ void TSocketThread::EnqueueSend(TByteSpan data) {
   if (data.empty()) {
     return AppendLogError("TSocketThread.EnqueueSend: Invalid data pData={} Len=0", BoolToStr(data.data() != nullptr));
   }
-  m_qOutbound.Send({ToBytes(data), GetEpoch(), GetNanoTickCount()});
-  EmitQueueBacklogMetrics();
+  const std::int64_t now = GetNanoTickCount();
+  m_qOutbound.Send({ToBytes(data), GetEpoch(), now});
+  EmitQueueBacklogMetrics(now);
 }
 
 void TSocketThread::EnqueueCommand(TSocketCommand command) {
@@ -35,7 +36,7 @@ void TSocketThread::EnqueueCommand(TSocketCommand command) {
   m_Log("TSocketThread.EnqueueCommand: Command={} CmdEpoch={} CurrentEpoch={}",
         SocketCommandToString(command.CommandType), command.nEpoch, GetEpoch());
   m_qCommands.Send(std::move(command));
-  EmitQueueBacklogMetrics();
+  EmitQueueBacklogMetrics(GetNanoTickCount());
 }
 
 std::optional<TSocketRecvItem> TSocketThread::DequeueRecvItem() {
@@ -73,8 +74,7 @@ std::string TSocketThread::GetPort() const {
 }
 
 // Both threads come here. A lost update only repeats a line.
-void TSocketThread::EmitQueueBacklogMetrics() {
-  const auto now = GetNanoTickCount();
+void TSocketThread::EmitQueueBacklogMetrics(std::int64_t now) {
   if (now - m_nLastQueueBacklogMetricLog < NanosPerSecond) return;
   m_nLastQueueBacklogMetricLog = now;
   m_Log("TSocketThread.EmitQueueBacklogMetrics: Inbound={} Events={} Outbound={} Commands={} Epoch={}",

@@ -67,7 +67,8 @@ class TSocketThread {
  private:
   class TWorker;
 
-  void EmitQueueBacklogMetrics();
+  // `now` is a reading of GetNanoTickCount that the caller has taken.
+  void EmitQueueBacklogMetrics(std::int64_t now);
   void ResumeReading();
 
   const BrivantoServiceType m_nstService;

@@ -224,8 +224,9 @@ void TSocketThread::TWorker::EnqueueEvent(TSocketEvent event) {
   event.nEnqueueTime = GetNanoTickCount();
   m_Log("TSocketThread.EnqueueEvent: Event={} Error={} Epoch={}", SocketEventTypeToString(event.EventType),
         event.nErrorCode, event.nEpoch);
+  const std::int64_t now = event.nEnqueueTime;
   m_Owner.m_qEvents.Send(std::move(event));
-  m_Owner.EmitQueueBacklogMetrics();
+  m_Owner.EmitQueueBacklogMetrics(now);
 }
 
 void TSocketThread::TWorker::OnSessionConnected(TSocketError error) {
@@ -257,7 +258,8 @@ void TSocketThread::TWorker::OnSessionClosed(TSocketError error) {
 void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
   ReportIfFails("FWSocketDataAvailable", [&] {
     m_Owner.m_nReadCount = m_Socket->ReadCount();
-    m_Owner.m_qInbound.Send({ToBytes(data), m_Owner.GetEpoch(), GetNanoTickCount()});
+    const std::int64_t now = GetNanoTickCount();
+    m_Owner.m_qInbound.Send({ToBytes(data), m_Owner.GetEpoch(), now});
     const auto waiting = m_Owner.m_nInboundBytes += static_cast<std::int64_t>(data.size());
     if (waiting >= c_nInboundPauseBytes) {
       m_Owner.m_bReadPaused = true;
@@ -267,7 +269,7 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
         m_Socket->PauseReading(false);
       }
     }
-    m_Owner.EmitQueueBacklogMetrics();
+    m_Owner.EmitQueueBacklogMetrics(now);
   });
 }
 
