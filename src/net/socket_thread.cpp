@@ -27,7 +27,7 @@ void TSocketThread::EnqueueSend(TByteSpan data) {
     return AppendLogError("TSocketThread.EnqueueSend: Invalid data pData={} Len=0", BoolToStr(data.data() != nullptr));
   }
   const std::int64_t now = GetNanoTickCount();
-  m_qOutbound.Send({ToBytes(data), GetEpoch(), now});
+  m_qOutbound.Send({TPooledBytes(data), GetEpoch(), now});
   EmitQueueBacklogMetrics(now);
 }
 

@@ -8,6 +8,7 @@
 #include "core/enum_names.h"
 #include "model/session/connection_types.h"
 #include "platform/bytes.h"
+#include "platform/pooled_bytes.h"
 #include "platform/proxy.h"
 
 namespace velmar {
@@ -30,7 +31,7 @@ inline std::string SocketCommandToString(TSocketCommandType type) { return EnumS
 inline constexpr std::string_view c_strUnresolvedAddress = "0.0.0.0";
 
 struct TSocketItem {
-  TBytes arData;
+  TPooledBytes arData;
   std::int64_t nEpoch = 0;
   std::int64_t nEnqueueTime = 0;  // GetNanoTickCount
 };

@@ -259,7 +259,7 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
   ReportIfFails("FWSocketDataAvailable", [&] {
     m_Owner.m_nReadCount = m_Socket->ReadCount();
     const std::int64_t now = GetNanoTickCount();
-    m_Owner.m_qInbound.Send({ToBytes(data), m_Owner.GetEpoch(), now});
+    m_Owner.m_qInbound.Send({TPooledBytes(data), m_Owner.GetEpoch(), now});
     const auto waiting = m_Owner.m_nInboundBytes += static_cast<std::int64_t>(data.size());
     if (waiting >= c_nInboundPauseBytes) {
       m_Owner.m_bReadPaused = true;
