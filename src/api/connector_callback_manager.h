@@ -204,14 +204,16 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   bool ReleaseAssetIfInactive(const TDLLAssetRegister& a_Register);
 
   // connector_callback_manager_market_data.cpp: the host's market-data callbacks, each skipped while it is not set.
-  void InvokeTradeCallback(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
-                           const TDLLSerieRegister& a_Serie);
-  void InvokeTradeCallbackV2(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
-                             const TDLLSerieRegister& a_Serie);
-  void InvokeChangeCotation(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
-                            const TDLLSerieRegister& a_Serie);
-  void InvokeQuoteCallback(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
-                           const TDLLSerieRegister& a_Serie);
+  // Those of a live item are called with the callback that the queue's drain loaded and found set, so that one that
+  // is not set costs a live item no call.
+  void InvokeTradeCallback(TTradeCallback a_Callback, const TDataSerieQuote& a_dsQuote,
+                           const TDLLAssetRegister& a_Asset, const TDLLSerieRegister& a_Serie);
+  void InvokeTradeCallbackV2(TConnectorTradeCallback a_Callback, const TDataSerieQuote& a_dsQuote,
+                             const TDLLAssetRegister& a_Asset, const TDLLSerieRegister& a_Serie);
+  void InvokeChangeCotation(TChangeCotation a_Callback, const TDataSerieQuote& a_dsQuote,
+                            const TDLLAssetRegister& a_Asset, const TDLLSerieRegister& a_Serie);
+  void InvokeQuoteCallback(TConnectorQuoteCallback a_Callback, const TDataSerieQuote& a_dsQuote,
+                           const TDLLAssetRegister& a_Asset, const TDLLSerieRegister& a_Serie);
   void InvokeHistoryTradeCallback(const TDataSerieQuote& a_dsQuote, const THostAsset& a_Asset);
   void InvokeHistoryTradeCallbackV2(const TDataSerieQuote& a_dsQuote, const THostAsset& a_Asset);
   void InvokeQuoteHistoryCallback(const TDataSerieQuote& a_dsQuote, const THostAsset& a_Asset);

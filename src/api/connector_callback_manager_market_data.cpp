@@ -54,32 +54,29 @@ void CallTrade(std::string_view where, Callback callback, const THostAsset& asse
 
 }  // namespace
 
-void TConnectorCallbackManager::InvokeTradeCallback(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+void TConnectorCallbackManager::InvokeTradeCallback(TTradeCallback a_Callback, const TDataSerieQuote& a_dsQuote,
+                                                    const TDLLAssetRegister& a_Asset,
                                                     const TDLLSerieRegister& a_Serie) {
-  const auto callback = m_Callbacks.m_TradeCallback.load();
-  if (!callback) return;
   const bool isEdit = CompareWithLast(a_dsQuote, a_Serie) < 0;
-  CallTrade("TConnectorCallbackManager.InvokeTradeCallback", callback, a_Asset.m_HostAsset, TradeOf(a_dsQuote),
+  CallTrade("TConnectorCallbackManager.InvokeTradeCallback", a_Callback, a_Asset.m_HostAsset, TradeOf(a_dsQuote),
             CharFlag(isEdit));
 }
 
-void TConnectorCallbackManager::InvokeTradeCallbackV2(const TDataSerieQuote& a_dsQuote,
+void TConnectorCallbackManager::InvokeTradeCallbackV2(TConnectorTradeCallback a_Callback,
+                                                      const TDataSerieQuote& a_dsQuote,
                                                       const TDLLAssetRegister& a_Asset,
                                                       const TDLLSerieRegister& a_Serie) {
-  const auto callback = m_Callbacks.m_TradeCallbackV2.load();
-  if (!callback) return;
   const auto flags = EditFlag(a_dsQuote, a_Serie);
   const void* trade = a_dsQuote.pQuote.Bytes().data();
   const TDeliveredTrade delivered(trade);
   CallHost("TConnectorCallbackManager.InvokeTradeCallbackV2",
-           [&] { callback(a_Asset.m_HostAsset.Identifier(), trade, flags); });
+           [&] { a_Callback(a_Asset.m_HostAsset.Identifier(), trade, flags); });
 }
 
 // Only a later trade at another price is a change of price.
-void TConnectorCallbackManager::InvokeChangeCotation(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+void TConnectorCallbackManager::InvokeChangeCotation(TChangeCotation a_Callback, const TDataSerieQuote& a_dsQuote,
+                                                     const TDLLAssetRegister& a_Asset,
                                                      const TDLLSerieRegister& a_Serie) {
-  const auto callback = m_Callbacks.m_ChangeCotation.load();
-  if (!callback) return;
   const IntraSignal trade = TradeOf(a_dsQuote);
   if (a_Serie.m_LastQuote &&
       (trade.dPrice == a_Serie.m_LastQuote.As<IntraSignal>().dPrice || CompareWithLast(a_dsQuote, a_Serie) <= 0)) {
@@ -87,17 +84,16 @@ void TConnectorCallbackManager::InvokeChangeCotation(const TDataSerieQuote& a_ds
   }
   const auto date = DateText(trade.dtDate);
   CallHost("TConnectorCallbackManager.InvokeChangeCotation",
-           [&] { callback(a_Asset.m_HostAsset.IDRec(), date.c_str(), trade.nTradeNumber, trade.dPrice); });
+           [&] { a_Callback(a_Asset.m_HostAsset.IDRec(), date.c_str(), trade.nTradeNumber, trade.dPrice); });
 }
 
-void TConnectorCallbackManager::InvokeQuoteCallback(const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
+void TConnectorCallbackManager::InvokeQuoteCallback(TConnectorQuoteCallback a_Callback,
+                                                    const TDataSerieQuote& a_dsQuote, const TDLLAssetRegister& a_Asset,
                                                     const TDLLSerieRegister& a_Serie) {
-  const auto callback = m_Callbacks.m_QuoteCallback.load();
-  if (!callback) return;
   const auto serie = ToConnectorSerie(a_dsQuote.DataSerieID, a_Asset.m_HostAsset);
   const auto flags = EditFlag(a_dsQuote, a_Serie);
   CallHost("TConnectorCallbackManager.InvokeQuoteCallback",
-           [&] { callback(&serie, a_dsQuote.pQuote.Bytes().data(), flags); });
+           [&] { a_Callback(&serie, a_dsQuote.pQuote.Bytes().data(), flags); });
 }
 
 void TConnectorCallbackManager::InvokeHistoryTradeCallback(const TDataSerieQuote& a_dsQuote,

@@ -120,12 +120,16 @@ void TConnectorCallbackManager::ProcessQuoteQueue() {
     // The host's calls below do not run this loop, so the target's registers stay held until the item is done.
     const TDLLAssetRegister& asset = *target->Asset;
     TDLLSerieRegister& serie = *target->Serie;
+    // Each callback is loaded once for the item, and one that is not set is passed by.
+    const auto& callbacks = m_Callbacks;
     if (quote.DataSerieID.IsTradeSerie()) {
-      InvokeTradeCallback(quote, asset, serie);
-      InvokeTradeCallbackV2(quote, asset, serie);
-      InvokeChangeCotation(quote, asset, serie);
+      if (const auto callback = callbacks.m_TradeCallback.load()) InvokeTradeCallback(callback, quote, asset, serie);
+      if (const auto callback = callbacks.m_TradeCallbackV2.load()) {
+        InvokeTradeCallbackV2(callback, quote, asset, serie);
+      }
+      if (const auto callback = callbacks.m_ChangeCotation.load()) InvokeChangeCotation(callback, quote, asset, serie);
     }
-    InvokeQuoteCallback(quote, asset, serie);
+    if (const auto callback = callbacks.m_QuoteCallback.load()) InvokeQuoteCallback(callback, quote, asset, serie);
     // A callback may have ended the subscription, which forgets the last item.
     if (IsSubscriptionActive(serie.m_State)) serie.SetLastQuote(std::move(quote.pQuote));
   };
