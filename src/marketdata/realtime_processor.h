@@ -196,6 +196,7 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   bool CheckSignalValidity(TDateTime date, double price);
   void ProcessTradeSignal(TZephelProtocolAsset& asset, const IntraSignal& trade, bool bFirst);
   void CheckTradeDelay(const TZephelProtocolAsset& asset, const IntraSignal& trade);
+  void ReportLateTrade(const TZephelProtocolAsset& asset, const IntraSignal& trade, std::int64_t delay);
   void DeliverTrade(const TZephelProtocolAsset& asset, const IntraSignal& trade);
   // A live item for the host's queue. Of the items of frames that arrived together, the first goes at once, so that a
   // lone trade waits for nothing; the others are held and go in runs, under one turn of the queue's lock each: the
@@ -234,6 +235,8 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void NoteReplayQuote(const TZephelProtocolAsset& asset, const TDataSerieIdentifier& serie);
   void DeliverSerieItem(TZephelProtocolAsset& asset, const TSerieSignal& signal);
   void CheckDailyBar(TZephelProtocolAsset& asset, const TSerieSignal& signal, const DailyQuoteSignalRec& bar);
+  void LogDailyValues(TZephelProtocolAsset& asset, const TDataSerieIdentifier& serie, const DailyQuoteSignalRec& bar);
+  void ReportLateDailyBar(const TDataSerieIdentifier& serie, const DailyQuoteSignalRec& bar, std::int64_t delay);
   void CheckWinPause(const TDataSerieIdentifier& serie);
 
   // realtime_processor_history.cpp

@@ -113,16 +113,27 @@ void TZephelClientRTProcessor::CheckDailyBar(TZephelProtocolAsset& asset, const 
                                              const DailyQuoteSignalRec& bar) {
   const auto& serie = signal.DataSerieID;
   if (!signal.bFirst && asset.AssetID().strTicker.starts_with("WIN")) CheckWinPause(serie);
-  if (auto& logged = asset.Watch().nDailyLog; logged < c_nLoggedDailyBars && LogsDailyValues(asset)) {
-    m_Log("TZephelClientRTProcessor.ProcessDataSerieQuote: {} | DailyCount={} | {}", serie.ToString(), logged,
-          FullQuoteSignalToStr(bar));
-    ++logged;
-  }
+  if (asset.Watch().nDailyLog < c_nLoggedDailyBars && LogsDailyValues(asset)) LogDailyValues(asset, serie, bar);
 
   // Neither the first bar nor a correction comes with a new trade.
   if (signal.bFirst || signal.bIsUpdate) return;
   const auto delay = DelayOf(asset, bar.dtDate);
-  if (delay <= (asset.Market().IsB3() ? c_nB3DailyDelayLimit : MSecsPerDay)) return;
+  if (delay > (asset.Market().IsB3() ? c_nB3DailyDelayLimit : MSecsPerDay)) ReportLateDailyBar(serie, bar, delay);
+}
+
+// These two are out of line, so that the checks of every bar save no registers for what a line needs.
+[[gnu::noinline]] void TZephelClientRTProcessor::LogDailyValues(TZephelProtocolAsset& asset,
+                                                                const TDataSerieIdentifier& serie,
+                                                                const DailyQuoteSignalRec& bar) {
+  auto& logged = asset.Watch().nDailyLog;
+  m_Log("TZephelClientRTProcessor.ProcessDataSerieQuote: {} | DailyCount={} | {}", serie.ToString(), logged,
+        FullQuoteSignalToStr(bar));
+  ++logged;
+}
+
+[[gnu::noinline]] void TZephelClientRTProcessor::ReportLateDailyBar(const TDataSerieIdentifier& serie,
+                                                                    const DailyQuoteSignalRec& bar,
+                                                                    std::int64_t delay) {
   if (m_nDailyDelayCount < c_nLoggedLateDailyBars || m_nDailyDelayCount % 100 == 0) {
     m_Log.WriteFormat(
         "TZephelClientRTProcessor.ProcessDataSerieQuote : %s : Delay=%n segundos.Total Quotes=%d "

@@ -127,8 +127,12 @@ bool TZephelClientRTProcessor::FindFollowed(const TZephelProtocolAsset& asset) c
 
 void TZephelClientRTProcessor::CheckTradeDelay(const TZephelProtocolAsset& asset, const IntraSignal& trade) {
   const auto delay = DelayOf(asset, trade.dtDate);
-  if (delay <= (asset.Market().IsB3() ? c_nB3TradeDelayLimit : MSecsPerDay)) return;
+  if (delay > (asset.Market().IsB3() ? c_nB3TradeDelayLimit : MSecsPerDay)) ReportLateTrade(asset, trade, delay);
+}
 
+// Out of line, so that the test of every trade saves no registers for what a late one needs.
+[[gnu::noinline]] void TZephelClientRTProcessor::ReportLateTrade(const TZephelProtocolAsset& asset,
+                                                                 const IntraSignal& trade, std::int64_t delay) {
   if (m_nTradeDelayCount < c_nLoggedLateTrades || m_nTradeDelayCount % 100 == 0) {
     m_Log.WriteFormat(
         "TZephelClientRTProcessor.ProcessTradeSignal : %s : Delay=%n segundos.Total trades=%d "
