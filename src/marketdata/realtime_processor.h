@@ -335,7 +335,8 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   std::map<std::uint16_t, std::vector<TExchangeRankingEntry>> m_dctSubsExchangeRanking;
   bool m_bPendingExchangeRankTypes = false;
 
-  std::vector<TDataSerieQuote> m_lstHeldQuotes;
+  std::vector<TDataSerieQuote> m_lstHeldQuotes;  // the first m_nHeldQuotes are held; the others are room to reuse
+  std::size_t m_nHeldQuotes = 0;
   std::size_t m_nHandedOver = 0;  // of the frames that arrived together
 
   // What keeps the log and the statistics from being flooded.

@@ -91,26 +91,22 @@ void TZephelClientRTProcessor::HandOver(const TDataSerieIdentifier& serie, TByte
     }
     return;
   }
-  auto& held = m_lstHeldQuotes.emplace_back();
-  try {
-    held.DataSerieID = serie;
-    held.pQuote.CopyFrom(item);
-  } catch (...) {
-    m_lstHeldQuotes.pop_back();
-    throw;
-  }
-  if (m_lstHeldQuotes.size() == c_nHeldQuotes) HandHeldOver();
+  // The room of the items held before is used again: a run's items are moved out of it, and the next run writes its
+  // own into them, where each item was made anew, its bytes all zeroed first, and destroyed after its run. An item
+  // counts once it is whole.
+  if (m_nHeldQuotes == m_lstHeldQuotes.size()) m_lstHeldQuotes.emplace_back();
+  auto& held = m_lstHeldQuotes[m_nHeldQuotes];
+  held.DataSerieID = serie;
+  held.pQuote.CopyFrom(item);
+  held.bIsLast = false;
+  if (++m_nHeldQuotes == c_nHeldQuotes) HandHeldOver();
 }
 
 void TZephelClientRTProcessor::HandHeldOver() {
-  if (m_lstHeldQuotes.empty()) return;
-  try {
-    if (auto* host = g_ConnectorSender.load()) host->AddQuotesRTSafe(m_lstHeldQuotes);
-  } catch (...) {
-    m_lstHeldQuotes.clear();
-    throw;
-  }
-  m_lstHeldQuotes.clear();
+  if (m_nHeldQuotes == 0) return;
+  // None of them is held any more, even when the hand-over fails.
+  const std::span held(m_lstHeldQuotes.data(), std::exchange(m_nHeldQuotes, 0));
+  if (auto* host = g_ConnectorSender.load()) host->AddQuotesRTSafe(held);
 }
 
 void TZephelClientRTProcessor::FramesHandled() {

@@ -140,6 +140,50 @@ TEST_F(ZephelRealTime, TradesThatArriveTogetherReachTheHostInTheirOrderAndBefore
   EXPECT_THAT(numbers(), ElementsAre(34));
 }
 
+// The room of a run's held items serves the next runs: each item reaches the host with its own series and trade,
+// whichever asset's item held its place before.
+TEST_F(ZephelRealTime, HeldTradesOfTwoAssetsReachTheHostEachWithItsOwnSeries) {
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(VALE3), TFrequencySerieUpdate::fsuRealTime);
+  Sent();
+  Announce(VALE3, 8, 100);
+  const auto delivered = [&] {
+    std::vector<std::string> found;
+    for (const auto& quote : m_Recorder.Take<TDataSerieQuote>()) {
+      found.push_back(fmt::format("{} {}", quote.DataSerieID.ToString(), quote.pQuote.As<IntraSignal>().nTradeNumber));
+    }
+    return found;
+  };
+  const auto trades = [](const TAssetIdentifier& asset, int first, int count) {
+    std::vector<std::string> texts;
+    for (int number = first; number < first + count; ++number) {
+      texts.push_back(fmt::format("{} {}", TDataSerieIdentifier::CreateTradeSerie(asset).ToString(), number));
+    }
+    return texts;
+  };
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> joined;
+    for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+  };
+
+  // The first run's first place holds a trade of VALE3, the others trades of PETR4.
+  TFields together;
+  together.Raw(FullTrade(3025)).Raw(FullTrade(3025, c_nNowCode, 8));
+  for (int i = 0; i < 16; ++i) together.Raw(NextTrade());
+  Push({together.Bytes()});
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 1));
+  EXPECT_EQ(delivered(), join({trades(PETR4, 10, 1), trades(VALE3, 10, 1), trades(PETR4, 11, 16)}));
+
+  // Now trades of PETR4 fill the run, and then one of VALE3 the place after it.
+  TFields again;
+  again.Raw(NextTrade(8));
+  for (int i = 0; i < 16; ++i) again.Raw(NextTrade());
+  again.Raw(NextTrade(8));
+  Push({again.Bytes()});
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 1, 1, 16, 1));
+  EXPECT_EQ(delivered(), join({trades(VALE3, 11, 1), trades(PETR4, 27, 16), trades(VALE3, 12, 1)}));
+}
+
 TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReason) {
   const auto agentTrade = [](std::int64_t date) { return AgentTrade{.nDate = date}.Bytes(); };
   const struct {
