@@ -220,7 +220,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
       m_Fields.nChecksum += order->m_Checksum.Checksum() - before;
       m_Account.CancelThenZero().VerifyWaitingToCancel(report);
-      changed = order->m_Checksum.ChecksumTerms() != termsBefore;
+      changed = !order->m_Checksum.HasChecksumTerms(termsBefore);
       if (changed) NoteChangedByHistory(*order);
     } else {
       auto created = std::make_unique<TRoteamentoOrder>(m_Account, &report);
@@ -231,7 +231,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
                                                static_cast<std::int32_t>(m_Account.GetTodayOrders().size()) - 1);
       m_Account.Roteamento().OcoStrategies().AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
-        if (before->second != order->m_Checksum.ChecksumTerms()) NoteChangedByHistory(*order);
+        if (!order->m_Checksum.HasChecksumTerms(before->second)) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
       }
       if (m_lstReportedNotCreated.erase(order->VelmarID()) > 0) NoteChangedByHistory(*order);

@@ -121,20 +121,18 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
   } else {
     order = list[index].get();
     before = order->m_Checksum.Checksum();
-    // The thread's two texts of the terms keep their room from one report to the next. They are taken out while in
-    // use, so that a report handled within this one would make texts of its own.
-    thread_local std::string t_strTermsBefore, t_strTermsAfter;
-    std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
+    // The thread's text of the terms keeps its room from one report to the next. It is taken out while in use, so
+    // that a report handled within this one would make a text of its own.
+    thread_local std::string t_strTermsBefore;
+    std::string termsBefore = std::exchange(t_strTermsBefore, {});
     order->m_Checksum.ChecksumTermsTo(termsBefore);
     // What the order cost before the report, computed where the server gave none: the positions take the difference.
     oldBrokerage = TOrderBrokerage(*order).Brokerage();
     order->m_Events.UpdateOrder(KrovanOrder);
     m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
-    order->m_Checksum.ChecksumTermsTo(termsAfter);
-    bChanged = termsAfter != termsBefore;
+    bChanged = !order->m_Checksum.HasChecksumTerms(termsBefore);
     t_strTermsBefore = std::move(termsBefore);
-    t_strTermsAfter = std::move(termsAfter);
     word = "Update";
   }
   if (AppendLogRotOptional.Enabled()) {

@@ -136,6 +136,33 @@ struct TTermBytes {
   char* pEnd;
 };
 
+// The terms compared, in the same form, with bytes that TTermBytes wrote: they match when every term is found in its
+// place and nothing is left after the last. Once a term differs the rest are passed over.
+struct TTermMatch {
+  void Text(std::string_view text) {
+    Bytes(static_cast<std::uint64_t>(text.size()));
+    Match(text.data(), text.size());
+  }
+  template <class T>
+  void Bytes(T value) {
+    const TByteSpan bytes = RecordBytes(value);
+    Match(bytes.data(), bytes.size());
+  }
+  void Value(std::uint32_t value) { Bytes(std::uint64_t{value}); }
+  void Match(const void* data, std::size_t size) {
+    if (!bSame) return;
+    if (size > static_cast<std::size_t>(pEnd - pAt) || (size > 0 && std::memcmp(pAt, data, size) != 0)) {
+      bSame = false;
+      return;
+    }
+    pAt += size;
+  }
+  bool Whole() const { return bSame && pAt == pEnd; }
+  const char* pAt;
+  const char* pEnd;
+  bool bSame = true;
+};
+
 template <class Price>
 std::uint32_t OrderChecksum(const TRoteamentoOrder& order, Price price) {
   TTermSum sum;
@@ -174,6 +201,12 @@ void TOrderChecksum::ChecksumTermsTo(std::string& terms) const {
   TTermBytes bytes{terms.data(), terms.data() + terms.size()};
   ForEachTerm(m_Order, TAsStored{}, bytes);
   if (bytes.pAt != bytes.pEnd) throw std::length_error("The order's terms fell short of their room");
+}
+
+bool TOrderChecksum::HasChecksumTerms(std::string_view terms) const {
+  TTermMatch match{terms.data(), terms.data() + terms.size()};
+  ForEachTerm(m_Order, TAsStored{}, match);
+  return match.Whole();
 }
 
 void TOrderChecksum::RefreshChecksum() { m_nChecksum = m_CalcChecksum(m_Order); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmar {
 
@@ -25,6 +26,8 @@ class TOrderChecksum {
   std::string ChecksumTerms() const;
   // The same into `terms`, which it replaces, so that a caller that compares often can keep the room.
   void ChecksumTermsTo(std::string& terms) const;
+  // Whether `terms` are the order's terms as those two write them, found without writing them.
+  bool HasChecksumTerms(std::string_view terms) const;
   // The second argument has no effect.
   void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
   // The method of the order's account; an order without one keeps the method it has.

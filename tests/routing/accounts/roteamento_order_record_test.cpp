@@ -1,6 +1,10 @@
 // The stored order record, read at every version that account files hold, and the order checksum.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "platform/exceptions.h"
@@ -203,6 +207,39 @@ TEST_F(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWh
     TByteReader reader(bytes);
     TOrderRecord(readBack).FromStream(reader);
     EXPECT_EQ(readBack.m_Checksum.Checksum(), c_nExpected);
+  }
+}
+
+// The terms taken from an order match it while it stays as it was, and match no longer once any term changes, a text
+// by one byte or by its length, nor when they are cut short or followed by more bytes.
+TEST_F(OrderChecksum, TermsMatchTheOrderOnlyAsItWasWhenTheyWereTaken) {
+  const auto order = ReadOrder(m_Account, Version15Record());
+  const std::string terms = order->m_Checksum.ChecksumTerms();
+  EXPECT_TRUE(order->m_Checksum.HasChecksumTerms(terms));
+  EXPECT_FALSE(order->m_Checksum.HasChecksumTerms(terms.substr(0, terms.size() - 1)));
+  EXPECT_FALSE(order->m_Checksum.HasChecksumTerms(terms + '\0'));
+  EXPECT_FALSE(order->m_Checksum.HasChecksumTerms({}));
+
+  struct TCase {
+    const char* szChange;
+    std::function<void(TRoteamentoOrder&)> Change;
+  };
+  const TCase cases[] = {
+      {"a message of the same length", [](TRoteamentoOrder& o) { o.m_Details.m_strMessage = "Açãp"; }},
+      {"a shorter message", [](TRoteamentoOrder& o) { o.m_Details.m_strMessage.pop_back(); }},
+      {"a longer message", [](TRoteamentoOrder& o) { o.m_Details.m_strMessage += ' '; }},
+      {"no message", [](TRoteamentoOrder& o) { o.m_Details.m_strMessage.clear(); }},
+      {"the price's last bit", [](TRoteamentoOrder& o) { o.m_Entry.m_dPrice = std::nextafter(2.0, 3.0); }},
+      {"the side", [](TRoteamentoOrder& o) { o.m_Entry.m_Side = TOrderSide::bosSell; }},
+      {"the strategy", [](TRoteamentoOrder& o) { o.m_Entry.m_TradeStrategy = TBrokerStrategyType::stNormal; }},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.szChange);
+    const auto changed = ReadOrder(m_Account, Version15Record());
+    ASSERT_TRUE(changed->m_Checksum.HasChecksumTerms(terms));
+    test.Change(*changed);
+    EXPECT_FALSE(changed->m_Checksum.HasChecksumTerms(terms));
+    EXPECT_TRUE(changed->m_Checksum.HasChecksumTerms(changed->m_Checksum.ChecksumTerms()));
   }
 }
 
