@@ -3,7 +3,6 @@
 #include "routing/accounts/roteamento_order.h"
 
 #include <atomic>
-#include <mutex>
 #include <type_traits>
 
 #include "core/globals.h"
@@ -17,6 +16,7 @@
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "platform/locks.h"
 #include "platform/number_text.h"
 #include "routing/accounts/order_list.h"
 #include "routing/accounts/order_reports.h"
@@ -32,10 +32,9 @@ namespace {
 
 std::atomic<std::int64_t> s_nLiveOrders = 0;
 
-std::mutex& OrderDataLock() {
-  static std::mutex lock;
-  return lock;
-}
+// Held for an assignment or a copy of a text, mostly by the connector thread alone, a few times for each report: a
+// brief lock costs one atomic operation to take and one to let go.
+constinit TBriefLock s_OrderDataLock;
 
 bool IsGarbageHedgeID(std::int32_t nHedgeID) {
   return nHedgeID > TRoteamentoOrder::c_nMaxHedgeID || nHedgeID < TRoteamentoOrder::c_nMinHedgeID;
@@ -122,9 +121,9 @@ void TOrderMemory::operator delete(void* Order) noexcept {
 
 std::int64_t TRoteamentoOrder::LiveCount() { return s_nLiveOrders.load(); }
 
-void TRoteamentoOrder::LockData() { OrderDataLock().lock(); }
+void TRoteamentoOrder::LockData() { s_OrderDataLock.lock(); }
 
-void TRoteamentoOrder::UnlockData() { OrderDataLock().unlock(); }
+void TRoteamentoOrder::UnlockData() { s_OrderDataLock.unlock(); }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
   m_Details.m_dtLastQueueEvent = GetServerDateTime();
