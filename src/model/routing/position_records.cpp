@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/guarded.h"
+#include "core/log_name.h"
 #include "logging/structured_log.h"
 #include "model/routing/printable_names.h"
 
@@ -63,7 +64,8 @@ std::string TAccPosRec::Text(const TAccPosRec& position, const TFormatSettings& 
 
 // Put together in place, so that the text takes room once and its parts are copied with no call for each.
 void TAccPosRec::AppendText(const TAccPosRec& position, const TFormatSettings& settings, std::string& text) {
-  const std::string side = velmar::ToString(position.Side);
+  // The side's name as kept for the process, where each record made it anew.
+  const std::string_view side = TLogName<TOrderSide>(position.Side, &velmar::ToString).View();
   std::array<char, 24> qtd{};
   const std::string_view qtdText(qtd.data(), std::to_chars(qtd.data(), qtd.data() + qtd.size(), position.nQtd).ptr);
   const std::string price = FloatToStrF(position.dAvgPrice, TFloatFormat::ffFixed, 18, 2, settings);
