@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -22,17 +23,32 @@ int ClassOf(std::size_t nSize) {
   return nSize <= (std::size_t{1} << c_nSmallestBits) ? 0 : std::bit_width(nSize - 1) - c_nSmallestBits;
 }
 
-TMemoryPool& PoolOf(int nClass) {
-  // Never destroyed: a client thread may free the bytes of a last delivery while a host that did not finalise exits.
-  static const std::array<TMemoryPool*, c_nClasses> pools = [] {
-    std::array<TMemoryPool*, c_nClasses> made{};
+using TPools = std::array<TMemoryPool*, c_nClasses>;
+
+// Made on first use and never destroyed: a client thread may free the bytes of a last delivery while a host that did
+// not finalise exits.
+[[gnu::noinline]] const TPools& MadePools() {
+  static const TPools pools = [] {
+    TPools made{};
     for (int k = 0; k < c_nClasses; ++k) {
       const std::size_t size = std::size_t{1} << (c_nSmallestBits + k);
       made[k] = new TMemoryPool(size, std::max(c_nLeastBlockPieces, c_nBlockBytes / size));
     }
     return made;
   }();
-  return *pools[nClass];
+  return pools;
+}
+
+// Set once the pools are made, so that a call looks at one word rather than saving the registers of their making.
+constinit std::atomic<const TPools*> g_pPools = nullptr;
+
+TMemoryPool& PoolOf(int nClass) {
+  const TPools* pools = g_pPools.load(std::memory_order_acquire);
+  if (!pools) [[unlikely]] {
+    pools = &MadePools();
+    g_pPools.store(pools, std::memory_order_release);
+  }
+  return *(*pools)[nClass];
 }
 
 }  // namespace
