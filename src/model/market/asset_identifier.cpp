@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "core/enum_texts.h"
+#include "model/market/asset_log_name.h"
 #include "platform/exceptions.h"
 #include "platform/hashes.h"
 #include "platform/number_text.h"
@@ -150,6 +151,18 @@ std::string TAssetIdentifier::ToString() const {
   std::memcpy(name.data(), strTicker.data(), strTicker.size());
   std::memcpy(name.data() + strTicker.size(), tail.data(), nTail);
   return std::string(name.data(), strTicker.size() + nTail);
+}
+
+std::string_view TickerShown(const TAssetIdentifier& asset, std::string& cut) {
+  if (asset.strTicker.size() <= MaxTickerLength) return asset.strTicker;
+  cut = LimitedTicker(asset.strTicker);
+  return cut;
+}
+
+std::string TAssetNameTail::Text() const {
+  if (!TAssetIdentifier{{}, m_nBolsa, m_Feed}.UsesExchange()) return {};
+  std::array<char, c_nMaxNameTail> tail;
+  return std::string(tail.data(), PutNameTail(tail.data(), m_nBolsa, m_Feed));
 }
 
 std::string TAssetIdentifier::ToNiceName() const { return strTicker + ' ' + BolsaToStr(nBolsa); }

@@ -14,6 +14,7 @@
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
+#include "model/market/asset_log_name.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/routing_feed.h"
 #include "model/routing/krovan_order_requests.h"
@@ -180,16 +181,18 @@ void TBrokerOrderRequests::LogNewOrder(const SendOrderRec& request, const Krovan
   const bool bHasStrategy = request.ClientDefinition.has_value();
   // A financial market order's price is an amount of money, not a price of the asset.
   const bool bShortest = request.TipoOrdem == TOrderType::botMarket && request.bIsFinancial;
+  std::string cutTicker;
   AppendLogRoteamento(
       "TCorretora.SendOrder : Corretora={} BrokerID={} AgentID={} Conta={} SubAccID={} WalletID={} HedgeId={} "
-      "ClOrdID= MessageID={} VelmarID={} Origem={} Ticker={} Preco={} Qtd={} {} MaxFloor={} Validade={} "
+      "ClOrdID= MessageID={} VelmarID={} Origem={} Ticker={}{} Preco={} Qtd={} {} MaxFloor={} Validade={} "
       "DataValidade={} Tipo={} Lado={} StopPrice={} IsDayTrade={} StrategyType={} IsFinancial={} ScheduleDate={} "
       "IsTmpOCOStrategyNil={} HasStrategy={} CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} "
       "HasOCOSupport={}\r{}",
       m_Corretora.Nome(), m_Corretora.CorretoraID(), m_Corretora.AgentID(), record.strAccountID, record.strSubAccountID,
       record.nWalletID, record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginLogName(record.ostOrigin),
-      record.AssetID.ToString(), bShortest ? TLogNumber(record.dPrice) : LoggedPrice(record.dPrice, nDigits),
-      record.nQtd, TLogName(record.Side, ToString), record.nMaxFloor, TLogName(record.Validade, ValidityToString),
+      TickerShown(record.AssetID, cutTicker), TAssetNameTail(record.AssetID),
+      bShortest ? TLogNumber(record.dPrice) : LoggedPrice(record.dPrice, nDigits), record.nQtd,
+      TLogName(record.Side, ToString), record.nMaxFloor, TLogName(record.Validade, ValidityToString),
       TLogDateTime(record.dtValidityDate), TLogName(record.TipoOrdem, ToString), TLogName(record.Side, ToString),
       LoggedPrice(record.dStopPrice, nDigits), BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
       TLogName(record.TradeStrategy, TradeStrategyToString), BoolToLogText(record.bIsFinancial),

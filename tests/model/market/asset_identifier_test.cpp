@@ -1,7 +1,9 @@
 #include "model/market/asset_identifier.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "model/market/asset_log_name.h"
 #include "model/market/asset_types.h"
 #include "model/market/cripto_coins.h"
 #include "model/market/test_tickers.h"
@@ -12,21 +14,29 @@ namespace {
 
 using enum TFeedType;
 
+// The name, made at once, and the same text as a log line's writer makes it from the ticker and what follows it.
+void ExpectNamed(const TAssetIdentifier& asset, const std::string& text) {
+  EXPECT_EQ(asset.ToString(), text);
+  std::string cut;
+  EXPECT_EQ(std::string(TickerShown(asset, cut)) + fmt::format("{}", TAssetNameTail(asset)), text);
+}
+
 TEST(AssetIdentifier, NamesAnAssetByTickerExchangeAndFeed) {
   const std::pair<TAssetIdentifier, std::string> cases[] = {
       {{"PETR4", 'B'}, "PETR4_B_0"},      {{"PETR4", 'B', ftReplay}, "PETR4_B_1"}, {{"PETR4", 0}, "PETR4"},
       {{"PETR4", '\\'}, "PETR4_92_0"},    {{"PETR4", 'B', ftUnknown}, "PETR4"},    {{"X", 255}, "X_255_0"},
       {TAssetIdentifier::Clear(), "_ _0"}};
-  for (const auto& [asset, text] : cases) EXPECT_EQ(asset.ToString(), text);
+  for (const auto& [asset, text] : cases) ExpectNamed(asset, text);
 
-  EXPECT_EQ(TAssetIdentifier(std::string(300, 'A')).ToString(), std::string(300, 'A'));
-  EXPECT_EQ(TAssetIdentifier(std::string(301, 'A'), 'B').ToString(), std::string(290, 'A') + "_B_0");
+  ExpectNamed(TAssetIdentifier(std::string(300, 'A')), std::string(300, 'A'));
+  ExpectNamed(TAssetIdentifier(std::string(301, 'A'), 'B'), std::string(290, 'A') + "_B_0");
+  ExpectNamed(TAssetIdentifier(std::string(301, 'A')), std::string(290, 'A'));
   // The longest ticker kept whole, one of more bytes than that but no more characters, and the widest tail.
-  EXPECT_EQ(TAssetIdentifier(std::string(300, 'A'), 'B').ToString(), std::string(300, 'A') + "_B_0");
+  ExpectNamed(TAssetIdentifier(std::string(300, 'A'), 'B'), std::string(300, 'A') + "_B_0");
   std::string accented;
   for (int n = 0; n < 200; ++n) accented += "\xc3\xa9";  // two bytes, one character
-  EXPECT_EQ(TAssetIdentifier(accented, 'F', ftReplay).ToString(), accented + "_F_1");
-  EXPECT_EQ(TAssetIdentifier("X", 200, ftBTC).ToString(), "X_200_2");
+  ExpectNamed(TAssetIdentifier(accented, 'F', ftReplay), accented + "_F_1");
+  ExpectNamed(TAssetIdentifier("X", 200, ftBTC), "X_200_2");
 }
 
 TEST(AssetIdentifier, ParsesStoredNames) {
