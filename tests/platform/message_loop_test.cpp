@@ -703,8 +703,9 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 
   anExport(true);
   EXPECT_EQ(here.PendingCount(), 2U) << "No loop awaits the answer";
-  EXPECT_THAT(received(), ElementsAre(6, 5));
+  // At once, so that answers that came late in the tests before this one no longer count.
   AnswerArrived();
+  EXPECT_THAT(received(), ElementsAre(6, 5));
 
   const TLoopThread awaiting;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
