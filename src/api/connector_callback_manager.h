@@ -264,6 +264,8 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void ProcessQuoteQueue();
   // The registers of a live series that the host wants now; null when it does not.
   const TLiveTarget* FindLiveTarget(const TDataSerieIdentifier& a_DataSerieID);
+  // Looks the series' registers up into m_LastLive; false when the host has none.
+  bool FindLiveTargetAnew(const TDataSerieIdentifier& a_DataSerieID);
   void ProcessQuoteHistoryQueue();
   void ProcessProgressQueue();
   void ProcessOfferBookQueue();

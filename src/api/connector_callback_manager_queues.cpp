@@ -138,22 +138,27 @@ void TConnectorCallbackManager::ProcessQuoteQueue() {
 
 const TConnectorCallbackManager::TLiveTarget* TConnectorCallbackManager::FindLiveTarget(
     const TDataSerieIdentifier& a_DataSerieID) {
-  TLiveTarget& last = m_LastLive;
+  const TLiveTarget& last = m_LastLive;
   const bool current = last.Asset && last.nAssetChanges == m_dctAssets.Changes() &&
                        last.nSerieChanges == last.Asset->m_DataSeries.Changes() && last.SerieID == a_DataSerieID;
-  if (!current) {
-    // The asset is looked up once, and its series in it.
-    auto asset = FindAsset(a_DataSerieID.AssetID);
-    if (!asset) return nullptr;
-    const auto* serie = asset->m_DataSeries.Find(a_DataSerieID);
-    if (!serie) return nullptr;
-    last.SerieID = a_DataSerieID;
-    last.Serie = *serie;
-    last.nAssetChanges = m_dctAssets.Changes();
-    last.nSerieChanges = asset->m_DataSeries.Changes();
-    last.Asset = std::move(asset);
-  }
+  if (!current && !FindLiveTargetAnew(a_DataSerieID)) return nullptr;
   return IsSubscriptionActive(last.Serie->m_State) ? &last : nullptr;
+}
+
+// Out of line, so that an item of the series found last saves no registers for the look-ups.
+[[gnu::noinline]] bool TConnectorCallbackManager::FindLiveTargetAnew(const TDataSerieIdentifier& a_DataSerieID) {
+  // The asset is looked up once, and its series in it.
+  auto asset = FindAsset(a_DataSerieID.AssetID);
+  if (!asset) return false;
+  const auto* serie = asset->m_DataSeries.Find(a_DataSerieID);
+  if (!serie) return false;
+  TLiveTarget& last = m_LastLive;
+  last.SerieID = a_DataSerieID;
+  last.Serie = *serie;
+  last.nAssetChanges = m_dctAssets.Changes();
+  last.nSerieChanges = asset->m_DataSeries.Changes();
+  last.Asset = std::move(asset);
+  return true;
 }
 
 // History goes to the host whatever it has subscribed: it asked for it.
