@@ -126,7 +126,7 @@ TPlayerTradeManager::TPlayerTradeManager()
     : m_Window(
           g_PlayerTradeManagerHandle, [this](TMessage& message) { ProcessMessage(message); },
           [this](TMessageID id) {
-            if (id == WM_PLAYER_NEW) m_nFollowing.fetch_add(1);
+            if (id == WM_PLAYER_NEW) CountFollowing(1);
           }),
       m_mhNewPlayerTrade(m_Window.Handle(), WM_PLAYER_TRADE),
       m_mhNewPlayerTradeCancel(m_Window.Handle(), WM_PLAYER_CANCEL_TRADE) {}
@@ -139,15 +139,13 @@ void TPlayerTradeManager::AddPlayerTradeCancel(const TPlayerTradeCancel& cancel)
   m_mhNewPlayerTradeCancel.Send(cancel);
 }
 
-bool TPlayerTradeManager::FollowsAgents() const { return m_nFollowing.load() > 0; }
-
 TPlayerTradeSerie* TPlayerTradeManager::GetPlayerTrade(std::int32_t nAgent, std::uint8_t nBolsa, bool bCreate) {
   for (const auto& serie : m_lstPlayerSeries) {
     if (serie->SameFilter(nAgent, nBolsa)) return serie.get();
   }
   if (!bCreate) return nullptr;
   TPlayerTradeSerie& serie = *m_lstPlayerSeries.emplace_back(std::make_unique<TPlayerTradeSerie>(nAgent, nBolsa));
-  m_nFollowing.fetch_add(1);
+  CountFollowing(1);
   if (const TPlayerTradeReceiver* receiver = g_PlayerTradeReceiver) {
     SafePostMessage(receiver->Handle(), WM_PLAYER_SUBSCRIBE, TPlayerSerieIdentifier{nAgent, nBolsa});
   }
@@ -260,7 +258,7 @@ void TPlayerTradeManager::ProcessNewPlayer(TMessage& message) {
     const auto id = message.Get<TPlayerSerieIdentifier>();
     GetPlayerTrade(id.nAgent, id.nBolsa, true);
     // The series, if new, counts already: the count never falls to zero between the request and its series.
-    m_nFollowing.fetch_sub(1);
+    CountFollowing(-1);
   });
 }
 
@@ -270,7 +268,7 @@ void TPlayerTradeManager::ProcessRemovePlayer(TMessage& message) {
     for (auto it = m_lstPlayerSeries.rbegin(); it != m_lstPlayerSeries.rend(); ++it) {
       if (!(*it)->SameFilter(id.nAgent, id.nBolsa)) continue;
       m_lstPlayerSeries.erase(std::next(it).base());
-      m_nFollowing.fetch_sub(1);
+      CountFollowing(-1);
       if (IMarketDataFeed* hub = g_MarketDataFeed) hub->UnsubscribePlayer(id.nBolsa, id.nAgent);
       break;
     }

@@ -88,7 +88,6 @@ class TPlayerTradeManager final : public IPlayerTradeManager {
   // On the market-data client threads.
   void AddNewPlayerTrade(TPlayerTrade trade) override;
   void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) override;
-  bool FollowsAgents() const override;
 
   TWindowHandle Handle() const { return m_Window.Handle(); }
   // The first series of the agent and exchange; a new one, which asks the connector thread to subscribe the agent,
@@ -106,10 +105,9 @@ class TPlayerTradeManager final : public IPlayerTradeManager {
   // The trades of the agent that the calculation side already holds, in today's trade series of its exchange.
   void AddHeldTrades(TPlayerTradeSerie& serie, std::uint8_t nBolsa);
 
-  // The series, and the follow requests that the window has accepted and not yet handled. The window counts a request
-  // under its queue's lock as it accepts it, before the request is queued: a client that reads zero made its read
-  // before the request was posted. Before the window, which counts from its construction on.
-  std::atomic<std::int32_t> m_nFollowing = 0;
+  // The interface counts the series, and the follow requests that the window has accepted and not yet handled. The
+  // window counts a request under its queue's lock as it accepts it, before the request is queued: a client that reads
+  // zero made its read before the request was posted. The count, a part of the base, is made before the window.
   // Before the queues, so that they have somewhere to post to.
   TPublishedWindow m_Window;
   TMessageQueueHandler<TPlayerTrade> m_mhNewPlayerTrade;

@@ -75,7 +75,11 @@ struct TBookToDataManager {
 // Stands in for the host's queues and the calculation side.
 class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TIdleDataManager, TIdleCalcDaemon {
  public:
-  TRecorder() { g_ConnectorSender = this; }
+  // Follows agents until told otherwise.
+  TRecorder() {
+    CountFollowing(1);
+    g_ConnectorSender = this;
+  }
   ~TRecorder() override { g_ConnectorSender = nullptr; }
 
   // The records of one type so far, which are then forgotten.
@@ -106,7 +110,9 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   }
 
   // Whether the agents' trade manager says that it follows an agent.
-  void SetFollowsAgents(bool follows) { m_bFollowsAgents = follows; }
+  void SetFollowsAgents(bool follows) {
+    if (follows != FollowsAgents()) CountFollowing(follows ? 1 : -1);
+  }
 
   // From now on, handing over a tiny book takes this long on the library's clock.
   void SetTinyBookTime(std::chrono::nanoseconds duration) { m_nTinyBookNanos = duration.count(); }
@@ -142,7 +148,6 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   IPlayerTradeManager* GetPlayerTradeManager() override { return this; }
   void AddNewPlayerTrade(TPlayerTrade trade) override { Keep(std::move(trade)); }
   void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) override { Keep(cancel); }
-  bool FollowsAgents() const override { return m_bFollowsAgents; }
   void StartDataRequest(BrivantoServiceType service, TServerExchanges, bool) override { Keep(service); }
   void CreateSerieLocally(const TDataSerieIdentifier& serie) override { Keep(TBuiltLocally{serie}); }
 
@@ -186,7 +191,6 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   std::vector<std::any> m_lstRecords;
   std::vector<std::size_t> m_lstHandOvers;
   std::atomic<std::int64_t> m_nTinyBookNanos = 0;
-  std::atomic<bool> m_bFollowsAgents = true;
 };
 
 // Publishes a window that keeps what is posted to it.

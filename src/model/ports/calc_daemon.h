@@ -20,11 +20,17 @@ class IPlayerTradeManager {
   virtual void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) = 0;
   // Whether a series follows an agent, or a request to follow one has been posted and not yet handled. A market-data
   // client asks it before it makes a live trade's record: while it is false no series could take the trade, since a
-  // follow request posted after the answer also reaches the manager after the trade would have.
-  virtual bool FollowsAgents() const = 0;
+  // follow request posted after the answer also reaches the manager after the trade would have. Not virtual, since
+  // every live trade asks it: the implementation keeps the count here.
+  bool FollowsAgents() const { return m_nFollowing.load() > 0; }
 
  protected:
   ~IPlayerTradeManager() = default;
+  // A series or an accepted follow request more, or less.
+  void CountFollowing(std::int32_t change) { m_nFollowing.fetch_add(change); }
+
+ private:
+  std::atomic<std::int32_t> m_nFollowing = 0;
 };
 
 // TCalcDaemon implements it.
