@@ -29,8 +29,7 @@ constexpr std::size_t CutTickerLength = 290;
 
 constexpr bool IsPrintable(std::uint8_t code) { return code >= 32 && code <= 126; }
 
-// What follows the ticker in a name: "_", the exchange as BolsaToStr writes it, "_" and the feed's number.
-constexpr std::size_t c_nMaxNameTail = 8;
+}  // namespace
 
 std::size_t PutNameTail(char* tail, std::uint8_t nBolsa, TFeedType feed) {
   char* at = tail;
@@ -44,6 +43,8 @@ std::size_t PutNameTail(char* tail, std::uint8_t nBolsa, TFeedType feed) {
   at = std::to_chars(at, at + 3, Ord(feed)).ptr;
   return static_cast<std::size_t>(at - tail);
 }
+
+namespace {
 
 std::string LimitedTicker(const std::string& ticker) {
   const bool tooLong = ticker.size() > MaxTickerLength && Utf16Length(ticker) > MaxTickerLength;

@@ -29,6 +29,11 @@ constexpr std::uint8_t BolsaToRoutingBolsa(std::uint8_t nBolsa) {
   return RoutingRBolsas.Contains(nBolsa) ? 'R' : nBolsa;
 }
 
+// What follows the ticker in the name of an asset that uses its exchange: "_", the exchange as BolsaToStr writes it,
+// "_" and the feed's number. `tail` holds c_nMaxNameTail bytes; gives how many it wrote.
+inline constexpr std::size_t c_nMaxNameTail = 8;
+std::size_t PutNameTail(char* tail, std::uint8_t nBolsa, TFeedType feed);
+
 struct TAssetIdentifier {
   std::string strTicker;    // case-sensitive, as the exchange spells it
   std::uint8_t nBolsa = 0;  // 0: no exchange given

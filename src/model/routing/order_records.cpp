@@ -1,6 +1,7 @@
 #include "model/routing/order_records.h"
 
 #include "logging/structured_log.h"
+#include "model/market/asset_log_name.h"
 #include "model/routing/printable_names.h"
 
 namespace velmar {
@@ -54,7 +55,7 @@ void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, std:
           "HedgeID=%d EventID=%d CallID=%d CrossID=%s TaskID=%d ExecType=%d "
           "TradeStrategy=%d StrategyID=%d StopPrice=%f StopLossPrice=%f LossPrice=%f "
           "StopGainPrice=%f GainPrice=%f BrokerRejectReason=%d",
-          {order.nBrokerID, order.strAccountID, order.strSubAccountID, order.nWalletID, order.AssetID.ToString(),
+          {order.nBrokerID, order.strAccountID, order.strSubAccountID, order.nWalletID, LogAssetName(order.AssetID),
            order.lstTrade.size(), order.strClOrdID, order.strOrderID, order.strSecondaryOrderID,
            LogEnum(order.Status), LogEnum<OrderOriginToString>(order.ostOrigin),
            LogEnum<OrderOriginToString>(order.ostFirstOrigin),

@@ -8,6 +8,7 @@
 #include "core/guarded.h"
 #include "core/log_name.h"
 #include "logging/structured_log.h"
+#include "model/market/asset_log_name.h"
 #include "model/routing/printable_names.h"
 
 namespace velmar {
@@ -95,7 +96,7 @@ void AccountOpenPositionRec::AppendTo(TFmtTarget target, std::string_view headin
           "Date=%s SellOpenQtd=%d BuyOpenQtd=%d IsCollateral=%d HedgeID=%d LastEventID=%d "
           "sqsQtdStatus=%d HasYeasterdayCons=%d apIntraday=%s apConsolidated=%s "
           "apYeasterdayCons=%s BorrowQtd=%d",
-          {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
+          {nBrokerID, strAccountID, strSubAccountID, nWalletID, LogAssetName(AssetID), LogEnum(tpPriceStatus),
            RoutingLogDateArg(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
            Ord(sqsQtdStatus), +bHasYeasterdayCons, LogValue<&TAccPosRec::AppendText>(apIntraday),
            LogValue<&TAccPosRec::AppendText>(apConsolidated), LogValue<&TAccPosRec::AppendText>(apYeasterdayCons), nBorrowQtd});
@@ -117,7 +118,7 @@ void AccountTotalPositionRec::AppendTo(TFmtTarget target, std::string_view headi
         "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s LastTrade=%s "
         "SwingQtdStatus=%d ConsolidatedBuyQtd=%d ConsolidatedSellQtd=%d ConsolidatedBuyAvgPrice=%f "
         "ConsolidatedSellAvgPrice=%f HedgeID=%d curTodayServerBrokerage=%f TotalBuyAvgPrice=%f TotalSellAvgPrice=%f",
-        {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
+        {nBrokerID, strAccountID, strSubAccountID, nWalletID, LogAssetName(AssetID), LogEnum(tpPriceStatus),
          RoutingLogDateArg(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
          dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice});
   });
@@ -128,8 +129,8 @@ TFmtBlock PositionTradeRec::ToFmtBlock() const {
   return {
       "ClOrdID=%s AccountID=%s WalletID=%d AssetID=%s Date=%s Side=%s Qtd=%d Price=%f Pos=%d IsTransfer=%d "
       "Comission=%f",
-      {strClOrdID, strAccID, nWalletID, AssetID.ToString(), RoutingLogDate(dtDate), ToString(Side), nQtd, dPrice, nPos,
-       +bIsTransfer, dCommissionValue}};
+      {strClOrdID, strAccID, nWalletID, LogAssetName(AssetID), RoutingLogDate(dtDate), ToString(Side), nQtd, dPrice,
+       nPos, +bIsTransfer, dCommissionValue}};
 }
 
 }  // namespace velmar
