@@ -68,19 +68,33 @@ const std::string& RememberedDateText(TDateTime value, const void* way, const TF
     const TFormatSettings* pSettings = nullptr;
     std::string strText;
   };
-  thread_local std::array<TKnownText, 8> t_Known;
-  thread_local std::size_t t_nNextKnown = 0;
+  // One of the thread's storage, which each variable of its own was looked up in apart.
+  struct TKnownTexts {
+    std::array<TKnownText, 8> arTexts;
+    std::size_t nNext = 0;
+    std::size_t nLastFound = 0;  // where a line's next date is most often found again
+  };
+  thread_local TKnownTexts t_Known;
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (const TKnownText& known : t_Known) {
-    if (known.pWay == way && known.nValueBits == bits && known.pSettings == &settings) return known.strText;
+  const auto isOf = [&](const TKnownText& known) {
+    return known.pWay == way && known.nValueBits == bits && known.pSettings == &settings;
+  };
+  if (const TKnownText& last = t_Known.arTexts[t_Known.nLastFound]; isOf(last)) return last.strText;
+  for (std::size_t i = 0; i < t_Known.arTexts.size(); ++i) {
+    if (isOf(t_Known.arTexts[i])) {
+      t_Known.nLastFound = i;
+      return t_Known.arTexts[i].strText;
+    }
   }
-  TKnownText& known = t_Known[t_nNextKnown];
+  const std::size_t place = t_Known.nNext;
+  TKnownText& known = t_Known.arTexts[place];
   known.pWay = nullptr;  // until its text is made
   known.strText = make(value, way, settings);
   known.nValueBits = bits;
   known.pSettings = &settings;
   known.pWay = way;
-  t_nNextKnown = (t_nNextKnown + 1) % t_Known.size();
+  t_Known.nLastFound = place;
+  t_Known.nNext = (place + 1) % t_Known.arTexts.size();
   return known.strText;
 }
 
