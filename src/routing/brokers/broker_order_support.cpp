@@ -27,6 +27,18 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
+// A price that the tick grid moved, as a warning to the developers and a line. Out of the way of the prices that stay:
+// most do, and the order's price is checked among five others that it mostly has not.
+[[gnu::cold, gnu::noinline]] void ReportChangedPrice(const TAsset& Asset, double dPrice, double dRounded) {
+  const std::string oldText = FloatToStr(dPrice);
+  const std::string newText = FloatToStr(dRounded);
+  SendStatistic(c_stChangePriceOrder, "Change Price Order", oldText + " to " + newText, Asset.AssetID().ToString());
+  AppendLogRoteamento(
+      "TCorretora.CheckAndChangePriceOrder : ERRO : Change Price Order : AssetID={} Price={} NewPrice={} "
+      "MinOrderIncrement={}",
+      Asset.AssetID().ToString(), oldText, newText, FloatToStr(Asset.MinOrderIncrement()));
+}
+
 }  // namespace
 
 // Identifiers.
@@ -62,13 +74,7 @@ void TBrokerOrderSupport::CheckAndChangePriceOrder(double& dPrice, const TAsset*
   if (!IsValidOrderPrice(*bAllowsNegativePrice, false, dPrice)) return;
   const double rounded = PriceToSendOrder(Asset->FloatDigits(), dPrice, Asset->MinOrderIncrement());
   if (rounded == dPrice) return;
-  const std::string oldText = FloatToStr(dPrice);
-  const std::string newText = FloatToStr(rounded);
-  SendStatistic(c_stChangePriceOrder, "Change Price Order", oldText + " to " + newText, Asset->AssetID().ToString());
-  AppendLogRoteamento(
-      "TCorretora.CheckAndChangePriceOrder : ERRO : Change Price Order : AssetID={} Price={} NewPrice={} "
-      "MinOrderIncrement={}",
-      Asset->AssetID().ToString(), oldText, newText, FloatToStr(Asset->MinOrderIncrement()));
+  ReportChangedPrice(*Asset, dPrice, rounded);
   dPrice = rounded;
 }
 

@@ -287,13 +287,6 @@ double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID)
 
 double GetNoPriceValue(bool bAllowsNegativePrice) { return bAllowsNegativePrice ? c_dNegativeNoPrice : -1; }
 
-bool IsSendablePrice(double dPrice) {
-  // Ten thousand times 922,337,203,685,477.5, the last double below 2^63 / 10,000, is below 2^63; ten thousand times
-  // the next double, 922,337,203,685,477.625, is above it. Neither infinity nor NaN passes the comparison.
-  constexpr double c_dFirstUnsendable = 922'337'203'685'477.625;
-  return std::fabs(dPrice) < c_dFirstUnsendable;
-}
-
 bool AreSendablePrices(std::initializer_list<double> prices) {
   return std::ranges::all_of(prices, [](double price) { return IsSendablePrice(price); });
 }

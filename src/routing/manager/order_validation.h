@@ -7,6 +7,7 @@
 // look at the asset as a whole and at the account that sends it are declared in order_asset_validation.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,8 +43,14 @@ bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID,
 // The same for an asset whose AllowsNegativePrice is known: an order's prices ask it once.
 bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice);
 // A number that can go out as a price: finite, with its ten-thousandths within an Int64, the unit in which prices are
-// rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order.
-bool IsSendablePrice(double dPrice);
+// rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order. Ten
+// thousand times 922,337,203,685,477.5, the last double below 2^63 / 10,000, is below 2^63; ten thousand times the
+// next double, 922,337,203,685,477.625, is above it. Neither infinity nor NaN passes the comparison. In line: an
+// order's prices ask it a dozen times.
+inline bool IsSendablePrice(double dPrice) {
+  constexpr double c_dFirstUnsendable = 922'337'203'685'477.625;
+  return std::fabs(dPrice) < c_dFirstUnsendable;
+}
 // Whether every price and stop of an order, and every delta of its strategy's legs, can go out.
 bool AreSendablePrices(std::initializer_list<double> prices);
 // Whether every delta of a strategy's legs, from which their prices are worked out, can go out.
