@@ -247,18 +247,6 @@ bool TZephelClientRTProcessor::LogsDailyValues(const TZephelProtocolAsset& asset
   return !IsOneOf(asset.AssetTranslateID().strTicker, "DJI", "IBOV");
 }
 
-void TZephelClientRTProcessor::CountMessage(TMarketCounts& counts, const TAssetMarket& market) {
-  if (market.bIsBMF) {
-    ++counts.nBMF;
-  } else if (market.bIsBovespa) {
-    ++counts.nBovespa;
-  } else if (market.bIsCripto) {
-    ++counts.nCripto;
-  } else if (market.bIsMarlow) {
-    ++counts.nMarlow;
-  }
-}
-
 std::int64_t TZephelClientRTProcessor::SampleArrivalTime(std::uint32_t oneIn) {
   return m_Sampler() % oneIn == 0 ? GetNanoTickCount() : 0;
 }

@@ -156,7 +156,18 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ProcessProtocolDescriptor(TByteSpan frame);
   TAssetMarket MarketOf(std::uint8_t nExchange) const;
   void SupersedeReplayAsset(const TZephelProtocolAsset& newer);
-  static void CountMessage(TMarketCounts& counts, const TAssetMarket& market);
+  // In line: every trade and bar is counted.
+  static void CountMessage(TMarketCounts& counts, const TAssetMarket& market) {
+    if (market.bIsBMF) {
+      ++counts.nBMF;
+    } else if (market.bIsBovespa) {
+      ++counts.nBovespa;
+    } else if (market.bIsCripto) {
+      ++counts.nCripto;
+    } else if (market.bIsMarlow) {
+      ++counts.nMarlow;
+    }
+  }
   // The time for the latency statistics, or 0: only one message in `oneIn` pays for reading the clock.
   std::int64_t SampleArrivalTime(std::uint32_t oneIn);
   // How far a date is from the clock that the asset's data follows, in milliseconds. A live asset's delay is in line:
