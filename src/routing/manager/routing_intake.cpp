@@ -16,6 +16,7 @@
 #include "core/safe_post.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
+#include "model/market/asset_log_name.h"
 #include "model/routing/algo_requests.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/copy_strategy_records.h"
@@ -317,10 +318,11 @@ void TRoutingIntake::SafeAddOpenPosition(AccountOpenPositionRec&& position) {
 }
 
 void TRoutingIntake::SafeAddDailyPosition(AccountTotalPositionRec&& position) {
+  std::string cut;
   AppendLogRotOptional(
-      "TRoteamentoManager.SafeAddDailyPosition : BrokerID={} Conta={} SubConta={} Ticker={} BuyQtd={} SellQtd={}",
-      position.nBrokerID, position.strAccountID, position.strSubAccountID, position.AssetID.ToString(),
-      position.nConsolBuyQtd, position.nConsolSellQtd);
+      "TRoteamentoManager.SafeAddDailyPosition : BrokerID={} Conta={} SubConta={} Ticker={}{} BuyQtd={} SellQtd={}",
+      position.nBrokerID, position.strAccountID, position.strSubAccountID, TickerShown(position.AssetID, cut),
+      TAssetNameTail(position.AssetID), position.nConsolBuyQtd, position.nConsolSellQtd);
   m_Manager.HandOver().m_mhDailyPosition.Send(std::move(position));
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/order_send_gate.h"
+#include "model/market/asset_log_name.h"
 #include "model/routing/treasury_records.h"
 #include "platform/text.h"
 #include "routing/protocol/decoder_support.h"
@@ -44,11 +45,13 @@ void TKrovanOrderEntry::KrovanNewOrder(const KrovanNewOrderRec& order) {
     TSendOutcome outcome = m_Processor.TrySendRequest(BuildNewOrderPacket, order,
                                                       m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID));
     if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    const TAssetIdentifier server = ServerAssetID(order.AssetID);
+    std::string cut;
     AppendLogRoteamento(
-        "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={} "
+        "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}{} "
         "CallID={}",
         order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-        ServerAssetID(order.AssetID).ToString(), order.nCallID);
+        TickerShown(server, cut), TAssetNameTail(server), order.nCallID);
   });
 }
 
@@ -109,10 +112,12 @@ void TKrovanOrderEntry::KrovanOrderChange(const KrovanNewOrderRec& order) {
   TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(
       BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID));
   if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "ModificationSentToKrovanProxy")) return;
+  const TAssetIdentifier server = ServerAssetID(order.AssetID);
+  std::string cut;
   AppendLogRoteamento(
-      "TKrovanClientProcessor.KrovanOrderChange : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}",
+      "TKrovanClientProcessor.KrovanOrderChange : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}{}",
       order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      ServerAssetID(order.AssetID).ToString());
+      TickerShown(server, cut), TAssetNameTail(server));
 }
 
 void TKrovanOrderEntry::KrovanPositionStrategy(const StrategyPositionRec& request, TOrderValidity validity) {
