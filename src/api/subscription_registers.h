@@ -16,8 +16,8 @@ class TAsset;
 struct TDLLSerieRegister {
   explicit TDLLSerieRegister(TDataSerieIdentifier a_DataSerieID) : m_DataSerieID(std::move(a_DataSerieID)) {}
 
-  // An empty item forgets the last one.
-  void SetLastQuote(TSerieItem a_LastQuote) { m_LastQuote = std::move(a_LastQuote); }
+  // An empty item forgets the last one. Taken by reference, so that each live item is moved once, into its place.
+  void SetLastQuote(TSerieItem&& a_LastQuote) { m_LastQuote = std::move(a_LastQuote); }
 
   const TDataSerieIdentifier m_DataSerieID;
   TSerieItem m_LastQuote;  // the last one delivered; empty until the first
