@@ -16,8 +16,6 @@ constexpr std::int32_t c_nDailyLogResetAbove = 5;
 
 }  // namespace
 
-// The sampler's fixed seed keeps runs alike; which messages are timed needs no secret.
-// NOLINTNEXTLINE(cert-msc51-cpp)
 TZephelClientRTProcessor::TZephelClientRTProcessor(TZephelClient& parent, BrivantoServiceType service)
     : TZephelClientProcessor(parent, service) {}
 
@@ -245,10 +243,6 @@ void TZephelClientRTProcessor::ResetAssetDailyLog(const TAssetIdentifier& asset)
 
 bool TZephelClientRTProcessor::LogsDailyValues(const TZephelProtocolAsset& asset) {
   return !IsOneOf(asset.AssetTranslateID().strTicker, "DJI", "IBOV");
-}
-
-std::int64_t TZephelClientRTProcessor::SampleArrivalTime(std::uint32_t oneIn) {
-  return m_Sampler() % oneIn == 0 ? GetNanoTickCount() : 0;
 }
 
 TDateTime TZephelClientRTProcessor::ReplayClock() const {

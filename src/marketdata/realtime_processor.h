@@ -31,13 +31,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/globals.h"
 #include "logging/silent_error.h"
+#include "marketdata/arrival_sampler.h"
 #include "marketdata/protocol_asset.h"
 #include "marketdata/zephel_processor.h"
 #include "model/market/iv_rank.h"
@@ -169,7 +169,7 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
     }
   }
   // The time for the latency statistics, or 0: only one message in `oneIn` pays for reading the clock.
-  std::int64_t SampleArrivalTime(std::uint32_t oneIn);
+  std::int64_t SampleArrivalTime(std::uint32_t oneIn) { return m_Sampler.Draw(oneIn) ? GetNanoTickCount() : 0; }
   // How far a date is from the clock that the asset's data follows, in milliseconds. A live asset's delay is in line:
   // it is taken twice a trade, for the trade and for its daily bar, which most often bear the same date.
   std::int64_t DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const {
@@ -321,7 +321,7 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   } m_LastAsset;
   bool m_bCorrupted = false;  // a trade was invalid: none is trusted until the next connection
   ReplayClockRec m_ReplayClock;
-  std::minstd_rand m_Sampler;
+  TArrivalSampler m_Sampler;
 
   std::vector<TAdjustmentRec> m_lstReceivingAdjusts;
   std::vector<std::uint8_t> m_arHasAgentSummary;
