@@ -544,9 +544,11 @@ bool HandsUnhurried(const TMessageEndPosts& posts) {
   return AnswerAwaitedUntil() > std::chrono::steady_clock::now();
 }
 
-// How long a sleep may last that ends at `deadline` (GetNanoTickCount).
+// How long a sleep may last that ends at `deadline` (GetNanoTickCount). A loop without timers has no deadline, and
+// the longest sleep needs no reading of the clock.
 timespec TimeoutUntil(std::int64_t deadline) {
-  const std::int64_t nanos = RealTimeUntil(deadline).count();
+  constexpr std::int64_t Longest = std::chrono::nanoseconds(std::chrono::hours(1)).count();
+  const std::int64_t nanos = deadline == INT64_MAX ? Longest : RealTimeUntil(deadline).count();
   return {.tv_sec = nanos / NanosPerSecond, .tv_nsec = nanos % NanosPerSecond};
 }
 
@@ -924,9 +926,9 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
     const timespec timeout = wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first) : timespec{};
     m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
     lock.unlock();
-    const auto asleep = std::chrono::steady_clock::now();
     ppoll(requests.data(), requests.size(), &timeout, nullptr);
-    if (wait) m_bBusy = std::chrono::steady_clock::now() - asleep < c_BusySleep;
+    // A loop that watches sockets never spins, so how long it slept is not measured: it counts as not busy.
+    if (wait) m_bBusy = false;
     if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
     lock.lock();
     m_Sleep = TSleep::Awake;
@@ -997,9 +999,11 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
 }
 
 // Whether a loop with sockets looks at them without blocking, rather than sleeping on them: while it awaits an answer.
+// With no answer awaited and no moment after one, the clock is not read.
 bool TMessageLoop::PollsAwake() const {
-  return !m_lstWatches.empty() && m_bAwakeForAnswers.load(std::memory_order_relaxed) &&
-         AwakeForAnswersUntil() > std::chrono::steady_clock::now();
+  if (m_lstWatches.empty() || !m_bAwakeForAnswers.load(std::memory_order_relaxed)) return false;
+  const auto until = AwakeForAnswersUntil();
+  return until != std::chrono::steady_clock::time_point{} && until > std::chrono::steady_clock::now();
 }
 
 void TMessageLoop::Dispatch(TMessage& message) {
