@@ -96,11 +96,11 @@ bool TCustomClientProcessor::IsSocketConnected() const {
 }
 
 TDateTime TCustomClientProcessor::GetServerDateTime() const {
-  return m_stmLastServerTime.ProjectToDateTime(GetTickCount64());
+  return m_stmLastServerTime.ProjectToDateTime(ClockReading() / NanosPerMilli);
 }
 
 std::int64_t TCustomClientProcessor::GetServerMilliseconds() const {
-  return m_stmLastServerTime.ProjectToMilliseconds(GetTickCount64());
+  return m_stmLastServerTime.ProjectToMilliseconds(ClockReading() / NanosPerMilli);
 }
 
 TLibraryVersion ClientVersionOf(const TProductProfile& profile) {

@@ -131,6 +131,10 @@ class TCustomClientProcessor {
   TSocketThread* SocketThread() const;
   // What this server has said about its exchanges.
   TExchangeManager& ExchangeManager() const { return *m_ExchangeManager; }
+  // GetNanoTickCount, read once a frame: while the frames that arrived together are handled, the reading of the one in
+  // hand, which all that its handling does takes for its moment; otherwise a new reading.
+  std::int64_t ClockReading() const { return m_bWalking ? m_nFrameTime : GetNanoTickCount(); }
+  // The server's time at ClockReading.
   TDateTime GetServerDateTime() const;
   // The same in milliseconds, as DateTimeToMilliseconds gives them.
   std::int64_t GetServerMilliseconds() const;

@@ -99,6 +99,25 @@ TEST_F(Framing, TheReportListsTheTrafficByMessageAndStartsOver) {
   });
 }
 
+// The clock is read once a frame: what a frame's handling does takes the frame's reading for its moment, however long
+// it takes, and the next frame of the same block starts where that one's timing ended (3 µs, as the test's protocol
+// reports it). Outside the frames each question reads the clock.
+TEST_F(Framing, AFramesHandlingTakesTheFramesReadingOfTheClock) {
+  auto& protocol = m_Client->Protocol();
+  std::vector<std::int64_t> moments;
+  m_Client->Run([&] {
+    protocol.OnText = [&] {
+      m_Clock.Advance(5ms);
+      moments.push_back(protocol.ClockReading());
+    };
+    const std::int64_t arrival = GetNanoTickCount();
+    protocol.ProcessBuffer(Concat({TextFrame(MsgText, "a"), TextFrame(MsgText, "b")}), arrival);
+    protocol.OnText = nullptr;
+    EXPECT_THAT(moments, ElementsAre(arrival, arrival + 3'000));
+    EXPECT_EQ(protocol.ClockReading(), arrival + 10'000'000);
+  });
+}
+
 // The heartbeat's timer cannot fire while the client thread is busy with received data, so the receipt sends it itself
 // once the interval has passed, and re-arms the timer.
 TEST_F(Framing, AThreadBusyWithDataStillSendsItsHeartbeat) {

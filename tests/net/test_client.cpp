@@ -46,6 +46,7 @@ std::int64_t TTestProcessor::ProcessMessage(TByteSpan frame, std::uint8_t id) {
     case MsgAck: ProcessAckReply(); break;
     case MsgBroken: throw EConvertError("no such date");
     case MsgText: {
+      if (OnText) OnText();
       const std::lock_guard lock(m_Lock);
       m_lstTexts.emplace_back(AsChars(frame.subspan(4, frame.size() - 5)));
       break;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "core/mailboxes.h"
@@ -45,6 +46,8 @@ class TTestProcessor final : public TCustomClientProcessor {
 
   // The bodies of the MsgText frames so far. Any thread.
   std::vector<std::string> Texts() const;
+  // Called as each MsgText frame is handled. Client thread.
+  std::function<void()> OnText;
   // A logged-in session whose key exchange has had this outcome, with keys in hand.
   void SetKeyExchange(bool bSuccess, std::int32_t nAttempts) {
     m_bLogged = m_bQuasiLogged = true;

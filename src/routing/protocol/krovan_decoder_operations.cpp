@@ -146,7 +146,7 @@ void TKrovanOperationDecoder::ProcessHistoryOperation(BrokerDecodingRec& broker,
       "TKrovanProtocolDecoder.ProcessHistoryOperation : BrokerID={} Conta={} SubConta={} MessageID={} Replay={} "
       "TotalOperations={} LastTrade={} TimeStamp={}",
       head.nBrokerID, head.strAccountID, head.strSubAccountID, nMessageID, BoolToStr(bReplay), nCount,
-      BoolToStr(bLastPart), GetNanoTickCount());
+      BoolToStr(bLastPart), m_Decoder.Processor().ClockReading());
 
   if (nMessageID == -1) return;
   report->nMessageID = nMessageID;
@@ -209,7 +209,7 @@ void TKrovanOperationDecoder::ProcessUpdateOperation(BrokerDecodingRec& broker, 
       "TKrovanProtocolDecoder.ProcessUpdateOperation : BrokerID={} Conta={} SubConta={} MessageID={} Full={} "
       "LastTrade={} TimeStamp={}",
       head.nBrokerID, head.strAccountID, head.strSubAccountID, head.nMessageID, BoolToStr(bFull), BoolToStr(bLastPart),
-      GetNanoTickCount());
+      m_Decoder.Processor().ClockReading());
   if (!bLastPart) return;
   if (operation.AssetID.nBolsa != 0) HandOver(&IRoteamentoManager::SafeAddPerformanceUpdateResult, std::move(*report));
   report.reset();
@@ -224,7 +224,7 @@ void TKrovanOperationDecoder::ProcessInvalidateOperation(BrokerDecodingRec& brok
   in.Fields(Wide(account.strAccountID), Wide(account.strSubAccountID));
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.ProcessInvalidateOperation : BrokerID={} Conta={} SubConta={} TimeStamp={}",
-      broker.nBrokerID, account.strAccountID, account.strSubAccountID, GetNanoTickCount());
+      broker.nBrokerID, account.strAccountID, account.strSubAccountID, m_Decoder.Processor().ClockReading());
   m_Decoder.Post(WM_PERFORMANCE_HISTORY_CLEAR, std::move(account));
 }
 

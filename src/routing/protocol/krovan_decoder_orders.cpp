@@ -275,11 +275,12 @@ struct TOrderListHead {
   bool bLast = false;
 };
 
-void LogResult(std::string_view decoder, const KrovanMessageResultRec& result) {
+// `now` is the client's reading of the clock for the frame.
+void LogResult(std::string_view decoder, const KrovanMessageResultRec& result, std::int64_t now) {
   if (!AppendLogRoteamento.Enabled()) return;
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.{} : BrokerID={} ClOrdID={} MessageID={} Result={} TimeStamp={} Message={}", decoder,
-      result.nBrokerID, result.strClOrdID, result.nMessageID, TLogName(result.ResultCode, ToString), GetNanoTickCount(),
+      result.nBrokerID, result.strClOrdID, result.nMessageID, TLogName(result.ResultCode, ToString), now,
       result.strMessage);
 }
 
@@ -323,7 +324,7 @@ void TKrovanOrderDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
   KrovanMessageResultRec result;
   TKrovanReader::OfFrame(frame).Fields(As<std::uint16_t>(result.nBrokerID), result.nMessageID, result.ResultCode,
                                        Wide(result.strMessage));
-  LogResult("ProcessBrokerMessageResult", result);
+  LogResult("ProcessBrokerMessageResult", result, m_Decoder.Processor().ClockReading());
   if (IsOneOf(result.ResultCode, TMessageResultCode::mrcSentToKrovanProxy, TMessageResultCode::mrcSentToKrovan)) {
     m_Decoder.Processor().Pending().ParcialMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting,
                                                          result.nMessageID);
@@ -343,7 +344,7 @@ void TKrovanOrderDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrova
   KrovanMessageResultRec result{.nBrokerID = broker.nBrokerID};
   in.Fields(result.nMessageID, result.ResultCode, Wide(result.strClOrdID), Wide(result.strMessage));
   LogRecord("ProcessMessageResult: ", "TKrovanProtocolDecoder.ProcessMessageResult: ", {}, result);
-  LogResult("ProcessMessageResult", result);
+  LogResult("ProcessMessageResult", result, m_Decoder.Processor().ClockReading());
   if (result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
     m_Decoder.Processor().Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting,
                                                          result.nMessageID);
@@ -383,7 +384,7 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
       AppendLogRotOptional(
           "TKrovanProtocolDecoder.ProcessOrder : BrokerID={} Conta={} SubConta={} ClOrdID={} {} Route={} TimeStamp={}",
           order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, description, order.strRoute,
-          GetNanoTickCount());
+          m_Decoder.Processor().ClockReading());
     }
   });
 
@@ -457,7 +458,7 @@ void TKrovanOrderDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TKrov
           "TKrovanProtocolDecoder.ProcessOrderTradeList : BrokerID={} Conta={} SubConta={} ClOrdID={} {} Route={} "
           "TimeStamp={} TotalTrades={}",
           order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, description, order.strRoute,
-          GetNanoTickCount(), order.lstTrade.size());
+          m_Decoder.Processor().ClockReading(), order.lstTrade.size());
     });
   }
   DeliverOrder(*account, std::move(order));

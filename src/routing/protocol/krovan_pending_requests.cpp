@@ -40,7 +40,7 @@ void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::s
   if (nMessageID != -1 && m_PendingMsgIDList.Remove(nBrokerID, strAccount, kind, nMessageID)) --m_nMsgsPending;
   // An answer that empties the map leaves the timer running: a firing that finds the map empty only stops it, so this
   // is the same as stopping it now, and the next request, which would start it again, only notes its start.
-  if (!m_PendingMsgIDList.IsEmpty()) RestartWait(GetNanoTickCount());
+  if (!m_PendingMsgIDList.IsEmpty()) RestartWait(m_Processor.ClockReading());
 }
 
 void TKrovanPendingRequests::ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
@@ -48,7 +48,7 @@ void TKrovanPendingRequests::ParcialMsgIDReceived(std::int32_t nBrokerID, std::s
   TPendingMessage* request =
       nMessageID == -1 ? nullptr : m_PendingMsgIDList.Find(nBrokerID, strAccount, kind, nMessageID);
   if (!request) return;
-  request->nTimeStamp = GetNanoTickCount();
+  request->nTimeStamp = m_Processor.ClockReading();
   RestartWait(request->nTimeStamp);
 }
 
