@@ -25,8 +25,6 @@
 namespace velmar {
 namespace {
 
-constexpr double c_dNegativeNoPrice = -999999;
-
 // A number of a user text: thousands separators and that many decimals.
 std::string NumberText(double value, int digits) { return FloatToStrF(value, TFloatFormat::ffNumber, 18, digits); }
 std::string FixedText(double value, int digits) { return FloatToStrF(value, TFloatFormat::ffFixed, 18, digits); }
@@ -303,12 +301,6 @@ const std::string& InvalidPriceText() { return RotText("InvalidPrice"); }
 
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
   return IsSendablePrice(dPrice) && IsValidOrderPrice(AllowsNegativePrice(Loader, AssetID), bAllowZero, dPrice);
-}
-
-bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice) {
-  if (!IsSendablePrice(dPrice)) return false;
-  if (bAllowsNegativePrice) return dPrice != c_dNegativeNoPrice;
-  return bAllowZero ? SignOf(dPrice) >= 0 : SignOf(dPrice) > 0;
 }
 
 bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,

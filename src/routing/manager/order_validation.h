@@ -14,6 +14,7 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
+#include "platform/numbers.h"
 #include "routing/manager/order_asset_validation.h"
 
 namespace velmar {
@@ -40,8 +41,6 @@ bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetI
 double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 double GetNoPriceValue(bool bAllowsNegativePrice);
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
-// The same for an asset whose AllowsNegativePrice is known: an order's prices ask it once.
-bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice);
 // A number that can go out as a price: finite, with its ten-thousandths within an Int64, the unit in which prices are
 // rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order. Ten
 // thousand times 922,337,203,685,477.5, the last double below 2^63 / 10,000, is below 2^63; ten thousand times the
@@ -51,6 +50,17 @@ inline bool IsSendablePrice(double dPrice) {
   constexpr double c_dFirstUnsendable = 922'337'203'685'477.625;
   return std::fabs(dPrice) < c_dFirstUnsendable;
 }
+// The missing price of an asset that allows negative prices.
+inline constexpr double c_dNegativeNoPrice = -999999;
+
+// The same as IsValidOrderPrice for an asset whose AllowsNegativePrice is known: an order's prices ask it once. A
+// price within 1e-12 of zero is zero. In line, as IsSendablePrice is.
+inline bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice) {
+  if (!IsSendablePrice(dPrice)) return false;
+  if (bAllowsNegativePrice) return dPrice != c_dNegativeNoPrice;
+  return IsZero(dPrice) ? bAllowZero : dPrice > 0;
+}
+
 // Whether every price and stop of an order, and every delta of its strategy's legs, can go out.
 bool AreSendablePrices(std::initializer_list<double> prices);
 // Whether every delta of a strategy's legs, from which their prices are worked out, can go out.

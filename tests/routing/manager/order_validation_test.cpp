@@ -205,6 +205,10 @@ TEST_F(OrderValidationTest, NegativePricesOfSpreadsAndRolls) {
   EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), false, 0));
   EXPECT_TRUE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, 0));
   EXPECT_TRUE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, -1e-13));
+  // Within 1e-12 of zero a price is zero; beyond it, its sign counts.
+  EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), false, 1e-13));
+  EXPECT_TRUE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), false, 2e-12));
+  EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, -2e-12));
 
   std::string message;
   EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
