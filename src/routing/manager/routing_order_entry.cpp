@@ -202,16 +202,17 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const std
 // Nothing here asks the user. Only a forced confirmation looks at the wallet warning: without one to give, an order of
 // an account that is not a follower wallet is refused.
 bool TRoutingOrderEntry::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow) {
-  const std::int64_t start = GetNanoTickCount();
   bool confirmed = true;
+  // Only a forced confirmation takes time to count among the confirmations'; without one, nothing is looked at.
   if (bForceShow) {
+    const std::int64_t start = GetNanoTickCount();
     const TAccountDescription& AccDesc = soOrderRec.AccDesc;
     TWalletManager* wallets = m_Manager.FindWalletManager();
     const bool bWalletWarning =
         AccDesc.nWalletID != 0 || !wallets || wallets->Orders().ShowWarningWallet(AccDesc, soOrderRec.AssetID);
     confirmed = bWalletWarning || IsFollowerWalletOrder(m_Manager, AccDesc);
+    m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   }
-  m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
     const TRotConfigManager* settings = m_Manager.Settings();
     AppendLogRoteamento(
