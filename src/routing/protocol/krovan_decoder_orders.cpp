@@ -405,8 +405,9 @@ bool TKrovanOrderDecoder::IsOfToday(const KrovanOrderRec& order) const {
 
 TKrovanOrderDescription TKrovanOrderDecoder::DescribeOrder(const KrovanOrderRec& order) const {
   const TDateTime dtServer = m_Decoder.Processor().GetServerDateTime();
-  const TDateTime dtExchange = m_Decoder.Processor().TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
   const TLogDate server = TLogDate::Of(dtServer);
+  const TDateTime dtExchange =
+      m_Decoder.Processor().TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer, server);
   return {.nMessageID = order.nMessageID,
           .nVelmarID = order.nVelmarID,
           .Status = order.Status,

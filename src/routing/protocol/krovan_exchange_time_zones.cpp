@@ -6,15 +6,15 @@
 
 namespace velmar {
 
-TDateTime TKrovanExchangeTimeZones::ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const {
+TDateTime TKrovanExchangeTimeZones::ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer,
+                                                         const TLogDate& server) const {
   if (const auto offset = m_dicExchangeTimeZoneOffset.find(nBolsa); offset != m_dicExchangeTimeZoneOffset.end()) {
     return IncSecond(dtServer, std::int64_t{offset->second} * -60);
   }
-  const TLogDate date = TLogDate::Of(dtServer);
   AppendLogRoteamento(
       "TKrovanClientProcessor.ServerToExchangeTime : ExchangeTimeZoneOffset={} Found=False Exchange={} Offset=0 "
       "DateTime={} Result={}",
-      BoolToStr(!m_dicExchangeTimeZoneOffset.empty()), nBolsa, date, date);
+      BoolToStr(!m_dicExchangeTimeZoneOffset.empty()), nBolsa, server, server);
   return dtServer;
 }
 

@@ -1,3 +1,4 @@
+#include "core/log_text.h"
 #include "core/order_send_gate.h"
 #include "core/translator.h"
 #include "krovan_fixture.h"
@@ -891,11 +892,12 @@ TEST_F(KrovanClient, ShowsASimulatorAnswerWhenItsKindIsAllAnswered) {
 TEST_F(KrovanClient, ShiftsServerTimesToTheExchangesZone) {
   TKrovanClientProcessor& protocol = m_Client->Protocol();
   const TDateTime dtServer = 45'000.5;
-  EXPECT_EQ(protocol.TimeZones().ServerToExchangeTime('B', dtServer), dtServer);
+  const TLogDate server = TLogDate::Of(dtServer);
+  EXPECT_EQ(protocol.TimeZones().ServerToExchangeTime('B', dtServer, server), dtServer);
   EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=False Found=False Exchange=66 Offset=0"));
   protocol.TimeZones().AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
-  EXPECT_NEAR(protocol.TimeZones().ServerToExchangeTime('B', dtServer), 45'000.375, 1e-9);
-  EXPECT_EQ(protocol.TimeZones().ServerToExchangeTime('F', dtServer), dtServer);
+  EXPECT_NEAR(protocol.TimeZones().ServerToExchangeTime('B', dtServer, server), 45'000.375, 1e-9);
+  EXPECT_EQ(protocol.TimeZones().ServerToExchangeTime('F', dtServer, server), dtServer);
   EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=True Found=False Exchange=70 Offset=0"));
 }
 
