@@ -42,6 +42,17 @@ std::uint32_t LastFlag(const TDataSerieQuote& quote) { return quote.bIsLast ? c_
 
 const IntraSignal& TradeOf(const TDataSerieQuote& quote) { return quote.pQuote.As<IntraSignal>(); }
 
+// CompareWithLast for a trade series' item, read in place without asking the series for its record: the trade
+// callbacks are called for trades alone.
+std::weak_ordering CompareTradeWithLast(const TDataSerieQuote& quote, const TDLLSerieRegister& serie) {
+  if (!serie.m_LastQuote) return std::weak_ordering::greater;
+  return TradeOf(quote).QuoteID() <=> serie.m_LastQuote.As<IntraSignal>().QuoteID();
+}
+
+std::uint32_t TradeEditFlag(const TDataSerieQuote& quote, const TDLLSerieRegister& serie) {
+  return CompareTradeWithLast(quote, serie) <= 0 ? c_nFlagEdit : 0;
+}
+
 template <class Callback>
 void CallTrade(std::string_view where, Callback callback, const THostAsset& asset, const IntraSignal& trade,
                auto... more) {
@@ -57,7 +68,7 @@ void CallTrade(std::string_view where, Callback callback, const THostAsset& asse
 void TConnectorCallbackManager::InvokeTradeCallback(TTradeCallback a_Callback, const TDataSerieQuote& a_dsQuote,
                                                     const TDLLAssetRegister& a_Asset,
                                                     const TDLLSerieRegister& a_Serie) {
-  const bool isEdit = CompareWithLast(a_dsQuote, a_Serie) < 0;
+  const bool isEdit = CompareTradeWithLast(a_dsQuote, a_Serie) < 0;
   CallTrade("TConnectorCallbackManager.InvokeTradeCallback", a_Callback, a_Asset.m_HostAsset, TradeOf(a_dsQuote),
             CharFlag(isEdit));
 }
@@ -66,7 +77,7 @@ void TConnectorCallbackManager::InvokeTradeCallbackV2(TConnectorTradeCallback a_
                                                       const TDataSerieQuote& a_dsQuote,
                                                       const TDLLAssetRegister& a_Asset,
                                                       const TDLLSerieRegister& a_Serie) {
-  const auto flags = EditFlag(a_dsQuote, a_Serie);
+  const auto flags = TradeEditFlag(a_dsQuote, a_Serie);
   const void* trade = a_dsQuote.pQuote.Bytes().data();
   const TDeliveredTrade delivered(trade);
   CallHost("TConnectorCallbackManager.InvokeTradeCallbackV2",
@@ -79,7 +90,7 @@ void TConnectorCallbackManager::InvokeChangeCotation(TChangeCotation a_Callback,
                                                      const TDLLSerieRegister& a_Serie) {
   const IntraSignal trade = TradeOf(a_dsQuote);
   if (a_Serie.m_LastQuote &&
-      (trade.dPrice == a_Serie.m_LastQuote.As<IntraSignal>().dPrice || CompareWithLast(a_dsQuote, a_Serie) <= 0)) {
+      (trade.dPrice == a_Serie.m_LastQuote.As<IntraSignal>().dPrice || CompareTradeWithLast(a_dsQuote, a_Serie) <= 0)) {
     return;
   }
   const auto date = DateText(trade.dtDate);
