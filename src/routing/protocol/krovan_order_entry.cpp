@@ -42,10 +42,11 @@ bool TKrovanOrderEntry::TrackOrder(TSendOutcome outcome, const auto& request, st
 
 void TKrovanOrderEntry::KrovanNewOrder(const KrovanNewOrderRec& order) {
   PassOrderGate("TKrovanClientProcessor.KrovanNewOrder", order.nMessageID, order.nVelmarID, [&] {
-    TSendOutcome outcome = m_Processor.TrySendRequest(BuildNewOrderPacket, order,
-                                                      m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID));
-    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    // The frame and the line name the asset as the server knows it, translated once.
     const TAssetIdentifier server = ServerAssetID(order.AssetID);
+    TSendOutcome outcome = m_Processor.TrySendRequest(
+        BuildNewOrderPacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID), server);
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
     std::string cut;
     AppendLogRoteamento(
         "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}{} "

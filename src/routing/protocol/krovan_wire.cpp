@@ -41,8 +41,9 @@ TAssetIdentifier ServerAssetID(const TAssetIdentifier& AssetID) {
   return ServerID;
 }
 
-TKrovanWriter& TKrovanWriter::Asset(const TAssetIdentifier& AssetID) {
-  const TAssetIdentifier ServerID = ServerAssetID(AssetID);
+TKrovanWriter& TKrovanWriter::Asset(const TAssetIdentifier& AssetID) { return ServerAsset(ServerAssetID(AssetID)); }
+
+TKrovanWriter& TKrovanWriter::ServerAsset(const TAssetIdentifier& ServerID) {
   return Fields(ServerID.strTicker, ExchangeOrBlank(ServerID.nBolsa));
 }
 

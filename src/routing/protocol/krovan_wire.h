@@ -154,6 +154,8 @@ class TKrovanWriter {
 
   // A ticker and its exchange, as the server knows the asset (ServerAssetID).
   TKrovanWriter& Asset(const TAssetIdentifier& AssetID);
+  // The same for an asset that ServerAssetID has given already.
+  TKrovanWriter& ServerAsset(const TAssetIdentifier& ServerID);
   // Ends the frame and gives its whole length.
   std::size_t Finish();
 

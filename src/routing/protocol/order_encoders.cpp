@@ -93,10 +93,11 @@ void WriteRules(TKrovanWriter& out, const std::vector<StrategyOrderRule>& rules,
 //   quote id           str8
 //   route              str8
 // The server gives the client order id, so none is sent.
-std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
+std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion,
+                                const TAssetIdentifier& server) {
   constexpr double c_dUnusedPrice = -1;
   TBrokerRequest out(buffer, TKrovanBrokerRequest::NewOrder, order);
-  out.Fields(order.strAccountID, order.strSenha).Asset(order.AssetID);
+  out.Fields(order.strAccountID, order.strSenha).ServerAsset(server);
   WriteTerms(out, order, protocolVersion);
   out.Fields(As<std::int32_t>(order.TradeStrategy), Ansi16(order.strSubAccountID), order.nVelmarID, order.nMaxFloor,
              order.ostOrigin, order.octZero, c_dUnusedPrice, order.bIsFinancial, As<std::int32_t>(order.nWalletID),

@@ -465,9 +465,9 @@ TEST_F(RequestEncoders, AnOrderCarriesASubAccountOfAnyLengthAndEachTextWithinIts
                            .nExchange = ' ',
                            .Terms = {.nScaledPrice = 100'312},
                            .strSubAccount = std::string(300, 's')};
-  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{2}), ToHex(expected.Bytes()));
+  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{2}, ServerAssetID(order.AssetID)), ToHex(expected.Bytes()));
   expected.Terms.nScaledPrice.reset();
-  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{3}), ToHex(expected.Bytes()));
+  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{3}, ServerAssetID(order.AssetID)), ToHex(expected.Bytes()));
 
   KrovanNewOrderRec change = Order();
   change.strClOrdID = "C1";
@@ -480,11 +480,12 @@ TEST_F(RequestEncoders, AnOrderCarriesASubAccountOfAnyLengthAndEachTextWithinIts
   EXPECT_EQ(Build(BuildOrderChangePacket, change, std::uint8_t{3}), ToHex(changed.Bytes()));
 
   order.strMEMO.assign(256, 'm');
-  EXPECT_EQ(Refusal([&] { Build(BuildNewOrderPacket, order, std::uint8_t{3}); }), "Encode AnsiString Overflow");
+  EXPECT_EQ(Refusal([&] { Build(BuildNewOrderPacket, order, std::uint8_t{3}, ServerAssetID(order.AssetID)); }),
+            "Encode AnsiString Overflow");
   // A price that ten-thousandths cannot hold is refused, not wrapped.
   order = Order();
   order.dPrice = 1e300;
-  EXPECT_THROW(Build(BuildNewOrderPacket, order, std::uint8_t{2}), Exception);
+  EXPECT_THROW(Build(BuildNewOrderPacket, order, std::uint8_t{2}, ServerAssetID(order.AssetID)), Exception);
 }
 
 TEST_F(RequestEncoders, ADirectTicketSendsItsAssetAsItIsHeld) {
