@@ -1,6 +1,7 @@
 #include "platform/encodings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -118,7 +119,19 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return result;
 }
 
-std::string Utf16ToUtf8(const char16_t* text) { return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string(); }
+// A host's texts come this way, mostly short and ASCII: those are measured, checked and narrowed in one pass onto the
+// stack. Any other, and a long one, goes the general way.
+std::string Utf16ToUtf8(const char16_t* text) {
+  if (!text) return {};
+  constexpr std::size_t c_nRoom = 64;
+  std::array<char, c_nRoom> room;
+  std::size_t length = 0;
+  for (; length < c_nRoom && text[length] != 0 && text[length] < 0x80; ++length) {
+    room[length] = static_cast<char>(text[length]);
+  }
+  if (length < c_nRoom && text[length] == 0) return std::string(room.data(), length);
+  return Utf16ToUtf8(std::u16string_view(text));
+}
 
 std::string Utf8ToAnsi(std::string_view text) { return Narrow(text, AnsiByte); }
 

@@ -43,6 +43,23 @@ TEST(Encodings, Utf16KeepsPairsAndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(nullptr), "");
 }
 
+// A host's text of any length around the 64 units that an ASCII one is narrowed in, ASCII or with an accented letter
+// anywhere in it, loses and adds nothing.
+TEST(Encodings, AHostsTextIsNarrowedWhateverItsLengthAndCharacters) {
+  for (std::size_t size = 0; size <= 70; ++size) {
+    std::u16string units(size, u'A');
+    for (std::size_t i = 0; i < size; ++i) units[i] = static_cast<char16_t>(u'!' + i % 90);
+    std::string expected(units.begin(), units.end());
+    EXPECT_EQ(Utf16ToUtf8(units.c_str()), expected) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::u16string accented = units;
+      accented[at] = u'\u00e9';
+      EXPECT_EQ(Utf16ToUtf8(accented.c_str()), expected.substr(0, at) + "\xc3\xa9" + expected.substr(at + 1))
+          << size << " " << at;
+    }
+  }
+}
+
 TEST(Encodings, MalformedUtf8IsReplacedAndKeepsWhatFollows) {
   for (const std::string bad : {"\x80", "\xC3", "\xE2\x82", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
     EXPECT_FALSE(IsValidUtf8(bad));
