@@ -234,6 +234,8 @@ class TParsedFormat {
     int nArgument = c_nNoArgument;
   };
 
+  friend class TLineSteps;
+
   void AddPiece(std::string_view format, std::size_t start, std::size_t end, int argument = c_nNoArgument);
   // Away from the pieces' loop, which then keeps what it needs in registers: a longer text, or one where the line's
   // room ends, and a field that fmt writes.
@@ -350,6 +352,92 @@ void TParsedFormat::WriteField(fmt::memory_buffer& line, int argument, const Arg
     if (!shown) throw fmt::format_error("argument not found");
     fmt::visit_format_arg(TPlainField{line, args}, shown);
   });
+}
+
+// A parsed format made ready for the one kind of kept line whose every field it shows plainly: a list of steps, each
+// a text of at most c_nStepText bytes, copied whole into the line's room, and the writer of the field after it. A
+// longer text takes steps of its own that write nothing. Writing a line by its steps looks at neither a field's
+// number nor whether the field has a writer, which every piece of the parsed format does.
+class TLineSteps {
+ public:
+  // Where fmt writes a field of the format, or `arguments` has no writer for it, steps that serve no kind of line:
+  // its lines are written by the parsed format's pieces.
+  static std::unique_ptr<TLineSteps> Make(const TParsedFormat& parsed, std::string_view format,
+                                          const log_detail::TLineArguments& arguments);
+
+  bool IsFor(const log_detail::TLineArguments& arguments) const { return m_pArguments == &arguments; }
+  void Write(fmt::memory_buffer& line, const void* values) const;
+
+ private:
+  static constexpr std::size_t c_nStepText = 16;
+
+  struct TStep {
+    std::array<char, c_nStepText> arText{};  // the text, then zeros
+    std::uint32_t nTextSize = 0;             // at most c_nStepText
+    log_detail::TArgumentWriter Write = nullptr;
+  };
+
+  static void WriteNothing(fmt::memory_buffer& /*line*/, const void* /*values*/) {}
+  static TStep StepOf(std::string_view text, log_detail::TArgumentWriter write);
+  // `text` in steps of c_nStepText bytes that write nothing, but for its last one: the step that is returned.
+  TStep AddText(std::string_view text, log_detail::TArgumentWriter write);
+  [[gnu::always_inline]] static void PutText(fmt::memory_buffer& line, const TStep& step) {
+    const std::size_t at = line.size(), size = step.nTextSize;
+    if (at + c_nStepText <= line.capacity()) [[likely]] {
+      // A step's text is never longer than c_nStepText, so that it has room too: told to the compiler, for which the
+      // resize then stores the size alone.
+      if (at + size > line.capacity()) __builtin_unreachable();
+      line.resize(at + size);
+      std::memcpy(line.data() + at, step.arText.data(), c_nStepText);
+    } else {
+      TParsedFormat::AppendText(line, {step.arText.data(), size});
+    }
+  }
+
+  const log_detail::TLineArguments* m_pArguments = nullptr;
+  std::vector<TStep> m_lstSteps;
+  TStep m_Tail;  // the text after the last field, written by no step
+};
+
+TLineSteps::TStep TLineSteps::StepOf(std::string_view text, log_detail::TArgumentWriter write) {
+  TStep step;
+  text.copy(step.arText.data(), text.size());
+  step.nTextSize = static_cast<std::uint32_t>(text.size());
+  step.Write = write;
+  return step;
+}
+
+TLineSteps::TStep TLineSteps::AddText(std::string_view text, log_detail::TArgumentWriter write) {
+  for (; text.size() > c_nStepText; text.remove_prefix(c_nStepText))
+    m_lstSteps.push_back(StepOf(text.substr(0, c_nStepText), &WriteNothing));
+  return StepOf(text, write);
+}
+
+std::unique_ptr<TLineSteps> TLineSteps::Make(const TParsedFormat& parsed, std::string_view format,
+                                             const log_detail::TLineArguments& arguments) {
+  auto steps = std::make_unique<TLineSteps>();
+  // The text since the last field: a doubled brace ends a piece that shows no argument.
+  std::string text;
+  for (const TParsedFormat::TPiece& piece : parsed.m_lstPieces) {
+    text.append(format.substr(piece.nTextStart, piece.nTextSize));
+    const int argument = piece.nArgument;
+    if (argument == TParsedFormat::c_nNoArgument) continue;
+    const auto number = static_cast<std::size_t>(argument);
+    if (argument < 0 || number >= arguments.Writers.size() || !arguments.Writers[number]) return steps;
+    steps->m_lstSteps.push_back(steps->AddText(text, arguments.Writers[number]));
+    text.clear();
+  }
+  steps->m_Tail = steps->AddText(text, nullptr);
+  steps->m_pArguments = &arguments;
+  return steps;
+}
+
+void TLineSteps::Write(fmt::memory_buffer& line, const void* values) const {
+  for (const TStep& step : m_lstSteps) {
+    PutText(line, step);
+    step.Write(line, values);
+  }
+  if (m_Tail.nTextSize != 0) PutText(line, m_Tail);
 }
 
 void ReportWriteError(const std::string& error) {
@@ -846,7 +934,18 @@ class TLiteralFormats {
     std::string_view strText;
     bool bParsed = false;
     TParsedFormat Fields;
+    // The steps for the first kind of kept line written with the format, none before.
+    mutable std::atomic<const TLineSteps*> pSteps = nullptr;
   };
+
+  // The steps of `entry`, made for `arguments` unless another thread made them first.
+  [[gnu::noinline]] static const TLineSteps* AddSteps(const TEntry& entry,
+                                                      const log_detail::TLineArguments& arguments) {
+    std::unique_ptr<TLineSteps> steps = TLineSteps::Make(entry.Fields, entry.strText, arguments);
+    const TLineSteps* found = nullptr;
+    if (!entry.pSteps.compare_exchange_strong(found, steps.get(), std::memory_order_acq_rel)) return found;
+    return steps.release();
+  }
 
   // Null once the slots near the format's own are all taken by others, which the library's few thousand formats do
   // not come near. Nearly every format is in its own slot, which is looked at in line.
@@ -930,6 +1029,13 @@ void WriteLiteralLine(fmt::memory_buffer& line, TLiteralText format, const Argum
   const TLiteralFormats::TEntry* const known = g_LiteralFormats.Find(text);
   if (!known) return WriteLine(line, text, arguments);
   if (!known->bParsed) return WriteByFmt(line, text, arguments);
+  if constexpr (std::is_same_v<Arguments, TKeptArguments>) {
+    const TLineSteps* steps = known->pSteps.load(std::memory_order_acquire);
+    if (!steps) [[unlikely]]
+      steps = TLiteralFormats::AddSteps(*known, arguments.Arguments);
+    if (steps->IsFor(arguments.Arguments)) [[likely]]
+      return steps->Write(line, arguments.pValues);
+  }
   known->Fields.Write(line, text, arguments);
 }
 

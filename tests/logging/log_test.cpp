@@ -608,6 +608,51 @@ TEST(Log, KeptTextsOfEveryLengthReadAsTheCallGaveThem) {
   EXPECT_EQ(log.Lines(), expected);
 }
 
+// A literal format reads as fmt writes it behind a text that takes the line to every byte around its first room's end:
+// texts of every length about the 16 bytes that are copied at once, before a field and after the last, doubled braces
+// between fields, and one format shown by lines that keep other kinds of arguments, with a field of specifiers and an
+// argument that has no writer of its own.
+TEST(Log, ALiteralFormatReadsAsFmtWritesItWhereverTheLineRunsOutOfRoom) {
+  static constexpr char c_Empty[] = "{}{}{}{}";
+  static constexpr char c_Short[] = "{}a{}abcdefghijklmno{}abcdefghijklmnop{}abcdefghijklmnopq";
+  static constexpr char c_Long[] =
+      "{}abcdefghijklmnopqrstuvwxyz01234{}abcdefghijklmnopqrstuvwxyz012345{{{}}}"
+      "abcdefghijklmnopqrstuvwxyz0123456789ABCD"
+      "EFGHIJKLM{}abcdefghijklmnopqrstuvwxyz012345";
+  static constexpr char c_Braces[] = "{{{}}}{{{}{{}}{}}}{}}}{{";
+  static constexpr char c_Shared[] = "{}|{}|{}|{}|";
+  static constexpr char c_Specified[] = "{}|{:>4}|{}|{}";
+  TLogCapture log;
+  std::vector<std::string> expected;
+  const std::string letters(fmt::memory_buffer().capacity(), '.');
+  const std::string_view text = "sv";
+  const long number = -1'234'567'890'123L;
+  const std::size_t tag = std::string_view("#Log#Test       ").size();
+  for (std::size_t length = letters.size() - tag - 40; length <= letters.size() - tag + 2; ++length) {
+    const std::string_view pad(letters.data(), length);
+    const auto expect = [&](std::string_view format, const auto&... arguments) {
+      expected.push_back("#Log#Test       " + fmt::format(fmt::runtime(format), arguments...));
+    };
+    AppendLogTest(c_Empty, pad, 7, text, number);
+    expect(c_Empty, pad, 7, text, number);
+    AppendLogTest(c_Short, pad, 7, text, number);
+    expect(c_Short, pad, 7, text, number);
+    AppendLogTest(c_Long, pad, 7, text, number);
+    expect(c_Long, pad, 7, text, number);
+    AppendLogTest(c_Braces, pad, 7, text, number);
+    expect(c_Braces, pad, 7, text, number);
+    AppendLogTest(c_Shared, pad, 7, text, number);
+    expect(c_Shared, pad, 7, text, number);
+    AppendLogTest(c_Shared, pad, text, 7, number);
+    expect(c_Shared, pad, text, 7, number);
+    AppendLogTest(c_Shared, pad, 2.5, text, number);
+    expect(c_Shared, pad, 2.5, text, number);
+    AppendLogTest(c_Specified, pad, 7, text, number);
+    expect(c_Specified, pad, 7, text, number);
+  }
+  EXPECT_EQ(log.Lines(), expected);
+}
+
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
 // argument a field shows, in a copy that outlives the caller's value.
 TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
