@@ -198,9 +198,11 @@ TClockJumpListener::~TClockJumpListener() {
   std::erase(Control().Listeners, &m_Wake);
 }
 
-std::chrono::nanoseconds RealTimeUntil(std::int64_t deadline) {
+std::chrono::nanoseconds RealTimeUntil(std::int64_t deadline) { return RealTimeUntil(deadline, GetNanoTickCount()); }
+
+std::chrono::nanoseconds RealTimeUntil(std::int64_t deadline, std::int64_t now) {
   constexpr std::chrono::nanoseconds Longest = std::chrono::hours(1);
-  const std::int64_t left = deadline - GetNanoTickCount();
+  const std::int64_t left = deadline - now;
   if (left <= 0) return {};
   return g_MonotonicClock.IsFrozen() ? Longest : std::min(std::chrono::nanoseconds(left), Longest);
 }

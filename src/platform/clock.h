@@ -89,5 +89,7 @@ class TClockJumpListener {
 
 // The real time to block for in order to reach a GetNanoTickCount deadline; an hour while the clock is frozen.
 std::chrono::nanoseconds RealTimeUntil(std::int64_t deadline);
+// The same from `now`, a reading of GetNanoTickCount that the caller has just taken.
+std::chrono::nanoseconds RealTimeUntil(std::int64_t deadline, std::int64_t now);
 
 }  // namespace velmar

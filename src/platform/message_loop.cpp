@@ -544,11 +544,11 @@ bool HandsUnhurried(const TMessageEndPosts& posts) {
   return AnswerAwaitedUntil() > std::chrono::steady_clock::now();
 }
 
-// How long a sleep may last that ends at `deadline` (GetNanoTickCount). A loop without timers has no deadline, and
-// the longest sleep needs no reading of the clock.
-timespec TimeoutUntil(std::int64_t deadline) {
+// How long a sleep may last that ends at `deadline`, from `now` (GetNanoTickCount, read for the timers). A loop without
+// timers has no deadline, and sleeps the longest.
+timespec TimeoutUntil(std::int64_t deadline, std::int64_t now) {
   constexpr std::int64_t Longest = std::chrono::nanoseconds(std::chrono::hours(1)).count();
-  const std::int64_t nanos = deadline == INT64_MAX ? Longest : RealTimeUntil(deadline).count();
+  const std::int64_t nanos = deadline == INT64_MAX ? Longest : RealTimeUntil(deadline, now).count();
   return {.tv_sec = nanos / NanosPerSecond, .tv_nsec = nanos % NanosPerSecond};
 }
 
@@ -837,8 +837,9 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
   if (!hold && posts.HasHeld()) posts.PostHeld();
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
-    QueueDueTimers();
-    if (wait && m_qEntries.empty() && SpinForEntries(lock)) continue;
+    // Read once for the round: until the loop sleeps or spins, the lock is held and its timers stay as they are.
+    const std::int64_t now = QueueDueTimers();
+    if (wait && m_qEntries.empty() && SpinForEntries(lock, now)) continue;
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
@@ -852,7 +853,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
         lock.lock();
         continue;
       }
-      Poll(lock, wait && m_qEntries.empty() && !awake);
+      Poll(lock, wait && m_qEntries.empty() && !awake, now);
       if (awake && m_qEntries.empty()) {
         lock.unlock();
         std::this_thread::yield();
@@ -888,8 +889,8 @@ std::optional<TMessage> TMessageLoop::PopFront() {
   return std::move(message);
 }
 
-void TMessageLoop::QueueDueTimers() {
-  if (m_Timers.empty()) return;
+std::int64_t TMessageLoop::QueueDueTimers() {
+  if (m_Timers.empty()) return 0;
   const std::int64_t now = GetNanoTickCount();
   while (!m_Timers.empty() && m_Timers.begin()->first <= now) {
     TTimerState& timer = *m_Timers.begin()->second;
@@ -904,11 +905,12 @@ void TMessageLoop::QueueDueTimers() {
     timer.Node.key() = timer.Due;
     timer.Position = m_Timers.insert(std::move(timer.Node));
   }
+  return now;
 }
 
-void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
+void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now) {
   if (wait && m_lstWatches.empty()) {
-    SleepOnWord(lock);
+    SleepOnWord(lock, now);
   } else if (wait || !m_lstWatches.empty()) {
     // A loop watches a socket or two, mostly: their requests then stay on the stack.
     std::array<pollfd, 8> few{};
@@ -923,7 +925,8 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
     for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
     requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN};
 
-    const timespec timeout = wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first) : timespec{};
+    const timespec timeout =
+        wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now) : timespec{};
     m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
     lock.unlock();
     ppoll(requests.data(), requests.size(), &timeout, nullptr);
@@ -945,8 +948,8 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
 
 // A loop without sockets sleeps on its word, until a wake-up changes it or its next timer falls due: a wake-up call
 // then costs its caller less than a write to a descriptor would.
-void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock) {
-  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first);
+void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
+  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
   const std::uint32_t word = m_nWakeWord.load(std::memory_order_relaxed);
   m_Sleep = TSleep::OnWord;
   lock.unlock();
@@ -962,14 +965,14 @@ void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock) {
 // message that came during the spin may have come after a timer fell due, and must not be handed out before that
 // timer is queued. A loop with sockets to watch does not spin: it would see their data late. Nor does one spin past
 // its next timer.
-bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
+bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
   using std::chrono::steady_clock;
   const bool busy = m_bBusy && m_bSpinWhenBusy;
   const bool awaits = m_bAwakeForAnswers.load(std::memory_order_relaxed);
   if ((!busy && !awaits) || !m_lstWatches.empty()) return false;
   const auto start = steady_clock::now();
   const auto timer =
-      m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first);
+      m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first, now);
   // Read again as it spins: an answer's arrival ends the wait for it.
   const auto end = [&] {
     return std::min(std::max(busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start), timer);

@@ -211,10 +211,12 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
 
   std::optional<TMessage> Next(bool wait);
   std::optional<TMessage> PopFront();
-  void QueueDueTimers();
-  void Poll(std::unique_lock<TBriefLock>& lock, bool wait);
-  void SleepOnWord(std::unique_lock<TBriefLock>& lock);
-  bool SpinForEntries(std::unique_lock<TBriefLock>& lock);
+  // Returns its reading of GetNanoTickCount, taken only while the loop has timers; the lock held since, the calls
+  // below reach the timers' times from it.
+  std::int64_t QueueDueTimers();
+  void Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now);
+  void SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool PollsAwake() const;
   void Prod();
 
