@@ -369,7 +369,7 @@ class TLineSteps {
   void Write(fmt::memory_buffer& line, const void* values) const;
 
  private:
-  static constexpr std::size_t c_nStepText = 16;
+  static constexpr std::size_t c_nStepText = 32;
 
   struct TStep {
     std::array<char, c_nStepText> arText{};  // the text, then zeros

@@ -609,16 +609,18 @@ TEST(Log, KeptTextsOfEveryLengthReadAsTheCallGaveThem) {
 }
 
 // A literal format reads as fmt writes it behind a text that takes the line to every byte around its first room's end:
-// texts of every length about the 16 bytes that are copied at once, before a field and after the last, doubled braces
-// between fields, and one format shown by lines that keep other kinds of arguments, with a field of specifiers and an
-// argument that has no writer of its own.
+// texts of every length about the 16 and the 32 bytes that may be copied at once, before a field and after the last,
+// doubled braces between fields, and one format shown by lines that keep other kinds of arguments, with a field of
+// specifiers and an argument that has no writer of its own.
 TEST(Log, ALiteralFormatReadsAsFmtWritesItWhereverTheLineRunsOutOfRoom) {
   static constexpr char c_Empty[] = "{}{}{}{}";
   static constexpr char c_Short[] = "{}a{}abcdefghijklmno{}abcdefghijklmnop{}abcdefghijklmnopq";
+  static constexpr char c_Middle[] =
+      "{}abcdefghijklmnopqrstuvwxyz01234{}abcdefghijklmnopqrstuvwxyz012345{}abcdefghijklmnopqrstuvwxyz0123456{}"
+      "abcdefghijklmnopqrstuvwxyz01234";
   static constexpr char c_Long[] =
       "{}abcdefghijklmnopqrstuvwxyz01234{}abcdefghijklmnopqrstuvwxyz012345{{{}}}"
-      "abcdefghijklmnopqrstuvwxyz0123456789ABCD"
-      "EFGHIJKLM{}abcdefghijklmnopqrstuvwxyz012345";
+      "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLM{}abcdefghijklmnopqrstuvwxyz012345";
   static constexpr char c_Braces[] = "{{{}}}{{{}{{}}{}}}{}}}{{";
   static constexpr char c_Shared[] = "{}|{}|{}|{}|";
   static constexpr char c_Specified[] = "{}|{:>4}|{}|{}";
@@ -637,6 +639,8 @@ TEST(Log, ALiteralFormatReadsAsFmtWritesItWhereverTheLineRunsOutOfRoom) {
     expect(c_Empty, pad, 7, text, number);
     AppendLogTest(c_Short, pad, 7, text, number);
     expect(c_Short, pad, 7, text, number);
+    AppendLogTest(c_Middle, pad, 7, text, number);
+    expect(c_Middle, pad, 7, text, number);
     AppendLogTest(c_Long, pad, 7, text, number);
     expect(c_Long, pad, 7, text, number);
     AppendLogTest(c_Braces, pad, 7, text, number);
