@@ -233,6 +233,7 @@ class TZephelProtocolAsset {
     auto operator<=>(const TLastQuoteIdentifier&) const = default;
   };
 
+  template <bool Kept>
   class TDeltaReader;
   struct TSerieMessage;
 
@@ -282,8 +283,8 @@ class TZephelProtocolAsset {
   }
   TLastQuoteFields* LookUpLastQuote(const TLastQuoteIdentifier& key);
   void ForgetLastQuote(const TLastQuoteIdentifier& key);
-  // `layout(TDeltaReader&, Record&)` fills the item, which is made in `storage` (a variant or an optional that can
-  // hold a Record); null when the message cannot be applied.
+  // `layout(TDeltaReader<Kept>&, Record&)` fills the item, which is made in `storage` (a variant or an optional that
+  // can hold a Record); null when the message cannot be applied.
   template <class Record, class Storage, class Layout>
   Record* DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Storage& storage, Layout layout);
   // The same for an item that is kept, read where it is kept; the kept item, or null.
@@ -292,16 +293,18 @@ class TZephelProtocolAsset {
   // The values that the message builds on, or null; null for an update is reported, since it cannot be applied.
   TLastQuoteFields* StoredValuesOf(TSerieMessage& message);
   void ReportNotFound(const TSerieMessage& message) const;
-  // With `bKept`, the item holds what the fields gave before, and only the fields that the mask names are read into it.
-  template <class Record, class Layout>
+  // With `Kept`, the item holds what the fields gave before, and only the fields that the mask names are read into it.
+  template <bool Kept, class Record, class Layout>
   void ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message, TLastQuoteFields& fields,
-                std::uint64_t mask, Record& item, Layout& layout, bool bKept = false);
+                std::uint64_t mask, Record& item, Layout& layout);
   void ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal, std::int64_t now);
   void ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   // Defined in line where the layouts are read.
-  [[gnu::always_inline]] inline void ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const;
+  template <bool Kept>
+  [[gnu::always_inline]] inline void ReadTrade(TDeltaReader<Kept>& in, std::int32_t nMultiplier,
+                                               IntraSignal& trade) const;
   void LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie, std::int64_t now);
 
   const TConnectionLog m_Log;

@@ -53,11 +53,13 @@ VELMAR_EXCEPTION(EDateDesync, EConvertError);
 // stored values gave (`kept`), the prices and integers that the message leaves out are not written again.
 // What reads a layout is in line, and the reader's address goes to no call: so the reader's place can stay in
 // registers, where otherwise every field written into the stored values or the item would send it through memory.
+// Whether the item is kept is chosen once for the whole item, so that no field group tests it again.
+template <bool Kept>
 class TZephelProtocolAsset::TDeltaReader {
  public:
   TDeltaReader(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, std::uint64_t mask, int fieldCount,
-               const TPriceScale& scale, bool kept)
-      : m_Decoder(decoder), m_Stored(stored), m_Scale(scale), m_nPending(mask << (64 - fieldCount)), m_bKept(kept) {}
+               const TPriceScale& scale)
+      : m_Decoder(decoder), m_Stored(stored), m_Scale(scale), m_nPending(mask << (64 - fieldCount)) {}
 
   // Whether the message carries the field that comes next.
   bool HasNext() const { return m_nPending >> 63 != 0; }
@@ -112,19 +114,19 @@ class TZephelProtocolAsset::TDeltaReader {
   [[gnu::always_inline]] void Read(auto&... fields) {
     constexpr int count = sizeof...(fields);
     static_assert(count < 64);
-    if (!m_bKept) {
+    if constexpr (!Kept) {
       (ReadField(fields), ...);
-      return;
+    } else {
+      // Into a kept item only the fields that the message carries are read. The group's bits are tested in a copy,
+      // and the reader moves past the group first: a write into an integer field of the item might otherwise be a
+      // write into the reader, which would then go through memory for each field.
+      const std::uint64_t pending = m_nPending;
+      const int first = m_nField;
+      m_nField += count;
+      m_nPending <<= count;
+      if (pending >> (64 - count) == 0) return;
+      ReadCarried(pending, first, std::make_index_sequence<count>{}, fields...);
     }
-    // Into a kept item only the fields that the message carries are read. The group's bits are tested in a copy, and
-    // the reader moves past the group first: a write into an integer field of the item might otherwise be a write
-    // into the reader, which would then go through memory for each field.
-    const std::uint64_t pending = m_nPending;
-    const int first = m_nField;
-    m_nField += count;
-    m_nPending <<= count;
-    if (pending >> (64 - count) == 0) return;
-    ReadCarried(pending, first, std::make_index_sequence<count>{}, fields...);
   }
 
   // For error reports: the base of the last date read, and the item's own date.
@@ -232,7 +234,6 @@ class TZephelProtocolAsset::TDeltaReader {
   TLastQuoteFields& m_Stored;
   const TPriceScale& m_Scale;
   std::uint64_t m_nPending;  // the next field's bit highest, then those of the fields after it
-  const bool m_bKept;
   int m_nField = 0;
   std::int64_t m_nPrevDate = 0;
   std::int64_t m_nLastDate = 0;
@@ -297,16 +298,16 @@ Record* TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieM
   if (!message.bFull) {
     if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) {
       if (auto* kept = stored->KeptItem<Record>()) {
-        ReadItem(Decoder, message, *stored, message.nMask, *kept, layout, true);
+        ReadItem<true>(Decoder, message, *stored, message.nMask, *kept, layout);
         return &place(*kept);
       }
       auto& item = place();
-      ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+      ReadItem<false>(Decoder, message, *stored, message.nMask, item, layout);
       stored->KeepItem(item);
       return &item;
     } else {
       auto& item = place();
-      ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+      ReadItem<false>(Decoder, message, *stored, message.nMask, item, layout);
       return &item;
     }
   }
@@ -314,7 +315,7 @@ Record* TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieM
   // A full message is the difference from nothing, and replaces the stored values only once it is all read.
   auto& item = place();
   TLastQuoteFields fresh;
-  ReadItem(Decoder, message, fresh, ~std::uint64_t{0}, item, layout);
+  ReadItem<false>(Decoder, message, fresh, ~std::uint64_t{0}, item, layout);
   if (stored) {
     *stored = fresh;
   } else {
@@ -332,17 +333,17 @@ const Record* TZephelProtocolAsset::DecodeKeptItem(TProtocolFieldDecoder& Decode
     if (!stored) return nullptr;
     auto* kept = stored->KeptItem<Record>();
     if (kept) {
-      ReadItem(Decoder, message, *stored, message.nMask, *kept, layout, true);
+      ReadItem<true>(Decoder, message, *stored, message.nMask, *kept, layout);
     } else {
       kept = &stored->KeepNewItem<Record>();
-      ReadItem(Decoder, message, *stored, message.nMask, *kept, layout);
+      ReadItem<false>(Decoder, message, *stored, message.nMask, *kept, layout);
     }
     return kept;
   }
 
   // A full message is the difference from nothing, and replaces the stored values only once it is all read.
   TLastQuoteFields fresh;
-  ReadItem(Decoder, message, fresh, ~std::uint64_t{0}, fresh.KeepNewItem<Record>(), layout);
+  ReadItem<false>(Decoder, message, fresh, ~std::uint64_t{0}, fresh.KeepNewItem<Record>(), layout);
   if (stored) {
     *stored = fresh;
   } else {
@@ -351,11 +352,10 @@ const Record* TZephelProtocolAsset::DecodeKeptItem(TProtocolFieldDecoder& Decode
   return stored->KeptItem<Record>();
 }
 
-template <class Record, class Layout>
+template <bool Kept, class Record, class Layout>
 void TZephelProtocolAsset::ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message,
-                                    TLastQuoteFields& fields, std::uint64_t mask, Record& item, Layout& layout,
-                                    bool bKept) {
-  TDeltaReader in(Decoder, fields, mask, message.nFieldCount, m_PriceScale, bKept);
+                                    TLastQuoteFields& fields, std::uint64_t mask, Record& item, Layout& layout) {
+  TDeltaReader<Kept> in(Decoder, fields, mask, message.nFieldCount, m_PriceScale);
   try {
     layout(in, item);
   } catch (const EDateDesync&) {
@@ -406,7 +406,7 @@ TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& 
 
 void TZephelProtocolAsset::ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
   TSerieMessage message{"ProcessQuote", signal.DataSerieID, dstQuote, signal.bFirst, mask, c_nQuoteFields};
-  const auto* item = DecodeItem<QuoteRec>(Decoder, message, signal.Item, [](TDeltaReader& in, QuoteRec& bar) {
+  const auto* item = DecodeItem<QuoteRec>(Decoder, message, signal.Item, [](auto& in, QuoteRec& bar) {
     bar.dtDate = in.Date();
     in.Read(bar.nQuoteNumber, bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios);
     in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
@@ -429,29 +429,28 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
                         dstDaily,       signal.bFirst,
                         mask,           isDailySerie ? c_nDailySerieFields : c_nOtherDailyFields};
   // Decoded in place: the bar is large, and each copy of it costs more than most of its fields.
-  const auto* item =
-      DecodeKeptItem<DailyQuoteSignalRec>(Decoder, message, [&](TDeltaReader& in, DailyQuoteSignalRec& bar) {
-        bar.dtDate = in.Date();
-        in.Read(bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios, bar.nContOpen,
-                bar.sAjuste);
-        in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
-        bar.TradeType = TTradeType{in.Byte()};
-        if (isDailySerie) {
-          in.Read(bar.nLastTradeQnt);
-          const bool carriesFlag = in.HasNext();
-          bar.bIsUpdate = in.Flag();
-          signal.bIsUpdate = carriesFlag && bar.bIsUpdate;
-        }
-        in.Read(bar.dMarkPrice);
-        in.Read(bar.dOpenPre, bar.dHighPre, bar.dLowPre, bar.dClosePre, bar.dVolPre, bar.nQtdPre, bar.nNegociosPre,
-                bar.dVolBuyerPre, bar.dVolSellerPre, bar.nQtdBuyerPre, bar.nQtdSellerPre, bar.nNegociosBuyerPre,
-                bar.nNegociosSellerPre);
-        in.Read(bar.dOpenAfter, bar.dHighAfter, bar.dLowAfter, bar.dCloseAfter, bar.dVolAfter, bar.nQtdAfter,
-                bar.nNegociosAfter, bar.dVolBuyerAfter, bar.dVolSellerAfter, bar.nQtdBuyerAfter, bar.nQtdSellerAfter,
-                bar.nNegociosBuyerAfter, bar.nNegociosSellerAfter);
-        bar.qtType = TQuoteType{in.Byte()};
-        in.SecondDate();
-      });
+  const auto* item = DecodeKeptItem<DailyQuoteSignalRec>(Decoder, message, [&](auto& in, DailyQuoteSignalRec& bar) {
+    bar.dtDate = in.Date();
+    in.Read(bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios, bar.nContOpen,
+            bar.sAjuste);
+    in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
+    bar.TradeType = TTradeType{in.Byte()};
+    if (isDailySerie) {
+      in.Read(bar.nLastTradeQnt);
+      const bool carriesFlag = in.HasNext();
+      bar.bIsUpdate = in.Flag();
+      signal.bIsUpdate = carriesFlag && bar.bIsUpdate;
+    }
+    in.Read(bar.dMarkPrice);
+    in.Read(bar.dOpenPre, bar.dHighPre, bar.dLowPre, bar.dClosePre, bar.dVolPre, bar.nQtdPre, bar.nNegociosPre,
+            bar.dVolBuyerPre, bar.dVolSellerPre, bar.nQtdBuyerPre, bar.nQtdSellerPre, bar.nNegociosBuyerPre,
+            bar.nNegociosSellerPre);
+    in.Read(bar.dOpenAfter, bar.dHighAfter, bar.dLowAfter, bar.dCloseAfter, bar.dVolAfter, bar.nQtdAfter,
+            bar.nNegociosAfter, bar.dVolBuyerAfter, bar.dVolSellerAfter, bar.nQtdBuyerAfter, bar.nQtdSellerAfter,
+            bar.nNegociosBuyerAfter, bar.nNegociosSellerAfter);
+    bar.qtType = TQuoteType{in.Byte()};
+    in.SecondDate();
+  });
   if (!item) return;
   signal.Item = item;
   if (!message.bFound) {
@@ -472,13 +471,12 @@ void TZephelProtocolAsset::ProcessPriceAction(TProtocolFieldDecoder& Decoder, st
                                               TSerieSignal& signal) {
   TSerieMessage message{"ProcessPriceAction", signal.DataSerieID, dstPriceAction, signal.bFirst, mask,
                         c_nPriceActionFields};
-  const auto* item =
-      DecodeItem<PriceActionRec>(Decoder, message, signal.Item, [](TDeltaReader& in, PriceActionRec& rec) {
-        rec.dtDate = in.Date();
-        in.Read(rec.nQuoteNumber, rec.dPrice, rec.sVolume, rec.nQtd, rec.nNegocios);
-        in.Read(rec.sAgrVolBuy, rec.sAgrVolSell, rec.nAgrQtdBuy, rec.nAgrQtdSell, rec.nAgrNegBuy, rec.nAgrNegSell);
-        in.SecondDate();
-      });
+  const auto* item = DecodeItem<PriceActionRec>(Decoder, message, signal.Item, [](auto& in, PriceActionRec& rec) {
+    rec.dtDate = in.Date();
+    in.Read(rec.nQuoteNumber, rec.dPrice, rec.sVolume, rec.nQtd, rec.nNegocios);
+    in.Read(rec.sAgrVolBuy, rec.sAgrVolSell, rec.nAgrQtdBuy, rec.nAgrQtdSell, rec.nAgrNegBuy, rec.nAgrNegSell);
+    in.SecondDate();
+  });
   if (!item) {
     signal.Item = std::monostate{};
     return;
@@ -489,7 +487,9 @@ void TZephelProtocolAsset::ProcessPriceAction(TProtocolFieldDecoder& Decoder, st
 }
 
 // In line, as the reader is (see TDeltaReader).
-inline void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const {
+template <bool Kept>
+inline void TZephelProtocolAsset::ReadTrade(TDeltaReader<Kept>& in, std::int32_t nMultiplier,
+                                            IntraSignal& trade) const {
   trade.dtDate = in.Date();
   trade.nTradeNumber = static_cast<std::uint32_t>(in.Long());
   trade.dPrice = in.Price(m_PriceScale);
@@ -502,11 +502,10 @@ inline void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMult
 
 void TZephelProtocolAsset::ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
   TSerieMessage message{"ProcessTrade", signal.DataSerieID, dstTrade, signal.bFirst, mask, c_nTradeQuoteFields};
-  const auto* item =
-      DecodeItem<IntraSignal>(Decoder, message, signal.Item, [this](TDeltaReader& in, IntraSignal& trade) {
-        ReadTrade(in, 1, trade);
-        in.SecondDate();
-      });
+  const auto* item = DecodeItem<IntraSignal>(Decoder, message, signal.Item, [this](auto& in, IntraSignal& trade) {
+    ReadTrade(in, 1, trade);
+    in.SecondDate();
+  });
   if (!item) {
     signal.Item = std::monostate{};
     return;
@@ -520,7 +519,7 @@ std::optional<IntraSignal> TZephelProtocolAsset::ProcessDataSerieTrade(TProtocol
   const auto flags = static_cast<std::uint32_t>(Decoder.GetSimpleIntegerFromBuffer());
   bFirst = Decoder.GetBooleanFromBuffer();
   TSerieMessage message{"ProcessDataSerieTrade", m_TradeSerieID, dstTrade, bFirst, flags, c_nTradeFields};
-  const auto layout = [&](TDeltaReader& in, IntraSignal& trade) {
+  const auto layout = [&](auto& in, IntraSignal& trade) {
     try {
       ReadTrade(in, flags & c_nQuantityIsScaled ? 1 : m_nQtdMultiplier, trade);
     } catch (const EConvertError& error) {
