@@ -130,6 +130,8 @@ void TConnectorThread::ExecuteCreate() {
   g_nConnectorThreadID = m_Thread.ThreadID();
   // An order's results and reports end here, in the host's callbacks.
   m_Thread.Loop().SetAwakeForAnswers(true);
+  // And trades and books: the loop is woken as their bytes are received, and waits for them awake.
+  m_Thread.Loop().SetAwakeForLiveData(true);
   m_bInitialized = true;
   InvokeInitializedCallback();
 }

@@ -13,6 +13,7 @@
 #include "marketdata/realtime_processor.h"
 #include "model/ports/market_data_feed.h"
 #include "net/server_list.h"
+#include "net/socket_thread.h"
 #include "platform/process.h"
 
 namespace velmar {
@@ -74,6 +75,13 @@ TZephelClient::TZephelClient(TWindowHandle ParentHandle, std::uint8_t a_nIndex, 
 }
 
 TZephelClient::~TZephelClient() { StopThread(); }
+
+// Trades and books reach the host through the connector: it is woken as they are received, not once this thread has
+// decoded them.
+void TZephelClient::ExecuteCreate() {
+  TCustomClient::ExecuteCreate();
+  SocketThread()->SetCarriesLiveData();
+}
 
 void TZephelClient::CreateServerList(TServerExchangeRec filter) {
   m_ServerManager = std::make_unique<TServerListManager>(m_nstService, ConnectionMode(), m_nClientIndex, filter);

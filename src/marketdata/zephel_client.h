@@ -132,6 +132,7 @@ class TZephelClient : public TCustomClient {
                 TConnectionMode a_cmPreferedMode, BrivantoServiceType service, IPingManager& Ping);
 
   void ProcessMessage(TMessage& message) override;
+  void ExecuteCreate() override;
   bool ServerMatchesExchanges() final;
   bool ExpandCriteria() final;
   void AfterInitializeServerIndex() final;

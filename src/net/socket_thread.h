@@ -34,6 +34,8 @@ class TSocketThread {
   TThreadID ThreadID() const { return m_Thread.ThreadID(); }
   // Its loop looks at the socket without blocking while an answer is awaited (ExpectAnswer).
   void SetAwakeForAnswers() { m_Thread.Loop().SetAwakeForAnswers(true); }
+  // What it receives is live data (ExpectLiveData): the loops further on their way are woken as they come.
+  void SetCarriesLiveData() { m_bCarriesLiveData = true; }
 
   // The bytes are copied, and go out on the current session or not at all.
   void EnqueueSend(TByteSpan data);
@@ -84,6 +86,7 @@ class TSocketThread {
   std::atomic<std::int64_t> m_nLastQueueBacklogMetricLog = 0;
   std::atomic<std::int64_t> m_nInboundBytes = 0;
   std::atomic<bool> m_bReadPaused = false;
+  std::atomic<bool> m_bCarriesLiveData = false;
   TWorker* m_pWorker = nullptr;  // on the socket thread, while it runs
   TEvent m_evReady;
 

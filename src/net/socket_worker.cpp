@@ -8,6 +8,7 @@
 #include "logging/log_hints.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
+#include "platform/message_loop.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 
@@ -270,6 +271,7 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
       }
     }
     m_Owner.EmitQueueBacklogMetrics(now);
+    if (m_Owner.m_bCarriesLiveData.load(std::memory_order_relaxed)) ExpectLiveData();
   });
 }
 

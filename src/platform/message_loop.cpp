@@ -140,6 +140,10 @@ constexpr auto c_AnswerPatience = std::chrono::microseconds(500);
 // answers come late (TAnswerPace): the machine or the line is busy then, and the wait would only take processors.
 constexpr auto c_AfterAnswer = std::chrono::microseconds(200);
 
+// How long the loops on the way of live data wait awake for what those that were received bring (ExpectLiveData):
+// longer than the client's thread takes to be given a processor and hand a trade on, on a machine that is not idle.
+constexpr auto c_LiveDataPatience = std::chrono::microseconds(100);
+
 // Until when an answer is awaited (ExpectAnswer), in nanoseconds of the steady clock; none is once that has passed.
 constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 // Until when the loops that await answers still wait awake after the last that arrived; as above.
@@ -188,6 +192,12 @@ class TAwakeLoops {
 
 TAwakeLoops& AwakeLoops() {
   // Never destroyed, as the address book below.
+  static TAwakeLoops& loops = *new TAwakeLoops;
+  return loops;
+}
+
+// The loops on the way of live data (TMessageLoop::SetAwakeForLiveData).
+TAwakeLoops& LiveDataLoops() {
   static TAwakeLoops& loops = *new TAwakeLoops;
   return loops;
 }
@@ -283,24 +293,27 @@ class TMessageEndPosts {
 
   // The wake-up of the loops that await answers, made at the message's end before the other posts.
   void ProdAtEnd(void (*prod)()) { m_Prod = prod; }
+  // The wake-up of the loops on the way of live data, made at the message's end after the other posts: the first
+  // of those hands the data on.
+  void ProdAfterEnd(void (*prod)()) { m_LateProd = prod; }
 
   // Held, the unhurried wake-ups are kept for PostHeld; handed, they go to the loops that await an answer.
   void MessageEnded(TUnhurried unhurried = TUnhurried::Post) {
     m_bInMessage = false;
     const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
-    const std::size_t count = std::exchange(m_nCount, 0);
-    if (count == 0) return;
+    const auto lateProd = std::exchange(m_LateProd, nullptr);
     // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Most
     // messages ask for a few, and only those are copied.
-    if (count <= c_nFew) {
+    if (const std::size_t count = std::exchange(m_nCount, 0); count > 0 && count <= c_nFew) {
       std::array<TEntry, c_nFew> few;
       std::copy_n(m_arEntries.begin(), count, few.begin());
       PostEach(std::span(few).first(count), anyUnhurried ? unhurried : std::optional<TUnhurried>());
-    } else {
+    } else if (count > c_nFew) {
       const auto all = m_arEntries;
       PostEach(std::span(all).first(count), anyUnhurried ? unhurried : std::optional<TUnhurried>());
     }
+    if (lateProd) lateProd();
   }
 
   // Whether the message under way asked for an unhurried wake-up.
@@ -354,6 +367,7 @@ class TMessageEndPosts {
   std::size_t m_nHeld = 0;
   std::int64_t m_nHeldSince = 0;
   void (*m_Prod)() = nullptr;
+  void (*m_LateProd)() = nullptr;
   bool m_bInMessage = false;
   bool m_bUnhurried = false;
   bool m_bOwedAtExit = false;
@@ -679,6 +693,16 @@ void AnswerArrived() {
   if (awaited && !pace.InTime()) g_nAwakeAfterAnswerUntil.store(0);
 }
 
+void ExpectLiveData() {
+  constexpr auto prod = [] {
+    const std::int64_t until =
+        SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count();
+    LiveDataLoops().ForEach([&](TMessageLoop& loop) { loop.AwaitLiveData(until); });
+  };
+  if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage()) return posts.ProdAfterEnd(prod);
+  prod();
+}
+
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
   if (m_bOutermost) t_Loops.Posts.MessageTaken();
 }
@@ -733,6 +757,7 @@ void TMessageLoop::Close() {
   Addresses().Remove(m_nThreadID);
   // Its thread posts no more of the wake-ups handed to the loops that await answers.
   SetAwakeForAnswers(false);
+  SetAwakeForLiveData(false);
   // Destroyed after the lock is released: a payload's destructor may post.
   TRingQueue<TEntry> undelivered;
   const std::lock_guard lock(m_Lock);
@@ -766,6 +791,19 @@ void TMessageLoop::SetAwakeForAnswers(bool awake) {
     ++g_nLoopsAwaitingAnswers;
   }
   if (!awake && m_bAwakeForAnswers.exchange(false)) --g_nLoopsAwaitingAnswers;
+}
+
+void TMessageLoop::SetAwakeForLiveData(bool awake) {
+  if (awake && !m_bAwakeForLiveData.exchange(true)) LiveDataLoops().Add(weak_from_this());
+  if (!awake) m_bAwakeForLiveData = false;
+}
+
+// A sleeping loop is woken; an awake one finds the time when it would sleep next.
+void TMessageLoop::AwaitLiveData(std::int64_t until) {
+  if (!m_bAwakeForLiveData.load(std::memory_order_relaxed)) return;
+  m_nLiveDataUntil.store(until, std::memory_order_relaxed);
+  std::unique_lock lock(m_Lock);
+  if (m_Sleep != TSleep::Awake) Wake(lock);
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
@@ -969,15 +1007,25 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
   using std::chrono::steady_clock;
   const bool busy = m_bBusy && m_bSpinWhenBusy;
   const bool awaits = m_bAwakeForAnswers.load(std::memory_order_relaxed);
-  if ((!busy && !awaits) || !m_lstWatches.empty()) return false;
+  std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed);
+  if ((!busy && !awaits && live == 0) || !m_lstWatches.empty()) return false;
   const auto start = steady_clock::now();
   const auto timer =
       m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first, now);
-  // Read again as it spins: an answer's arrival ends the wait for it.
+  // Read again as it spins: an answer's arrival ends the wait for it, and live data received meanwhile prolong it.
   const auto end = [&] {
-    return std::min(std::max(busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start), timer);
+    const steady_clock::time_point liveUntil(
+        std::chrono::nanoseconds(m_nLiveDataUntil.load(std::memory_order_relaxed)));
+    return std::min(std::max({busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start, liveUntil}),
+                    timer);
   };
-  if (end() <= start) return false;
+  if (end() <= start) {
+    // What the live data brought has been and gone, or never came: the loop sleeps as before.
+    if (live != 0 && live <= SteadyNanos(start)) {
+      m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
+    }
+    return false;
+  }
   m_bBusy = false;
   lock.unlock();
   TMessageEndPosts& posts = t_Loops.Posts;
@@ -996,8 +1044,10 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     std::this_thread::yield();
   }
   lock.lock();
-  // Spun until something came: still busy.
+  // Spun until something came: still busy. What came is most often what the live data brought, unless more were
+  // received meanwhile.
   m_bBusy = queued;
+  if (queued) m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
   return true;
 }
 

@@ -107,6 +107,16 @@ class TMessageEndScope {
 void ExpectAnswer();
 void AnswerArrived();
 
+// Live data, such as a trade, come unasked, and pass several threads on their way to the host: the socket thread that
+// receives them hands them to its client's, which hands what the host is to see to a loop further on. As they are
+// received, ExpectLiveData wakes the loops on their way that are not handed them yet
+// (TMessageLoop::SetAwakeForLiveData), which then wait awake for what they bring, for a tenth of a millisecond at most
+// or until something comes: such a loop's wait for a processor then passes while the client's thread waits for its own,
+// where it began only when the client handed the item over. Within a message it is done at the message's end, after the
+// message's other wake-ups, for a wake-up call takes its caller several microseconds. Real time, which tests do not
+// drive: this trades processor time for latency, and changes nothing that a thread does.
+void ExpectLiveData();
+
 // Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come
 // later than they wait awake, for then the wait only took their processors for its whole length and the answer still
 // found them asleep, as it does when the line or the peer is slow (a distant server, or a busy one). Each answer is
@@ -167,6 +177,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // From any thread. Whether the loop waits awake while an answer is expected (ExpectAnswer): its thread spins, and
   // one with sockets to watch looks at them without blocking, until something comes or the wait ends.
   void SetAwakeForAnswers(bool awake);
+  // From any thread. Whether the loop is woken as live data are received (ExpectLiveData) and waits awake for them.
+  void SetAwakeForLiveData(bool awake);
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -189,6 +201,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   friend TPostResult TryPost(const TReceiverAddress&, TMessage&);
   friend bool PostTask(TThreadID, std::function<void()>);
   friend void ExpectAnswer();
+  friend void ExpectLiveData();
 
   using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;
   enum class TEntryKind : std::uint8_t { Posted, Signal, Quit };
@@ -219,6 +232,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool PollsAwake() const;
   void Prod();
+  // Until `until`, in nanoseconds of the steady clock, unless something comes first.
+  void AwaitLiveData(std::int64_t until);
 
   void Schedule(TTimerState& timer, std::int64_t interval);
   void Unschedule(TTimerState& timer);
@@ -241,6 +256,10 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
+  std::atomic<bool> m_bAwakeForLiveData = false;
+  // Until when it waits awake for what live data that were received bring, in nanoseconds of the steady clock; 0 once
+  // something has come.
+  std::atomic<std::int64_t> m_nLiveDataUntil = 0;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
   enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors };

@@ -535,12 +535,12 @@ TEST(SocketWatch, WakesASleepingLoopForTheWantedDirectionOnly) {
   EXPECT_EQ(writes, 1);
 }
 
-// Whether the loop is found awake at so many looks in a row, an answer expected at each: a loop woken once and asleep
-// again at once is not.
-bool StaysAwake(const TMessageLoop& loop) {
+// Whether the loop is found awake at so many looks in a row, an answer expected at each (or live data received): a
+// loop woken once and asleep again at once is not.
+bool StaysAwake(const TMessageLoop& loop, void (*expect)() = ExpectAnswer) {
   int looks = 0;
   return WaitUntil([&] {
-    ExpectAnswer();
+    expect();
     looks = loop.IsSleeping() ? 0 : looks + 1;
     return looks >= 20;
   });
@@ -629,6 +629,54 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
   }
   EXPECT_FALSE(loop->IsSleeping());
   AnswerArrived();
+}
+
+// As live data are received, the loops on their way are woken and wait for them awake, and sleep again once nothing
+// more comes; a loop that is not on their way, or no longer, is left asleep.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAsTheyAreReceived) {
+  const TLoopThread onTheWay, elsewhere;
+  const auto loop = TMessageLoop::Find(onTheWay.ThreadID());
+  const auto other = TMessageLoop::Find(elsewhere.ThreadID());
+  ASSERT_TRUE(loop && other);
+  loop->SetAwakeForLiveData(true);
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping() && other->IsSleeping(); }));
+
+  EXPECT_TRUE(StaysAwake(*loop, ExpectLiveData));
+  EXPECT_TRUE(other->IsSleeping());
+  EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+
+  loop->SetAwakeForLiveData(false);
+  ExpectLiveData();
+  EXPECT_TRUE(loop->IsSleeping());
+}
+
+// Within a message, or an export, the loops on the way of live data are woken at its end, after its other wake-ups:
+// the first of those hands the data on, and a wake-up call holds up what follows it.
+TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAfterItsOtherWakeUps) {
+  static std::shared_ptr<TMessageLoop> loop;
+  static std::atomic<bool> sleptAtThePost = false;
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) {
+    sleptAtThePost = loop->IsSleeping();
+    Post(receiver, id);
+  };
+  TRecordingWindow receiver;
+  const TLoopThread onTheWay;
+  loop = TMessageLoop::Find(onTheWay.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  {
+    const TMessageEndScope scope;
+    ExpectLiveData();
+    PostAtMessageEnd(receiver.Handle(), 6, post);
+    // A wake-up marks the loop awake before it returns.
+    EXPECT_TRUE(loop->IsSleeping());
+  }
+  EXPECT_TRUE(sleptAtThePost);
+  EXPECT_FALSE(loop->IsSleeping());
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(6));
+  loop->SetAwakeForLiveData(false);
+  loop.reset();
 }
 
 // An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits
