@@ -385,6 +385,9 @@ struct TThreadLoopState {
   TMessageLoop* CurrentLoop = nullptr;
   // When the message that the thread took last was posted.
   std::int64_t MessageTime = 0;
+  // When the loop took that message, if it read the clock for its timers just before (TMessageLoop::CurrentTakeTime).
+  std::int64_t TakeTime = 0;
+  bool TakeTimeRead = false;
   TMessageEndPosts Posts;
   // The receivers that the thread posted to last, while they live; null before its first post and after its end.
   TRecentAddresses* Recent = nullptr;
@@ -733,6 +736,11 @@ std::int64_t TMessageLoop::CurrentMessageTime() {
   return time != 0 ? time : GetNanoTickCount();
 }
 
+std::int64_t TMessageLoop::CurrentTakeTime() {
+  const TThreadLoopState& state = t_Loops;
+  return state.TakeTimeRead && state.Posts.InMessage() ? state.TakeTime : GetNanoTickCount();
+}
+
 TMessageLoop::TMessageLoop(TThreadID thread) : m_nThreadID(thread), m_nWakeDescriptor(OpenWakeDescriptor()) {
   m_OnClockJump.emplace([this] {
     std::unique_lock lock(m_Lock);
@@ -872,6 +880,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
                     m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == state.CallingThreadID() &&
                     HoldsUnhurried(posts, true);
   posts.MessageEnded(hold ? TMessageEndPosts::TUnhurried::Hold : TMessageEndPosts::TUnhurried::Post);
+  state.TakeTimeRead = false;
   if (!hold && posts.HasHeld()) posts.PostHeld();
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
@@ -896,6 +905,8 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
         lock.unlock();
         std::this_thread::yield();
         lock.lock();
+        // The yield may have lasted a while.
+        m_bTimersRead = false;
       }
     }
     if (m_qEntries.empty()) {
@@ -923,13 +934,19 @@ std::optional<TMessage> TMessageLoop::PopFront() {
   TThreadLoopState& state = t_Loops;
   state.MessageTime = message.m_nPostTime;
   // Only a thread's own loop: one that a host thread borrows for an export is not its to return to.
-  if (m_nThreadID == state.CallingThreadID()) state.Posts.MessageTaken();
+  if (m_nThreadID == state.CallingThreadID()) {
+    state.Posts.MessageTaken();
+    state.TakeTime = m_nTimersReadAt;
+    state.TakeTimeRead = m_bTimersRead;
+  }
   return std::move(message);
 }
 
 std::int64_t TMessageLoop::QueueDueTimers() {
+  m_bTimersRead = !m_Timers.empty();
   if (m_Timers.empty()) return 0;
   const std::int64_t now = GetNanoTickCount();
+  m_nTimersReadAt = now;
   while (!m_Timers.empty() && m_Timers.begin()->first <= now) {
     TTimerState& timer = *m_Timers.begin()->second;
     timer.Node = m_Timers.extract(m_Timers.begin());

@@ -158,6 +158,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   static std::shared_ptr<TMessageLoop> Find(TThreadID thread);
   // When the message that the calling thread took last was posted (GetNanoTickCount); now, if it never took one.
   static std::int64_t CurrentMessageTime();
+  // While the calling thread handles a message of its own loop: when the loop took it (GetNanoTickCount), as the loop
+  // read the clock for its timers then. Now, if it read none or the thread handles no such message.
+  static std::int64_t CurrentTakeTime();
 
   explicit TMessageLoop(TThreadID thread);
   ~TMessageLoop();
@@ -250,6 +253,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::size_t m_nPosted = 0;
   std::size_t m_nCapacity = SIZE_MAX;
   std::size_t m_nEntriesBeforePoll = 0;
+  // The last reading of the clock for the timers, while nothing has waited since: what is taken next is taken then.
+  std::int64_t m_nTimersReadAt = 0;
+  bool m_bTimersRead = false;
   // Mirrors !m_qEntries.empty() for a loop that spins without the lock.
   std::atomic<bool> m_bHasEntries = false;
   // Its last sleep was short: more is likely to come soon, and is waited for awake first.

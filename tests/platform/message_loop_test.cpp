@@ -252,6 +252,38 @@ TEST(MessageLoop, WindowsTasksAndThreadMessagesShareOneOrderAndKeepTheirPostingT
   EXPECT_THAT(order, ElementsAre(1, 2, 3, 4));
 }
 
+// The take time is the reading with which the loop looked at its timers as it took the message: later readings in
+// the handler do not move it, and a loop that read none, or a thread that handles no message, gets the clock itself.
+TEST(MessageLoop, AMessageIsTakenAtTheReadingThatLookedAtTheTimers) {
+  TTestClock clock;
+  std::vector<std::pair<std::int64_t, std::int64_t>> seen;  // the take time, then the clock after a step
+  const TMessageWindow window([&](TMessage&) {
+    const std::int64_t taken = TMessageLoop::CurrentTakeTime();
+    clock.Advance(3ms);
+    seen.emplace_back(taken, TMessageLoop::CurrentTakeTime() - GetNanoTickCount());
+  });
+  const auto handle = [&] {
+    Post(window.Handle(), 1);
+    clock.Advance(5ms);
+    const std::int64_t at = GetNanoTickCount();
+    PumpMessages();
+    return at;
+  };
+
+  std::optional<TLoopTimer> timer(std::in_place, [] {});
+  timer->Start(60'000);
+  const std::int64_t withTimer = handle();
+  EXPECT_EQ(seen.at(0).first, withTimer);
+  EXPECT_EQ(seen.at(0).second, -3'000'000) << "the take time stays where the loop read it";
+
+  timer.reset();
+  const std::int64_t withoutTimers = handle();
+  EXPECT_EQ(seen.at(1).first, withoutTimers);
+  EXPECT_EQ(seen.at(1).second, 0) << "without timers, the clock as it stands";
+
+  EXPECT_EQ(TMessageLoop::CurrentTakeTime(), GetNanoTickCount()) << "outside a message";
+}
+
 TEST(MessageLoop, ADestroyedWindowGetsNothingMore) {
   const auto payload = std::make_shared<int>();
   int calls = 0;

@@ -213,7 +213,8 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
   m_OrderEntry.ResetTimeInConfirmOrder();
-  const std::int64_t nStart = GetNanoTickCount();
+  // Timed from the reading with which the loop took the message, where it took one.
+  const std::int64_t nStart = TMessageLoop::CurrentTakeTime();
   const auto run = [&](auto&& handle) {
     Guarded(handle, [&](const std::string& error) {
       TExceptionObject::SilentException(this, fmt::format("TRoteamentoManager.ProcessMessage : Message={} ERROR={}",
