@@ -216,13 +216,15 @@ bool TPendingRequests::ReleaseOrder(std::int64_t nVelmarID) {
   return true;
 }
 
-auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order) -> TAddResult<KrovanOrderRec> {
+auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch)
+    -> TAddResult<KrovanOrderRec> {
   TAddResult<KrovanOrderRec> added;
   const TReportKeys keys(order);
   const std::lock_guard lock(m_csPendingOrderSignal);
   if (const auto found = FindQueuedReport(order, keys)) {
     auto& waiting = std::get<KrovanOrderRec>(At(*found).pData);
     if (!IsStale(waiting, order)) {
+      if (watch) watch->Replacing(order);
       if (Known(waiting.nMessageID)) order.nMessageID = waiting.nMessageID;
       UnindexReport(waiting, *found);
       IndexReport(TReportKeys(order), *found);  // the message id may be the waiting report's

@@ -75,9 +75,19 @@ class TPendingOrderSignalList {
   // id when it brings none. Otherwise it is appended, and a result that says the request reached the proxy enters the
   // order in the pending orders, while a refusal drops the first pending OCO strategy of that message or order.
   TAddResult<KrovanMessageResultRec> AddOrderResult(KrovanMessageResultRec&& result);
+  // Told, under the lock, of a report as it came, just before it takes the place of a waiting one: what it keeps of
+  // the report must not log, post or call out.
+  class TReplacementWatch {
+   public:
+    virtual void Replacing(const KrovanOrderRec& arrived) = 0;
+
+   protected:
+    ~TReplacementWatch() = default;
+  };
   // A report takes the place of the newest waiting report of the same order of the same account, unless it is stale:
-  // older by both its event id and its last update. It keeps a known message id of the report that it replaces.
-  TAddResult<KrovanOrderRec> AddFullOrder(KrovanOrderRec&& order);
+  // older by both its event id and its last update. It keeps a known message id of the report that it replaces. A
+  // watch, where there is one, sees the report before that.
+  TAddResult<KrovanOrderRec> AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch = nullptr);
   // Always appended. Return whether the list was empty.
   bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
   bool AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);

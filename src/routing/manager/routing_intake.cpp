@@ -188,8 +188,8 @@ void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
 
 namespace {
 
-// What the line of a report that replaced a waiting one shows of it, as it came: kept aside before the report joins
-// the list, and written out only for that rare line.
+// What the line of a report that replaced a waiting one shows of it, as it came: kept aside, under the list's lock,
+// only when the report replaces one, and written out after the lock.
 struct TFullOrderLine {
   explicit TFullOrderLine(const KrovanOrderRec& order)
       : nBrokerID(order.nBrokerID),
@@ -223,14 +223,25 @@ struct TFullOrderLine {
   TOrderStatus Status;
 };
 
+class TFullOrderWatch final : public TPendingOrderSignalList::TReplacementWatch {
+ public:
+  void Replacing(const KrovanOrderRec& arrived) override { m_Line.emplace(arrived); }
+  void Write() const {
+    if (m_Line) m_Line->Write();
+  }
+
+ private:
+  std::optional<TFullOrderLine> m_Line;
+};
+
 }  // namespace
 
 void TRoutingIntake::SafeAddFullOrder(KrovanOrderRec&& order) {
-  std::optional<TFullOrderLine> line;
-  if (AppendLogRotOptional.Enabled()) line.emplace(order);
-  const auto added = m_Manager.PendingOrderSignals().AddFullOrder(std::move(order));
+  TFullOrderWatch watch;
+  const auto added =
+      m_Manager.PendingOrderSignals().AddFullOrder(std::move(order), AppendLogRotOptional.Enabled() ? &watch : nullptr);
   if (added.Replaced) {
-    if (line) line->Write();
+    watch.Write();
   } else if (added.bWasEmpty) {
     WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_ORDER_RETURN);
   }

@@ -87,6 +87,23 @@ TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
   PumpMessages();
 }
 
+// The line of a report that replaced a waiting one shows the report as it came: its own unknown message id, not the
+// one that it keeps of the report that it replaced.
+TEST_F(RoteamentoManager, AReplacingReportsLineShowsItAsItCame) {
+  m_Manager->Intake().SafeAddFullOrder(Report("C1", 1, 1.0));
+  KrovanOrderRec newer = Report("C1", 2, 2.0);
+  newer.nMessageID = -1;
+  newer.strCrossID = "X9";
+  m_Manager->Intake().SafeAddFullOrder(std::move(newer));
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.SafeAddFullOrder : BrokerID=88 Conta=A SubConta=S ClOrdID=C1 TaskID=0 "
+                        "WalletID=0 MessageID=-1 VelmarID=-1 HedgeID=0 CrossID=X9 Status="),
+            1)
+      << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(" Found=True"), 1);
+  EXPECT_EQ(Waiting(), 1u);
+  PumpMessages();
+}
+
 TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
   m_Manager->Intake().SafeAddOrderResult(
       {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcSentToKrovan, .strClOrdID = "C7"});
