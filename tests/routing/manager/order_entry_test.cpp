@@ -88,6 +88,17 @@ class OrderEntryTest : public OrderEntryFixture {
     return request;
   }
 
+  // One run of the drain: a result of 3 ms, the order's report of 2 ms and another result of 3 ms, where the
+  // listener costs 2 ms a change and the host's callbacks 3 ms.
+  void DrainSlowRun(const TRoteamentoOrder& order) {
+    m_Listener.nCost = 2ms;
+    m_Callbacks.Delay = 3ms;
+    m_Manager->Intake().SafeAddOrderResult(Result(424241, TMessageResultCode::mrcAccepted));
+    m_Manager->Intake().SafeAddFullOrder(Report(order, "C1", TOrderStatus::bstNew, order.GetLastMessageID(), -1));
+    m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
+    PumpMessages();
+  }
+
   std::vector<KrovanNewOrderRec> SentOrders() { return m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER); }
 
   KrovanOrderRec Report(const TRoteamentoOrder& order, std::string clOrdID, TOrderStatus status,
@@ -441,12 +452,7 @@ TEST_F(OrderEntryTest, ASlowItemIsLoggedWithTheStatusOfTheRunsLastReport) {
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Log.Take();
-  m_Listener.nCost = 2ms;
-  m_Callbacks.Delay = 3ms;
-  m_Manager->Intake().SafeAddOrderResult(Result(424241, TMessageResultCode::mrcAccepted));
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
-  m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
-  PumpMessages();
+  DrainSlowRun(*order);
   EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew"}));
   const std::string prefix = "#Per#Roteamento  TRoteamentoManager.ProcessOrderFull ";
   EXPECT_EQ(m_Log.Count(prefix + "MessageResultType  |  | Time=3,000 (us)"), 1) << m_Log.Text();
@@ -467,12 +473,7 @@ TEST_F(OrderEntryTest, TheDrainsMessageTakesTheTimeOfItsWholeRun) {
   PumpMessages();
   EXPECT_EQ(m_Log.Count(line), 0) << m_Log.Text();
 
-  m_Listener.nCost = 2ms;
-  m_Callbacks.Delay = 3ms;
-  m_Manager->Intake().SafeAddOrderResult(Result(424241, TMessageResultCode::mrcAccepted));
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
-  m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
-  PumpMessages();
+  DrainSlowRun(*order);
   EXPECT_EQ(m_Log.Count(line + " | Time=8,000 (us)"), 1) << m_Log.Text();
 }
 

@@ -69,6 +69,14 @@ class KrovanClient : public TKrovanFixture {
     });
   }
 
+  // At a connected broker, an order of message id 1,000,000 goes out and its report comes back.
+  void SendOrderAndReportIt(sandbox::TScriptedPeer& peer) {
+    Receive(BrokerState(TServiceState::BrokerConnected, 3));
+    RoteamentoSendOrder(Order(1'000'000));
+    peer.ExpectId(Code(TToServer::BrokerRequest));
+    Receive(OrderReport{.Tail = OrderReportTail{.nMessageID = 1'000'000}}.Bytes());
+  }
+
   void AskHistory(int n, bool bPriority = false) {
     RoteamentoOrderHistory(c_nBroker, std::to_string(n), "", 100, 101, false, true, n, bPriority);
   }
@@ -510,10 +518,7 @@ TEST_F(KrovanClient, ARequestOnItsWayWaitsAMinuteFromTheServersWord) {
 // A report of the order that a request names answers that request: nothing is missing a minute later.
 TEST_F(KrovanClient, AReportOfTheRequestsOrderEndsItsWait) {
   auto peer = LogIn();
-  Receive(BrokerState(TServiceState::BrokerConnected, 3));
-  RoteamentoSendOrder(Order(1'000'000));
-  peer.ExpectId(Code(TToServer::BrokerRequest));
-  Receive(OrderReport{.Tail = OrderReportTail{.nMessageID = 1'000'000}}.Bytes());
+  SendOrderAndReportIt(peer);
   Pass(peer, 70s);
   ExpectSilence(peer);
 }
@@ -521,10 +526,7 @@ TEST_F(KrovanClient, AReportOfTheRequestsOrderEndsItsWait) {
 // A request sent after the answers emptied the map waits a whole minute from its own sending, not from the last one's.
 TEST_F(KrovanClient, ARequestAfterAllWereAnsweredWaitsAMinuteOfItsOwn) {
   auto peer = LogIn();
-  Receive(BrokerState(TServiceState::BrokerConnected, 3));
-  RoteamentoSendOrder(Order(1'000'000));
-  peer.ExpectId(Code(TToServer::BrokerRequest));
-  Receive(OrderReport{.Tail = OrderReportTail{.nMessageID = 1'000'000}}.Bytes());
+  SendOrderAndReportIt(peer);
   Pass(peer, 50s);
   RoteamentoSendOrder(Order(1'000'001));
   peer.ExpectId(Code(TToServer::BrokerRequest));
