@@ -435,7 +435,10 @@ void AppendLogDownload(std::string_view text, std::int64_t ns) noexcept;
 
 PerformanceLogType ServerTypeToPerfLogType(BrivantoServiceType kind);
 std::string PerformanceLogTypeToStr(PerformanceLogType area);
-constexpr const char* BoolToLogText(bool value) { return value ? "True" : "False"; }
+// "True" or "False", its length known to the line that captures it.
+constexpr std::string_view BoolToLogText(bool value) {
+  return value ? std::string_view("True") : std::string_view("False");
+}
 std::string ComponentMessageIdToName(std::uint32_t number);
 
 // A duration as log lines show it: whole microseconds with thousands separators, without the unit.

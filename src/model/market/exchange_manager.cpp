@@ -94,8 +94,8 @@ TExchangeManager::TStoreResult TExchangeManager::Store(TRecords& records, const 
 }
 
 void TExchangeManager::LogStored(const ExchangeInfoRec& info, TStoreResult result) {
-  const char* deferred = BoolToLogText(info.bIsDeferred);
-  const char* replay = BoolToLogText(info.bReplay);
+  const std::string_view deferred = BoolToLogText(info.bIsDeferred);
+  const std::string_view replay = BoolToLogText(info.bReplay);
   if (result != TStoreResult::srAdded) {
     AppendLogVelmar("TExchangeManager.AddExchangeInfo: Replace Deferred={} IsReplay={} Changed={} Bolsa={} {}",
                     deferred, replay, BoolToLogText(result == TStoreResult::srChanged), info.strName,

@@ -16,7 +16,7 @@
 namespace velmar {
 namespace {
 
-std::string ValueText(bool value) { return BoolToLogText(value); }
+std::string ValueText(bool value) { return std::string(BoolToLogText(value)); }
 std::string ValueText(std::int32_t value) { return std::to_string(value); }
 std::string ValueText(double value) { return FloatToStr(value); }
 
