@@ -144,19 +144,21 @@ std::int32_t GetOrderChange(std::string_view name, const std::string& clOrdID, s
 
 void FillOrderOut(TConnectorOrderOut& out, const TRoteamentoOrder& order) {
   out.OrderID.LocalOrderID = order.VelmarID();
+  TConnectorAssetIdentifierOut& asset = out.AssetID;
+  std::uint8_t bolsa = 0;
   {
+    // A report of the order rewrites its identifiers, its asset among them, under this lock.
     const TRoteamentoOrder::TDataLock lock;
     // The host presets the characters that it wants to receive.
     CopyOverPresetText(order.ClOrdID(), const_cast<char16_t*>(out.OrderID.ClOrderID));
+    asset.TickerLength = StrToWideArrayChecked(order.AssetID().strTicker, asset.Ticker, asset.TickerLength);
+    bolsa = order.AssetID().nBolsa;
+    asset.FeedType = static_cast<std::uint8_t>(order.AssetID().ftFeed);
   }
   const TAccountDescription account = order.AccDesc();
   if (out.AccountID.Version == 0)
     FillTradingAccountOut(out.AccountID, account.nCorretoraID, account.strAccountID, account.strSubAccountID);
-  TConnectorAssetIdentifierOut& asset = out.AssetID;
-  asset.TickerLength = StrToWideArrayChecked(order.AssetID().strTicker, asset.Ticker, asset.TickerLength);
-  asset.ExchangeLength =
-      StrToWideArrayChecked(BolsaToStr(order.AssetID().nBolsa), asset.Exchange, asset.ExchangeLength);
-  asset.FeedType = static_cast<std::uint8_t>(order.AssetID().ftFeed);
+  asset.ExchangeLength = StrToWideArrayChecked(BolsaToStr(bolsa), asset.Exchange, asset.ExchangeLength);
   FillOrderValues(out, order);
   out.TextMessageLength = StrToWideArrayChecked(order.TextMessage(), out.TextMessage, out.TextMessageLength);
 }

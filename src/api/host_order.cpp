@@ -8,14 +8,20 @@ namespace velmar {
 
 THostOrder::THostOrder(const TRoteamentoOrder& order, std::uint8_t version) {
   const TAccountDescription account = order.AccDesc();
+  std::uint8_t bolsa = 0;
+  TFeedType feed{};
   {
+    // A report of the order rewrites its identifiers, its asset among them, under this lock.
     const TRoteamentoOrder::TDataLock lock;
+    const TAssetIdentifier& asset = order.AssetID();
     m_strClOrdID = Utf8ToUtf16(order.ClOrdID());
+    m_strTicker = Utf8ToUtf16(asset.strTicker);
+    bolsa = asset.nBolsa;
+    feed = asset.ftFeed;
   }
+  m_strExchange = Utf8ToUtf16(BolsaToStr(bolsa));
   m_strAccountID = Utf8ToUtf16(account.strAccountID);
   m_strSubAccountID = Utf8ToUtf16(account.strSubAccountID);
-  m_strTicker = Utf8ToUtf16(order.AssetID().strTicker);
-  m_strExchange = Utf8ToUtf16(BolsaToStr(order.AssetID().nBolsa));
 
   TConnectorOrder& r = m_Record;
   r.Version = version;
@@ -28,7 +34,7 @@ THostOrder::THostOrder(const TRoteamentoOrder& order, std::uint8_t version) {
   r.AssetID = {.Version = 0,
                .Ticker = m_strTicker.c_str(),
                .Exchange = m_strExchange.c_str(),
-               .FeedType = static_cast<std::uint8_t>(order.AssetID().ftFeed)};
+               .FeedType = static_cast<std::uint8_t>(feed)};
   if (version > 1) return;
 
   m_strTextMessage = Utf8ToUtf16(order.TextMessage());
