@@ -150,6 +150,11 @@ constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 constinit std::atomic<std::int64_t> g_nAwakeAfterAnswerUntil = 0;
 // How many loops await answers (TMessageLoop::SetAwakeForAnswers) and have not closed.
 constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
+// How many of those are awake, or woken and not asleep again: each is bound to look for the wake-ups handed to them
+// before it sleeps or closes. A loop leaves the count before that last look, and a hander looks at the count after it
+// has handed, so that one of the two always sees the other: a wake-up handed when none is counted is posted by its
+// hander.
+constinit std::atomic<int> g_nAwakeLoopsAwaitingAnswers = 0;
 
 std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -226,12 +231,13 @@ class THandedWakeUps {
     if (m_nCount == m_arEntries.size()) return false;
     if (m_nCount == 0) m_nSince.store(now, std::memory_order_relaxed);
     m_arEntries[m_nCount++] = entry;
-    m_bAny.store(true, std::memory_order_release);
+    // Ordered before the hander's look at the count of loops that are awake (PostEach).
+    m_bAny.store(true, std::memory_order_seq_cst);
     return true;
   }
 
-  // Read without the lock, as a loop spins.
-  bool Any() const { return m_bAny.load(std::memory_order_acquire); }
+  // Read without the lock, as a loop spins; ordered after the loop's leaving the count of those that are awake.
+  bool Any() const { return m_bAny.load(std::memory_order_seq_cst); }
   // Since when the oldest that waits was handed, in nanoseconds of the steady clock.
   std::int64_t Since() const { return m_nSince.load(std::memory_order_relaxed); }
 
@@ -342,14 +348,20 @@ class TMessageEndPosts {
     }
     if (!unhurried) return;
     const std::int64_t now = unhurried == TUnhurried::Hand ? SteadyNanos(std::chrono::steady_clock::now()) : 0;
+    bool handed = false;
     for (const TEntry& entry : entries) {
       if (!entry.Unhurried) continue;
       if (unhurried == TUnhurried::Hold) {
         Hold(entry);
-      } else if (!(unhurried == TUnhurried::Hand && HandedWakeUps().Hand(entry, now))) {
+      } else if (unhurried == TUnhurried::Hand && HandedWakeUps().Hand(entry, now)) {
+        handed = true;
+      } else {
         entry.Post(entry.Receiver, entry.ID);
       }
     }
+    // The loops that await the answer may all have gone to sleep, or closed, since the export looked: none would post
+    // what it handed until one woke again.
+    if (handed && g_nAwakeLoopsAwaitingAnswers.load(std::memory_order_seq_cst) == 0) HandedWakeUps().PostAll();
   }
 
   void Hold(const TEntry& entry) {
@@ -797,8 +809,30 @@ void TMessageLoop::SetAwakeForAnswers(bool awake) {
   if (awake && !m_bAwakeForAnswers.exchange(true)) {
     AwakeLoops().Add(weak_from_this());
     ++g_nLoopsAwaitingAnswers;
+    // A sleeping loop is counted once it is woken, or wakes.
+    const std::lock_guard lock(m_Lock);
+    if (m_Sleep == TSleep::Awake) CountAwake();
   }
-  if (!awake && m_bAwakeForAnswers.exchange(false)) --g_nLoopsAwaitingAnswers;
+  if (!awake && m_bAwakeForAnswers.exchange(false)) {
+    --g_nLoopsAwaitingAnswers;
+    // What was handed to it, and would be posted by no other loop, is posted now.
+    std::unique_lock lock(m_Lock);
+    if (LeaveAwakeCount() && HandedWakeUps().Any()) {
+      lock.unlock();
+      HandedWakeUps().PostAll();
+    }
+  }
+}
+
+void TMessageLoop::CountAwake() {
+  if (m_bCountedAwake || !m_bAwakeForAnswers.load(std::memory_order_relaxed)) return;
+  m_bCountedAwake = true;
+  g_nAwakeLoopsAwaitingAnswers.fetch_add(1, std::memory_order_seq_cst);
+}
+
+bool TMessageLoop::LeaveAwakeCount() {
+  if (!std::exchange(m_bCountedAwake, false)) return false;
+  return g_nAwakeLoopsAwaitingAnswers.fetch_sub(1, std::memory_order_seq_cst) == 1;
 }
 
 void TMessageLoop::SetAwakeForLiveData(bool awake) {
@@ -857,6 +891,9 @@ void TMessageLoop::AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> ca
 // has not reached its futex call yet returns from it at once.
 void TMessageLoop::Wake(std::unique_lock<TBriefLock>& lock) {
   const TSleep sleep = std::exchange(m_Sleep, TSleep::Awake);
+  // Woken, it is bound to look for what was handed to the loops that await answers: a hander that follows the wake-up
+  // at once, as an export's end does, leaves the post to it.
+  if (sleep != TSleep::Awake) CountAwake();
   if (sleep == TSleep::OnWord) m_nWakeWord.store(m_nWakeWord.load(std::memory_order_relaxed) + 1);
   lock.unlock();
   if (sleep == TSleep::OnWord) {
@@ -890,17 +927,21 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
+      const bool sleeps = wait && m_qEntries.empty() && !awake;
       // What was held for the end of an answer's wait, or handed to the loops that await it, is posted before the
-      // loop sleeps.
+      // loop sleeps. It leaves the count of the awake ones first: what is handed after its look is its hander's.
+      if (sleeps) LeaveAwakeCount();
       const bool handed = m_bAwakeForAnswers.load(std::memory_order_relaxed) && HandedWakeUps().Any();
-      if (wait && m_qEntries.empty() && !awake && (posts.HasHeld() || handed)) {
+      if (sleeps && (posts.HasHeld() || handed)) {
+        CountAwake();
         lock.unlock();
         posts.PostHeld();
         if (handed) HandedWakeUps().PostAll();
         lock.lock();
         continue;
       }
-      Poll(lock, wait && m_qEntries.empty() && !awake, now);
+      Poll(lock, sleeps, now);
+      if (sleeps) CountAwake();
       if (awake && m_qEntries.empty()) {
         lock.unlock();
         std::this_thread::yield();

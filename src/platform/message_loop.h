@@ -234,6 +234,10 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool PollsAwake() const;
+  // Under the lock. The count of the loops that await answers and are awake (a loop that does not await is never in
+  // it); leaving returns whether it was the last.
+  void CountAwake();
+  bool LeaveAwakeCount();
   void Prod();
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
   void AwaitLiveData(std::int64_t until);
@@ -262,6 +266,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
+  // Whether it is in the count of the loops that await answers and are awake; guarded by the lock.
+  bool m_bCountedAwake = false;
   std::atomic<bool> m_bAwakeForLiveData = false;
   // Until when it waits awake for what live data that were received bring, in nanoseconds of the steady clock; 0 once
   // something has come.

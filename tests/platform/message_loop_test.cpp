@@ -825,6 +825,92 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
   Settle(awaiting.ThreadID());
 }
 
+// A wake-up handed to the loops that await the answer when the only one has gone to sleep is posted by the export
+// that handed it: the loop would not see it until something woke it. The answer is expected in a message of another
+// thread, which wakes the loops only at its end, so that while it lasts an answer is awaited and the loop sleeps, as
+// it does once it has looked for handed wake-ups and found none. Real time: a machine that keeps this thread from
+// running for half a millisecond ends that wait, and the export then wakes the loop; such a try does not count.
+TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPostedAtTheExportsEnd) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  const TMessageLoop& here = TMessageLoop::Current();
+  const TLoopThread awaiting, sender;
+  const auto loop = TMessageLoop::Find(awaiting.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForAnswers(true);
+  bool looked = false;
+  for (int i = 0; i < 3 && !looked; ++i) {
+    // Woken for an answer in time, the loop sleeps again by itself once the moment after it is over.
+    ExpectAnswer();
+    AnswerArrived();
+    ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    std::atomic<bool> expected = false;
+    std::atomic<bool> release = false;
+    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+      ExpectAnswer();
+      expected = true;
+      while (!release) std::this_thread::yield();
+    }));
+    while (!expected) std::this_thread::yield();
+    {
+      const TMessageEndScope scope;
+      ExpectAnswer();
+      PostUnhurriedAtMessageEnd(window, 5, post);
+      PostAtMessageEnd(window, 6, post);
+    }
+    looked = loop->IsSleeping();
+    const std::size_t posted = here.PendingCount();
+    release = true;
+    Settle(sender.ThreadID());
+    AnswerArrived();
+    std::vector<TMessageID> ids;
+    EXPECT_TRUE(PumpUntil([&] {
+      std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
+      return ids.size() >= 2;
+    }));
+    EXPECT_THAT(ids, ElementsAre(6, 5));
+    if (looked) {
+      EXPECT_EQ(posted, 2U);
+    }
+  }
+  EXPECT_TRUE(looked) << "The loop was woken before the export ended each time";
+  loop->SetAwakeForAnswers(false);
+  Settle(awaiting.ThreadID());
+}
+
+// A wake-up handed to the loops that await the answer is posted when the last of them closes, before the answer has
+// arrived: no loop is left to post it.
+TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) {
+  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
+  TRecordingWindow receiver;
+  const TWindowHandle window = receiver.Handle();
+  const TMessageLoop& here = TMessageLoop::Current();
+  std::optional<TLoopThread> awaiting(std::in_place);
+  const auto loop = TMessageLoop::Find(awaiting->ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForAnswers(true);
+  // One in time, so that answers that came late in the tests before this one no longer count.
+  ExpectAnswer();
+  AnswerArrived();
+  {
+    // Inside a message, the loop is awake and posts nothing meanwhile.
+    const TThreadPause pause(awaiting->ThreadID());
+    {
+      const TMessageEndScope scope;
+      ExpectAnswer();
+      PostUnhurriedAtMessageEnd(window, 5, post);
+      PostAtMessageEnd(window, 6, post);
+    }
+    EXPECT_EQ(here.PendingCount(), 1U) << "Not handed to the loop";
+    loop->Quit();
+  }
+  awaiting.reset();
+  EXPECT_EQ(here.PendingCount(), 2U);
+  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(6, 5));
+  AnswerArrived();
+}
+
 // The loops are woken for an answer until four in a row have come after their patience; each answer is still timed,
 // and the first in time has them woken for the next. An arrival with nothing awaited, such as a second report after
 // the awaited one, is not timed.
