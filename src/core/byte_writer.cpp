@@ -53,7 +53,7 @@ void TByteWriter::VarInt(std::int64_t value) {
   Bytes({groups, count});
 }
 
-void TByteWriter::Text(std::string_view text, TTextForm form) {
+void TByteWriter::OtherText(std::string_view text, TTextForm form) {
   // ASCII goes out as it stands in every encoding but UTF-16: most texts of a request are identifiers.
   if (form.encoding != TTextEncoding::Utf16 && IsAscii(text)) {
     Bytes(AsBytes(text).first(Length(text.size(), form.prefix)));

@@ -13,6 +13,7 @@
 #include "core/text_form.h"
 #include "platform/bytes.h"
 #include "platform/date_time.h"
+#include "platform/encodings.h"
 
 namespace velmar {
 
@@ -78,7 +79,19 @@ class TByteWriter {
   }
 
   // A text behind its length, and one without. Only UTF-16 and texts beyond ASCII need a temporary copy.
-  void Text(std::string_view text, TTextForm form);
+  void Text(std::string_view text, TTextForm form) {
+    // Most texts of a request are short identifiers behind a byte of length, which every encoding but UTF-16 writes
+    // as they stand: such a text, where it fits, takes one step. Any other goes the long way, which writes the same.
+    if (form.prefix == TLengthPrefix::Byte && form.encoding != TTextEncoding::Utf16 && text.size() <= UINT8_MAX &&
+        text.size() < m_Buffer.size() - m_nPosition && IsAscii(text)) {
+      std::uint8_t* field = m_Buffer.data() + m_nPosition;
+      field[0] = static_cast<std::uint8_t>(text.size());
+      if (!text.empty()) std::memcpy(field + 1, text.data(), text.size());
+      m_nPosition += 1 + text.size();
+      return;
+    }
+    OtherText(text, form);
+  }
   void Chars(std::string_view text, TTextEncoding encoding = TTextEncoding::Latin1);
 
   // The next `count` bytes, for a field whose parts the caller writes itself, all of them; null, with the short write's
@@ -100,6 +113,7 @@ class TByteWriter {
 
  private:
   [[gnu::cold]] bool MakeRoom(std::size_t count);
+  void OtherText(std::string_view text, TTextForm form);
   // Returns the length as written.
   std::size_t Length(std::size_t length, TLengthPrefix prefix);
 

@@ -184,6 +184,50 @@ TEST(ByteWriter, AnAsciiTextGoesOutAsItStandsBehindItsLength) {
   EXPECT_EQ(AsChars(skipping.Written()), "\x2C" + std::string(44, 'x'));
 }
 
+TEST(ByteWriter, AByteLengthTextEndsAlikeWhereverItFalls) {
+  // A buffer of `room` bytes, first filled with EE, takes `text` behind a byte of length.
+  struct TCase {
+    std::size_t room;
+    std::string text;
+    TShortWrite onShort;
+    bool bThrows;
+    std::string_view hex;  // the whole buffer afterwards
+    std::size_t position;
+  };
+  const TCase cases[] = {
+      {4, "abc", TShortWrite::Throw, false, "03616263", 4},
+      {5, "", TShortWrite::Throw, false, "00EEEEEEEE", 1},
+      // One byte short: the length goes out, and then the text does not fit.
+      {3, "abc", TShortWrite::Throw, true, "03EEEE", 1},
+      {3, "abc", TShortWrite::SkipToEnd, false, "030000", 3},
+      {1, "", TShortWrite::SkipToEnd, false, "00", 1},
+      {0, "", TShortWrite::SkipToEnd, false, "", 0},
+      // Beyond ASCII, the long way, and as far as its room goes.
+      {4, "a\u00e7", TShortWrite::Throw, false, "0261E7EE", 3},
+      {2, "a\u00e7", TShortWrite::SkipToEnd, false, "0200", 2},
+  };
+  for (const auto& [room, text, onShort, bThrows, hex, position] : cases) {
+    TBytes buffer(room, 0xEE);
+    TByteWriter out(buffer, onShort);
+    if (bThrows) {
+      EXPECT_THROW(out.Text(text, Str8), EWriteError) << hex;
+    } else {
+      out.Text(text, Str8);
+    }
+    EXPECT_EQ(BytesToHex(buffer), hex);
+    EXPECT_EQ(out.Position(), position) << hex;
+  }
+
+  // The longest that a byte holds, and texts that make a growing writer grow.
+  TByteWriter growing;
+  growing.Text(std::string(255, 'x'), AnsiStr8);
+  for (int i = 0; i < 40; ++i) growing.Text("abcdefgh", Str8);
+  const TBytes bytes = growing.Take();
+  ASSERT_EQ(bytes.size(), 256U + 40 * 9);
+  EXPECT_EQ(AsChars(bytes).substr(0, 10), "\xFFxxxxxxxxx");
+  for (std::size_t at = 256; at < bytes.size(); at += 9) EXPECT_EQ(AsChars(bytes).substr(at, 9), "\babcdefgh");
+}
+
 TEST(Checksums, LargeBuffersAndStreamsDoubleByteSevenAndSkipByteNine) {
   TBytes bytes(16'384 + 64 + 16);
   for (const std::size_t group : {0, 16'384 + 48, 16'384 + 64}) {
