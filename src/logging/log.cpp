@@ -107,36 +107,68 @@ int DecimalDigits(std::uint64_t value) {
 
 constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
 
-// The digits of `magnitude` in decimal, put in from the last, two at a time, back from `out`, and a minus sign ahead of
-// them for a negative number. A number of 64 bits works in 32-bit steps: eight digits at a time are split off one that
-// needs more.
-template <class Unsigned>
-[[gnu::always_inline]] inline void PutDecimal(char* out, Unsigned magnitude, bool negative) {
-  if constexpr (sizeof(Unsigned) > sizeof(std::uint32_t)) {
-    constexpr std::uint32_t c_nEightDigits = 100'000'000;
-    while (magnitude >= c_nEightDigits) {
-      const auto eight = static_cast<std::uint32_t>(magnitude % c_nEightDigits);
-      magnitude /= c_nEightDigits;
-      const std::uint32_t high = eight / 10'000, low = eight % 10'000;
-      out -= 8;
-      PutTwoDigits(out, high / 100);
-      PutTwoDigits(out + 2, high % 100);
-      PutTwoDigits(out + 4, low / 100);
-      PutTwoDigits(out + 6, low % 100);
+// The digits of `value`, below 10^4 or 10^8, four or eight of them with leading zeros, from `out` on. One division by
+// a constant, which the compiler makes a product, gives two pairs of digits.
+[[gnu::always_inline]] inline void PutFourDigits(char* out, std::uint32_t value) {
+  const std::uint32_t high = value / 100;
+  PutTwoDigits(out, high);
+  PutTwoDigits(out + 2, value - high * 100);
+}
+[[gnu::always_inline]] inline void PutEightDigits(char* out, std::uint32_t value) {
+  const std::uint32_t high = value / 10'000;
+  PutFourDigits(out, high);
+  PutFourDigits(out + 4, value - high * 10'000);
+}
+
+// The `digits` digits of `value`, 1 to 8 of them, which it has or is padded to with leading zeros, from `out` on: for
+// each count its own few steps, where a loop of two digits at a time took thirteen instructions a pair.
+[[gnu::always_inline]] inline void PutFewDigits(char* out, std::uint32_t value, int digits) {
+  const auto digit = [](std::uint32_t one) { return static_cast<char>('0' + one); };
+  switch (digits) {
+    case 1: *out = digit(value); return;
+    case 2: PutTwoDigits(out, value); return;
+    case 3: {
+      const std::uint32_t high = value / 100;
+      *out = digit(high);
+      PutTwoDigits(out + 1, value - high * 100);
+      return;
     }
+    case 4: PutFourDigits(out, value); return;
+    case 5: {
+      const std::uint32_t high = value / 10'000;
+      *out = digit(high);
+      PutFourDigits(out + 1, value - high * 10'000);
+      return;
+    }
+    case 6: {
+      const std::uint32_t high = value / 10'000;
+      PutTwoDigits(out, high);
+      PutFourDigits(out + 2, value - high * 10'000);
+      return;
+    }
+    case 7: {
+      const std::uint32_t high = value / 10'000, first = high / 100;
+      *out = digit(first);
+      PutTwoDigits(out + 1, high - first * 100);
+      PutFourDigits(out + 3, value - high * 10'000);
+      return;
+    }
+    default: PutEightDigits(out, value); return;
   }
-  auto rest = static_cast<std::uint32_t>(magnitude);
-  for (; rest >= 100; rest /= 100) {
-    out -= 2;
-    PutTwoDigits(out, rest % 100);
+}
+
+// `magnitude` in decimal, of `digits` digits, from `out` on, behind a minus sign for a negative number. The last eight
+// digits at a time are split off a number that has more, in 32 bits each.
+template <class Unsigned>
+[[gnu::always_inline]] inline void PutDecimal(char* out, Unsigned magnitude, bool negative, int digits) {
+  if (negative) *out++ = '-';
+  constexpr std::uint32_t c_nEightDigits = 100'000'000;
+  for (; digits > 8; digits -= 8) {
+    const Unsigned high = magnitude / c_nEightDigits;
+    PutEightDigits(out + digits - 8, static_cast<std::uint32_t>(magnitude - high * c_nEightDigits));
+    magnitude = high;
   }
-  if (rest >= 10) {
-    out -= 2;
-    PutTwoDigits(out, rest);
-  } else {
-    *--out = static_cast<char>('0' + rest);
-  }
-  if (negative) *--out = '-';
+  PutFewDigits(out, static_cast<std::uint32_t>(magnitude), digits);
 }
 
 template <class Unsigned>
@@ -155,11 +187,12 @@ template <class Unsigned>
 template <class Unsigned>
 [[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, Unsigned magnitude, bool negative) {
   const std::size_t at = line.size();
-  const std::size_t size = static_cast<std::size_t>(DecimalDigits(magnitude)) + (negative ? 1 : 0);
+  const int digits = DecimalDigits(magnitude);
+  const std::size_t size = static_cast<std::size_t>(digits) + (negative ? 1 : 0);
   if (at + size > line.capacity()) [[unlikely]]
     return GrowAndAppendDecimal(line, magnitude, negative);
   line.resize(at + size);
-  PutDecimal(line.data() + at + size, magnitude, negative);
+  PutDecimal(line.data() + at, magnitude, negative, digits);
 }
 
 // What fmt does for a field without format specifiers, with a text's copy made as Append makes it.
@@ -618,10 +651,11 @@ char* PutMicroseconds(char* out, std::int64_t ns, char separator) {
   const bool negative = micros < 0;
   std::uint64_t magnitude = static_cast<std::uint64_t>(micros);
   if (negative) magnitude = 0 - magnitude;
-  const auto digits = static_cast<std::size_t>(DecimalDigits(magnitude));
+  const int count = DecimalDigits(magnitude);
+  const auto digits = static_cast<std::size_t>(count);
   const std::size_t sign = negative ? 1 : 0;
   if (!separator) {
-    PutDecimal(out + sign + digits, magnitude, negative);
+    PutDecimal(out, magnitude, negative, count);
     return out + sign + digits;
   }
   // Put in from the last group of three on, back to the first group and the sign.
@@ -634,7 +668,17 @@ char* PutMicroseconds(char* out, std::int64_t ns, char separator) {
     group[1] = static_cast<char>('0' + three / 100);
     PutTwoDigits(group + 2, three % 100);
   }
-  PutDecimal(group, static_cast<std::uint32_t>(magnitude), negative);
+  // The first group, of one to three digits, behind the sign.
+  if (negative) *out++ = '-';
+  const auto first = static_cast<std::uint32_t>(magnitude);
+  if (first >= 100) {
+    *out = static_cast<char>('0' + first / 100);
+    PutTwoDigits(out + 1, first % 100);
+  } else if (first >= 10) {
+    PutTwoDigits(out, first);
+  } else {
+    *out = static_cast<char>('0' + first);
+  }
   return end;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace velmar {
@@ -15,9 +16,10 @@ inline constexpr std::array<char, 200> c_arDigitPairs = [] {
   return pairs;
 }();
 
-// Writes the two digits of `value`, below 100, at `out`.
+// Writes the two digits of `value`, below 100, at `out`. The pair's place is worked out in 64 bits, which the load's
+// address then scales, where twice the value in 32 bits took two instructions of its own.
 [[gnu::always_inline]] inline void PutTwoDigits(char* out, unsigned value) {
-  std::memcpy(out, &c_arDigitPairs[2 * value], 2);
+  std::memcpy(out, c_arDigitPairs.data() + 2 * std::size_t{value}, 2);
 }
 
 }  // namespace velmar

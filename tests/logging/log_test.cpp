@@ -477,6 +477,32 @@ TEST(Log, WholeNumbersAndTextsOfALineReadAsFmtWritesThem) {
   EXPECT_EQ(log.Lines(), expected);
 }
 
+// Numbers of every count of digits, of each sign, read as fmt writes them: each count of digits is written by steps
+// of its own, and a number of more than eight by its last eight and the rest. The digits of each are drawn from a
+// fixed sequence, so that every digit stands in every place.
+TEST(Log, WholeNumbersOfEveryLengthReadAsFmtWritesThem) {
+  TLogCapture log;
+  std::vector<std::string> expected;
+  std::uint64_t draw = 0x9E37'79B9'7F4A'7C15U;
+  const auto next = [&] { return draw = draw * 6'364'136'223'846'793'005U + 1'442'695'040'888'963'407U; };
+  std::uint64_t power = 1;
+  for (int digits = 1; digits <= 20; ++digits) {
+    const std::uint64_t least = power;
+    power = digits < 20 ? power * 10 : 0;
+    for (int each = 0; each < 40; ++each) {
+      // From 10^(digits-1) to 10^digits - 1, or up to the largest for 20 digits.
+      const std::uint64_t span = power - (digits == 1 ? 0 : least);
+      const std::uint64_t value = (digits == 1 ? 0 : least) + (digits < 20 ? next() % span : next() % (0 - least));
+      const auto asSigned = static_cast<std::int64_t>(value);
+      const auto low = static_cast<std::uint32_t>(value);
+      AppendLogTest("{} {} {} {}", value, asSigned, low, static_cast<std::int32_t>(low));
+      expected.push_back(fmt::format("#Log#Test       {} {} {} {}", std::to_string(value), std::to_string(asSigned),
+                                     std::to_string(low), std::to_string(static_cast<std::int32_t>(low))));
+    }
+  }
+  EXPECT_EQ(log.Lines(), expected);
+}
+
 // A whole number written where the line's room ends, or one byte either side of it, is written whole and the line
 // grows to take it: every integer type, both signs, zero and the ends of each type, behind texts of every length
 // around the line's first room.
@@ -867,6 +893,8 @@ TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
       {1'234'567'000, "1,234,567"},
       {-1'234'000, "-1,234"},
       {-999'000, "-999"},
+      {12'345'000, "12,345"},
+      {-98'765'432'000, "-98,765,432"},
       {123'456'789'012'000, "123,456,789,012"},
       {-500, "0"},
       {-501, "-1"},
