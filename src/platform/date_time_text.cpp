@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/date_time.h"
 #include "platform/digit_pairs.h"
@@ -251,6 +254,18 @@ class TCompiledMask {
   // The same text as TDateWriter would write, and the same failure for a value that is no date, before anything is
   // written. Valid until this mask's next text.
   std::string_view Text(TDateTime value) const {
+    // A line shows the same date twice in a row often enough (a creation and a last change, a server's time and the
+    // exchange's): its text then stands as it was written.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (bits == m_nLastValueBits && m_nLastLength != 0) return {m_arKeptDays[m_nLastKept].arText.data(), m_nLastLength};
+    const std::string_view text = WriteText(value);
+    m_nLastValueBits = bits;
+    m_nLastLength = text.size();
+    return text;
+  }
+
+ private:
+  std::string_view WriteText(TDateTime value) const {
     std::int64_t day = 0;
     unsigned milliseconds = 0;
     if (value >= 0) {
@@ -283,7 +298,6 @@ class TCompiledMask {
     return {kept.arText.data(), static_cast<std::size_t>(out - kept.arText.data())};
   }
 
- private:
   // What a compiled mask may write at most.
   static constexpr std::size_t c_nLongestText = 128;
   static constexpr std::int64_t c_nNoDay = std::numeric_limits<std::int64_t>::min();
@@ -416,6 +430,10 @@ class TCompiledMask {
   // Kept by the thread that owns the mask.
   mutable std::array<TKeptDay, 2> m_arKeptDays{};
   mutable unsigned m_nLastKept = 0;
+  // The last text written, which the kept day of m_nLastKept holds until the next: of the value with these bits, and
+  // none while its length is 0.
+  mutable std::uint64_t m_nLastValueBits = 0;
+  mutable std::size_t m_nLastLength = 0;
 };
 
 class TCompiledMasks;
@@ -456,9 +474,12 @@ class TCompiledMasks {
 
   // What this gives stays valid through the next call too, so that a caller may use two masks together.
   const TCompiledMask* Find(std::string_view mask, const TFormatSettings& settings) {
-    // A thread mostly formats with the mask that it used last, which is then found without a walk.
+    // A thread mostly formats with the mask that it used last, or the one before, as a line that shows dates with
+    // and without milliseconds does in turn: either is then found without a walk.
     if (m_nLastFound < m_arEntries.size() && IsFor(m_arEntries[m_nLastFound], mask, settings)) [[likely]]
       return Found(m_nLastFound);
+    if (m_nFoundBefore < m_arEntries.size() && IsFor(m_arEntries[m_nFoundBefore], mask, settings))
+      return Found(m_nFoundBefore);
     for (std::size_t i = 0; i < m_arEntries.size(); ++i) {
       if (IsFor(m_arEntries[i], mask, settings)) return Found(i);
     }
@@ -494,7 +515,7 @@ class TCompiledMasks {
   }
 
   const TCompiledMask* Found(std::size_t place) {
-    m_nLastFound = place;
+    if (place != m_nLastFound) m_nFoundBefore = std::exchange(m_nLastFound, place);
     const TEntry& entry = m_arEntries[place];
     return entry.Compiled ? &*entry.Compiled : nullptr;
   }
@@ -504,6 +525,7 @@ class TCompiledMasks {
   std::array<TEntry, 16> m_arEntries{};
   std::size_t m_nNext = 0;
   std::size_t m_nLastFound = m_arEntries.size();  // none yet
+  std::size_t m_nFoundBefore = m_arEntries.size();
 };
 
 [[gnu::noinline]] TCompiledMasks* MakeCompiledMasks() {

@@ -252,6 +252,32 @@ TEST(DateTimeText, MasksThatDifferInOneCharacterAndClocksOfEveryShape) {
   EXPECT_EQ(KeptDateTimeText("c", times[0]), std::nullopt);
 }
 
+// Dates as a log line shows them, the same one twice in a row and others between, with and without milliseconds in
+// turn: each reads as its own, whichever came before it with either mask.
+TEST(DateTimeText, ADateShownAgainOrAfterAnotherReadsAsItsOwn) {
+  const TDateTime morning = EncodeDateTime(2027, 1, 2, 10, 0, 15, 572),
+                  later = EncodeDateTime(2027, 1, 2, 10, 0, 16, 8),
+                  nextDay = EncodeDateTime(2027, 1, 3, 10, 0, 15, 572);
+  const std::string withMs = "dd/mm/yyyy hh:nn:ss.zzz", plain = "dd/mm/yyyy hh:nn:ss";
+  const struct {
+    TDateTime value;
+    const std::string& mask;
+    const char* text;
+  } lines[] = {
+      {morning, withMs, "02/01/2027 10:00:15.572"}, {morning, withMs, "02/01/2027 10:00:15.572"},
+      {morning, plain, "02/01/2027 10:00:15"},      {morning, plain, "02/01/2027 10:00:15"},
+      {later, withMs, "02/01/2027 10:00:16.008"},   {morning, withMs, "02/01/2027 10:00:15.572"},
+      {later, plain, "02/01/2027 10:00:16"},        {nextDay, withMs, "03/01/2027 10:00:15.572"},
+      {nextDay, withMs, "03/01/2027 10:00:15.572"}, {morning, withMs, "02/01/2027 10:00:15.572"},
+      {morning, plain, "02/01/2027 10:00:15"},      {later, withMs, "02/01/2027 10:00:16.008"},
+      {later, withMs, "02/01/2027 10:00:16.008"},   {nextDay, plain, "03/01/2027 10:00:15"},
+  };
+  for (const auto& [value, mask, text] : lines) {
+    EXPECT_EQ(KeptDateTimeText(mask, value), text) << mask;
+    EXPECT_EQ(FormatDateTime(mask, value), text) << mask;
+  }
+}
+
 TEST(DateTimeText, AppendingPutsTheTextAfterWhatIsThere) {
   const auto value = EncodeDateTime(2020, 3, 5, 13, 4, 9, 7);
   std::string text = "at ";
