@@ -41,7 +41,7 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
 bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const std::string& /*strSubAccountID*/,
                                           std::uint8_t Side, double dPrice, std::uint8_t OrderType,
                                           std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t nQtd,
-                                          double dStopPrice) const {
+                                          double dStopPrice, std::optional<bool>* pAllowsNegativePrice) const {
   const TCorretora& broker = m_Account.Corretora();
   const std::uint8_t exchange = AssetID.nBolsa;
   if (!broker.Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
@@ -54,9 +54,11 @@ bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const
                    orderTypes);
     return false;
   }
+  std::optional<bool> bAllowsNegativePrice;
+  std::optional<bool>& bKnown = pAllowsNegativePrice ? *pAllowsNegativePrice : bAllowsNegativePrice;
   if (!AreSendablePrices({dPrice, dStopPrice}) ||
       (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) &&
-       !IsValidOrderPrice(m_Account.Roteamento().DataLoader(), AssetID, false, dPrice))) {
+       !IsValidOrderPrice(m_Account.Roteamento().DataLoader(), AssetID, false, dPrice, bKnown))) {
     strMessage = Text("ErrorOrderPriceInvalid");
     return false;
   }

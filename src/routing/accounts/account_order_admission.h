@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/market/asset_identifier.h"
@@ -19,9 +20,11 @@ class TAccountOrderAdmission {
   TAccountOrderAdmission(const TAccountOrderAdmission&) = delete;
   TAccountOrderAdmission& operator=(const TAccountOrderAdmission&) = delete;
 
+  // pAllowsNegativePrice, when given, keeps the asset's answer to AllowsNegativePrice if the check asked it, for the
+  // request's later steps.
   bool CanSendOrder(const TAssetIdentifier& AssetID, const std::string& strSubAccountID, std::uint8_t Side,
                     double dPrice, std::uint8_t OrderType, std::string& strMessage, TOrderOrigin Origin,
-                    std::int64_t nQtd, double dStopPrice) const;
+                    std::int64_t nQtd, double dStopPrice, std::optional<bool>* pAllowsNegativePrice = nullptr) const;
   bool CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const;
   bool CanSendMarketOrder(const TAssetIdentifier& AssetID) const;
   double GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const;

@@ -67,15 +67,18 @@ TRoteamentoOrder* TAccountOrderRequests::FileNewOrder(std::unique_ptr<TRoteament
 }
 
 TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs,
-                                                         std::string& strMessage) {
+                                                         std::string& strMessage,
+                                                         std::optional<bool>* pAllowsNegativePrice) {
   const std::string& strSubAccountID = Request.AccDesc.strSubAccountID;
   if (!m_Account.Admission().CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
+  std::optional<bool> bAllowsNegativePrice;
+  std::optional<bool>& bKnown = pAllowsNegativePrice ? *pAllowsNegativePrice : bAllowsNegativePrice;
   if (!m_Account.Admission().CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side),
                                           Request.dPrice, static_cast<std::uint8_t>(Request.TipoOrdem), strMessage,
-                                          Request.ostOrderSource, Request.nQtd, Request.dStopPrice)) {
+                                          Request.ostOrderSource, Request.nQtd, Request.dStopPrice, &bKnown)) {
     return nullptr;
   }
-  auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs);
+  auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs, bKnown);
   order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
   m_Account.UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));

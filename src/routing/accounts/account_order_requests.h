@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/market/asset_identifier.h"
@@ -41,8 +42,10 @@ class TAccountOrderRequests {
   TAccountOrderRequests(TRoteamentoAccount& Account, const TAccountDayOrders& Orders)
       : m_Account(Account), m_Orders(Orders) {}
 
-  // The request's order, with the identifiers that its broker drew.
-  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage);
+  // The request's order, with the identifiers that its broker drew. pAllowsNegativePrice, when given, keeps the asset's
+  // answer to AllowsNegativePrice once the account's checks have asked it.
+  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage,
+                                    std::optional<bool>* pAllowsNegativePrice = nullptr);
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin);
   // The order that the request changes, now waiting for the change with its message id.

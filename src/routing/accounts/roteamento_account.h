@@ -147,8 +147,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TAccountOrderRequests OrderRequests() {
     return {*this, {m_lstOrdersToday, m_lstOrdersReplay, m_nChecksum, m_nChecksumReplay}};
   }
-  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage) {
-    return OrderRequests().AddOrderMessage(Request, IDs, strMessage);
+  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage,
+                                    std::optional<bool>* pAllowsNegativePrice = nullptr) {
+    return OrderRequests().AddOrderMessage(Request, IDs, strMessage, pAllowsNegativePrice);
   }
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin) {

@@ -49,10 +49,10 @@ TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
 // order of a request does not carry itself.
-TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs) {
+TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
+                              std::optional<bool> bAllowsNegativePrice) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
-  std::optional<bool> bAllowsNegativePrice;
-  if (!bStop) bAllowsNegativePrice = AllowsNegativePrice(Account.Roteamento().DataLoader(), Request.AssetID);
+  if (!bStop) AllowsNegativePrice(Account.Roteamento().DataLoader(), Request.AssetID, bAllowsNegativePrice);
   return {.IDs = IDs,
           .strSubAccountID = Request.AccDesc.strSubAccountID,
           .AssetID = Request.AssetID,
@@ -197,8 +197,9 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
   m_AssetValues.WatchAsset(asset);
 }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
-    : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs)) {}
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
+                                   std::optional<bool> bAllowsNegativePrice)
+    : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs, bAllowsNegativePrice)) {}
 
 TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Roteamento().DataLoader(); }
 

@@ -98,8 +98,10 @@ class TRoteamentoOrder final : public TOrderMemory {
   TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder);
   // Lifetime: for a new request of the account; the order waits for the server's first report.
   TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms);
-  // The same for a new order of the host or a service, with the terms that its request gives.
-  TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs);
+  // The same for a new order of the host or a service, with the terms that its request gives. bAllowsNegativePrice is
+  // the asset's answer to AllowsNegativePrice when the request's checks have asked it already.
+  TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
+                   std::optional<bool> bAllowsNegativePrice = std::nullopt);
   ~TRoteamentoOrder();
 
   // Process-wide: orders alive now.

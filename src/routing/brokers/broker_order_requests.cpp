@@ -130,11 +130,13 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
   const bool bHasStrategy = request.ClientDefinition.has_value();
   const bool bValid = PassesNewOrderRules(request, strMessage);
   TRoteamentoOrder* order = nullptr;
+  // Whether the asset allows negative prices, once the account has asked it: its prices ask it again below.
+  std::optional<bool> bAllowsNegativePrice;
   if (bValid) {
     const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(request.AccDesc.strAccountID, 0),
                            .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
     // The account's pending order, in status ClientCreated; null, with the account's text, when it declines.
-    order = account->AddOrderMessage(request, ids, strMessage);
+    order = account->AddOrderMessage(request, ids, strMessage, &bAllowsNegativePrice);
   }
   AppendLogRoteamento("TCorretora.SendOrder : bHasStrategy={} IsClientDefinitionNil={} bValid={}",
                       BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
@@ -142,7 +144,7 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
 
   KrovanNewOrderRec record = NewOrderRecord(request, *order, m_Corretora.CorretoraID(), m_Corretora.IsTest());
   // An asset found before the account took the order is the same now; one that was missing may exist since.
-  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record, asset);
+  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record, asset, bAllowsNegativePrice);
   const bool bOCOSupport = bHasStrategy && m_Corretora.OrderSupport().GetAssetHasOCOSupport(request.AssetID);
   LogNewOrder(request, record, nDigits, bOCOSupport);
   PostNewOrder(request, *order, std::move(record), bOCOSupport);

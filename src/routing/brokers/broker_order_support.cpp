@@ -55,12 +55,14 @@ std::int64_t TBrokerOrderSupport::GetNewVelmarID() { return ++m_nLastVelmarID; }
 // Prices.
 
 void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
-  CheckAndChangeOrderPrices(Order, nullptr);
+  CheckAndChangeOrderPrices(Order, nullptr, std::nullopt);
 }
 
-void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order, const TAsset* Found) const {
+void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order, const TAsset* Found,
+                                                    std::optional<bool> bAllowsNegativePrice) const {
   const TAsset* asset = Found ? Found : LoadedAsset(m_Corretora.DataLoader(), Order.AssetID);
-  std::optional<bool> bAllowsNegativePrice;
+  // The prices' question is asked of the asset's own identifier.
+  if (bAllowsNegativePrice && !(asset && asset->AssetID() == Order.AssetID)) bAllowsNegativePrice.reset();
   for (double* price : {&Order.dPrice, &Order.dStopPrice, &Order.dStopLossPrice, &Order.dLossPrice,
                         &Order.dStopGainPrice, &Order.dGainPrice}) {
     CheckAndChangePriceOrder(*price, asset, bAllowsNegativePrice);

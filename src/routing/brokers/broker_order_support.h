@@ -31,7 +31,10 @@ class TBrokerOrderSupport {
   // Puts the order's prices on the asset's tick grid.
   void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
   // The same with the asset that the caller found for the order; one that it did not find is looked up again.
-  void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order, const TAsset* Found) const;
+  // bAllowsNegativePrice is the answer that the caller has for the order's asset, if any: it is taken when the asset
+  // found bears the order's identifier, which the answer is of.
+  void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order, const TAsset* Found,
+                                 std::optional<bool> bAllowsNegativePrice) const;
   // Whether the asset allows negative prices is asked at the first sendable price and kept for the order's others.
   void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset, std::optional<bool>& bAllowsNegativePrice) const;
 

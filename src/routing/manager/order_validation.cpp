@@ -279,6 +279,11 @@ bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetI
   return IsRollTicker(AssetID);
 }
 
+bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::optional<bool>& bKnown) {
+  if (!bKnown) bKnown = AllowsNegativePrice(Loader, AssetID);
+  return *bKnown;
+}
+
 double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
   return GetNoPriceValue(AllowsNegativePrice(Loader, AssetID));
 }
@@ -301,6 +306,11 @@ const std::string& InvalidPriceText() { return RotText("InvalidPrice"); }
 
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
   return IsSendablePrice(dPrice) && IsValidOrderPrice(AllowsNegativePrice(Loader, AssetID), bAllowZero, dPrice);
+}
+
+bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice,
+                       std::optional<bool>& bKnown) {
+  return IsSendablePrice(dPrice) && IsValidOrderPrice(AllowsNegativePrice(Loader, AssetID, bKnown), bAllowZero, dPrice);
 }
 
 bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "model/market/asset_identifier.h"
@@ -38,9 +39,15 @@ double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncreme
 // Some spreads and rolls trade at negative prices; their missing price is -999999 instead of -1. Loader holds the
 // asset's ticker information; without one, only the form of a roll's ticker tells.
 bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
+// The same, asked only when bKnown holds no answer yet, which it then keeps: the steps of one request that ask it of
+// the same asset share one look-up. The first look-up may create the ticker's information, which the others then find.
+bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::optional<bool>& bKnown);
 double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 double GetNoPriceValue(bool bAllowsNegativePrice);
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
+// The same with the answer of AllowsNegativePrice kept in bKnown.
+bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice,
+                       std::optional<bool>& bKnown);
 // A number that can go out as a price: finite, with its ten-thousandths within an Int64, the unit in which prices are
 // rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order. Ten
 // thousand times 922,337,203,685,477.5, the last double below 2^63 / 10,000, is below 2^63; ten thousand times the

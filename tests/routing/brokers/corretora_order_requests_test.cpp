@@ -218,6 +218,55 @@ TEST_F(CorretoraOrderRequestsTest, AWalletOrderNeedsTheWalletServiceBeforeItsAcc
   EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).size(), 1U);
 }
 
+// A spread trades below zero: its limit order at a negative price passes the account's check, goes out on the tick
+// grid with the spread's missing loss price, and its ticker information is what the three steps asked. A share's
+// order at that price is refused.
+TEST_F(CorretoraOrderRequestsTest, ANegativeLimitPriceGoesOutOnlyForAnAssetThatAllowsIt) {
+  TNewTickerInfo spreadInfo = TTestLoader::FutureInfo("DI1F27F28", 0.25, 1);
+  spreadInfo.ssSecuritySubType = static_cast<TSecuritySubType>(88);
+  const TAsset& spread = m_Market.Add(spreadInfo);
+  struct TCase {
+    const TAsset* pAsset;
+    double dPrice;
+    bool bSent;
+    double dSentPrice;
+    double dLossPrice;
+  };
+  const TCase cases[] = {
+      {&spread, -5.25, true, -5.25, -999999},
+      // Off the grid: moved to the point toward zero.
+      {&spread, -5.30, true, -5.25, -999999},
+      {&m_Stock, -5.25, false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const SendOrderRec request{.AccDesc = TAccountDescription(10, "A1"),
+                               .AssetID = c.pAsset->AssetID(),
+                               .strPassword = GetMD5Text("x"),
+                               .dPrice = c.dPrice,
+                               .dStopPrice = -1,
+                               .nQtd = 100,
+                               .TipoOrdem = TOrderType::botLimit,
+                               .Side = TOrderSide::bosBuy,
+                               .bifValidade = TOrderValidity::btfDay,
+                               .ostOrderSource = TOrderOrigin{99}};
+    const std::string label = fmt::format("{} at {}", c.pAsset->AssetID().strTicker, c.dPrice);
+    std::string message;
+    const TRoteamentoOrder* order = m_Broker.OrderRequests().SendOrder(request, message, nullptr);
+    const auto sent = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER);
+    if (!c.bSent) {
+      EXPECT_EQ(order, nullptr) << label;
+      EXPECT_EQ(message, Translate("RoteamentoBasicAccountU", "ErrorOrderPriceInvalid")) << label;
+      EXPECT_TRUE(sent.empty()) << label;
+      continue;
+    }
+    ASSERT_NE(order, nullptr) << label << ": " << message;
+    EXPECT_EQ(order->LossPrice(), c.dLossPrice) << label;
+    ASSERT_EQ(sent.size(), 1U) << label;
+    EXPECT_DOUBLE_EQ(sent.front().dPrice, c.dSentPrice) << label;
+    EXPECT_EQ(sent.front().dLossPrice, c.dLossPrice) << label;
+  }
+}
+
 // A bracket on a position needs the broker's OCO support.
 TEST_F(CorretoraOrderRequestsTest, ABracketOnAPositionNeedsOCOSupport) {
   StrategyPositionRec request{.nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID()};
