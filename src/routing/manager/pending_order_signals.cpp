@@ -219,23 +219,46 @@ bool TPendingRequests::ReleaseOrder(std::int64_t nVelmarID) {
 auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch)
     -> TAddResult<KrovanOrderRec> {
   TAddResult<KrovanOrderRec> added;
-  const TReportKeys keys(order);
   const std::lock_guard lock(m_csPendingOrderSignal);
-  if (const auto found = FindQueuedReport(order, keys)) {
+  if (!m_bIndexed && m_lstPendingOrderSignal.size() >= c_nWalkedItems) IndexQueue();
+  std::optional<TReportKeys> keys;
+  if (m_bIndexed) keys.emplace(order);
+  if (const auto found = keys ? FindQueuedReport(order, *keys) : WalkForReport(order)) {
     auto& waiting = std::get<KrovanOrderRec>(At(*found).pData);
     if (!IsStale(waiting, order)) {
       if (watch) watch->Replacing(order);
       if (Known(waiting.nMessageID)) order.nMessageID = waiting.nMessageID;
-      UnindexReport(waiting, *found);
-      IndexReport(TReportKeys(order), *found);  // the message id may be the waiting report's
+      if (keys) {
+        UnindexReport(waiting, *found);
+        IndexReport(TReportKeys(order), *found);  // the message id may be the waiting report's
+      }
       added.Replaced = std::exchange(waiting, std::move(order));
       return added;
     }
   }
   const TSequence sequence = m_nFrontSequence + m_lstPendingOrderSignal.size();
-  IndexReport(keys, sequence);
   added.bWasEmpty = Append(TPendingOrderSignalType::OrderFullType, std::move(order));
+  // Only once the report is queued: a report that failed to join the queue leaves no key behind.
+  if (keys) IndexReport(*keys, sequence);
   return added;
+}
+
+std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::WalkForReport(const KrovanOrderRec& order) {
+  for (std::size_t n = m_lstPendingOrderSignal.size(); n-- > 0;) {
+    const auto* waiting = std::get_if<KrovanOrderRec>(&(*m_lstPendingOrderSignal[n])->pData);
+    if (waiting && IsSameAccount(*waiting, order) && IsSameOrder(*waiting, order)) return m_nFrontSequence + n;
+  }
+  return std::nullopt;
+}
+
+// Indexed from the start, so that a failure part of the way leaves only reports that are not found, never a key twice.
+void TPendingOrderSignalList::IndexQueue() {
+  m_bIndexed = true;
+  for (std::size_t n = 0; n < m_lstPendingOrderSignal.size(); ++n) {
+    if (const auto* order = std::get_if<KrovanOrderRec>(&(*m_lstPendingOrderSignal[n])->pData)) {
+      IndexReport(TReportKeys(*order), m_nFrontSequence + n);
+    }
+  }
 }
 
 std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::FindQueuedReport(const KrovanOrderRec& order,
@@ -311,11 +334,12 @@ bool TPendingOrderSignalList::Take(TTaken& taken) {
   m_lstPendingOrderSignal.pop_front();
   if (m_lstPendingOrderSignal.empty()) {
     // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed, and
-    // keep their nodes for the next reports.
+    // keep their nodes for the next reports, which walk the queue again.
     while (!m_dctReportIndex.empty()) {
       m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(m_dctReportIndex.begin()));
     }
-  } else if (const auto* order = std::get_if<KrovanOrderRec>(&taken->pData)) {
+    m_bIndexed = false;
+  } else if (const auto* order = m_bIndexed ? std::get_if<KrovanOrderRec>(&taken->pData) : nullptr) {
     UnindexReport(*order, m_nFrontSequence);
   }
   ++m_nFrontSequence;
@@ -341,6 +365,7 @@ void TPendingOrderSignalList::Clear() {
     m_nFrontSequence += m_lstPendingOrderSignal.size();
     m_lstPendingOrderSignal.move_front_to(discarded, m_lstPendingOrderSignal.size());
     m_dctReportIndex.clear();
+    m_bIndexed = false;
   }
   for (TPlace* const place : discarded) place->reset();
   const std::lock_guard lock(m_csPendingOrderSignal);

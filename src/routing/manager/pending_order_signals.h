@@ -155,8 +155,12 @@ class TPendingOrderSignalList {
     std::size_t nCount = 0;
   };
   std::optional<TSequence> FindQueuedReport(const KrovanOrderRec& order, const TReportKeys& keys);
+  // The newest queued report of the same order, found by a walk from the back: for a short queue.
+  std::optional<TSequence> WalkForReport(const KrovanOrderRec& order);
   void IndexReport(const TReportKeys& keys, TSequence sequence);
   void UnindexReport(const KrovanOrderRec& order, TSequence sequence);
+  // The queued reports join the index, which serves each report that comes until the queue empties.
+  void IndexQueue();
 
   mutable std::mutex m_csPendingOrderSignal;
   // The places of all records, queued, taken or spare; a record is made in its place and stays there until it ends.
@@ -164,10 +168,16 @@ class TPendingOrderSignalList {
   std::vector<TPlace*> m_lstSparePlaces;
   TRingQueue<TPlace*> m_lstPendingOrderSignal;
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
-  // The queued reports by a digest of each of their known identifiers within their account, so that finding the report
-  // that a new one replaces costs no walk over the whole list. A digest only points at candidates: what it finds is
-  // compared in full. The entries' memory is kept from one report to the next: the entries of a report taken keep
-  // their nodes, which the keys of the next reports take, so that most entries cost the pool nothing.
+  // The queue is nearly always empty or a few items long, and then a new report walks it for the one that it
+  // replaces, which costs less than keeping an index of it. Once it holds c_nWalkedItems items when a report comes, the
+  // queued reports are indexed until it empties, so that a consumer that falls far behind costs no walk over the whole
+  // list.
+  static constexpr std::size_t c_nWalkedItems = 8;
+  bool m_bIndexed = false;
+  // The queued reports by a digest of each of their known identifiers within their account, while m_bIndexed. A digest
+  // only points at candidates: what it finds is compared in full. The entries' memory is kept from one report to the
+  // next: the entries of a report taken keep their nodes, which the keys of the next reports take, so that most entries
+  // cost the pool nothing.
   using TReportIndex = std::pmr::unordered_multimap<std::uint64_t, TSequence>;
   std::pmr::unsynchronized_pool_resource m_IndexMemory;
   TReportIndex m_dctReportIndex{&m_IndexMemory};

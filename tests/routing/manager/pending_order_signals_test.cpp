@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velmar::test {
@@ -44,22 +47,46 @@ struct TReportCase {
   bool bMerges;
 };
 
-class FullOrderMerge : public testing::TestWithParam<TReportCase> {};
+// Where other items wait: none, ahead of the waiting report, or between it and the newer one. There are more of them
+// than the list walks, so that the newer report is looked for in the index: one kept from the waiting report on, or
+// one made for the reports already queued when the list grew long.
+enum class TOthers { None, Ahead, Between };
+constexpr int c_nOthers = 20;
+
+void AddOthers(TPendingOrderSignalList& list) {
+  for (int n = 0; n < c_nOthers; ++n) {
+    if (n % 2 == 0) {
+      list.AddFullOrder(Report("F" + std::to_string(n), 1000 + n, 2000 + n));
+    } else {
+      list.AddOrderChecksum({.nBrokerID = 88, .strAccount = "A"});
+    }
+  }
+}
+
+class FullOrderMerge : public testing::TestWithParam<std::tuple<TReportCase, TOthers>> {};
 
 TEST_P(FullOrderMerge, ReplacesInPlaceOrAppends) {
-  const TReportCase& c = GetParam();
+  const auto& [c, others] = GetParam();
   TPendingOrderSignalList list;
-  EXPECT_TRUE(list.AddFullOrder(KrovanOrderRec(c.waiting)).bWasEmpty);
+  if (others == TOthers::Ahead) AddOthers(list);
+  EXPECT_EQ(list.AddFullOrder(KrovanOrderRec(c.waiting)).bWasEmpty, others != TOthers::Ahead);
+  if (others == TOthers::Between) AddOthers(list);
   KrovanOrderRec newer = c.newer;
   newer.strMessage = "newer";
   const auto added = list.AddFullOrder(std::move(newer));
   EXPECT_FALSE(added.bWasEmpty);
   EXPECT_EQ(added.Replaced.has_value(), c.bMerges);
-  EXPECT_EQ(list.Count(), c.bMerges ? 1u : 2u);
-  if (c.bMerges) {
-    const auto item = list.Take();
-    EXPECT_EQ(std::get<KrovanOrderRec>(item->pData).strMessage, "newer");
-  }
+  const std::size_t nOthers = others == TOthers::None ? 0 : c_nOthers;
+  EXPECT_EQ(list.Count(), nOthers + (c.bMerges ? 1u : 2u));
+  const auto items = TakeAll(list);
+  const auto newest = std::ranges::find_if(items, [](const PendingOrderSignalRec& item) {
+    const auto* report = std::get_if<KrovanOrderRec>(&item.pData);
+    return report && report->strMessage == "newer";
+  });
+  ASSERT_NE(newest, items.end());
+  // In the waiting report's place, or behind everything.
+  const std::size_t nWaiting = others == TOthers::Ahead ? c_nOthers : 0;
+  EXPECT_EQ(static_cast<std::size_t>(newest - items.begin()), c.bMerges ? nWaiting : items.size() - 1);
 }
 
 KrovanOrderRec Of(std::int32_t broker, std::string account, KrovanOrderRec order) {
@@ -74,29 +101,36 @@ KrovanOrderRec Timed(KrovanOrderRec order, std::int64_t eventID, TDateTime lastU
   return order;
 }
 
+std::string CaseName(const testing::TestParamInfo<FullOrderMerge::ParamType>& info) {
+  constexpr std::array<const char*, 3> c_arOthers{"", "OthersAhead", "OthersBetween"};
+  return std::string(std::get<0>(info.param).name) + c_arOthers[static_cast<std::size_t>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reports, FullOrderMerge,
-    testing::Values(TReportCase{"SameClOrdID", Report("C1", 5, -1), Report("C1", 5, -1), true},
-                    TReportCase{"SameClOrdIDOneMessageUnknown", Report("C1", -1, 3), Report("C1", 9, 4), true},
-                    TReportCase{"SameClOrdIDKnownMessagesDiffer", Report("C1", 5, -1), Report("C1", 6, -1), false},
-                    TReportCase{"OtherClOrdIDSameVelmarID", Report("C1", -1, 7), Report("C2", -1, 7), false},
-                    TReportCase{"NoClOrdIDSameMessage", Report("", 5, -1), Report("", 5, -1), true},
-                    TReportCase{"NoClOrdIDSameVelmarIDOtherMessage", Report("", 5, 7), Report("", 6, 7), false},
-                    TReportCase{"OneClOrdIDSameVelmarID", Report("", -1, 7), Report("C1", -1, 7), true},
-                    TReportCase{"NothingKnown", Report("", -1, -1), Report("", -1, -1), false},
-                    TReportCase{"OtherSubAccount", Report("C1", 5, -1), Report("C1", 5, -1, "T"), false},
-                    TReportCase{"OtherAccount", Report("C1", 5, 7), Of(88, "B", Report("C1", 5, 7)), false},
-                    TReportCase{"OtherBroker", Report("", 5, 7), Of(89, "A", Report("", 5, 7)), false},
-                    // The account's texts are kept apart: "AS" and "" is not "A" and "S".
-                    TReportCase{"AccountTextsJoinedOtherwise", Report("C1", 5, -1),
-                                Of(88, "AS", Report("C1", 5, -1, "")), false},
-                    TReportCase{"StaleByEventAndTime", Timed(Report("C1", 5, -1), 10, 2.0),
-                                Timed(Report("C1", 5, -1), 9, 1.0), false},
-                    TReportCase{"LowerEventButNewerTime", Timed(Report("C1", 5, -1), 10, 2.0),
-                                Timed(Report("C1", 5, -1), 9, 3.0), true},
-                    TReportCase{"OlderTimeButHigherEvent", Timed(Report("C1", 5, -1), 10, 2.0),
-                                Timed(Report("C1", 5, -1), 11, 1.0), true}),
-    [](const auto& info) { return info.param.name; });
+    testing::Combine(
+        testing::Values(TReportCase{"SameClOrdID", Report("C1", 5, -1), Report("C1", 5, -1), true},
+                        TReportCase{"SameClOrdIDOneMessageUnknown", Report("C1", -1, 3), Report("C1", 9, 4), true},
+                        TReportCase{"SameClOrdIDKnownMessagesDiffer", Report("C1", 5, -1), Report("C1", 6, -1), false},
+                        TReportCase{"OtherClOrdIDSameVelmarID", Report("C1", -1, 7), Report("C2", -1, 7), false},
+                        TReportCase{"NoClOrdIDSameMessage", Report("", 5, -1), Report("", 5, -1), true},
+                        TReportCase{"NoClOrdIDSameVelmarIDOtherMessage", Report("", 5, 7), Report("", 6, 7), false},
+                        TReportCase{"OneClOrdIDSameVelmarID", Report("", -1, 7), Report("C1", -1, 7), true},
+                        TReportCase{"NothingKnown", Report("", -1, -1), Report("", -1, -1), false},
+                        TReportCase{"OtherSubAccount", Report("C1", 5, -1), Report("C1", 5, -1, "T"), false},
+                        TReportCase{"OtherAccount", Report("C1", 5, 7), Of(88, "B", Report("C1", 5, 7)), false},
+                        TReportCase{"OtherBroker", Report("", 5, 7), Of(89, "A", Report("", 5, 7)), false},
+                        // The account's texts are kept apart: "AS" and "" is not "A" and "S".
+                        TReportCase{"AccountTextsJoinedOtherwise", Report("C1", 5, -1),
+                                    Of(88, "AS", Report("C1", 5, -1, "")), false},
+                        TReportCase{"StaleByEventAndTime", Timed(Report("C1", 5, -1), 10, 2.0),
+                                    Timed(Report("C1", 5, -1), 9, 1.0), false},
+                        TReportCase{"LowerEventButNewerTime", Timed(Report("C1", 5, -1), 10, 2.0),
+                                    Timed(Report("C1", 5, -1), 9, 3.0), true},
+                        TReportCase{"OlderTimeButHigherEvent", Timed(Report("C1", 5, -1), 10, 2.0),
+                                    Timed(Report("C1", 5, -1), 11, 1.0), true}),
+        testing::Values(TOthers::None, TOthers::Ahead, TOthers::Between)),
+    CaseName);
 
 TEST(PendingOrderSignals, MergedReportKeepsThePlaceAndTheMessageIDOfTheFirst) {
   TPendingOrderSignalList list;
@@ -201,6 +235,28 @@ TEST(PendingOrderSignals, AReportFindsTheWaitingOneByClientOrderIDsOfEveryLength
     other[length / 2] = 'o';
     EXPECT_FALSE(list.AddFullOrder(Report(other, -1, -1)).Replaced);
     EXPECT_EQ(list.Count(), 2u);
+  }
+}
+
+// A list indexed while it was long walks its items again once it is empty, and indexes them again when it grows: each
+// time the merged report is found by the ids it took over as well as by its own.
+TEST(PendingOrderSignals, AListIndexedWhileLongIsWalkedOnceEmptyAndIndexedAgain) {
+  TPendingOrderSignalList list;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    AddOthers(list);
+    ASSERT_EQ(TakeAll(list).size(), static_cast<std::size_t>(c_nOthers));
+    list.AddFullOrder(Report("C1", 5, -1));
+    ASSERT_TRUE(list.AddFullOrder(Report("C1", -1, 12)).Replaced);
+    AddOthers(list);
+    ASSERT_TRUE(list.AddFullOrder(Report("", 5, 13)).Replaced);
+    ASSERT_TRUE(list.AddFullOrder(Report("", -1, 13)).Replaced);
+    const auto items = TakeAll(list);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(c_nOthers + 1));
+    const auto& merged = std::get<KrovanOrderRec>(items[0].pData);
+    EXPECT_EQ(merged.nMessageID, 5);
+    EXPECT_EQ(merged.nVelmarID, 13);
+    EXPECT_TRUE(merged.strClOrdID.empty());
   }
 }
 
