@@ -3,12 +3,9 @@
 // from a report of the server, with every text converted once.
 #include "api/connector_callback_manager.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -73,23 +70,6 @@ TWideText WideHolderOf(std::int32_t nBrokerID, const std::string& strAccountID) 
 
 }  // namespace
 
-void* TConnectorCallbackManager::TOrderCallbackArgs::TTextMemory::do_allocate(std::size_t nBytes,
-                                                                              std::size_t nAlignment) {
-  void* at = m_Room.data() + m_nUsed;
-  std::size_t space = m_Room.size() - m_nUsed;
-  if (!std::align(nAlignment, nBytes, at, space)) return ::operator new(nBytes, std::align_val_t(nAlignment));
-  m_nUsed = static_cast<std::size_t>(static_cast<std::byte*>(at) - m_Room.data()) + nBytes;
-  return at;
-}
-
-void TConnectorCallbackManager::TOrderCallbackArgs::TTextMemory::do_deallocate(void* pMemory, std::size_t /*nBytes*/,
-                                                                               std::size_t nAlignment) {
-  const auto* memory = static_cast<const std::byte*>(pMemory);
-  const std::less<const std::byte*> before;
-  if (!before(memory, m_Room.data()) && before(memory, m_Room.data() + m_Room.size())) return;
-  ::operator delete(pMemory, std::align_val_t(nAlignment));
-}
-
 // The client order id and the message text are written under the orders' data lock, and read here under it once.
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order, TDates dates)
     : Asset(order.AssetID()),
@@ -117,8 +97,8 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteame
   // else the server's.
   const TRoteamentoOrder::TDataLock lock;
   const std::string& custom = order.CustomTextMessage();
-  AssignUtf16(TextMessage, custom.empty() ? order.m_Details.m_strMessage : custom);
-  AssignUtf16(ClOrdID, order.ClOrdID());
+  TextMessage.Assign(custom.empty() ? order.m_Details.m_strMessage : custom);
+  ClOrdID.Assign(order.ClOrdID());
 }
 
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report, TDates dates)
@@ -138,7 +118,7 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOr
       Titular(WideHolderOf(report.nBrokerID, report.strAccountID)),
       Status(&WideName(report.Status)),
       Date(DateText(report.dtCreationDate)) {
-  AssignUtf16(ClOrdID, report.strClOrdID);
+  ClOrdID.Assign(report.strClOrdID);
   if (dates == TDates::dtAll) {
     LastUpdate = DateText(report.dtLastUpdate);
     CloseDate = DateText(report.dtCloseDate);

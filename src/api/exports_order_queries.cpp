@@ -106,7 +106,7 @@ std::int32_t CopyOrdersOfInterval(const char16_t* account, const char16_t* broke
     return BV_WAITING_SERVER;
   for (const TRoteamentoOrder* order : orders) {
     copy.lstArgs.emplace_back(*order);
-    copy.lstClOrdIDs.emplace_back(copy.lstArgs.back().ClOrdID);
+    copy.lstClOrdIDs.emplace_back(copy.lstArgs.back().ClOrdID.View());
     copy.lstVelmarIDs.push_back(order->VelmarID());
   }
   return BV_OK;

@@ -29,6 +29,33 @@ TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* 
   return {UpperCase(Utf16ToUtf8(ticker)), StrToBolsa(UpperCase(Utf16ToUtf8(exchange)))};
 }
 
+// Sixteen bytes at a time where the processor can; a last block that overlaps the one before writes some units twice,
+// with the same values.
+bool WidenAscii(std::string_view text, char16_t* units) {
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at + 8), _mm_unpackhi_epi8(bytes, zero));
+      return _mm_movemask_epi8(bytes) == 0;
+    };
+    bool bAscii = true;
+    for (std::size_t at = 0; at + 16 <= size; at += 16) bAscii &= widen(at);
+    return widen(size - 16) && bAscii;
+  }
+#endif
+  unsigned bits = 0;
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    bits |= byte;
+    units[at] = byte;
+  }
+  return bits < 0x80;
+}
+
 namespace {
 
 // An ASCII ticker and an exchange of one printable ASCII character, as nearly every order names its asset, read in one
@@ -146,34 +173,6 @@ namespace {
 
 using TWideDateWriter = TConnectorDateTimeWriter<char16_t>;
 
-// Writes the bytes of the text as as many UTF-16 units, which is what they are while they are ASCII, and tells
-// whether they all were: else what it wrote is to be thrown away. Sixteen bytes at a time where the processor can; a
-// last block that overlaps the one before writes some units twice, with the same values.
-bool WidenAscii(std::string_view text, char16_t* units) {
-  const std::size_t size = text.size();
-#if defined(__SSE2__)
-  if (size >= 16) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto widen = [&](std::size_t at) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at + 8), _mm_unpackhi_epi8(bytes, zero));
-      return _mm_movemask_epi8(bytes) == 0;
-    };
-    bool bAscii = true;
-    for (std::size_t at = 0; at + 16 <= size; at += 16) bAscii &= widen(at);
-    return widen(size - 16) && bAscii;
-  }
-#endif
-  unsigned bits = 0;
-  for (std::size_t at = 0; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    bits |= byte;
-    units[at] = byte;
-  }
-  return bits < 0x80;
-}
-
 // The day's part of the text that the thread wrote last, and what it was made of: the dates of an order, and of the
 // orders of a session, mostly fall on one day.
 struct TDayText {
@@ -213,12 +212,6 @@ const TDayText& DayTextOf(std::int64_t day, char separator) {
 }
 
 }  // namespace
-
-void AssignUtf16(std::pmr::u16string& units, std::string_view text) {
-  // Most texts are ASCII, whose bytes are their units: widened in place, with one allocation at most.
-  units.resize(text.size());
-  if (!WidenAscii(text, units.data())) units.assign(std::u16string_view(Utf8ToUtf16(text)));
-}
 
 TConnectorDateText ConnectorDateText(TDateTime value) {
   const TFormatSettings& settings = FormatSettings();

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "model/market/asset_identifier.h"
 #include "model/routing/host_asset_identifier.h"
 #include "platform/date_time.h"
+#include "platform/encodings.h"
 #include "velmar/velmar.h"
 
 namespace velmar {
@@ -28,8 +28,40 @@ TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAsset
 // A ticker is cut to 49 characters.
 TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& asset);
 
-// Utf8ToUtf16 into `units`, which it replaces, in the memory that they use.
-void AssignUtf16(std::pmr::u16string& units, std::string_view text);
+// Whether `text` is ASCII, with its bytes widened into `units`, as many as it has, when it is; else what was written
+// is to be thrown away.
+bool WidenAscii(std::string_view text, char16_t* units);
+
+// Utf8ToUtf16 of a text for one call, held in room of its own when its units and their NUL fit there, as those of
+// most client order ids and messages do, and on the heap when not. Each Assign replaces the text. It points into
+// itself, so it is neither copied nor moved.
+template <std::size_t Room>
+class TRoomedWideText {
+ public:
+  TRoomedWideText() = default;
+  TRoomedWideText(const TRoomedWideText&) = delete;
+  TRoomedWideText& operator=(const TRoomedWideText&) = delete;
+
+  void Assign(std::string_view text) {
+    if (text.size() < Room && WidenAscii(text, m_Room.data())) {
+      m_Room[text.size()] = 0;
+      m_pText = m_Room.data();
+      m_nLength = text.size();
+      return;
+    }
+    m_strHeap = Utf8ToUtf16(text);
+    m_pText = m_strHeap.c_str();
+    m_nLength = m_strHeap.size();
+  }
+  const char16_t* c_str() const { return m_pText; }
+  std::u16string_view View() const { return {m_pText, m_nLength}; }
+
+ private:
+  std::array<char16_t, Room> m_Room;  // written before it is read
+  std::u16string m_strHeap;
+  const char16_t* m_pText = u"";
+  std::size_t m_nLength = 0;
+};
 
 std::string FormatConnectorDateTime(TDateTime value);
 // The same in UTF-16, as the callbacks take it.

@@ -3,11 +3,8 @@
 // may be delivered after the lock goes.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <string>
 
 #include "api/connector_callback_manager.h"
@@ -17,28 +14,6 @@
 namespace velmar {
 
 struct TConnectorCallbackManager::TOrderCallbackArgs {
- private:
-  // Room for the texts that are converted for the call, the client order id and the message: those of most orders
-  // fit, so that making the arguments allocates nothing for them. What does not fit comes from the heap and goes back
-  // to it when its text lets it go; what the room gave is given back when the arguments go.
-  class TTextMemory final : public std::pmr::memory_resource {
-   public:
-    TTextMemory() = default;
-    TTextMemory(const TTextMemory&) = delete;
-    TTextMemory& operator=(const TTextMemory&) = delete;
-
-   private:
-    void* do_allocate(std::size_t nBytes, std::size_t nAlignment) override;
-    void do_deallocate(void* pMemory, std::size_t nBytes, std::size_t nAlignment) override;
-    bool do_is_equal(const std::pmr::memory_resource& Other) const noexcept override { return this == &Other; }
-
-    alignas(std::max_align_t) std::array<std::byte, 256> m_Room;
-    std::size_t m_nUsed = 0;
-  };
-  // First, so that it outlives the texts.
-  TTextMemory m_Memory;
-
- public:
   THostAsset Asset;
   std::int32_t nCorretora = 0;
   std::int32_t nQtd = 0;
@@ -55,13 +30,15 @@ struct TConnectorCallbackManager::TOrderCallbackArgs {
   // Those of the account where it has them, shared with it.
   std::shared_ptr<const std::u16string> Conta;
   std::shared_ptr<const std::u16string> Titular;
-  std::pmr::u16string ClOrdID{&m_Memory};
+  // The client order id and the message, converted for the call into room of their own, which those of most orders
+  // fit.
+  TRoomedWideText<48> ClOrdID;
   const std::u16string* Status = nullptr;
   TConnectorDateText Date;
   TConnectorDateText LastUpdate;
   TConnectorDateText CloseDate;
   TConnectorDateText ValidityDate;
-  std::pmr::u16string TextMessage{&m_Memory};
+  TRoomedWideText<80> TextMessage;
 
   // Which of the dates are made: the first-generation callbacks without V2 show only the creation date, and the
   // others stay empty.

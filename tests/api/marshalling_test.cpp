@@ -106,10 +106,11 @@ TEST(Marshalling, ABlankTextHoldsNothingAboveTheSpace) {
 }
 
 // Every length around the blocks in which ASCII is widened, and a character beyond ASCII at each place: in a whole
-// block, in the last one that overlaps it, and in the bytes after the last block. The string keeps nothing of the text
-// that it held before.
+// block, in the last one that overlaps it, and in the bytes after the last block. Texts of 24 units and more, and every
+// one beyond ASCII, leave the room of 24 for the heap; the text keeps nothing of the one that it held before.
 TEST(Marshalling, ATextBecomesItsUnitsWhateverItsLengthAndWhereverItsAccent) {
-  std::pmr::u16string units(u"an earlier text, longer than any of these ones.");
+  TRoomedWideText<24> units;
+  units.Assign("an earlier text, longer than any of these ones.");
   for (std::size_t length = 0; length <= 40; ++length) {
     std::string text;
     std::u16string expected;
@@ -118,15 +119,17 @@ TEST(Marshalling, ATextBecomesItsUnitsWhateverItsLengthAndWhereverItsAccent) {
       text += byte;
       expected += static_cast<char16_t>(byte);
     }
-    AssignUtf16(units, text);
-    EXPECT_EQ(std::u16string_view(units), expected) << length;
+    units.Assign(text);
+    EXPECT_EQ(units.View(), expected) << length;
+    EXPECT_EQ(std::u16string_view(units.c_str()), expected) << length;
     for (std::size_t at = 0; at <= length; ++at) {
       std::string accented = text;
       accented.insert(at, "\xC3\xA7");  // ç, two bytes
       std::u16string widened = expected;
       widened.insert(at, 1, u'\u00E7');
-      AssignUtf16(units, accented);
-      EXPECT_EQ(std::u16string_view(units), widened) << length << " " << at;
+      units.Assign(accented);
+      EXPECT_EQ(units.View(), widened) << length << " " << at;
+      EXPECT_EQ(std::u16string_view(units.c_str()), widened) << length << " " << at;
     }
   }
 }
