@@ -17,6 +17,7 @@
 #include "logging/stored_format.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/short_copy.h"
 #include "platform/thread.h"
 
 namespace velmar {
@@ -49,7 +50,8 @@ void CopyInto(TFmtBlock& block, std::initializer_list<TFmtPart> parts) {
   char* const texts = block.strTexts.data();
   for (const TFmtPart& part : parts) {
     block.strFmtText.append(part.format);
-    for (const TLogArg& arg : part.args) new (next++) TVarRecByCopy(arg, texts, position);
+    TVarRecByCopy::CopyAll(part.args, next, texts, position);
+    next += part.args.size();
   }
 }
 
@@ -158,9 +160,8 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
     std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
   } else {
     std::size_t position = 0;
-    TVarRecByCopy* next = args;
-    for (const TLogArg& arg : m_HeadingArgs) new (next++) TVarRecByCopy(arg, texts, position);
-    for (const TLogArg& arg : m_Args) new (next++) TVarRecByCopy(arg, texts, position);
+    TVarRecByCopy::CopyAll(m_HeadingArgs, args, texts, position);
+    TVarRecByCopy::CopyAll(m_Args, args + m_HeadingArgs.size(), texts, position);
   }
   return {{format, formatLength}, {args, m_nArgs}, {texts, m_nTexts}};
 }
@@ -170,13 +171,6 @@ TFmtBlock TFmtCapture::Block() const {
   TFmtBlock block;
   CopyInto(block, {{m_Heading, m_HeadingArgs}, {m_Format, m_Args}});
   return block;
-}
-
-TLogArg::TLogArg(TLogOwnedText text) {
-  if (text.strText.size() > std::numeric_limits<std::uint32_t>::max()) RaiseLength();
-  std::construct_at(&m_strOwned, std::move(text.strText));
-  m_Head.Kind = TLogArgHead::TKind::kOwnedText;
-  m_Head.nLength = static_cast<std::uint32_t>(m_strOwned.size());
 }
 
 void TLogArg::SetPlain(const TFormatArg& plain) {
@@ -200,6 +194,38 @@ void TLogArg::SetPlain(const TFormatArg& plain) {
 
 void TVarRecByCopy::RefuseLength() { RaiseLength(); }
 
+// An argument's head is the head that the block keeps, so each is copied as it stands; only those that keep bytes
+// apart are looked at again, to copy their bytes and say where they now lie. Most are a few bytes: a date, an
+// enumeration or a record is 16 to 40, and a text is short. Copied head by head, a list of a few takes no call.
+void TVarRecByCopy::CopyAll(std::initializer_list<TLogArg> args, TVarRecByCopy* out, char* texts,
+                            std::size_t& position) {
+  static_assert(sizeof(TLogArg) == sizeof(TVarRecByCopy) && std::is_trivially_copyable_v<TLogArg>);
+  const TLogArg* const in = args.begin();
+  const std::size_t count = args.size();
+  std::size_t at = position;
+#pragma GCC unroll 2
+  for (std::size_t i = 0; i < count; ++i) {
+    const TLogArgHead& head = in[i].Head();
+    out[i].m_Head = head;
+    if (head.Kind < TKind::kText) continue;
+    const std::size_t length = head.nLength;
+    const char* const bytes = reinterpret_cast<const char*>(head.nWord);
+    char* const place = texts + at;
+    out[i].m_Head.nWord = at;
+    at += length;
+    constexpr std::size_t c_nShort = 32;
+    if (length <= c_nShort) {
+      CopyShort(place, bytes, length);
+    } else if (length <= 2 * c_nShort) {
+      CopyShort(place, bytes, c_nShort);
+      CopyShort(place + length - c_nShort, bytes + length - c_nShort, c_nShort);
+    } else {
+      std::memcpy(place, bytes, length);
+    }
+  }
+  position = at;
+}
+
 Extended TVarRecByCopy::ExtendedValue() const {
   std::array<unsigned char, sizeof(Extended)> bytes{};
   std::memcpy(bytes.data(), &m_Head.nWord, sizeof(m_Head.nWord));
@@ -209,7 +235,7 @@ Extended TVarRecByCopy::ExtendedValue() const {
   return value;
 }
 
-TLogArg LogDate(TDateTime value, TLogDateArg::TText Text) {
+TLogMadeArg LogDate(TDateTime value, TLogDateArg::TText Text) {
   constexpr TDateTime c_dtLastCalendarDay = 2'958'465;  // 31 December 9999
   const TFormatSettings& settings = FormatSettings();
   if (std::fabs(value) <= c_dtLastCalendarDay) return TLogDateArg{value, Text, &settings};

@@ -31,7 +31,6 @@
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
-#include "platform/short_copy.h"
 
 namespace velmar {
 
@@ -106,8 +105,8 @@ struct TLogOwnedText {
 // What an argument holds in place, the same in a caller's argument as in a block: a number or a character, or the
 // place and length of the bytes that it keeps apart.
 struct TLogArgHead {
-  // Those from kText on keep bytes apart; a block holds none from kOwnedText on.
-  enum class TKind : std::uint8_t { kInteger, kExtended, kChar, kText, kDate, kEnum, kValue, kOwnedText, kTooLong };
+  // Those from kText on keep bytes apart; a block holds no kTooLong.
+  enum class TKind : std::uint8_t { kInteger, kExtended, kChar, kText, kDate, kEnum, kValue, kTooLong };
   static constexpr std::uint8_t c_nSigned = 1, c_nWide = 2;
 
   // Unset until made: an argument starts from a zeroed head, a block's argument from its caller's.
@@ -119,8 +118,12 @@ struct TLogArgHead {
 };
 static_assert(sizeof(TLogArgHead) == 16);
 
+class TLogMadeArg;
+
 // An argument as a caller gives it: what Format takes, or a date, an enumeration or a record for the writer to write.
-// It lives no longer than the call that it is given to: a text is viewed where the caller has it.
+// It is its head alone, so that an entry's arguments lie as the heads that its block keeps, and copy as one. It lives
+// no longer than the call that it is given to: a text, a date, an enumeration or a record is viewed where the caller
+// has it, which for a temporary of the call is until the entry is made.
 class TLogArg {
  public:
   template <class T>
@@ -139,43 +142,13 @@ class TLogArg {
       SetPlain(TFormatArg(value));
     }
   }
-  TLogArg(const TLogDateArg& date) : m_Date(date) { SetKept(TLogArgHead::TKind::kDate, sizeof(date)); }
-  TLogArg(const TLogEnumArg& name) : m_Name(name) { SetKept(TLogArgHead::TKind::kEnum, sizeof(name)); }
-  TLogArg(const TLogValueArg& record) : m_Record(record) { SetKept(TLogArgHead::TKind::kValue, sizeof(record)); }
-  // Throws for a text of more than 4 GiB.
-  TLogArg(TLogOwnedText text);
-  ~TLogArg() {
-    if (m_Head.Kind == TLogArgHead::TKind::kOwnedText) std::destroy_at(&m_strOwned);
-  }
-  TLogArg(const TLogArg&) = delete;
-  TLogArg& operator=(const TLogArg&) = delete;
+  TLogArg(const TLogDateArg& date) { SetKept(TLogArgHead::TKind::kDate, &date, sizeof(date)); }
+  TLogArg(const TLogEnumArg& name) { SetKept(TLogArgHead::TKind::kEnum, &name, sizeof(name)); }
+  TLogArg(const TLogValueArg& record) { SetKept(TLogArgHead::TKind::kValue, &record, sizeof(record)); }
+  TLogArg(const TLogOwnedText& text) { SetText(text.strText); }
+  TLogArg(const TLogMadeArg& made);
 
   const TLogArgHead& Head() const { return m_Head; }
-  // The bytes that an argument from kText on keeps apart: Head().nLength of them.
-  const void* KeptBytes() const {
-    switch (m_Head.Kind) {
-      case TLogArgHead::TKind::kText: return reinterpret_cast<const void*>(m_Head.nWord);
-      case TLogArgHead::TKind::kOwnedText: return m_strOwned.data();
-      default: return &m_Date;  // where each member of the union starts
-    }
-  }
-  // Copies those bytes to `place`, which has room for them. Every argument of an entry is copied at its call, so the
-  // sizes known here are copied in line, and so are short texts.
-  // The kinds are tested by how often entries hold them, texts and dates first.
-  void CopyKeptTo(char* place) const {
-    using enum TLogArgHead::TKind;
-    if (m_Head.Kind == kText) {
-      CopyShort(place, reinterpret_cast<const char*>(m_Head.nWord), m_Head.nLength);
-    } else if (m_Head.Kind == kDate) {
-      std::memcpy(place, &m_Date, sizeof(m_Date));
-    } else if (m_Head.Kind == kEnum) {
-      std::memcpy(place, &m_Name, sizeof(m_Name));
-    } else if (m_Head.Kind == kValue) {
-      std::memcpy(place, &m_Record, sizeof(m_Record));
-    } else {
-      CopyShort(place, m_strOwned.data(), m_Head.nLength);
-    }
-  }
 
  private:
   // The 80 bits of an x87 extended number: a 64-bit mantissa, then the sign and the exponent.
@@ -196,18 +169,52 @@ class TLogArg {
     m_Head.nLength = static_cast<std::uint32_t>(std::min(text.size(), c_nMost));
   }
   void SetPlain(const TFormatArg& plain);
-  void SetKept(TLogArgHead::TKind kind, std::size_t length) {
+  void SetKept(TLogArgHead::TKind kind, const void* bytes, std::size_t length) {
     m_Head.Kind = kind;
+    m_Head.nWord = reinterpret_cast<std::uintptr_t>(bytes);
     m_Head.nLength = static_cast<std::uint32_t>(length);
   }
+
   TLogArgHead m_Head{};  // a whole number of 0
+};
+static_assert(sizeof(TLogArg) == sizeof(TLogArgHead) && std::is_trivially_copyable_v<TLogArg>);
+
+// An argument that a function makes and gives back, holding what it keeps apart: a date, a record, or a text made for
+// it. As a temporary of the call that it is given to, it lives until the entry is made:
+//
+//   TLogMadeArg ReportDate(TDateTime value) { return LogDate(value, ...); }
+//   LogStructured("Date=%s", {ReportDate(date)});
+class TLogMadeArg {
+ public:
+  TLogMadeArg(const TLogDateArg& date) : m_Kind(TLogArgHead::TKind::kDate), m_Date(date) {}
+  TLogMadeArg(const TLogValueArg& record) : m_Kind(TLogArgHead::TKind::kValue), m_Record(record) {}
+  TLogMadeArg(TLogOwnedText text) : m_Kind(TLogArgHead::TKind::kText) {
+    std::construct_at(&m_strOwned, std::move(text.strText));
+  }
+  ~TLogMadeArg() {
+    if (m_Kind == TLogArgHead::TKind::kText) std::destroy_at(&m_strOwned);
+  }
+  TLogMadeArg(const TLogMadeArg&) = delete;
+  TLogMadeArg& operator=(const TLogMadeArg&) = delete;
+
+ private:
+  friend class TLogArg;
+
+  TLogArgHead::TKind m_Kind;
   union {
     TLogDateArg m_Date;
-    TLogEnumArg m_Name;
     TLogValueArg m_Record;
     std::string m_strOwned;
   };
 };
+
+inline TLogArg::TLogArg(const TLogMadeArg& made) {
+  switch (made.m_Kind) {
+    case TLogArgHead::TKind::kDate: SetKept(made.m_Kind, &made.m_Date, sizeof(made.m_Date)); break;
+    case TLogArgHead::TKind::kValue: SetKept(made.m_Kind, &made.m_Record, sizeof(made.m_Record)); break;
+    default: SetText(made.m_strOwned);
+  }
+}
 
 // A format argument of a block, 16 bytes that copy as plain bytes when blocks are joined: a number or a character
 // in place, and a text, or a date, an enumeration or a record kept by value, in the block's `strTexts`. A kind that
@@ -216,14 +223,10 @@ class TVarRecByCopy {
  public:
   // Unmade, for a block that makes its arguments in the room that it took for them.
   TVarRecByCopy() = default;
-  // What the argument keeps apart is copied to `texts` at `position`, which moves past it; there must be room for it.
-  TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position) : m_Head(arg.Head()) {
-    if (m_Head.Kind < TKind::kText) return;
-    arg.CopyKeptTo(texts + position);
-    if (m_Head.Kind == TKind::kOwnedText) m_Head.Kind = TKind::kText;
-    m_Head.nWord = position;
-    position += m_Head.nLength;
-  }
+  // Makes `args` at `out`: their heads copied as one block, then what each keeps apart copied to `texts` at
+  // `position`, which moves past it. There must be room for all of it, and every length must have been taken with
+  // TextLength or counted with KeptLength.
+  static void CopyAll(std::initializer_list<TLogArg> args, TVarRecByCopy* out, char* texts, std::size_t& position);
   // The bytes that the argument keeps in its block's texts. Throws for a text of more than 4 GiB.
   static std::size_t TextLength(const TLogArg& arg) {
     const TLogArgHead& head = arg.Head();
@@ -314,7 +317,7 @@ struct TUnmadeArgsAllocator {
 
 // A date within the calendar for the writer to write as `Text` does; any other written here, as `Text` would have
 // done before (and may throw).
-TLogArg LogDate(TDateTime value, TLogDateArg::TText Text);
+TLogMadeArg LogDate(TDateTime value, TLogDateArg::TText Text);
 
 // What an entry's block holds, wherever it lies: in a block, or in the memory of the log's queue.
 struct TFmtBlockView {

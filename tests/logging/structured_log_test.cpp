@@ -231,7 +231,7 @@ TEST(StructuredLogBlock, AppendingPutsTheBlockAfterWhatItHolds) {
 // as the last bytes of the entry's room. Nothing around the entry's room is touched.
 TEST(StructuredLogCapture, ATextOfAnyLengthIsCopiedWholeAndAlone) {
   constexpr unsigned char c_nUnwritten = 0xA5;
-  for (const std::size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64}) {
+  for (const std::size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 100}) {
     SCOPED_TRACE(length);
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
@@ -491,6 +491,28 @@ TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
 
   EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "at 3:2,5 and [3:2,5   ] 7", "12:1000000000.0 then -9:0.3",
                                    "(123456:1000000000000.0) (-9:0.3)", "(1:2.0)", c_strClosed));
+}
+
+// A date, an enumeration or a record that the caller holds is copied at the call, as a text is: what becomes of it
+// afterwards changes no entry and no block, whichever way the call takes.
+TEST_F(StructuredLog, WhatTheCallerHoldsIsCopiedAtTheCall) {
+  InitializeLogs();
+  TLogDateArg date{EncodeDate(2024, 3, 9), DayText, &FormatSettings()};
+  TLogEnumArg level = LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf);
+  TLogValueArg point = LogValue<PointText>(TPoint{4, 0.5});
+  std::string text = "kept";
+  const TFmtBlock block("%s %s %s %s", {date, level, point, text});
+  LogStructured("%s %s %s %s", {date, level, point, text});
+  TFmtTarget::Log().Append("%s ", {level}, "%s %s %s", {date, point, text});
+  date = {EncodeDate(1999, 12, 31), MonthText, &FormatSettings()};
+  level = LogEnum<EnumName<TLogLevel>>(TLogLevel::llError);
+  point = LogValue<PointText>(TPoint{-1, 9});
+  text = "gone";
+  LogStructured(block);
+  FinalizeLogs();
+
+  const std::string entry = "09/03/2024 llPerf 4:0.5 kept";
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, entry, "llPerf 09/03/2024 4:0.5 kept", entry, c_strClosed));
 }
 
 // Each kind of argument keeps its value whole in its block, through a join behind a heading with texts of its own and

@@ -23,9 +23,9 @@ void TShortAssetName::AppendText(const TShortAssetName& name, const TFormatSetti
   text.append(made.data(), name.Put(made.data()));
 }
 
-TLogArg LogAssetName(const TAssetIdentifier& asset) {
-  if (TShortAssetName::Fits(asset)) return TLogArg(LogValue<&TShortAssetName::AppendText>(TShortAssetName(asset)));
-  return TLogArg(TLogOwnedText{asset.ToString()});
+TLogMadeArg LogAssetName(const TAssetIdentifier& asset) {
+  if (TShortAssetName::Fits(asset)) return LogValue<&TShortAssetName::AppendText>(TShortAssetName(asset));
+  return TLogOwnedText{asset.ToString()};
 }
 
 }  // namespace velmar

@@ -65,7 +65,7 @@ struct TShortAssetName {
 static_assert(sizeof(TShortAssetName) == 24);
 
 // The asset's name as a structured entry's argument, which the entry's writer makes from its bytes.
-TLogArg LogAssetName(const TAssetIdentifier& asset);
+TLogMadeArg LogAssetName(const TAssetIdentifier& asset);
 
 }  // namespace velmar
 

@@ -13,7 +13,7 @@ constexpr std::int32_t c_nMinHedgeID = -1;
 constexpr std::int32_t c_nMaxHedgeID = 20;
 
 // Corrupt reports are logged and kept, so a date that is no date must not make the logging throw.
-TLogArg ReportDate(TDateTime value) {
+TLogMadeArg ReportDate(TDateTime value) {
   return LogDate(value, [](TDateTime date, const TFormatSettings& settings, std::string& text) {
     try {
       AppendDateTime(text, c_RoutingLogDateMask, date, settings);

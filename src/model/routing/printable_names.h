@@ -39,7 +39,7 @@ inline std::string RoutingRecordDate(TDateTime value, const TFormatSettings& set
 inline std::string RoutingRecordDate(TDateTime value) { return RoutingRecordDate(value, FormatSettings()); }
 
 // The same in a structured entry, written by its writer.
-inline TLogArg RoutingLogDateArg(TDateTime value) {
+inline TLogMadeArg RoutingLogDateArg(TDateTime value) {
   return LogDate(value, [](TDateTime date, const TFormatSettings& settings, std::string& text) {
     AppendDateTime(text, c_RoutingLogDateMask, date, settings);
   });
