@@ -128,11 +128,11 @@ std::string TCustomClientProcessor::GetStatusText() const {
 bool TCustomClientProcessor::AllowFloodLog() { return ++m_nFloodLogControl < 1000 || m_nFloodLogControl % 100 == 0; }
 
 bool TCustomClientProcessor::SendMessageToServer(TByteSpan frame) {
-  const std::int64_t now = GetNanoTickCount();
+  const std::int64_t now = ClockReading();
   auto* socket = SocketThread();
   const bool connected = socket && socket->IsConnected();
   if (connected) {
-    socket->EnqueueSend(frame);
+    socket->EnqueueSend(frame, now);
     PutOffImAlive(now);
   } else {
     m_Sent.AddFailure(frame, GetStatusText());

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/build_profile.h"
 #include "core/time_markers.h"
@@ -132,8 +133,26 @@ class TCustomClientProcessor {
   // What this server has said about its exchanges.
   TExchangeManager& ExchangeManager() const { return *m_ExchangeManager; }
   // GetNanoTickCount, read once a frame: while the frames that arrived together are handled, the reading of the one in
-  // hand, which all that its handling does takes for its moment; otherwise a new reading.
-  std::int64_t ClockReading() const { return m_bWalking ? m_nFrameTime : GetNanoTickCount(); }
+  // hand, which all that its handling does takes for its moment; while a request of the client's own thread is handled
+  // (TMessageMoment), the reading at its start; otherwise a new reading.
+  std::int64_t ClockReading() const {
+    if (m_bWalking) return m_nFrameTime;
+    return m_nMessageTime != 0 ? m_nMessageTime : GetNanoTickCount();
+  }
+  // For its lifetime, on the client thread, ClockReading outside frames is `now`, the reading that the thread took at
+  // the start of the message in hand: a request's wait for its answer, its line and its frame's send take it.
+  class TMessageMoment {
+   public:
+    TMessageMoment(TCustomClientProcessor& processor, std::int64_t now)
+        : m_Processor(processor), m_nOuter(std::exchange(processor.m_nMessageTime, now)) {}
+    ~TMessageMoment() { m_Processor.m_nMessageTime = m_nOuter; }
+    TMessageMoment(const TMessageMoment&) = delete;
+    TMessageMoment& operator=(const TMessageMoment&) = delete;
+
+   private:
+    TCustomClientProcessor& m_Processor;
+    const std::int64_t m_nOuter;
+  };
   // The server's time at ClockReading.
   TDateTime GetServerDateTime() const;
   // The same in milliseconds, as DateTimeToMilliseconds gives them.
@@ -240,6 +259,7 @@ class TCustomClientProcessor {
   std::size_t m_nLastDecodedMsgSize = 0;
   std::int64_t m_nFrameTime = 0;
   bool m_bWalking = false;
+  std::int64_t m_nMessageTime = 0;  // 0 outside a TMessageMoment
 
   TVelmarTimer m_TimerImAlive;
   std::int64_t m_nImAliveDue = 0;  // GetNanoTickCount at which an ImAlive is due unless a frame goes out before

@@ -22,11 +22,11 @@ TSocketThread::TSocketThread(TThreadID owner, BrivantoServiceType service, int c
 
 TSocketThread::~TSocketThread() { m_Thread.Stop(); }
 
-void TSocketThread::EnqueueSend(TByteSpan data) {
+void TSocketThread::EnqueueSend(TByteSpan data, std::int64_t now) {
   if (data.empty()) {
     return AppendLogError("TSocketThread.EnqueueSend: Invalid data pData={} Len=0", BoolToStr(data.data() != nullptr));
   }
-  const std::int64_t now = GetNanoTickCount();
+  if (now == 0) now = GetNanoTickCount();
   m_qOutbound.Send({TPooledBytes(data), GetEpoch(), now});
   EmitQueueBacklogMetrics(now);
 }

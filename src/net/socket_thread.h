@@ -37,8 +37,9 @@ class TSocketThread {
   // What it receives is live data (ExpectLiveData): the loops further on their way are woken as they come.
   void SetCarriesLiveData() { m_bCarriesLiveData = true; }
 
-  // The bytes are copied, and go out on the current session or not at all.
-  void EnqueueSend(TByteSpan data);
+  // The bytes are copied, and go out on the current session or not at all. `now` is a reading of GetNanoTickCount
+  // that the caller has taken for the send (0: read it here).
+  void EnqueueSend(TByteSpan data, std::int64_t now = 0);
   void EnqueueCommand(TSocketCommand command);
 
   // Once the received data waiting for the client thread reach c_nInboundPauseBytes, the socket thread stops reading

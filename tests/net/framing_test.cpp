@@ -118,6 +118,28 @@ TEST_F(Framing, AFramesHandlingTakesTheFramesReadingOfTheClock) {
   });
 }
 
+// A request of the client's own thread is handled at the reading of its message's start, as a frame is at its own:
+// the clock's moves during the handling do not show, a frame handled meanwhile takes its own reading, and once the
+// handling is over each question reads the clock again.
+TEST_F(Framing, ARequestsHandlingTakesItsMessagesReadingOfTheClock) {
+  auto& protocol = m_Client->Protocol();
+  std::vector<std::int64_t> moments;
+  m_Client->Run([&] {
+    const std::int64_t start = GetNanoTickCount();
+    {
+      const TCustomClientProcessor::TMessageMoment moment(protocol, start);
+      m_Clock.Advance(5ms);
+      moments.push_back(protocol.ClockReading());
+      protocol.OnText = [&] { moments.push_back(protocol.ClockReading()); };
+      protocol.ProcessBuffer(TextFrame(MsgText, "a"));
+      protocol.OnText = nullptr;
+      moments.push_back(protocol.ClockReading());
+    }
+    EXPECT_THAT(moments, ElementsAre(start, start + 5'000'000, start));
+    EXPECT_EQ(protocol.ClockReading(), start + 5'000'000);
+  });
+}
+
 // The heartbeat's timer cannot fire while the client thread is busy with received data, so the receipt sends it itself
 // once the interval has passed, and re-arms the timer.
 TEST_F(Framing, AThreadBusyWithDataStillSendsItsHeartbeat) {

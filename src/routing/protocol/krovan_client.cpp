@@ -153,6 +153,7 @@ void TKrovanClient::ProcessMessage(TMessage& message) {
         if (TRequestQueue* queue = FindQueue(id)) {
           DrainQueue(*queue);
         } else if (const TRequestHandler handler = FindRequestHandler(id)) {
+          const TCustomClientProcessor::TMessageMoment moment(Protocol(), nStart);
           handler(Protocol(), message);
         } else {
           // The base's switch starts at this timing's start, and its reading at the end ends this timing too.

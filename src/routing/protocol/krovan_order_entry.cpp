@@ -44,8 +44,9 @@ void TKrovanOrderEntry::KrovanNewOrder(const KrovanNewOrderRec& order) {
   PassOrderGate("TKrovanClientProcessor.KrovanNewOrder", order.nMessageID, order.nVelmarID, [&] {
     // The frame and the line name the asset as the server knows it, translated once.
     const TAssetIdentifier server = ServerAssetID(order.AssetID);
-    TSendOutcome outcome = m_Processor.TrySendRequest(
-        BuildNewOrderPacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID), server);
+    TSendOutcome outcome = m_Processor.TrySendRequest(BuildNewOrderPacket, order,
+                                                      m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID),
+                                                      server, m_Processor.ClockReading());
     if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
     std::string cut;
     AppendLogRoteamento(
@@ -102,7 +103,8 @@ void TKrovanOrderEntry::KrovanNewTesouroOrder(const TransactionTitleRec& order) 
 }
 
 void TKrovanOrderEntry::KrovanOrderCancel(const KrovanOrderCancelRec& cancel) {
-  TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderCancelPacket, cancel);
+  TSendOutcome outcome =
+      m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderCancelPacket, cancel, m_Processor.ClockReading());
   if (!TrackOrder(std::move(outcome), cancel, 0, "CancelSentToKrovanProxy")) return;
   AppendLogRoteamento(
       "TKrovanClientProcessor.KrovanOrderCancel : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID=",
@@ -111,7 +113,8 @@ void TKrovanOrderEntry::KrovanOrderCancel(const KrovanOrderCancelRec& cancel) {
 
 void TKrovanOrderEntry::KrovanOrderChange(const KrovanNewOrderRec& order) {
   TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(
-      BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID));
+      BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID),
+      m_Processor.ClockReading());
   if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "ModificationSentToKrovanProxy")) return;
   const TAssetIdentifier server = ServerAssetID(order.AssetID);
   std::string cut;

@@ -37,10 +37,10 @@ void WriteTerms(TKrovanWriter& out, const KrovanNewOrderRec& order, std::uint8_t
              order.dStopPrice, order.dStopLossPrice, order.dLossPrice, order.dStopGainPrice, order.dGainPrice);
 }
 
-void LogOrder(std::string_view encoder, const KrovanNewOrderRec& order) {
+void LogOrder(std::string_view encoder, const KrovanNewOrderRec& order, std::int64_t nTimeStamp) {
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.{} : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} TimeStamp={}", encoder,
-      order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID, GetNanoTickCount());
+      order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID, nTimeStamp);
 }
 
 // The rules of one side of a bracket:
@@ -94,7 +94,7 @@ void WriteRules(TKrovanWriter& out, const std::vector<StrategyOrderRule>& rules,
 //   route              str8
 // The server gives the client order id, so none is sent.
 std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion,
-                                const TAssetIdentifier& server) {
+                                const TAssetIdentifier& server, std::int64_t nTimeStamp) {
   constexpr double c_dUnusedPrice = -1;
   TBrokerRequest out(buffer, TKrovanBrokerRequest::NewOrder, order);
   out.Fields(order.strAccountID, order.strSenha).ServerAsset(server);
@@ -104,7 +104,7 @@ std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& or
              order.dtSchedule, order.nHedgeID);
   out.Fields(order.strOperatorID, order.strDeskID, order.strMEMO, order.nCallID, Reserved{8}, order.strQuoteID,
              order.strRoute);
-  LogOrder("BuildNewOrderPacket", order);
+  LogOrder("BuildNewOrderPacket", order, nTimeStamp);
   return out.Finish();
 }
 
@@ -117,12 +117,13 @@ std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& or
 //   maximum floor      int64
 //   origin             byte     TOrderOrigin
 //   operator           str8
-std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion) {
+std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion,
+                                   std::int64_t nTimeStamp) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderChange, order);
   out.Fields(order.strAccountID, order.strSenha).Asset(order.AssetID).Fields(order.strClOrdID);
   WriteTerms(out, order, protocolVersion);
   out.Fields(order.nMaxFloor, order.ostOrigin, order.strOperatorID);
-  LogOrder("BuildOrderChangePacket", order);
+  LogOrder("BuildOrderChangePacket", order, nTimeStamp);
   return out.Finish();
 }
 
@@ -132,13 +133,13 @@ std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec&
 //   client order id    str8
 //   origin             byte     TOrderOrigin
 //   operator           str8
-std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel) {
+std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel, std::int64_t nTimeStamp) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderCancel, cancel);
   out.Fields(cancel.strAccountID, cancel.strSenha, cancel.strClOrdID, cancel.ostOrigin, cancel.strOperatorID);
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.BuildOrderCancelPacket : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID= "
       "TimeStamp={}",
-      cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID, GetNanoTickCount());
+      cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID, nTimeStamp);
   return out.Finish();
 }
 

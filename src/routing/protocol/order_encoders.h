@@ -17,10 +17,12 @@
 namespace velmar {
 
 // `server` is the order's asset as the server knows it, ServerAssetID(order.AssetID), which the order's line shows too.
+// `nTimeStamp`, the GetNanoTickCount reading of the request's moment, is its line's time stamp.
 std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion,
-                                const TAssetIdentifier& server);
-std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion);
-std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel);
+                                const TAssetIdentifier& server, std::int64_t nTimeStamp);
+std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion,
+                                   std::int64_t nTimeStamp);
+std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel, std::int64_t nTimeStamp);
 std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& ticket);
 std::size_t BuildOrderActionPacket(TFrameBuffer buffer, const KrovanActionRec& action);
 std::size_t BuildConfirmOrderPacket(TFrameBuffer buffer, const ConfirmationRec& answer);

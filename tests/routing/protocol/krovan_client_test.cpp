@@ -406,6 +406,36 @@ TEST_F(KrovanClient, TimesReceivedDataFromTheThreadsStartToTheEndOfItsHandling) 
   EXPECT_EQ(m_Log.Count("TCustomClient.ProcessMessage : WM_SOCKET_THREAD_RECV"), 1);
 }
 
+// An order, a change and a cancel are handled at the reading of their message's start, which their lines show however
+// long the handling has taken by then; one handled apart from a message reads the clock.
+TEST_F(KrovanClient, AnOrderRequestsLineShowsItsMessagesStart) {
+  auto peer = LogIn();
+  const KrovanOrderCancelRec cancel{
+      .nMessageID = 3, .nBrokerID = c_nBroker, .strAccountID = "A", .strClOrdID = "C1", .strSenha = "pw"};
+  std::int64_t start = 0;
+  RunOn(m_Client->ThreadID(), [&] {
+    auto& entry = m_Client->Protocol().OrderEntry();
+    start = GetNanoTickCount();
+    const TCustomClientProcessor::TMessageMoment moment(m_Client->Protocol(), start);
+    m_Clock.Advance(1s);
+    entry.KrovanNewOrder(Order(1));
+    entry.KrovanOrderChange(Order(2));
+    entry.KrovanOrderCancel(cancel);
+  });
+  RunOn(m_Client->ThreadID(), [&] { m_Client->Protocol().OrderEntry().KrovanNewOrder(Order(4)); });
+  const std::string lines[] = {
+      fmt::format("BuildNewOrderPacket : BrokerID={} Conta=A ClOrdID= MessageID=1 VelmarID=77 TimeStamp={}", c_nBroker,
+                  start),
+      fmt::format("BuildOrderChangePacket : BrokerID={} Conta=A ClOrdID= MessageID=2 VelmarID=77 TimeStamp={}",
+                  c_nBroker, start),
+      fmt::format("BuildOrderCancelPacket : BrokerID={} Conta=A ClOrdID=C1 MessageID=3 VelmarID= TimeStamp={}",
+                  c_nBroker, start),
+      fmt::format("BuildNewOrderPacket : BrokerID={} Conta=A ClOrdID= MessageID=4 VelmarID=77 TimeStamp={}", c_nBroker,
+                  start + NanosPerSecond),
+  };
+  for (const std::string& line : lines) EXPECT_TRUE(m_Log.WaitFor(line)) << line << "\n" << m_Log.Text();
+}
+
 // Every order, change and cancel tells the routing manager at once what became of it: the local id is the order's,
 // none for a cancel.
 TEST_F(KrovanClient, GivesEachOrderRequestItsResultAtOnce) {

@@ -465,9 +465,11 @@ TEST_F(RequestEncoders, AnOrderCarriesASubAccountOfAnyLengthAndEachTextWithinIts
                            .nExchange = ' ',
                            .Terms = {.nScaledPrice = 100'312},
                            .strSubAccount = std::string(300, 's')};
-  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{2}, ServerAssetID(order.AssetID)), ToHex(expected.Bytes()));
+  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{2}, ServerAssetID(order.AssetID), std::int64_t{0}),
+            ToHex(expected.Bytes()));
   expected.Terms.nScaledPrice.reset();
-  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{3}, ServerAssetID(order.AssetID)), ToHex(expected.Bytes()));
+  EXPECT_EQ(Build(BuildNewOrderPacket, order, std::uint8_t{3}, ServerAssetID(order.AssetID), std::int64_t{0}),
+            ToHex(expected.Bytes()));
 
   KrovanNewOrderRec change = Order();
   change.strClOrdID = "C1";
@@ -475,17 +477,20 @@ TEST_F(RequestEncoders, AnOrderCarriesASubAccountOfAnyLengthAndEachTextWithinIts
   change.strOperatorID = "op";
   OrderChangeRequest changed{
       .nMessageID = 7, .strClOrdID = "C1", .Terms = {.nScaledPrice = 100'312}, .nMaxFloor = 10, .strOperator = "op"};
-  EXPECT_EQ(Build(BuildOrderChangePacket, change, std::uint8_t{2}), ToHex(changed.Bytes()));
+  EXPECT_EQ(Build(BuildOrderChangePacket, change, std::uint8_t{2}, std::int64_t{0}), ToHex(changed.Bytes()));
   changed.Terms.nScaledPrice.reset();
-  EXPECT_EQ(Build(BuildOrderChangePacket, change, std::uint8_t{3}), ToHex(changed.Bytes()));
+  EXPECT_EQ(Build(BuildOrderChangePacket, change, std::uint8_t{3}, std::int64_t{0}), ToHex(changed.Bytes()));
 
   order.strMEMO.assign(256, 'm');
-  EXPECT_EQ(Refusal([&] { Build(BuildNewOrderPacket, order, std::uint8_t{3}, ServerAssetID(order.AssetID)); }),
+  EXPECT_EQ(Refusal([&] {
+              Build(BuildNewOrderPacket, order, std::uint8_t{3}, ServerAssetID(order.AssetID), std::int64_t{0});
+            }),
             "Encode AnsiString Overflow");
   // A price that ten-thousandths cannot hold is refused, not wrapped.
   order = Order();
   order.dPrice = 1e300;
-  EXPECT_THROW(Build(BuildNewOrderPacket, order, std::uint8_t{2}, ServerAssetID(order.AssetID)), Exception);
+  EXPECT_THROW(Build(BuildNewOrderPacket, order, std::uint8_t{2}, ServerAssetID(order.AssetID), std::int64_t{0}),
+               Exception);
 }
 
 TEST_F(RequestEncoders, ADirectTicketSendsItsAssetAsItIsHeld) {
@@ -519,15 +524,17 @@ TEST_F(RequestEncoders, ADirectTicketSendsItsAssetAsItIsHeld) {
       Build(BuildConfirmOrderPacket,
             ConfirmationRec{.nBrokerID = 12, .strAccount = "A", .strResultID = "R", .bConfirm = true, .nMessageID = 7}),
       Expected(ConfirmationAnswerRequest{.strResultID = "R", .bConfirm = true}));
-  EXPECT_EQ(Build(BuildOrderCancelPacket, KrovanOrderCancelRec{.nMessageID = 7,
-                                                               .nBrokerID = 12,
-                                                               .strAccountID = "A",
-                                                               .strClOrdID = "C1",
-                                                               .strSenha = "pw",
-                                                               .strOperatorID = "op",
-                                                               .ostOrigin = TOrderOrigin{99},
-                                                               .nStrategyID = 5,
-                                                               .nWalletID = 6}),
+  EXPECT_EQ(Build(BuildOrderCancelPacket,
+                  KrovanOrderCancelRec{.nMessageID = 7,
+                                       .nBrokerID = 12,
+                                       .strAccountID = "A",
+                                       .strClOrdID = "C1",
+                                       .strSenha = "pw",
+                                       .strOperatorID = "op",
+                                       .ostOrigin = TOrderOrigin{99},
+                                       .nStrategyID = 5,
+                                       .nWalletID = 6},
+                  std::int64_t{0}),
             ToHex(CancelRequest{.nMessageID = 7, .strOperator = "op"}.Bytes()));
 }
 
