@@ -30,12 +30,31 @@ TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* 
 }
 
 // Sixteen bytes at a time where the processor can; a last block that overlaps the one before writes some units twice,
-// with the same values.
+// with the same values. A shorter text of four bytes or more is two such blocks of half or a quarter of that, the
+// second one ending where the text ends.
 bool WidenAscii(std::string_view text, char16_t* units) {
   const std::size_t size = text.size();
 #if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  if (size >= 8 && size < 16) {
+    const auto widen = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(bytes, zero));
+      return bytes;
+    };
+    return _mm_movemask_epi8(_mm_or_si128(widen(0), widen(size - 8))) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    const auto widen = [&](std::size_t at) {
+      std::int32_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      const __m128i bytes = _mm_cvtsi32_si128(word);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(bytes, zero));
+      return bytes;
+    };
+    return _mm_movemask_epi8(_mm_or_si128(widen(0), widen(size - 4))) == 0;
+  }
   if (size >= 16) {
-    const __m128i zero = _mm_setzero_si128();
     const auto widen = [&](std::size_t at) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(bytes, zero));
