@@ -254,7 +254,11 @@ TConnectorDateText ConnectorDateText(TDateTime value) {
   const int hour = time / 3'600'000, minute = time / 60'000 % 60, second = time / 1'000 % 60,
             millisecond = time % 1'000;
   const TDayText& day = DayTextOf(dayNumber, settings.DateSeparator);
-  char16_t* at = std::copy_n(day.Text.begin(), day.nLength, text.m_Text.begin());
+  // The whole of the day's room, in one copy of a known size: the time, which is longer than what lies behind the
+  // day's own units, overwrites that.
+  static_assert(sizeof day.Text <= sizeof text.m_Text);
+  std::memcpy(text.m_Text.data(), day.Text.data(), sizeof day.Text);
+  char16_t* at = text.m_Text.begin() + day.nLength;
   const auto digit = [&at](int number) { *at++ = static_cast<char16_t>(u'0' + number); };
   const auto twoDigits = [&at](int number) {
     std::memcpy(at, c_DigitPairs[number].data(), sizeof c_DigitPairs[number]);

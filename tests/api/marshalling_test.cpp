@@ -238,6 +238,24 @@ TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
   EXPECT_EQ(ConnectorDateText(first).View(), u"31/03/2024 09:05:07.040");
 }
 
+// The shortest text, without separators, after the longest, of a year of five digits: nothing of the longer day shows
+// behind the shorter one's time.
+TEST(Marshalling, AShortDateTextAfterALongOneIsWhole) {
+  const TFormatSettings saved = FormatSettings();
+  TFormatSettings settings = saved;
+  settings.DateSeparator = '/';
+  settings.TimeSeparator = ':';
+  SetFormatSettings(settings);
+  EXPECT_EQ(ConnectorDateText(2'958'466.0 + 0.75).View(), u"01/01/10000 18:00:00.000");
+  settings.DateSeparator = '\0';
+  settings.TimeSeparator = '\0';
+  SetFormatSettings(settings);
+  const TConnectorDateText text = ConnectorDateText(EncodeDateTime(2024, 3, 31, 9, 5, 7, 40));
+  EXPECT_EQ(text.View(), u"31032024 090507.040");
+  EXPECT_EQ(std::u16string_view(text.c_str()), u"31032024 090507.040");
+  SetFormatSettings(saved);
+}
+
 // Each text after the first of the table follows one of another day, of the same day, or of the same day with another
 // date separator; the last moment of a day rounds to the next midnight, whose day is written.
 TEST(Marshalling, TheDayOfADateTextIsTheDayOfItsOwnValue) {
