@@ -177,6 +177,11 @@ TAssetIdentifier TZephelManager::TranslateAssetID(const TAssetIdentifier& Origin
   return Original;
 }
 
+void TZephelManager::TranslateInPlace(TAssetIdentifier& AssetID) const {
+  if (!m_bHasTranslations.load(std::memory_order_acquire) && !LogsMissingTranslation(AssetID)) return;
+  AssetID = TranslateAssetID(AssetID);
+}
+
 TAssetIdentifier TZephelManager::DeTranslateAssetID(const TAssetIdentifier& Translated) const {
   if (!m_bHasTranslations.load(std::memory_order_acquire)) return Translated;
   const std::lock_guard lock(m_csTranslation);

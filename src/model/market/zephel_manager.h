@@ -40,6 +40,8 @@ class TZephelManager {
   void RemoveAssetIDTranslation(std::int32_t nReplayID, const ICustomClient* sender);
   // An identifier without a translation stays as it is.
   TAssetIdentifier TranslateAssetID(const TAssetIdentifier& Original) const;
+  // The same in place, for a decoder's own copy: one without a translation is not touched.
+  void TranslateInPlace(TAssetIdentifier& AssetID) const;
   TAssetIdentifier DeTranslateAssetID(const TAssetIdentifier& Translated) const;
   // Whether the server has named the replay's asset yet.
   bool HasTranslation(std::int32_t nReplayID) const;

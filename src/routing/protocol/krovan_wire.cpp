@@ -26,8 +26,8 @@ TKrovanReader TKrovanReader::Entry(std::int64_t length) {
 TAssetIdentifier TKrovanReader::Asset(TTextForm form) {
   TAssetIdentifier AssetID;
   Fields(InForm(AssetID.strTicker, form), AssetID.nBolsa);
-  const TZephelManager* manager = g_ZephelManager;
-  return manager ? manager->TranslateAssetID(AssetID) : AssetID;
+  if (const TZephelManager* manager = g_ZephelManager) manager->TranslateInPlace(AssetID);
+  return AssetID;
 }
 
 TKrovanWriter::TKrovanWriter(TFrameBuffer buffer, std::uint8_t outerID) : m_Out(buffer) {

@@ -62,10 +62,17 @@ TEST_F(ZephelManager, RefusesSyntheticAndInformativeAssets) {
 }
 
 TEST_F(ZephelManager, TheNewestTranslationMapsBothWays) {
+  const auto inPlace = [&](TAssetIdentifier AssetID) {
+    manager.TranslateInPlace(AssetID);
+    return AssetID;
+  };
+  EXPECT_EQ(inPlace(first), first);
   manager.AddAssetIDTranslation(first, petr, nullptr, 1);
   EXPECT_EQ(manager.TranslateAssetID(first), petr);
+  EXPECT_EQ(inPlace(first), petr);
   EXPECT_EQ(manager.DeTranslateAssetID(petr), first);
   EXPECT_EQ(manager.TranslateAssetID(second), second);
+  EXPECT_EQ(inPlace(second), second);
   EXPECT_EQ(manager.DeTranslateAssetID(vale), vale);
 
   manager.AddAssetIDTranslation(first, vale, nullptr, 2);

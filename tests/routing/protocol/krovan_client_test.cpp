@@ -317,7 +317,7 @@ TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
 }
 
 // An order for an asset that the library knows by a replay's translation goes out for the replay's own asset, and
-// is logged as it went out, without its feed.
+// is logged as it went out, without its feed; a report that names the replay's asset comes in for the library's.
 TEST_F(KrovanClient, SendsATranslatedAssetAsTheServerKnowsIt) {
   TZephelManager market{std::make_unique<TMapStore>()};
   market.AddAssetIDTranslation({"R1", 'I'}, {"PETR4", 'B'}, nullptr, 1);
@@ -338,6 +338,14 @@ TEST_F(KrovanClient, SendsATranslatedAssetAsTheServerKnowsIt) {
   Settle(m_Client->ThreadID());
   EXPECT_EQ(m_Log.Count("MessageID=1 VelmarID=77 Ticker=R1_I_0 CallID=-1"), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("MessageID=2 VelmarID=77 Ticker=VALE3_B_0 CallID=-1"), 1) << m_Log.Text();
+
+  for (const auto& [ticker, exchange] : {std::pair<std::string, std::uint8_t>{"R1", 'I'}, {"VALE3", 'B'}}) {
+    Receive(OrderReport{.strTicker = ticker, .nExchange = exchange, .Tail = OrderReportTail{.nMessageID = 1}}.Bytes());
+  }
+  const auto reports = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
+  ASSERT_EQ(reports.size(), 2U);
+  EXPECT_EQ(reports[0].AssetID, (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_EQ(reports[1].AssetID, (TAssetIdentifier{"VALE3", 'B'}));
 }
 
 TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
