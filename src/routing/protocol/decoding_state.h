@@ -62,7 +62,10 @@ struct TKrovanProtocolDecoder::AccountDecodingRec {
 struct TKrovanProtocolDecoder::BrokerDecodingRec {
   std::int32_t nBrokerID = 0;
   std::uint8_t nProtocolVersion = 0;
+  // Entries are never removed while the broker's record lives, so pLastAccount stays valid.
   std::unordered_map<std::string, AccountDecodingRec> dctAccounts;
+  // The entry asked for last (GetAccountDecodingRec): an account's reports and positions come in runs.
+  std::pair<const std::string, AccountDecodingRec>* pLastAccount = nullptr;
 
   std::optional<BrokerDesc> Description;
   std::vector<AccountDesc> lstAccounts;

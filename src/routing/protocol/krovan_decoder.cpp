@@ -186,7 +186,11 @@ auto TKrovanProtocolDecoder::GetBrokerDecodingRec(std::int32_t nBrokerID) -> Bro
 
 auto TKrovanProtocolDecoder::GetAccountDecodingRec(BrokerDecodingRec& broker, const std::string& strAccountID)
     -> AccountDecodingRec* {
-  return strAccountID.empty() ? nullptr : &broker.dctAccounts[strAccountID];
+  if (strAccountID.empty()) return nullptr;
+  if (broker.pLastAccount == nullptr || broker.pLastAccount->first != strAccountID) {
+    broker.pLastAccount = &*broker.dctAccounts.try_emplace(strAccountID).first;
+  }
+  return &broker.pLastAccount->second;
 }
 
 auto TKrovanProtocolDecoder::RequireAccount(BrokerDecodingRec& broker, const std::string& strAccountID,

@@ -300,6 +300,26 @@ TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
   EXPECT_THAT(history.lstOrderReplay, ElementsAre(is("replay closed"), is("replay open")));
 }
 
+// The histories of two accounts whose reports arrive interleaved each keep their own account's orders.
+TEST_F(KrovanDecoder, InterleavedHistoriesOfTwoAccountsStayApart) {
+  Receive(Frame(TFromServer::ImAlive, TFields().Double(45'000.5)));
+  for (const auto& [account, id] : {std::pair{"A", "a1"}, {"B", "b1"}, {"B", "b2"}, {"A", "a2"}}) {
+    Receive(OrderReport{
+        .strAccount = account, .strClOrdID = id, .dtUpdate = 45'000.3, .dtClose = 45'000.3, .bHistory = true}
+                .Bytes());
+  }
+  Receive(SeriesEnd("A", TSeries::Orders, 2));
+  Receive(SeriesEnd("B", TSeries::Orders, 2));
+  const auto histories =
+      m_Manager.Take<KrovanOrderHistoryListRec>(TRecordingRoutingManager::TOperation::SafeAddOrderHistory);
+  ASSERT_EQ(histories.size(), 2U);
+  const auto is = [](const char* id) { return Field(&KrovanOrderRec::strClOrdID, id); };
+  EXPECT_EQ(histories[0].strAccountID, "A");
+  EXPECT_THAT(histories[0].lstOrderToday, ElementsAre(is("a1"), is("a2")));
+  EXPECT_EQ(histories[1].strAccountID, "B");
+  EXPECT_THAT(histories[1].lstOrderToday, ElementsAre(is("b1"), is("b2")));
+}
+
 // A broker message is timed from the frame's start to the end of its decoding, once for the decoder's histogram and
 // the frame's statistics, and a slow one gets its performance line.
 TEST_F(KrovanDecoder, ABrokerMessageIsTimedUntilItsDecodingEnds) {
