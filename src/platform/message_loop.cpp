@@ -504,21 +504,30 @@ class TRecentAddresses {
     const std::uint64_t key = TAddressBook::Key(receiver);
     // Read before the look-up below, so that a receiver that leaves the book meanwhile empties the slots at the next
     // post.
-    const std::uint64_t removals = book.Removals();
-    if (removals == m_nRemovals) {
+    if (StillInBook(book.Removals())) {
       for (const TSlot& slot : m_arSlots) {
         if (slot.Key != key) continue;
         TAddress found{slot.Loop.lock(), slot.Window.lock()};
         if (found.Loop && (found.Window || !receiver.IsWindow())) return found;
       }
-    } else {
-      m_arSlots = {};
-      m_nRemovals = removals;
     }
     TAddress found = book.Find(receiver);
     if (found.Loop)
       m_arSlots[std::exchange(m_nNext, (m_nNext + 1) % m_arSlots.size())] = {key, found.Loop, found.Window};
     return found;
+  }
+
+  // The loop of a thread that this one borrows (TBorrowedLoop), as the book has it; null when it is not there. Kept
+  // apart from the receivers above, which it would otherwise push out: an export borrows the same loop each time.
+  std::shared_ptr<TMessageLoop> FindLoop(TThreadID thread) {
+    const TAddressBook& book = Addresses();
+    const std::uint64_t key = TAddressBook::Key(thread);
+    if (StillInBook(book.Removals()) && m_Borrowed.Key == key) {
+      if (auto loop = m_Borrowed.Loop.lock()) return loop;
+    }
+    auto loop = book.Find(thread).Loop;
+    if (loop) m_Borrowed = {.Key = key, .Loop = loop};
+    return loop;
   }
 
  private:
@@ -528,8 +537,18 @@ class TRecentAddresses {
     std::weak_ptr<TLoopCallback> Window;
   };
 
+  // Whether nothing has left the book since the slots were filled: otherwise they are emptied.
+  bool StillInBook(std::uint64_t removals) {
+    if (removals == m_nRemovals) return true;
+    m_arSlots = {};
+    m_Borrowed = {};
+    m_nRemovals = removals;
+    return false;
+  }
+
   // A thread posts to a few receivers, mostly: the threads and windows that it hands over to.
   std::array<TSlot, 4> m_arSlots{};
+  TSlot m_Borrowed;
   std::size_t m_nNext = 0;
   std::uint64_t m_nRemovals = 0;
 };
@@ -1160,7 +1179,9 @@ void TMessageLoop::Unschedule(TTimerState& timer) {
   timer.CancelQueued();
 }
 
-TBorrowedLoop::TBorrowedLoop(TThreadID thread) : m_Loop(TMessageLoop::Find(thread)), m_Previous(t_Loops.CurrentLoop) {
+TBorrowedLoop::TBorrowedLoop(TThreadID thread) : m_Previous(t_Loops.CurrentLoop) {
+  TRecentAddresses* recent = TRecentAddresses::OfThread();
+  m_Loop = recent ? recent->FindLoop(thread) : TMessageLoop::Find(thread);
   if (m_Loop) t_Loops.CurrentLoop = m_Loop.get();
 }
 

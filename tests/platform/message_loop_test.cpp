@@ -384,6 +384,32 @@ TEST(MessageLoop, PostsToReceiversThatLeftAreRefusedAndTheirLoopsGoWithTheirThre
   EXPECT_EQ(TryPost(thread, afterEnd), TPostResult::NoSuchThread);
 }
 
+// A thread that borrows another's loop again and again finds it without looking it up each time; once that thread
+// has ended, borrowing changes nothing, and what the borrower kept does not keep the ended thread's loop.
+TEST(MessageLoop, ABorrowedLoopServesUntilItsThreadEndsAndIsNotKeptAfterIt) {
+  std::optional<TThread> idle;
+  idle.emplace("Idle", [] {});
+  const TThreadID thread = idle->ThreadID();
+  const std::weak_ptr<TMessageLoop> loop = idle->Loop().shared_from_this();
+  const TThreadID here = GetCurrentThreadID();
+  TLoopTimer timer([] {});
+  const auto startedOn = [&] {
+    const TBorrowedLoop borrowed(thread);
+    timer.Start(60'000);
+    const TThreadID on = timer.ThreadID();
+    timer.Stop();
+    return on;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(startedOn(), thread) << i;
+  timer.Start(60'000);
+  EXPECT_EQ(timer.ThreadID(), here) << "The borrow has ended";
+  timer.Stop();
+
+  idle.reset();
+  EXPECT_TRUE(loop.expired());
+  EXPECT_EQ(startedOn(), here);
+}
+
 TEST(LoopTimer, TwoMinutesPassAtOnceOnASleepingThreadAndMissedTicksCountAsOne) {
   TTestClock clock;
   std::atomic<int> ticks = 0;
