@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -132,6 +133,12 @@ class TKrovanReader : public TByteReader {
   static constexpr std::size_t LeastSize(const std::string&) { return 1; }
 };
 
+// A field whose width is known before it is written.
+template <class T>
+inline constexpr bool FixedWidth = WireScalar<T> || std::is_same_v<T, Reserved>;
+template <class Slot, class Value>
+inline constexpr bool FixedWidth<TResizedField<Slot, Value>> = true;
+
 // Builds one frame in the caller's buffer:
 //   0  byte     STX
 //   1  byte     outer id
@@ -145,7 +152,13 @@ class TKrovanWriter {
 
   TKrovanWriter& Fields(const auto&... fields) {
     try {
-      (Field(fields), ...);
+      if constexpr ((FixedWidth<std::remove_cvref_t<decltype(fields)>> && ...)) {
+        // A run of numbers and gaps takes its room at once: a frame that it overruns is not sent at all.
+        std::uint8_t* at = m_Out.Claim((std::size_t{0} + ... + Width(fields)));
+        (Put(at, fields), ...);
+      } else {
+        (Field(fields), ...);
+      }
     } catch (const EWriteError&) {
       ThrowEncodeOverflow();
     }
@@ -175,6 +188,31 @@ class TKrovanWriter {
   template <class Slot, class Value>
   void Field(TResizedField<Slot, Value> field) {
     m_Out.Write(static_cast<Slot>(field.value));
+  }
+
+  // For the fields whose width is known before they are written (FixedWidth): their room is claimed at once.
+  template <WireScalar T>
+  static constexpr std::size_t Width(const T&) {
+    return sizeof(T);
+  }
+  static std::size_t Width(Reserved gap) { return gap.nCount; }
+  template <class Slot, class Value>
+  static constexpr std::size_t Width(TResizedField<Slot, Value>) {
+    return sizeof(Slot);
+  }
+
+  template <WireScalar T>
+  static void Put(std::uint8_t*& at, T value) {
+    std::memcpy(at, &value, sizeof value);
+    at += sizeof value;
+  }
+  static void Put(std::uint8_t*& at, Reserved gap) {
+    std::memset(at, 0, gap.nCount);
+    at += gap.nCount;
+  }
+  template <class Slot, class Value>
+  static void Put(std::uint8_t*& at, TResizedField<Slot, Value> field) {
+    Put(at, static_cast<Slot>(field.value));
   }
 
   TByteWriter m_Out;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "order_records.h"
+#include "platform/text.h"
 #include "routing/protocol/account_encoders.h"
 #include "routing/protocol/order_encoders.h"
 #include "routing/protocol/risk_encoders.h"
@@ -46,6 +47,27 @@ std::string Refusal(auto encode) {
     return error.what();
   }
   return "sent";
+}
+
+// A run of numbers and gaps goes in whole where it fits, and a frame that it or the end byte overruns is refused.
+TEST(KrovanWriter, ARunOfNumbersGoesInWholeOrRefusesTheFrame) {
+  std::array<std::uint8_t, 21> buffer{};
+  const std::int64_t id = -2;
+  const auto write = [&](std::size_t room) {
+    TKrovanWriter out(TFrameBuffer(buffer).first(room), 4);
+    out.Fields(std::uint16_t{0x0102}, id, true, Reserved{3}, As<std::uint16_t>(id));
+    return ToHex(TByteSpan(buffer).first(out.Finish()));
+  };
+  EXPECT_EQ(write(21), ToHex(HexToBytes("02041500"
+                                        "0201"
+                                        "FEFFFFFFFFFFFFFF"
+                                        "01"
+                                        "000000"
+                                        "FEFF"
+                                        "03")));
+  for (const std::size_t room : {20, 19, 4}) {
+    EXPECT_EQ(Refusal([&] { write(room); }), "Encode AnsiString Overflow") << room;
+  }
 }
 
 TEST_F(RequestEncoders, AnAssetClassRequestOfAnEmptyAccountIsLaidOutAsDrawn) {
