@@ -137,24 +137,37 @@ TFmtCapture::TFmtCapture(const TFmtBlock& block)
 TFmtCapture::TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args)
     : m_Format(format), m_Args(args), m_nArgs(args.size()), m_nTexts(KeptLength(args)) {}
 
-TFmtCapture::TFmtCapture(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+TFmtCapture::TFmtCapture(TLiteralText heading, std::initializer_list<TLogArg> headingArgs, TLiteralText format,
                          std::initializer_list<TLogArg> args)
-    : TFmtCapture(format, args) {
-  m_Heading = heading;
+    : TFmtCapture(LiteralView(format), args) {
+  m_Heading = LiteralView(heading);
   m_HeadingArgs = headingArgs;
   m_nArgs += headingArgs.size();
   m_nTexts += KeptLength(headingArgs);
+  m_bLiteral = true;
 }
 
-// The arguments first, for their alignment, then the format and the texts.
+// The arguments first, for their alignment, then the format unless it is viewed where it lies, and the texts.
 TFmtBlockView TFmtCapture::CopyTo(void* place) const {
   auto* const args = static_cast<TVarRecByCopy*>(place);
   char* const format = reinterpret_cast<char*>(args + m_nArgs);
-  const std::size_t formatLength = m_Heading.size() + m_Format.size();
-  char* const texts = format + formatLength;
-  // An empty view may hold no address, which memcpy must not be given even for no bytes.
-  if (!m_Heading.empty()) std::memcpy(format, m_Heading.data(), m_Heading.size());
-  if (!m_Format.empty()) std::memcpy(format + m_Heading.size(), m_Format.data(), m_Format.size());
+  TFmtBlockView view{.arArgs = {args, m_nArgs}};
+  char* texts = format;
+  if (m_bLiteral) {
+    // Two parts are joined by the sink, and one needs no joining.
+    if (m_Heading.empty() || m_Format.empty()) {
+      view.strFmtText = m_Heading.empty() ? m_Format : m_Heading;
+    } else {
+      view.strFmtHeading = m_Heading;
+      view.strFmtText = m_Format;
+    }
+  } else {
+    // An empty view may hold no address, which memcpy must not be given even for no bytes.
+    if (!m_Heading.empty()) std::memcpy(format, m_Heading.data(), m_Heading.size());
+    if (!m_Format.empty()) std::memcpy(format + m_Heading.size(), m_Format.data(), m_Format.size());
+    view.strFmtText = {format, m_Heading.size() + m_Format.size()};
+    texts += view.strFmtText.size();
+  }
   if (m_pBlock) {
     if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
     std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
@@ -163,7 +176,8 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
     TVarRecByCopy::CopyAll(m_HeadingArgs, args, texts, position);
     TVarRecByCopy::CopyAll(m_Args, args + m_HeadingArgs.size(), texts, position);
   }
-  return {{format, formatLength}, {args, m_nArgs}, {texts, m_nTexts}};
+  view.strTexts = {texts, m_nTexts};
+  return view;
 }
 
 TFmtBlock TFmtCapture::Block() const {
@@ -358,9 +372,9 @@ bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
 
 // The parts go straight into the log's memory. Only a text too long for an entry fails before that: such parts are
 // put in a block, which describes the failure as it does for any caller.
-void TFmtTarget::Append(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+void TFmtTarget::Append(TLiteralText heading, std::initializer_list<TLogArg> headingArgs, TLiteralText format,
                         std::initializer_list<TLogArg> args) const noexcept {
-  if (m_pBlock) return m_pBlock->Append(heading, headingArgs, format, args);
+  if (m_pBlock) return m_pBlock->Append(LiteralView(heading), headingArgs, LiteralView(format), args);
   if (!g_Sink.IsSet()) return;
   GuardedSilent("SemiStructuredLogU.LogStructured: Outter Exception=", [&] {
     std::optional<TFmtCapture> capture;
@@ -368,7 +382,7 @@ void TFmtTarget::Append(std::string_view heading, std::initializer_list<TLogArg>
       capture.emplace(heading, headingArgs, format, args);
     } catch (const std::length_error&) {
       const TThreadFmtBlock block;
-      block->Append(heading, headingArgs, format, args);
+      block->Append(LiteralView(heading), headingArgs, LiteralView(format), args);
       return Deliver(TFmtCapture(*block), MakeLogEntry(m_nCaller, {}, TLogLevel::llInfo));
     }
     Deliver(*capture, MakeLogEntry(m_nCaller, {}, TLogLevel::llInfo));

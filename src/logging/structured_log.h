@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/enum_names.h"
+#include "logging/log.h"
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
@@ -324,6 +325,9 @@ struct TFmtBlockView {
   std::string_view strFmtText;
   std::span<const TVarRecByCopy> arArgs;
   std::string_view strTexts;  // where the arguments' texts lie
+  // The format's first part, where the entry's two parts are literals that it views apart: the format is this part
+  // and then strFmtText. Empty in a block's view.
+  std::string_view strFmtHeading = {};
 };
 
 // A format text with its arguments, not yet formatted. Blocks are joined with +.
@@ -356,6 +360,9 @@ TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);
 // The same, taking over the buffers of a block that is not kept where `a` has nothing in them.
 TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b);
 
+// The text of a literal, for what takes a text.
+inline std::string_view LiteralView(TLiteralText text) { return {text.View().data(), text.View().size()}; }
+
 // Where a record puts its format and arguments after a heading of the entry's own: into a block, after what it holds;
 // or straight into the log's memory as an entry, the same that LogStructured would make of that block, with no block
 // between. It lives no longer than the call that it is given to.
@@ -365,12 +372,11 @@ class TFmtTarget {
   // The log, for an entry of the function that asks for it.
   static TFmtTarget Log() noexcept;
 
-  // What the block's Append does; or an entry of the block that it would make, dropped while the log is closed.
-  void Append(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+  // What the block's Append does; or an entry of the block that it would make, dropped while the log is closed. The
+  // formats are literals, which an entry views where they lie.
+  void Append(TLiteralText heading, std::initializer_list<TLogArg> headingArgs, TLiteralText format,
               std::initializer_list<TLogArg> args) const noexcept;
-  void Append(std::string_view format, std::initializer_list<TLogArg> args) const noexcept {
-    Append(format, args, {}, {});
-  }
+  void Append(TLiteralText format, std::initializer_list<TLogArg> args) const noexcept { Append(format, args, "", {}); }
 
  private:
   explicit TFmtTarget(std::uintptr_t caller) : m_nCaller(caller) {}
@@ -417,16 +423,17 @@ class TFmtCapture {
 
   explicit TFmtCapture(const TFmtBlock& block);
   TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args);
-  // A heading with its arguments, then a record's format with its own, as one entry.
-  TFmtCapture(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+  // A heading with its arguments, then a record's format with its own, as one entry. The formats live as long as the
+  // program, so the copy views them where they lie.
+  TFmtCapture(TLiteralText heading, std::initializer_list<TLogArg> headingArgs, TLiteralText format,
               std::initializer_list<TLogArg> args);
 
   // The bytes of the copy.
   std::size_t CopySize() const {
-    return m_nArgs * sizeof(TVarRecByCopy) + m_Heading.size() + m_Format.size() + m_nTexts;
+    return m_nArgs * sizeof(TVarRecByCopy) + (m_bLiteral ? 0 : m_Heading.size() + m_Format.size()) + m_nTexts;
   }
-  // Makes the copy at `place`, which holds CopySize() bytes aligned to c_nAlignment; the view refers to it. The copy
-  // needs no end of its own: the memory is its provider's.
+  // Makes the copy at `place`, which holds CopySize() bytes aligned to c_nAlignment; the view refers to it, and to
+  // literal formats where they lie. The copy needs no end of its own: the memory is its provider's.
   TFmtBlockView CopyTo(void* place) const;
   // The copy as a block of its own, for a sink that keeps blocks.
   TFmtBlock Block() const;
@@ -437,6 +444,7 @@ class TFmtCapture {
   std::initializer_list<TLogArg> m_HeadingArgs, m_Args;
   std::size_t m_nArgs = 0;
   std::size_t m_nTexts = 0;
+  bool m_bLiteral = false;  // the formats are not copied
 };
 
 // Ask before building a costly block.

@@ -275,6 +275,33 @@ TEST(StructuredLogCapture, ATextOfAnyLengthIsCopiedWholeAndAlone) {
   }
 }
 
+// A record's entry views its literal formats where they lie and copies only its arguments; its two parts are left
+// apart for the sink to join, and one part alone is the whole format.
+TEST(StructuredLogCapture, ARecordsLiteralFormatsAreViewedWhereTheyLie) {
+  static constexpr char c_Heading[] = "Heading %d ";
+  static constexpr char c_Record[] = "record %s";
+  alignas(TFmtCapture::c_nAlignment) std::array<unsigned char, 64> room{};
+  const TFmtCapture both(c_Heading, {1}, c_Record, {"text"});
+  EXPECT_EQ(both.CopySize(), 2 * sizeof(TVarRecByCopy) + 4);
+  const TFmtBlockView view = both.CopyTo(room.data());
+  EXPECT_EQ(view.strFmtHeading.data(), c_Heading);
+  EXPECT_EQ(view.strFmtHeading, "Heading %d ");
+  EXPECT_EQ(view.strFmtText.data(), c_Record);
+  EXPECT_EQ(view.strFmtText, "record %s");
+  EXPECT_EQ(view.strTexts, "text");
+  ASSERT_EQ(view.arArgs.size(), 2U);
+  EXPECT_EQ(view.arArgs[0].IntegerValue().nBits, 1U);
+
+  const auto alone = [&](const TFmtCapture& capture) {
+    const TFmtBlockView single = capture.CopyTo(room.data());
+    EXPECT_THAT(single.strFmtHeading, testing::IsEmpty());
+    EXPECT_EQ(single.strFmtText.data(), c_Record);
+    EXPECT_EQ(single.strTexts, "text");
+  };
+  alone(TFmtCapture("", {}, c_Record, {"text"}));
+  alone(TFmtCapture(c_Record, {"text"}, "", {}));
+}
+
 // Formats are told apart however little they differ: in one byte between the parts of a long text that the writer
 // looks at first, or in a short text.
 TEST_F(StructuredLog, FormatsThatDifferInOneByteAreStoredApart) {
@@ -553,7 +580,7 @@ TEST_F(StructuredLog, ARecordsEntryGoesStraightIntoTheLogAsItsBlockWould) {
   parts(block);
   LogStructured(block);
   TFmtTarget::Log().Append("Alone %d", {3});
-  TFmtTarget::Log().Append({}, {}, "Record %s", {std::string(20, 'r')});
+  TFmtTarget::Log().Append("", {}, "Record %s", {std::string(20, 'r')});
   FinalizeLogs();
   TFmtTarget::Log().Append("dropped %d", {4});
 

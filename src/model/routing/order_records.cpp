@@ -39,11 +39,11 @@ std::string KrovanOrderRecToString(const KrovanOrderRec& order) { return KrovanO
 
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order) {
   TFmtBlock block;
-  AppendKrovanOrderRecTo(block, order, {}, {});
+  AppendKrovanOrderRecTo(block, order, "", {});
   return block;
 }
 
-void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, std::string_view heading,
+void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, TLiteralText heading,
                             std::initializer_list<TLogArg> headingArgs) {
   // clang-format off
   target.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
@@ -85,11 +85,11 @@ TFmtBlock KrovanOrderEventRec::ToFmtBlock() const {
 
 TFmtBlock KrovanMessageResultRec::ToFmtBlock() const {
   TFmtBlock block;
-  AppendTo(block, {}, {});
+  AppendTo(block, "", {});
   return block;
 }
 
-void KrovanMessageResultRec::AppendTo(TFmtTarget target, std::string_view heading,
+void KrovanMessageResultRec::AppendTo(TFmtTarget target, TLiteralText heading,
                                       std::initializer_list<TLogArg> headingArgs) const {
   target.Append(heading, headingArgs, "BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
                 {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage});

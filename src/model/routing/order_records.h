@@ -22,6 +22,7 @@ namespace velmar {
 
 struct TFmtBlock;
 class TFmtTarget;
+class TLiteralText;
 class TLogArg;
 
 // One execution of an order.
@@ -103,7 +104,7 @@ bool IsCorruptKrovanOrderRec(const KrovanOrderRec& order);
 std::string KrovanOrderRecToString(const KrovanOrderRec& order);
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order);
 // The same block after a heading of the entry's own, put in `target` in one piece.
-void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, std::string_view heading,
+void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, TLiteralText heading,
                             std::initializer_list<TLogArg> headingArgs);
 
 // One line of an order's history. Prices, quantities and status are those after the event.
@@ -156,7 +157,7 @@ struct KrovanMessageResultRec {
 
   TFmtBlock ToFmtBlock() const;
   // The same block after a heading of the entry's own, put in `target` in one piece.
-  void AppendTo(TFmtTarget target, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
+  void AppendTo(TFmtTarget target, TLiteralText heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // A new order between its first message result and its first report.

@@ -85,11 +85,11 @@ void TAccPosRec::AppendText(const TAccPosRec& position, const TFormatSettings& s
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
   TFmtBlock block;
-  AppendTo(block, {}, {});
+  AppendTo(block, "", {});
   return block;
 }
 
-void AccountOpenPositionRec::AppendTo(TFmtTarget target, std::string_view heading,
+void AccountOpenPositionRec::AppendTo(TFmtTarget target, TLiteralText heading,
                                       std::initializer_list<TLogArg> headingArgs) const {
   // clang-format off
   target.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
@@ -105,12 +105,12 @@ void AccountOpenPositionRec::AppendTo(TFmtTarget target, std::string_view headin
 
 TFmtBlock AccountTotalPositionRec::ToFmtBlock() const {
   TFmtBlock block;
-  AppendTo(block, {}, {});
+  AppendTo(block, "", {});
   return block;
 }
 
 // A failure leaves the heading alone.
-void AccountTotalPositionRec::AppendTo(TFmtTarget target, std::string_view heading,
+void AccountTotalPositionRec::AppendTo(TFmtTarget target, TLiteralText heading,
                                        std::initializer_list<TLogArg> headingArgs) const {
   const bool appended = GuardedSilent("AccountTotalPositionRec.ToFmtBlock: Exception=", [&] {
     target.Append(

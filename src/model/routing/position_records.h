@@ -21,6 +21,7 @@ namespace velmar {
 
 struct TFmtBlock;
 class TFmtTarget;
+class TLiteralText;
 class TLogArg;
 struct TFormatSettings;
 
@@ -126,7 +127,7 @@ struct AccountOpenPositionRec {
 
   TFmtBlock ToFmtBlock() const;
   // The same block after a heading of the entry's own, put in `target` in one piece.
-  void AppendTo(TFmtTarget target, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
+  void AppendTo(TFmtTarget target, TLiteralText heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // What an account bought and sold of one asset.
@@ -160,7 +161,7 @@ struct AccountTotalPositionRec {
 
   TFmtBlock ToFmtBlock() const;
   // The same block after a heading of the entry's own, put in `target` in one piece.
-  void AppendTo(TFmtTarget target, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
+  void AppendTo(TFmtTarget target, TLiteralText heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // An open and a daily position that arrived together.

@@ -82,7 +82,7 @@ auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.
 // A record that can put its block after the heading puts both straight into the log; another's block is joined to the
 // heading in the thread's block, which keeps its room.
-void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TLogArg> args,
+void LogRecord(std::string_view errorPrefix, TLiteralText heading, std::initializer_list<TLogArg> args,
                const auto& record) {
   if (!IsStructuredLogOpen()) return;
   GuardedSilent(errorPrefix, [&] {
@@ -90,7 +90,7 @@ void LogRecord(std::string_view errorPrefix, std::string_view heading, std::init
       record.AppendTo(TFmtTarget::Log(), heading, args);
     } else {
       const TThreadFmtBlock block;
-      block->Append(heading, args);
+      block->Append(LiteralView(heading), args);
       *block = std::move(*block) + record.ToFmtBlock();
       LogStructured(*block);
     }
