@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "api/kept_wide_texts.h"
+#include "api/marshalling.h"
 #include "platform/encodings.h"
 
 namespace velmar {
@@ -13,14 +14,7 @@ namespace {
 // conversion would make the text unit by unit.
 std::u16string WideTicker(std::string_view ticker) {
   std::array<char16_t, 32> units;
-  if (ticker.size() > units.size()) return Utf8ToUtf16(ticker);
-  unsigned bits = 0;
-  for (std::size_t at = 0; at < ticker.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(ticker[at]);
-    bits |= byte;
-    units[at] = byte;
-  }
-  if (bits >= 0x80) return Utf8ToUtf16(ticker);
+  if (ticker.size() > units.size() || !WidenAscii(ticker, units.data())) return Utf8ToUtf16(ticker);
   return {units.data(), ticker.size()};
 }
 
