@@ -26,10 +26,16 @@ class TRememberedNames {
     std::string strName;
   };
 
-  // The entry in the name's own slot, where nearly every name is kept; null when the slot holds another or none.
-  const TEntry* InOwnSlot(log_name_detail::TAnyNameOf nameOf, std::int64_t value) const {
-    const TEntry* const entry = m_arSlots[SlotOf(nameOf, value)].load(std::memory_order_acquire);
-    return entry && IsOf(*entry, nameOf, value) ? entry : nullptr;
+  // The entry in the name's own slot, where nearly every name is kept, or else in the slot after it, where most of
+  // the others are; null when neither holds it. A name of an order's way that another had taken the slot of was
+  // otherwise looked for out of line in every line that showed it.
+  const TEntry* InNearSlots(log_name_detail::TAnyNameOf nameOf, std::int64_t value) const {
+    const std::size_t slot = SlotOf(nameOf, value);
+    const TEntry* const entry = m_arSlots[slot].load(std::memory_order_acquire);
+    if (entry && IsOf(*entry, nameOf, value)) [[likely]]
+      return entry;
+    const TEntry* const next = m_arSlots[(slot + 1) % m_arSlots.size()].load(std::memory_order_acquire);
+    return next && IsOf(*next, nameOf, value) ? next : nullptr;
   }
 
   // Found or added in the slots from the name's own on. Null once they are all taken by others, which the library's
@@ -45,7 +51,7 @@ class TRememberedNames {
   }
 
  private:
-  static constexpr int c_nSlotBits = 10;
+  static constexpr int c_nSlotBits = 12;
   static constexpr std::uint64_t c_nSpread = 0x9E37'79B9'7F4A'7C15U;  // 2^64 over the golden ratio
   static constexpr std::uint64_t c_nValueSpread = 0xC2B2'AE3D'27D4'EB4FU;
   static constexpr std::size_t c_nMaxProbes = 16;
@@ -88,8 +94,8 @@ struct TNamesBeyondSlots {
   std::map<std::pair<log_name_detail::TAnyNameOf, std::int64_t>, std::string> dctNames;
 };
 
-// A name that is not in its own slot: found or added in the slots after it, or else among those that find no slot.
-// Away from the look at its own slot, which then saves no registers.
+// A name that is in neither of its near slots: found or added in the slots from its own on, or else among those that
+// find no slot. Away from the look at the near slots, which then saves no registers.
 [[gnu::noinline]] std::string_view NameBeyondOwnSlot(log_name_detail::TAnyNameOf nameOf, std::int64_t value,
                                                      log_name_detail::TCallNameOf call) {
   if (const auto* entry = g_RememberedNames.Find(nameOf, value, call)) return entry->strName;
@@ -109,7 +115,7 @@ struct TNamesBeyondSlots {
 }  // namespace
 
 std::string_view log_name_detail::RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call) {
-  if (const auto* entry = g_RememberedNames.InOwnSlot(nameOf, value)) [[likely]]
+  if (const auto* entry = g_RememberedNames.InNearSlots(nameOf, value)) [[likely]]
     return entry->strName;
   return NameBeyondOwnSlot(nameOf, value, call);
 }

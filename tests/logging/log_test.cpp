@@ -597,7 +597,7 @@ TEST(Log, EachOfManyEnumeratorsReadsAsItsOwnName) {
 TEST(Log, NamesMadeOnAThreadThatEndedLastAsLongAsTheProcess) {
   enum class TCode : int {};
   static int s_nNamings = 0;
-  constexpr int c_nNames = 3'000;
+  constexpr int c_nNames = 6'000;
   const auto name = [](TCode code) {
     ++s_nNamings;
     return "Code" + std::to_string(static_cast<int>(code));
