@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/order_entry_support.h"
+#include "routing_library.h"
 
 namespace velmar::test {
 namespace {
@@ -28,6 +29,40 @@ TEST(PasswordDigest, IsTheLowerCaseMd5OfTheAnsiText) {
       {"beyond the code page", u"x\u4e2d", "da388d0565dad60b93c8ea599992bb95"},
   };
   for (const auto& c : cases) EXPECT_EQ(PasswordDigest(c.password), c.strDigest) << c.strName;
+}
+
+// With a routing manager, an order's password is digested as before, whether its digest is the one kept or not: the
+// kept one is what the password it was of gives, and never what another gives.
+class KeptPasswordDigest : public TRoutingLibrary {
+ protected:
+  void SetUp() override { StartRouting(); }
+  void TearDown() override { DLLFinalize(); }
+};
+
+TEST_F(KeptPasswordDigest, IsGivenOnlyForItsOwnPassword) {
+  const std::string abc = "900150983cd24fb0d6963f7d28e17f72";
+  const std::string empty = "d41d8cd98f00b204e9800998ecf8427e";
+  const std::string longer = "57edf4a22be3c955ac49da2e2107b67a";
+  const char16_t* const longText = u"12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+  RunOn(g_nConnectorThreadID, [&] {
+    TRoutingPasswordState& kept = g_Roteamento->RoutingPassword().State();
+    EXPECT_EQ(PasswordDigest(u"abc"), abc);
+    kept.SetPassword(abc);  // as an order that went out with it
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(PasswordDigest(u"abc"), abc) << i;
+      EXPECT_EQ(PasswordDigest(u""), empty) << i;
+      EXPECT_EQ(PasswordDigest(u"abc"), abc) << i;
+      EXPECT_EQ(PasswordDigest(longText), longer) << i;
+    }
+    kept.SetPassword(empty);
+    EXPECT_EQ(PasswordDigest(u"abc"), abc);
+    EXPECT_EQ(PasswordDigest(u""), empty);
+    EXPECT_EQ(PasswordDigest(u""), empty);
+    EXPECT_EQ(PasswordDigest(u"abc"), abc);
+    kept.SetPassword({});
+    EXPECT_EQ(PasswordDigest(u"abc"), abc);
+    EXPECT_EQ(kept.Password(), "");
+  });
 }
 
 }  // namespace

@@ -1,13 +1,44 @@
 #include "routing/manager/routing_password_state.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
+#include "platform/crypto.h"
+#include "platform/sip_hash.h"
 
 namespace velmar {
 namespace {
 
 constexpr std::int64_t c_nWarningPeriodNs = 10 * NanosPerSecond;
 
+TSipHashKey RandomKey() {
+  std::array<std::uint8_t, sizeof(TSipHashKey)> bytes{};
+  FillRandom(bytes);
+  TSipHashKey key{};
+  std::memcpy(key.data(), bytes.data(), bytes.size());
+  SecureWipe(bytes);
+  return key;
+}
+
 }  // namespace
+
+void TRoutingPasswordState::SetPassword(const std::string& strSenha) {
+  if (strSenha != m_strSenha) m_Fingerprint.reset();
+  m_strSenha = strSenha;
+}
+
+TRoutingPasswordState::TFingerprint TRoutingPasswordState::Fingerprint(TByteSpan text) {
+  static const TSipHashKey s_Key = RandomKey();
+  return SipHash24Wide(s_Key, text);
+}
+
+const std::string* TRoutingPasswordState::DigestOf(const TFingerprint& fingerprint) const {
+  return m_Fingerprint == fingerprint && !m_strSenha.empty() ? &m_strSenha : nullptr;
+}
+
+void TRoutingPasswordState::NoteDigestOf(const TFingerprint& fingerprint, const std::string& strDigest) {
+  if (!m_strSenha.empty() && strDigest == m_strSenha) m_Fingerprint = fingerprint;
+}
 
 TRoutingPasswordState::TRoutingPasswordState()
     : m_tmrTimeoutValidatePassword(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrTimeoutValidatePassword", 3'000,

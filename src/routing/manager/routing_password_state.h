@@ -3,10 +3,13 @@
 // registry value ever holds it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/timer.h"
+#include "platform/bytes.h"
 
 namespace velmar {
 
@@ -15,7 +18,18 @@ class TRoutingPasswordState {
   TRoutingPasswordState();
 
   const std::string& Password() const { return m_strSenha; }
-  void SetPassword(const std::string& strSenha) { m_strSenha = strSenha; }
+  // Another digest drops the fingerprint of the text that the one before was of.
+  void SetPassword(const std::string& strSenha);
+
+  // A text's fingerprint: a keyed hash of 128 bits, under a key drawn at random for the process, from which the text
+  // cannot be read back. It tells the host's password again when it comes with the next order, so that its digest is
+  // not worked out anew; it is kept only beside the digest that it tells, and goes with it.
+  using TFingerprint = std::array<std::uint64_t, 2>;
+  static TFingerprint Fingerprint(TByteSpan text);
+  // The digest kept, when it is that of the text with this fingerprint; else null.
+  const std::string* DigestOf(const TFingerprint& fingerprint) const;
+  // That the text with this fingerprint has strDigest as its digest: remembered only while strDigest is the one kept.
+  void NoteDigestOf(const TFingerprint& fingerprint, const std::string& strDigest);
   bool SavePassword() const { return m_bSavePassword; }
   void SetSavePassword(bool Value) { m_bSavePassword = Value; }
   bool PendingValidatePassword() const { return m_bPendingValidPass; }
@@ -35,6 +49,7 @@ class TRoutingPasswordState {
 
  private:
   std::string m_strSenha;
+  std::optional<TFingerprint> m_Fingerprint;  // of the text whose digest m_strSenha is, when known
   bool m_bSavePassword = true;
   bool m_bPendingValidPass = false;
   std::int64_t m_nLastPasswordValidationWarningPopup = 0;  // nanosecond tick of the last warning

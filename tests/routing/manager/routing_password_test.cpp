@@ -8,12 +8,48 @@
 #include "model/routing/position_records.h"
 #include "platform/clock.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/manager/routing_password_state.h"
 #include "support/loops.h"
 #include "support/quiet_routing_listener.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
+
+// A text's digest is told by its fingerprint only while that digest is the one kept: another text, another digest
+// kept, or none, and it is not.
+TEST(RoutingPasswordState, TellsTheKeptDigestOnlyByTheFingerprintOfItsText) {
+  const auto bytes = [](std::string_view text) {
+    return TByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  const auto abc = TRoutingPasswordState::Fingerprint(bytes("abc"));
+  const auto abd = TRoutingPasswordState::Fingerprint(bytes("abd"));
+  EXPECT_EQ(TRoutingPasswordState::Fingerprint(bytes("abc")), abc);
+  EXPECT_NE(abd, abc);
+  const std::string abcDigest = GetMD5Text("abc");
+  const std::string abdDigest = GetMD5Text("abd");
+
+  TRoutingPasswordState state;
+  state.NoteDigestOf(abc, abcDigest);
+  EXPECT_EQ(state.DigestOf(abc), nullptr) << "nothing is kept yet";
+  state.SetPassword(abcDigest);
+  EXPECT_EQ(state.DigestOf(abc), nullptr) << "the kept digest's text is not known yet";
+  state.NoteDigestOf(abd, abdDigest);
+  EXPECT_EQ(state.DigestOf(abd), nullptr) << "a digest that is not the one kept";
+  state.NoteDigestOf(abc, abcDigest);
+  ASSERT_NE(state.DigestOf(abc), nullptr);
+  EXPECT_EQ(*state.DigestOf(abc), abcDigest);
+  EXPECT_EQ(state.DigestOf(abd), nullptr);
+  state.SetPassword(abcDigest);
+  EXPECT_NE(state.DigestOf(abc), nullptr) << "the same digest again";
+  state.SetPassword(abdDigest);
+  EXPECT_EQ(state.DigestOf(abc), nullptr) << "another digest kept";
+  state.SetPassword(abcDigest);
+  EXPECT_EQ(state.DigestOf(abc), nullptr) << "its fingerprint went with it";
+  state.NoteDigestOf(abc, abcDigest);
+  state.SetPassword({});
+  EXPECT_EQ(state.DigestOf(abc), nullptr) << "none kept";
+}
 
 class TPasswordListener final : public TQuietRoutingListener, public IRotAuthNotifiable {
  public:
