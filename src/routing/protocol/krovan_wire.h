@@ -70,6 +70,24 @@ struct Reserved {
   std::size_t nCount;
 };
 
+// A field whose width is known before it is read or written: a run of them takes its room at once.
+template <class T>
+inline constexpr bool FixedWidth = WireScalar<T> || std::is_same_v<T, Reserved>;
+template <class Slot, class Value>
+inline constexpr bool FixedWidth<TResizedField<Slot, Value>> = true;
+
+namespace wire_detail {
+template <WireScalar T>
+constexpr std::size_t Width(const T&) {
+  return sizeof(T);
+}
+inline std::size_t Width(Reserved gap) { return gap.nCount; }
+template <class Slot, class Value>
+constexpr std::size_t Width(const TResizedField<Slot, Value>&) {
+  return sizeof(Slot);
+}
+}  // namespace wire_detail
+
 // A mandatory field that is not all there is an EReadError.
 class TKrovanReader : public TByteReader {
  public:
@@ -77,7 +95,19 @@ class TKrovanReader : public TByteReader {
   // What lies between a frame's length and its end byte.
   static TKrovanReader OfFrame(TByteSpan frame);
 
-  void Fields(auto&&... fields) { (Field(fields), ...); }
+  void Fields(auto&&... fields) {
+    if constexpr ((FixedWidth<std::remove_cvref_t<decltype(fields)>> && ...)) {
+      // A run of numbers and gaps that is all there is read at once; any other goes field by field.
+      const std::size_t width = (std::size_t{0} + ... + wire_detail::Width(fields));
+      if (Has(width)) {
+        const std::uint8_t* at = Rest().data();
+        (Get(at, fields), ...);
+        Skip(width);
+        return;
+      }
+    }
+    (Field(fields), ...);
+  }
 
   // Trailing fields that older servers leave out. One that is absent keeps its value, and so do all after it.
   void OptionalFields(auto&... fields) { ((Holds(LeastSize(fields)) ? Field(fields) : void()), ...); }
@@ -126,18 +156,27 @@ class TKrovanReader : public TByteReader {
     field.value = static_cast<Value>(Read<Slot>());
   }
 
+  // For a run that is all there (Fields).
+  template <WireScalar T>
+  static void Get(const std::uint8_t*& at, T& value) {
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+  }
+  static void Get(const std::uint8_t*& at, bool& value) { value = *at++ != 0; }
+  static void Get(const std::uint8_t*& at, Reserved gap) { at += gap.nCount; }
+  template <class Slot, class Value>
+  static void Get(const std::uint8_t*& at, TResizedField<Slot, Value> field) {
+    Slot slot;
+    Get(at, slot);
+    field.value = static_cast<Value>(slot);
+  }
+
   template <WireScalar T>
   static constexpr std::size_t LeastSize(const T&) {
     return sizeof(T);
   }
   static constexpr std::size_t LeastSize(const std::string&) { return 1; }
 };
-
-// A field whose width is known before it is written.
-template <class T>
-inline constexpr bool FixedWidth = WireScalar<T> || std::is_same_v<T, Reserved>;
-template <class Slot, class Value>
-inline constexpr bool FixedWidth<TResizedField<Slot, Value>> = true;
 
 // Builds one frame in the caller's buffer:
 //   0  byte     STX
@@ -154,7 +193,7 @@ class TKrovanWriter {
     try {
       if constexpr ((FixedWidth<std::remove_cvref_t<decltype(fields)>> && ...)) {
         // A run of numbers and gaps takes its room at once: a frame that it overruns is not sent at all.
-        std::uint8_t* at = m_Out.Claim((std::size_t{0} + ... + Width(fields)));
+        std::uint8_t* at = m_Out.Claim((std::size_t{0} + ... + wire_detail::Width(fields)));
         (Put(at, fields), ...);
       } else {
         (Field(fields), ...);
@@ -190,17 +229,7 @@ class TKrovanWriter {
     m_Out.Write(static_cast<Slot>(field.value));
   }
 
-  // For the fields whose width is known before they are written (FixedWidth): their room is claimed at once.
-  template <WireScalar T>
-  static constexpr std::size_t Width(const T&) {
-    return sizeof(T);
-  }
-  static std::size_t Width(Reserved gap) { return gap.nCount; }
-  template <class Slot, class Value>
-  static constexpr std::size_t Width(TResizedField<Slot, Value>) {
-    return sizeof(Slot);
-  }
-
+  // For a run whose room is claimed at once (Fields).
   template <WireScalar T>
   static void Put(std::uint8_t*& at, T value) {
     std::memcpy(at, &value, sizeof value);

@@ -70,6 +70,26 @@ TEST(KrovanWriter, ARunOfNumbersGoesInWholeOrRefusesTheFrame) {
   }
 }
 
+// A run of numbers and gaps that is all there is read at once, a flag being any byte but 0; one that is cut short is
+// read field by field, so what comes before the cut is read, a gap takes what is left and the next field is missing.
+TEST(KrovanReader, ARunOfNumbersIsReadAtOnceOrFieldByField) {
+  std::uint16_t word = 0;
+  bool flag = false;
+  std::int64_t wide = 0;
+  std::uint8_t last = 0;
+  const TBytes whole = HexToBytes("0201AABBCCDD02FEFFFFFF09");
+  TKrovanReader in(whole);
+  in.Fields(word, Reserved{4}, flag, As<std::int32_t>(wide), last);
+  EXPECT_EQ(std::tuple(word, flag, wide, last), std::tuple(0x0102, true, -2, 9));
+  EXPECT_TRUE(in.AtEnd());
+
+  word = 0;
+  const TBytes cut = HexToBytes("0201AABB");
+  TKrovanReader shortOne(cut);
+  EXPECT_THROW(shortOne.Fields(word, Reserved{4}, flag), EReadError);
+  EXPECT_EQ(word, 0x0102);
+}
+
 TEST_F(RequestEncoders, AnAssetClassRequestOfAnEmptyAccountIsLaidOutAsDrawn) {
   SubAccountAsset request{.nBrokerID = 12, .nMessageID = 7};
   EXPECT_EQ(Build(BuildSubAccountAssetClassPacket, request),
