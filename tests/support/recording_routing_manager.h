@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -148,6 +149,26 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     Keep(TOperation::SafeAddOrderResult, std::move(record));
   }
   void SafeAddFullOrder(KrovanOrderRec&& record) override { Keep(TOperation::SafeAddFullOrder, std::move(record)); }
+  // A lent report is kept as SafeAddFullOrder keeps one. Unless the test turns lending off, each report is lent a
+  // record of its own, and the manager counts those that are still out.
+  TFullOrderLoan LendFullOrder() override {
+    if (!m_bLends) return {};
+    auto* order = new KrovanOrderRec();
+    ++m_nLent;
+    return TFullOrderLoan(*this, *order, order);
+  }
+  void SafeAddLentFullOrder(TFullOrderLoan&& loan) override {
+    const std::unique_ptr<KrovanOrderRec> order(static_cast<KrovanOrderRec*>(loan.Place()));
+    loan.Spend();
+    --m_nLent;
+    SafeAddFullOrder(std::move(*order));
+  }
+  void ReturnFullOrder(void* place) override {
+    delete static_cast<KrovanOrderRec*>(place);
+    --m_nLent;
+  }
+  void Lend(bool bLends) { m_bLends = bLends; }
+  int LentOut() const { return m_nLent; }
   void SafeAddOrderHistory(KrovanOrderHistoryListRec&& record) override {
     Keep(TOperation::SafeAddOrderHistory, std::move(record));
   }
@@ -252,6 +273,8 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   std::function<void()> m_HandingOver;
   std::mutex m_Lock;
   std::atomic<int> m_nDisconnects = 0;
+  std::atomic<bool> m_bLends = true;
+  std::atomic<int> m_nLent = 0;
   std::vector<TMessage> m_lstRecords;
   TRecordingWindow m_Window;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/routing/position_enums.h"
@@ -47,6 +48,36 @@ struct WalletStrategyRec;
 
 using TTarnisExtratoList = std::vector<KrovanTarnisExtrato>;
 
+class IRoteamentoManager;
+
+// An order report's record that the routing manager lends from the room of its list, for the decoder to fill there, so
+// that handing it over moves nothing: SafeAddLentFullOrder takes it, and a loan that goes without that gives the record
+// back unqueued. An empty loan lends nothing, and its taker makes the record itself.
+class TFullOrderLoan {
+ public:
+  TFullOrderLoan() = default;
+  // `place` is the lender's own mark of where the record lies.
+  TFullOrderLoan(IRoteamentoManager& lender, KrovanOrderRec& order, void* place)
+      : m_pLender(&lender), m_pOrder(&order), m_pPlace(place) {}
+  TFullOrderLoan(TFullOrderLoan&& other) noexcept
+      : m_pLender(std::exchange(other.m_pLender, nullptr)),
+        m_pOrder(std::exchange(other.m_pOrder, nullptr)),
+        m_pPlace(std::exchange(other.m_pPlace, nullptr)) {}
+  TFullOrderLoan& operator=(TFullOrderLoan&&) = delete;
+  inline ~TFullOrderLoan();
+
+  explicit operator bool() const { return m_pOrder != nullptr; }
+  KrovanOrderRec& operator*() const { return *m_pOrder; }
+  void* Place() const { return m_pPlace; }
+  // The lender has taken the record back into its list: nothing is given back.
+  void Spend() { m_pLender = nullptr, m_pOrder = nullptr, m_pPlace = nullptr; }
+
+ private:
+  IRoteamentoManager* m_pLender = nullptr;
+  KrovanOrderRec* m_pOrder = nullptr;
+  void* m_pPlace = nullptr;
+};
+
 class IRoteamentoManager {
  public:
   // From any thread. A handle is NoWindow until its manager exists, and does not change while that lives.
@@ -80,6 +111,12 @@ class IRoteamentoManager {
   virtual void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) = 0;
   virtual void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) = 0;
   virtual void SafeAddWalletDefinition(TNewWallet&& wallet) = 0;
+  // A report made in the list's own room, from the Krovan client thread: LendFullOrder gives an empty record there,
+  // SafeAddLentFullOrder queues it as SafeAddFullOrder would, and ReturnFullOrder takes back one that was not queued.
+  // A manager that lends none gives an empty loan.
+  virtual TFullOrderLoan LendFullOrder() { return {}; }
+  virtual void SafeAddLentFullOrder(TFullOrderLoan&& order) = 0;
+  virtual void ReturnFullOrder(void* place) = 0;
 
   // OCO strategies.
   virtual void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) = 0;
@@ -126,5 +163,9 @@ class IRoteamentoManager {
 
 // Null until the routing manager exists, and cleared before it goes. Whoever finds it null drops the record.
 inline constinit std::atomic<IRoteamentoManager*> g_IRoteamento{nullptr};
+
+TFullOrderLoan::~TFullOrderLoan() {
+  if (m_pLender) m_pLender->ReturnFullOrder(m_pPlace);
+}
 
 }  // namespace velmar

@@ -106,10 +106,8 @@ TPendingOrderSignalList::TReportKeys::TReportKeys(const KrovanOrderRec& order) {
   }
 }
 
-// The record is moved once, into its place. The spare places have room for all places, so that a place given back
-// never allocates.
-template <class Record>
-PendingOrderSignalRec& TPendingOrderSignalList::EmplaceBack(TPendingOrderSignalType type, Record&& record) {
+// The spare places have room for all places, so that a place given back never allocates.
+auto TPendingOrderSignalList::SparePlace() -> TPlace* {
   if (m_lstSparePlaces.empty()) {
     if (m_lstSparePlaces.capacity() <= m_lstPlaces.size()) {
       m_lstSparePlaces.reserve(std::max<std::size_t>(16, 2 * m_lstSparePlaces.capacity()));
@@ -117,8 +115,20 @@ PendingOrderSignalRec& TPendingOrderSignalList::EmplaceBack(TPendingOrderSignalT
     m_lstSparePlaces.push_back(m_lstPlaces.emplace_back(std::make_unique<TPlace>()).get());
   }
   TPlace* const place = m_lstSparePlaces.back();
-  m_lstPendingOrderSignal.push_back(place);
   m_lstSparePlaces.pop_back();
+  return place;
+}
+
+// The record is moved once, into its place.
+template <class Record>
+PendingOrderSignalRec& TPendingOrderSignalList::EmplaceBack(TPendingOrderSignalType type, Record&& record) {
+  TPlace* const place = SparePlace();
+  try {
+    m_lstPendingOrderSignal.push_back(place);
+  } catch (...) {
+    m_lstSparePlaces.push_back(place);
+    throw;
+  }
   try {
     return place->emplace(type, std::forward<Record>(record));
   } catch (...) {
@@ -216,10 +226,10 @@ bool TPendingRequests::ReleaseOrder(std::int64_t nVelmarID) {
   return true;
 }
 
-auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch)
+template <class Queue>
+auto TPendingOrderSignalList::AddReport(KrovanOrderRec& order, TReplacementWatch* watch, Queue&& queue)
     -> TAddResult<KrovanOrderRec> {
   TAddResult<KrovanOrderRec> added;
-  const std::lock_guard lock(m_csPendingOrderSignal);
   if (!m_bIndexed && m_lstPendingOrderSignal.size() >= c_nWalkedItems) IndexQueue();
   std::optional<TReportKeys> keys;
   if (m_bIndexed) keys.emplace(order);
@@ -237,10 +247,61 @@ auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementW
     }
   }
   const TSequence sequence = m_nFrontSequence + m_lstPendingOrderSignal.size();
-  added.bWasEmpty = Append(TPendingOrderSignalType::OrderFullType, std::move(order));
-  // Only once the report is queued: a report that failed to join the queue leaves no key behind.
-  if (keys) IndexReport(*keys, sequence);
+  added.bWasEmpty = m_lstPendingOrderSignal.empty();
+  if (!keys) {
+    queue();
+    return added;
+  }
+  // A report that fails to join the index or the queue leaves no key behind, and one that joined the queue stays.
+  try {
+    IndexReport(*keys, sequence);
+    queue();
+  } catch (...) {
+    DropKeys(*keys, sequence);
+    throw;
+  }
   return added;
+}
+
+auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch)
+    -> TAddResult<KrovanOrderRec> {
+  const std::lock_guard lock(m_csPendingOrderSignal);
+  return AddReport(order, watch, [&] { EmplaceBack(TPendingOrderSignalType::OrderFullType, std::move(order)); });
+}
+
+// Without the lock while a place is ready; the record is made outside it.
+auto TPendingOrderSignalList::LendReport() -> TPlace& {
+  TPlace* place = m_pReadyPlace.exchange(nullptr, std::memory_order_acquire);
+  if (!place) {
+    const std::lock_guard lock(m_csPendingOrderSignal);
+    place = SparePlace();
+  }
+  try {
+    place->emplace().pData.emplace<KrovanOrderRec>();
+  } catch (...) {
+    ReturnReport(*place);
+    throw;
+  }
+  (*place)->SignalType = TPendingOrderSignalType::OrderFullType;
+  return *place;
+}
+
+// A lent report that replaces a waiting one leaves its place empty, and the place waits for the next loan.
+auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* watch) -> TAddResult<KrovanOrderRec> {
+  KrovanOrderRec& order = std::get<KrovanOrderRec>(lent->pData);
+  const std::lock_guard lock(m_csPendingOrderSignal);
+  auto added = AddReport(order, watch, [&] { m_lstPendingOrderSignal.push_back(&lent); });
+  if (added.Replaced) {
+    lent.reset();
+    GiveBack(&lent);
+  }
+  return added;
+}
+
+void TPendingOrderSignalList::ReturnReport(TPlace& lent) {
+  lent.reset();
+  const std::lock_guard lock(m_csPendingOrderSignal);
+  GiveBack(&lent);
 }
 
 std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::WalkForReport(const KrovanOrderRec& order) {
@@ -289,6 +350,14 @@ void TPendingOrderSignalList::IndexReport(const TReportKeys& keys, TSequence seq
     node.key() = key;
     node.mapped() = sequence;
     m_dctReportIndex.insert(std::move(node));
+  }
+}
+
+void TPendingOrderSignalList::DropKeys(const TReportKeys& keys, TSequence sequence) noexcept {
+  for (const std::uint64_t key : std::span(keys.arKeys).first(keys.nCount)) {
+    const auto [first, last] = m_dctReportIndex.equal_range(key);
+    const auto entry = std::find_if(first, last, [sequence](const auto& item) { return item.second == sequence; });
+    if (entry != last) m_dctReportIndex.erase(entry);
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -88,6 +89,15 @@ class TPendingOrderSignalList {
   // older by both its event id and its last update. It keeps a known message id of the report that it replaces. A
   // watch, where there is one, sees the report before that.
   TAddResult<KrovanOrderRec> AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch = nullptr);
+
+  // A record's place, kept from one record to the next: the list holds and hands over places, not records.
+  using TPlace = std::optional<PendingOrderSignalRec>;
+  // A place that holds an empty report, lent to a producer that makes the report in it. AddLentFullOrder takes the
+  // place back, queued or not, as AddFullOrder would take its report; ReturnReport takes back one that is not queued.
+  // From any thread, without the lock where the list keeps a place ready.
+  TPlace& LendReport();
+  TAddResult<KrovanOrderRec> AddLentFullOrder(TPlace& lent, TReplacementWatch* watch = nullptr);
+  void ReturnReport(TPlace& lent);
   // Always appended. Return whether the list was empty.
   bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
   bool AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);
@@ -135,16 +145,25 @@ class TPendingOrderSignalList {
  private:
   using TSequence = std::uint64_t;
 
-  // A record's place, kept from one record to the next: the list holds and hands over places, not records.
-  using TPlace = std::optional<PendingOrderSignalRec>;
-
   template <class Record>
   bool Append(TPendingOrderSignalType type, Record&& record);
   // The record made at the back, in a kept place where there is one.
   template <class Record>
   PendingOrderSignalRec& EmplaceBack(TPendingOrderSignalType type, Record&& record);
   PendingOrderSignalRec& At(TSequence sequence) { return **m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
-  void GiveBack(TPlace* place) { m_lstSparePlaces.push_back(place); }
+  // Under the lock. A place given back is kept ready for the next loan, where none is.
+  void GiveBack(TPlace* place) {
+    if (m_pReadyPlace.load(std::memory_order_relaxed)) {
+      m_lstSparePlaces.push_back(place);
+    } else {
+      m_pReadyPlace.store(place, std::memory_order_release);
+    }
+  }
+  // A spare place, made where there is none; under the lock.
+  TPlace* SparePlace();
+  // Queues the report of `order` by `queue()`, or has it replace the waiting one; under the lock.
+  template <class Queue>
+  TAddResult<KrovanOrderRec> AddReport(KrovanOrderRec& order, TReplacementWatch* watch, Queue&& queue);
   void EnterPendingRequest(const KrovanMessageResultRec& result);
   // The index keys of a report: a digest of each identifier that it knows, within its account. A report that is looked
   // for and then indexed has its keys made once.
@@ -159,6 +178,8 @@ class TPendingOrderSignalList {
   std::optional<TSequence> WalkForReport(const KrovanOrderRec& order);
   void IndexReport(const TReportKeys& keys, TSequence sequence);
   void UnindexReport(const KrovanOrderRec& order, TSequence sequence);
+  // Drops the entries of `keys` that IndexReport made for `sequence`, or those of them that it made before it failed.
+  void DropKeys(const TReportKeys& keys, TSequence sequence) noexcept;
   // The queued reports join the index, which serves each report that comes until the queue empties.
   void IndexQueue();
 
@@ -166,6 +187,7 @@ class TPendingOrderSignalList {
   // The places of all records, queued, taken or spare; a record is made in its place and stays there until it ends.
   std::vector<std::unique_ptr<TPlace>> m_lstPlaces;
   std::vector<TPlace*> m_lstSparePlaces;
+  std::atomic<TPlace*> m_pReadyPlace = nullptr;  // a spare place that the next loan takes without the lock
   TRingQueue<TPlace*> m_lstPendingOrderSignal;
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
   // The queue is nearly always empty or a few items long, and then a new report walks it for the one that it

@@ -234,17 +234,39 @@ class TFullOrderWatch final : public TPendingOrderSignalList::TReplacementWatch 
   std::optional<TFullOrderLine> m_Line;
 };
 
+// A report that replaced a waiting one has its line written; the first item of an empty list wakes the connector.
+void FullOrderAdded(TWindowHandle manager, bool bReplaced, bool bWasEmpty, const TFullOrderWatch& watch) {
+  if (bReplaced) {
+    watch.Write();
+  } else if (bWasEmpty) {
+    WakeForOrderSignals(manager, WM_KROVAN_ORDER_RETURN);
+  }
+}
+
 }  // namespace
 
 void TRoutingIntake::SafeAddFullOrder(KrovanOrderRec&& order) {
   TFullOrderWatch watch;
   const auto added =
       m_Manager.PendingOrderSignals().AddFullOrder(std::move(order), AppendLogRotOptional.Enabled() ? &watch : nullptr);
-  if (added.Replaced) {
-    watch.Write();
-  } else if (added.bWasEmpty) {
-    WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_ORDER_RETURN);
-  }
+  FullOrderAdded(m_Manager.GetHandle(), added.Replaced.has_value(), added.bWasEmpty, watch);
+}
+
+TFullOrderLoan TRoutingIntake::LendFullOrder() {
+  TPendingOrderSignalList::TPlace& place = m_Manager.PendingOrderSignals().LendReport();
+  return TFullOrderLoan(*this, std::get<KrovanOrderRec>(place->pData), &place);
+}
+
+void TRoutingIntake::SafeAddLentFullOrder(TFullOrderLoan&& order) {
+  TFullOrderWatch watch;
+  const auto added = m_Manager.PendingOrderSignals().AddLentFullOrder(
+      *static_cast<TPendingOrderSignalList::TPlace*>(order.Place()), AppendLogRotOptional.Enabled() ? &watch : nullptr);
+  order.Spend();
+  FullOrderAdded(m_Manager.GetHandle(), added.Replaced.has_value(), added.bWasEmpty, watch);
+}
+
+void TRoutingIntake::ReturnFullOrder(void* place) {
+  m_Manager.PendingOrderSignals().ReturnReport(*static_cast<TPendingOrderSignalList::TPlace*>(place));
 }
 
 void TRoutingIntake::SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) {

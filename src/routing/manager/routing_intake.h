@@ -37,6 +37,9 @@ class TRoutingIntake final : public IRoteamentoManager {
   void SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) override;
   void SafeAddOrderResult(KrovanMessageResultRec&& result) override;
   void SafeAddFullOrder(KrovanOrderRec&& order) override;
+  TFullOrderLoan LendFullOrder() override;
+  void SafeAddLentFullOrder(TFullOrderLoan&& order) override;
+  void ReturnFullOrder(void* place) override;
   void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) override;
   void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) override;
   void SafeAddWalletDefinition(TNewWallet&& wallet) override;

@@ -2,6 +2,7 @@
 #include "routing/protocol/krovan_decoder_orders.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/log_name.h"
 #include "core/log_text.h"
@@ -85,8 +86,8 @@ constexpr std::uint8_t c_nFirstVersionWithTaskID = 2;
 constexpr std::size_t c_nLeastTradeSize = 10;
 constexpr std::size_t c_nLeastEventSize = 9;
 
+// What a report says of itself.
 struct TOrderReport {
-  KrovanOrderRec Order;
   bool bHasTrades = false;  // its executions follow in messages of their own
   bool bHistory = false;    // it is part of a download
 };
@@ -184,9 +185,10 @@ void ReadOrderTail(TKrovanReader& in, KrovanOrderRec& order) {
 //   has executions     byte     they follow in messages of their own
 //   history            byte     part of a download
 //   the tail           (ReadOrderTail)
-TOrderReport DecodeOrder(TKrovanReader& in, std::int32_t nBrokerID, std::uint8_t protocolVersion) {
+// Into `order`, a record as made.
+TOrderReport DecodeOrder(TKrovanReader& in, std::int32_t nBrokerID, std::uint8_t protocolVersion,
+                         KrovanOrderRec& order) {
   TOrderReport report;
-  KrovanOrderRec& order = report.Order;
   order.nBrokerID = nBrokerID;
   in.Fields(order.strAccountID);
   order.AssetID = in.Asset(AnsiStr8);
@@ -358,10 +360,14 @@ void TKrovanOrderDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrova
   }
 }
 
-// An order report (DecodeOrder).
+// An order report (DecodeOrder). It is made in the routing manager's list where the manager lends the room, so that
+// a report handed over at once moves nothing; one that waits for its executions or joins a history moves out of it.
 void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
-  TOrderReport report = DecodeOrder(in, broker.nBrokerID, broker.nProtocolVersion);
-  KrovanOrderRec& order = report.Order;
+  IRoteamentoManager* const manager = g_IRoteamento;
+  TFullOrderLoan loan = manager ? manager->LendFullOrder() : TFullOrderLoan();
+  std::optional<KrovanOrderRec> own;
+  KrovanOrderRec& order = loan ? *loan : own.emplace();
+  const TOrderReport report = DecodeOrder(in, broker.nBrokerID, broker.nProtocolVersion, order);
   AccountDecodingRec* account = TKrovanProtocolDecoder::RequireAccount(broker, order.strAccountID, "ProcessOrder");
   if (!account) return;
   if (account->dtStartOrderHistory == 0 && account->dtEndOrderHistory == 0) {
@@ -393,6 +399,8 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
                                                        order.nMessageID);
   if (report.bHasTrades) {
     account->ReceivingOrder = std::move(order);
+  } else if (loan && !account->bReceivingOrderHistory) {
+    manager->SafeAddLentFullOrder(std::move(loan));
   } else {
     DeliverOrder(*account, std::move(order));
   }

@@ -63,17 +63,27 @@ void AddOthers(TPendingOrderSignalList& list) {
   }
 }
 
-class FullOrderMerge : public testing::TestWithParam<std::tuple<TReportCase, TOthers>> {};
+// A report made in a place that the list lent, as the decoder makes it.
+TPendingOrderSignalList::TAddResult<KrovanOrderRec> AddLent(TPendingOrderSignalList& list, KrovanOrderRec report) {
+  TPendingOrderSignalList::TPlace& place = list.LendReport();
+  std::get<KrovanOrderRec>(place->pData) = std::move(report);
+  return list.AddLentFullOrder(place);
+}
+
+// The newer report is given as a record, or made in a lent place.
+enum class TGiven { Moved, Lent };
+
+class FullOrderMerge : public testing::TestWithParam<std::tuple<TReportCase, TOthers, TGiven>> {};
 
 TEST_P(FullOrderMerge, ReplacesInPlaceOrAppends) {
-  const auto& [c, others] = GetParam();
+  const auto& [c, others, given] = GetParam();
   TPendingOrderSignalList list;
   if (others == TOthers::Ahead) AddOthers(list);
   EXPECT_EQ(list.AddFullOrder(KrovanOrderRec(c.waiting)).bWasEmpty, others != TOthers::Ahead);
   if (others == TOthers::Between) AddOthers(list);
   KrovanOrderRec newer = c.newer;
   newer.strMessage = "newer";
-  const auto added = list.AddFullOrder(std::move(newer));
+  const auto added = given == TGiven::Lent ? AddLent(list, std::move(newer)) : list.AddFullOrder(std::move(newer));
   EXPECT_FALSE(added.bWasEmpty);
   EXPECT_EQ(added.Replaced.has_value(), c.bMerges);
   const std::size_t nOthers = others == TOthers::None ? 0 : c_nOthers;
@@ -103,7 +113,8 @@ KrovanOrderRec Timed(KrovanOrderRec order, std::int64_t eventID, TDateTime lastU
 
 std::string CaseName(const testing::TestParamInfo<FullOrderMerge::ParamType>& info) {
   constexpr std::array<const char*, 3> c_arOthers{"", "OthersAhead", "OthersBetween"};
-  return std::string(std::get<0>(info.param).name) + c_arOthers[static_cast<std::size_t>(std::get<1>(info.param))];
+  return std::string(std::get<0>(info.param).name) + c_arOthers[static_cast<std::size_t>(std::get<1>(info.param))] +
+         (std::get<2>(info.param) == TGiven::Lent ? "Lent" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     Timed(Report("C1", 5, -1), 9, 3.0), true},
                         TReportCase{"OlderTimeButHigherEvent", Timed(Report("C1", 5, -1), 10, 2.0),
                                     Timed(Report("C1", 5, -1), 11, 1.0), true}),
-        testing::Values(TOthers::None, TOthers::Ahead, TOthers::Between)),
+        testing::Values(TOthers::None, TOthers::Ahead, TOthers::Between), testing::Values(TGiven::Moved, TGiven::Lent)),
     CaseName);
 
 TEST(PendingOrderSignals, MergedReportKeepsThePlaceAndTheMessageIDOfTheFirst) {
@@ -258,6 +269,42 @@ TEST(PendingOrderSignals, AListIndexedWhileLongIsWalkedOnceEmptyAndIndexedAgain)
     EXPECT_EQ(merged.nVelmarID, 13);
     EXPECT_TRUE(merged.strClOrdID.empty());
   }
+}
+
+// A lent place holds an empty report, also where it held one before. One that goes back, or whose report replaced a
+// waiting one, queues nothing; those queued come out whole and in their turn, behind what was queued meanwhile.
+TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
+  TPendingOrderSignalList list;
+  std::vector<std::string> expected;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::string id = "C" + std::to_string(round);
+    TPendingOrderSignalList::TPlace& returned = list.LendReport();
+    EXPECT_EQ(returned->SignalType, TPendingOrderSignalType::OrderFullType);
+    auto& fresh = std::get<KrovanOrderRec>(returned->pData);
+    EXPECT_EQ(std::tuple(fresh.strClOrdID, fresh.strMessage, fresh.nMessageID, fresh.lstTrade.size()),
+              std::tuple("", "", KrovanOrderRec().nMessageID, 0u));
+    fresh = Report(id, round, -1);
+    fresh.strMessage = "returned, a message too long for a short string";
+    list.ReturnReport(returned);
+
+    EXPECT_EQ(AddLent(list, Report(id, round, -1)).bWasEmpty, round % 4 == 0);
+    KrovanOrderRec newer = Report(id, round, 100 + round);
+    newer.strMessage = "newer " + id;
+    EXPECT_TRUE(AddLent(list, std::move(newer)).Replaced);
+    list.AddOrderResult(Result(1000 + round, mrcAccepted, "R"));
+    expected.insert(expected.end(), {"newer " + id, "R"});
+    if (round % 4 == 3) {
+      std::vector<std::string> seen;
+      for (const auto& item : TakeAll(list)) {
+        const auto* report = std::get_if<KrovanOrderRec>(&item.pData);
+        seen.push_back(report ? report->strMessage : std::get<KrovanMessageResultRec>(item.pData).strClOrdID);
+      }
+      EXPECT_EQ(seen, expected);
+      expected.clear();
+    }
+  }
+  EXPECT_EQ(list.Count(), 0u);
 }
 
 TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {

@@ -97,13 +97,19 @@ TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
   EXPECT_EQ(m_Log.Count("ExchangeTimeZoneOffset="), 1);
 }
 
+// In the room that the routing manager lends, or in the decoder's own record where it lends none.
 TEST_F(KrovanDecoder, ReadsAWholeReport) {
-  Receive(OrderReport{.Tail = OrderReportTail{}}.Bytes());
-  const KrovanOrderRec order =
-      m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder).at(0);
-  EXPECT_EQ(std::tuple(order.nVelmarID, order.nMessageID, order.nWalletID, order.nHedgeID, order.strMEMO,
-                       order.dCommissionValue, order.strSenderName, order.strTitular, order.nGroupID),
-            std::tuple(77, 5, -1, 2, "memo", 1.5, "ana", "Ana", 11));
+  for (const bool bLends : {true, false}) {
+    m_Manager.Lend(bLends);
+    Receive(OrderReport{.Tail = OrderReportTail{}}.Bytes());
+    const auto orders = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
+    ASSERT_EQ(orders.size(), 1U) << bLends;
+    const KrovanOrderRec& order = orders[0];
+    EXPECT_EQ(std::tuple(order.nVelmarID, order.nMessageID, order.nWalletID, order.nHedgeID, order.strMEMO,
+                         order.dCommissionValue, order.strSenderName, order.strTitular, order.nGroupID),
+              std::tuple(77, 5, -1, 2, "memo", 1.5, "ana", "Ana", 11))
+        << bLends;
+  }
 }
 
 // A report that fails the plausibility test (here a hedge id past 20) is logged as corrupt and delivered as it came;
