@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "api/connector_thread.h"
 #include "api/routing_lookups.h"
@@ -29,7 +32,7 @@ std::string PasswordDigest(const char16_t* password) {
       if (!routing) return GetMD5TextOfAnsi(text);
       TRoutingPasswordState& kept = routing->RoutingPassword().State();
       const TRoutingPasswordState::TFingerprint fingerprint = TRoutingPasswordState::Fingerprint(text);
-      if (const std::string* digest = kept.DigestOf(fingerprint)) return *digest;
+      if (std::optional<std::string> digest = kept.DigestOf(fingerprint)) return std::move(*digest);
       std::string digest = GetMD5TextOfAnsi(text);
       kept.NoteDigestOf(fingerprint, digest);
       return digest;

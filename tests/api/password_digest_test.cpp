@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "api/order_entry_support.h"
 #include "routing_library.h"
@@ -63,6 +65,29 @@ TEST_F(KeptPasswordDigest, IsGivenOnlyForItsOwnPassword) {
     EXPECT_EQ(PasswordDigest(u"abc"), abc);
     EXPECT_EQ(kept.Password(), "");
   });
+}
+
+// A host's thread digests its orders' passwords while another sets the kept digest and drops it: every digest is its
+// own password's.
+TEST_F(KeptPasswordDigest, IsItsPasswordsWhileAnotherThreadSetsAndDropsIt) {
+  const std::string abc = "900150983cd24fb0d6963f7d28e17f72";
+  const std::string abd = "4911e516e5aa21d327512e0c8b197616";
+  TRoutingPasswordState& kept = g_Roteamento->RoutingPassword().State();
+  std::atomic<bool> done = false;
+  std::thread setter([&] {
+    for (int i = 0; !done; ++i) kept.SetPassword(i % 3 == 0 ? abc : i % 3 == 1 ? abd : std::string());
+  });
+  for (int i = 0; i < 20'000; ++i) {
+    const bool second = i % 2 == 1;
+    const std::string digest = PasswordDigest(second ? u"abd" : u"abc");
+    if (digest != (second ? abd : abc)) {
+      ADD_FAILURE() << i << ": " << digest;
+      break;
+    }
+  }
+  done = true;
+  setter.join();
+  kept.SetPassword({});
 }
 
 }  // namespace

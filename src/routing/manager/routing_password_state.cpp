@@ -1,6 +1,7 @@
 #include "routing/manager/routing_password_state.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/clock.h"
 #include "platform/crypto.h"
@@ -23,7 +24,9 @@ TSipHashKey RandomKey() {
 }  // namespace
 
 void TRoutingPasswordState::SetPassword(const std::string& strSenha) {
-  if (strSenha != m_strSenha) m_Fingerprint.reset();
+  const std::scoped_lock lock(m_csSenha);
+  if (strSenha == m_strSenha) return;
+  m_Fingerprint.reset();
   m_strSenha = strSenha;
 }
 
@@ -32,11 +35,14 @@ TRoutingPasswordState::TFingerprint TRoutingPasswordState::Fingerprint(TByteSpan
   return SipHash24Wide(s_Key, text);
 }
 
-const std::string* TRoutingPasswordState::DigestOf(const TFingerprint& fingerprint) const {
-  return m_Fingerprint == fingerprint && !m_strSenha.empty() ? &m_strSenha : nullptr;
+std::optional<std::string> TRoutingPasswordState::DigestOf(const TFingerprint& fingerprint) const {
+  const std::scoped_lock lock(m_csSenha);
+  if (m_Fingerprint != fingerprint || m_strSenha.empty()) return std::nullopt;
+  return m_strSenha;
 }
 
 void TRoutingPasswordState::NoteDigestOf(const TFingerprint& fingerprint, const std::string& strDigest) {
+  const std::scoped_lock lock(m_csSenha);
   if (!m_strSenha.empty() && strDigest == m_strSenha) m_Fingerprint = fingerprint;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/timer.h"
 #include "platform/bytes.h"
+#include "platform/locks.h"
 
 namespace velmar {
 
@@ -18,7 +19,8 @@ class TRoutingPasswordState {
   TRoutingPasswordState();
 
   const std::string& Password() const { return m_strSenha; }
-  // Another digest drops the fingerprint of the text that the one before was of.
+  // Another digest drops the fingerprint of the text that the one before was of. Any thread, as are DigestOf and
+  // NoteDigestOf: a host's thread digests its order's password while another may set the one kept.
   void SetPassword(const std::string& strSenha);
 
   // A text's fingerprint: a keyed hash of 128 bits, under a key drawn at random for the process, from which the text
@@ -26,8 +28,8 @@ class TRoutingPasswordState {
   // not worked out anew; it is kept only beside the digest that it tells, and goes with it.
   using TFingerprint = std::array<std::uint64_t, 2>;
   static TFingerprint Fingerprint(TByteSpan text);
-  // The digest kept, when it is that of the text with this fingerprint; else null.
-  const std::string* DigestOf(const TFingerprint& fingerprint) const;
+  // A copy of the digest kept, when it is that of the text with this fingerprint; else none.
+  std::optional<std::string> DigestOf(const TFingerprint& fingerprint) const;
   // That the text with this fingerprint has strDigest as its digest: remembered only while strDigest is the one kept.
   void NoteDigestOf(const TFingerprint& fingerprint, const std::string& strDigest);
   bool SavePassword() const { return m_bSavePassword; }
@@ -48,6 +50,8 @@ class TRoutingPasswordState {
   void OnTimeoutValidatePassword();
 
  private:
+  // The digest and its text's fingerprint are set, and read by the order's threads, together under this lock.
+  mutable TBriefLock m_csSenha;
   std::string m_strSenha;
   std::optional<TFingerprint> m_Fingerprint;  // of the text whose digest m_strSenha is, when known
   bool m_bSavePassword = true;

@@ -31,24 +31,23 @@ TEST(RoutingPasswordState, TellsTheKeptDigestOnlyByTheFingerprintOfItsText) {
 
   TRoutingPasswordState state;
   state.NoteDigestOf(abc, abcDigest);
-  EXPECT_EQ(state.DigestOf(abc), nullptr) << "nothing is kept yet";
+  EXPECT_EQ(state.DigestOf(abc), std::nullopt) << "nothing is kept yet";
   state.SetPassword(abcDigest);
-  EXPECT_EQ(state.DigestOf(abc), nullptr) << "the kept digest's text is not known yet";
+  EXPECT_EQ(state.DigestOf(abc), std::nullopt) << "the kept digest's text is not known yet";
   state.NoteDigestOf(abd, abdDigest);
-  EXPECT_EQ(state.DigestOf(abd), nullptr) << "a digest that is not the one kept";
+  EXPECT_EQ(state.DigestOf(abd), std::nullopt) << "a digest that is not the one kept";
   state.NoteDigestOf(abc, abcDigest);
-  ASSERT_NE(state.DigestOf(abc), nullptr);
-  EXPECT_EQ(*state.DigestOf(abc), abcDigest);
-  EXPECT_EQ(state.DigestOf(abd), nullptr);
+  EXPECT_EQ(state.DigestOf(abc), abcDigest);
+  EXPECT_EQ(state.DigestOf(abd), std::nullopt);
   state.SetPassword(abcDigest);
-  EXPECT_NE(state.DigestOf(abc), nullptr) << "the same digest again";
+  EXPECT_EQ(state.DigestOf(abc), abcDigest) << "the same digest again";
   state.SetPassword(abdDigest);
-  EXPECT_EQ(state.DigestOf(abc), nullptr) << "another digest kept";
+  EXPECT_EQ(state.DigestOf(abc), std::nullopt) << "another digest kept";
   state.SetPassword(abcDigest);
-  EXPECT_EQ(state.DigestOf(abc), nullptr) << "its fingerprint went with it";
+  EXPECT_EQ(state.DigestOf(abc), std::nullopt) << "its fingerprint went with it";
   state.NoteDigestOf(abc, abcDigest);
   state.SetPassword({});
-  EXPECT_EQ(state.DigestOf(abc), nullptr) << "none kept";
+  EXPECT_EQ(state.DigestOf(abc), std::nullopt) << "none kept";
 }
 
 class TPasswordListener final : public TQuietRoutingListener, public IRotAuthNotifiable {
