@@ -2,11 +2,13 @@
 #include "routing/protocol/krovan_decoder_orders.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "core/log_name.h"
 #include "core/log_text.h"
 #include "logging/log.h"
+#include "model/market/asset_log_name.h"
 #include "model/routing/live_counts.h"
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
@@ -61,7 +63,14 @@ void TKrovanOrderDescription::AppendTo(fmt::memory_buffer& line) const {
   figure(" AvgPrice=", AvgPrice);
   figure(" Brokerage=", Brokerage);
   text(" Source=", TLogName<TDumbarSourceType>(Source, &EnumName<TDumbarSourceType>).View());
-  text(" AssetID=", AssetID.ToString());
+  // As AssetID.ToString(), written in place.
+  std::string cut;
+  text(" AssetID=", TickerShown(AssetID, cut));
+  if (AssetID.UsesExchange()) {
+    std::array<char, c_nMaxNameTail> tail;
+    log_detail::AppendPlainText(
+        line, std::string_view(tail.data(), PutNameTail(tail.data(), AssetID.nBolsa, AssetID.ftFeed)));
+  }
   text(" ServerDate=", Server.View());
   text(" ExchangeDate=", Exchange.View());
 }

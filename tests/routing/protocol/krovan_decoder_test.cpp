@@ -97,6 +97,17 @@ TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
   EXPECT_EQ(m_Log.Count("ExchangeTimeZoneOffset="), 1);
 }
 
+// The report's line names its asset as the asset's text does: with its exchange and feed where it has an exchange.
+TEST_F(KrovanDecoder, NamesAReportsAssetAsItsText) {
+  const std::pair<std::uint8_t, std::string_view> cases[] = {{'B', "PETR4_B_0"}, {0, "PETR4"}};
+  for (const auto& [exchange, name] : cases) {
+    Receive(OrderReport{.nExchange = exchange}.Bytes());
+    const std::string named = fmt::format(" Source=cstUnknown AssetID={} ServerDate=", name);
+    ASSERT_TRUE(m_Log.WaitFor(named)) << m_Log.Text();
+    EXPECT_EQ(m_Log.Count(named), 1);
+  }
+}
+
 // In the room that the routing manager lends, or in the decoder's own record where it lends none.
 TEST_F(KrovanDecoder, ReadsAWholeReport) {
   for (const bool bLends : {true, false}) {
