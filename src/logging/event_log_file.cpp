@@ -90,15 +90,29 @@ std::uint64_t HexDigitsOf(std::uint32_t value) {
   return nibbles + 0x3030'3030'3030'3030U + letters * ('a' - '0' - 10);
 }
 
-// "#" and the thread's id in four hexadecimal digits: the id's first four, or all of them with zeros in front.
+// The two lowercase hexadecimal digits of each byte, one after the other.
+constexpr std::array<char, 512> c_arHexPairs = [] {
+  constexpr std::string_view c_strDigits = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (std::size_t value = 0; value < 256; ++value) {
+    pairs[2 * value] = c_strDigits[value >> 4];
+    pairs[2 * value + 1] = c_strDigits[value & 0xF];
+  }
+  return pairs;
+}();
+
+// "#" and the thread's id in four hexadecimal digits: the id's first four, or all of them with zeros in front. The
+// digits beyond the first four are shifted out, four bits each, and the two bytes left are written a pair at a time,
+// where spreading the id's nibbles over a word took twice the instructions.
 void WriteThreadColumn(char* at, TThreadID thread) {
-  constexpr int c_nShown = 4;
-  const int digits = std::max(1, static_cast<int>(std::bit_width(thread) + 3) / 4);
-  const TThreadID shown = digits > c_nShown ? thread >> (4 * (digits - c_nShown)) : thread;
+  static_assert(sizeof(TThreadID) <= sizeof(std::uint32_t));
+  constexpr int c_nShownBits = 16;
+  // No shift up to sixteen bits, then four more for each digit that begins in the bits beyond them.
+  const int shift = (std::max(static_cast<int>(std::bit_width(thread)), c_nShownBits) - (c_nShownBits - 3)) & ~3;
+  const auto shown = static_cast<std::uint32_t>(thread >> shift);
   at[0] = '#';
-  // The last four of the eight digits, as `shown` is below 2^16.
-  const auto digitsOfShown = static_cast<std::uint32_t>(HexDigitsOf(shown) >> 32);
-  std::memcpy(at + 1, &digitsOfShown, c_nShown);
+  std::memcpy(at + 1, c_arHexPairs.data() + 2 * std::size_t{shown >> 8}, 2);
+  std::memcpy(at + 3, c_arHexPairs.data() + 2 * std::size_t{shown & 0xFF}, 2);
 }
 
 // The columns that precede a line's text, the same for every line of one text, with room for the check value behind

@@ -218,6 +218,28 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   EXPECT_TRUE(Verifies(Lines("a.log")));
 }
 
+// The thread column shows an id's first four hexadecimal digits, lowercase, with zeros in front of a shorter one: ids
+// of every count of digits, at the edges where a digit begins and ends, each after one of another count.
+TEST_F(EventLog, TheThreadColumnShowsTheFirstFourDigitsOfAnId) {
+  const std::vector<std::pair<TThreadID, std::string>> ids = {
+      {0x0U, "#0000"},       {0xFU, "#000f"},        {0x10U, "#0010"},       {0xA9U, "#00a9"},
+      {0x100U, "#0100"},     {0xFFFU, "#0fff"},      {0x1000U, "#1000"},     {0xBEEFU, "#beef"},
+      {0x1FFFFU, "#1fff"},   {0xFFFFFU, "#ffff"},    {0x100000U, "#1000"},   {0x123456U, "#1234"},
+      {0xFEDCBA9U, "#fedc"}, {0x10000000U, "#1000"}, {0x7FFFFFFFU, "#7fff"}, {0xFFFFFFFFU, "#ffff"},
+      {0x3U, "#0003"},       {0x89ABCDEFU, "#89ab"}, {0x5U, "#0005"}};
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  for (const auto& [id, column] : ids) file.Append("x", {id, {2024, 3, 6, 9, 10, 15, 2, 250}, {}});
+  file.Flush();
+
+  std::vector<std::string> columns = Lines("a.log");
+  for (std::string& line : columns) line.resize(5);
+  std::vector<std::string> expected;
+  for (const auto& [id, column] : ids) expected.push_back(column);
+  EXPECT_EQ(columns, expected);
+  EXPECT_TRUE(Verifies(Lines("a.log")));
+}
+
 // Lines of one message that the writer takes together, a few of them at each of three ticks: each shows its own.
 TEST_F(EventLog, LinesTakenTogetherShowTheirOwnTicks) {
   TEventWriter writer("Day", Path(""));
