@@ -134,26 +134,31 @@ TThreadFmtBlock::~TThreadFmtBlock() {
 TFmtCapture::TFmtCapture(const TFmtBlock& block)
     : m_pBlock(&block), m_Format(block.strFmtText), m_nArgs(block.arArgs.size()), m_nTexts(block.strTexts.size()) {}
 
-TFmtCapture::TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args)
-    : m_Format(format), m_Args(args), m_nArgs(args.size()), m_nTexts(KeptLength(args)) {}
+TFmtCapture::TFmtCapture(TLiteralText format, std::initializer_list<TLogArg> args)
+    : m_Format(LiteralView(format)), m_Args(args), m_nArgs(args.size()), m_nTexts(KeptLength(args)) {}
 
 TFmtCapture::TFmtCapture(TLiteralText heading, std::initializer_list<TLogArg> headingArgs, TLiteralText format,
                          std::initializer_list<TLogArg> args)
-    : TFmtCapture(LiteralView(format), args) {
-  m_Heading = LiteralView(heading);
-  m_HeadingArgs = headingArgs;
-  m_nArgs += headingArgs.size();
-  m_nTexts += KeptLength(headingArgs);
-  m_bLiteral = true;
-}
+    : m_Heading(LiteralView(heading)),
+      m_Format(LiteralView(format)),
+      m_HeadingArgs(headingArgs),
+      m_Args(args),
+      m_nArgs(headingArgs.size() + args.size()),
+      m_nTexts(KeptLength(headingArgs) + KeptLength(args)) {}
 
-// The arguments first, for their alignment, then the format unless it is viewed where it lies, and the texts.
+// The arguments first, for their alignment, then a block's format and the texts.
 TFmtBlockView TFmtCapture::CopyTo(void* place) const {
   auto* const args = static_cast<TVarRecByCopy*>(place);
-  char* const format = reinterpret_cast<char*>(args + m_nArgs);
+  char* texts = reinterpret_cast<char*>(args + m_nArgs);
   TFmtBlockView view{.arArgs = {args, m_nArgs}};
-  char* texts = format;
-  if (m_bLiteral) {
+  if (m_pBlock) {
+    // An empty view may hold no address, which memcpy must not be given even for no bytes.
+    if (!m_Format.empty()) std::memcpy(texts, m_Format.data(), m_Format.size());
+    view.strFmtText = {texts, m_Format.size()};
+    texts += m_Format.size();
+    if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
+    std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
+  } else {
     // Two parts are joined by the sink, and one needs no joining.
     if (m_Heading.empty() || m_Format.empty()) {
       view.strFmtText = m_Heading.empty() ? m_Format : m_Heading;
@@ -161,17 +166,6 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
       view.strFmtHeading = m_Heading;
       view.strFmtText = m_Format;
     }
-  } else {
-    // An empty view may hold no address, which memcpy must not be given even for no bytes.
-    if (!m_Heading.empty()) std::memcpy(format, m_Heading.data(), m_Heading.size());
-    if (!m_Format.empty()) std::memcpy(format + m_Heading.size(), m_Format.data(), m_Format.size());
-    view.strFmtText = {format, m_Heading.size() + m_Format.size()};
-    texts += view.strFmtText.size();
-  }
-  if (m_pBlock) {
-    if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
-    std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
-  } else {
     std::size_t position = 0;
     TVarRecByCopy::CopyAll(m_HeadingArgs, args, texts, position);
     TVarRecByCopy::CopyAll(m_Args, args + m_HeadingArgs.size(), texts, position);
@@ -351,7 +345,7 @@ TBaseLogEntry MakeLogEntry(std::uintptr_t caller, TLogTags tags, TLogLevel level
 bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
 
 // The arguments go straight into the log's memory, with no block between.
-[[gnu::noinline]] void LogStructured(std::string_view format, std::initializer_list<TLogArg> args, TLogTags tags,
+[[gnu::noinline]] void LogStructured(TLiteralText format, std::initializer_list<TLogArg> args, TLogTags tags,
                                      TLogLevel level) noexcept {
   if (!g_Sink.IsSet()) return;
   const std::uintptr_t caller = VELMAR_RETURN_ADDRESS();
@@ -363,7 +357,7 @@ bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
       entry.llLevel = TLogLevel::llError;
       entry.arTags = {};
       RaiseUnexpected(std::string("SemiStructuredLogU.LogStructured: Inner Exception=") + error.what());
-      Deliver(TFmtCapture("Errored with format text '%s' | Exception: %s", {format, error.what()}), entry);
+      Deliver(TFmtCapture("Errored with format text '%s' | Exception: %s", {LiteralView(format), error.what()}), entry);
     }
   });
 }

@@ -421,17 +421,16 @@ class TFmtCapture {
  public:
   static constexpr std::size_t c_nAlignment = alignof(TVarRecByCopy);
 
+  // A block's format is copied with its arguments. A literal format lives as long as the program, so the copy views
+  // it where it lies.
   explicit TFmtCapture(const TFmtBlock& block);
-  TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args);
-  // A heading with its arguments, then a record's format with its own, as one entry. The formats live as long as the
-  // program, so the copy views them where they lie.
+  TFmtCapture(TLiteralText format, std::initializer_list<TLogArg> args);
+  // A heading with its arguments, then a record's format with its own, as one entry.
   TFmtCapture(TLiteralText heading, std::initializer_list<TLogArg> headingArgs, TLiteralText format,
               std::initializer_list<TLogArg> args);
 
   // The bytes of the copy.
-  std::size_t CopySize() const {
-    return m_nArgs * sizeof(TVarRecByCopy) + (m_bLiteral ? 0 : m_Heading.size() + m_Format.size()) + m_nTexts;
-  }
+  std::size_t CopySize() const { return m_nArgs * sizeof(TVarRecByCopy) + (m_pBlock ? m_Format.size() : 0) + m_nTexts; }
   // Makes the copy at `place`, which holds CopySize() bytes aligned to c_nAlignment; the view refers to it, and to
   // literal formats where they lie. The copy needs no end of its own: the memory is its provider's.
   TFmtBlockView CopyTo(void* place) const;
@@ -444,14 +443,14 @@ class TFmtCapture {
   std::initializer_list<TLogArg> m_HeadingArgs, m_Args;
   std::size_t m_nArgs = 0;
   std::size_t m_nTexts = 0;
-  bool m_bLiteral = false;  // the formats are not copied
 };
 
 // Ask before building a costly block.
 bool IsStructuredLogOpen() noexcept;
 
-// The entry is dropped while the log is closed. The block is copied: the caller keeps it.
-void LogStructured(std::string_view format, std::initializer_list<TLogArg> args, TLogTags tags = {},
+// The entry is dropped while the log is closed. The block is copied: the caller keeps it. A literal format is viewed
+// where it lies; one built at run time goes in a block.
+void LogStructured(TLiteralText format, std::initializer_list<TLogArg> args, TLogTags tags = {},
                    TLogLevel level = TLogLevel::llInfo) noexcept;
 void LogStructured(const TFmtBlock& block) noexcept;
 void LogStructured(const TFmtBlock& block, TLogTags tags, TLogLevel level) noexcept;

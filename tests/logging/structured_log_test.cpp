@@ -309,8 +309,8 @@ TEST_F(StructuredLog, FormatsThatDifferInOneByteAreStoredApart) {
   const std::string first = head + "X=%d" + tail, second = head + "Y=%d" + tail;
   InitializeLogs();
   for (int i = 0; i < 2; ++i) {
-    LogStructured(first, {1});
-    LogStructured(second, {2});
+    LogStructured(TFmtBlock(first, {1}));
+    LogStructured(TFmtBlock(second, {2}));
     LogStructured("a%d", {3});
     LogStructured("b%d", {4});
   }
@@ -548,7 +548,7 @@ TEST_F(StructuredLog, WhatTheCallerHoldsIsCopiedAtTheCall) {
 TEST_F(StructuredLog, EveryKindOfArgumentKeepsItsValueThroughAJoinAndTheQueue) {
   InitializeLogs();
   const Extended third = 1.0L / 3.0L;
-  constexpr std::string_view format = "%.18f %.18f %d %u %d %s %s %s|%s|%s|%s %.4f %d";
+  static constexpr char format[] = "%.18f %.18f %d %u %d %s %s %s|%s|%s|%s %.4f %d";
   const TFmtBlock tail(format, {third, 1.0 / 3.0, std::numeric_limits<std::int64_t>::min(), -1, std::int8_t{-7}, 'c',
                                 std::string(20, 't'), LogDate(EncodeDate(2024, 3, 9), DayText),
                                 LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}),
@@ -609,7 +609,7 @@ TEST_F(StructuredLog, AnEntryWithATextTooLongForAnArgumentSaysSo) {
   TFmtTarget::Log().Append("Heading %d ", {3}, "record %s", {tooLong});
   LogStructured("Sum %s %s", {std::string_view(text).substr(0, 3), std::string_view(text).substr(0, 2)});
   FinalizeLogs();
-  EXPECT_EQ(TFmtCapture("%s", {longest}).CopySize(), sizeof(TVarRecByCopy) + 2 + longest.size());
+  EXPECT_EQ(TFmtCapture("%s", {longest}).CopySize(), sizeof(TVarRecByCopy) + longest.size());
 
   const std::string failure = "TLogArg: an argument of more than 4 GiB";
   EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "Errored with format text 'Long %s' | Exception: " + failure,

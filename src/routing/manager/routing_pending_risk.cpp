@@ -15,7 +15,8 @@ void TPendingRiskStates<Record>::Add(Record record) {
   const std::int32_t nBrokerID = record.nBrokerID;
   const std::string strAccountID = AccountOf(record);
   m_dctPending[nBrokerID][strAccountID].push_back(std::move(record));
-  LogStructured("TRoteamentoManager.AddPending" + m_strKind + " : BrokerID=%d Conta=%s", {nBrokerID, strAccountID});
+  LogStructured(
+      TFmtBlock("TRoteamentoManager.AddPending" + m_strKind + " : BrokerID=%d Conta=%s", {nBrokerID, strAccountID}));
 }
 
 template <class Record>
@@ -33,11 +34,11 @@ template <class Record>
 void TPendingRiskStates<Record>::ClearByBroker(std::int32_t nBrokerID) {
   if (nBrokerID == -1) {
     m_dctPending.clear();
-    LogStructured("TRoteamentoManager.ClearPending" + m_strKind + "ByBroker : All", {});
+    LogStructured(TFmtBlock("TRoteamentoManager.ClearPending" + m_strKind + "ByBroker : All", {}));
     return;
   }
   if (m_dctPending.erase(nBrokerID) == 0) return;
-  LogStructured("TRoteamentoManager.ClearPending" + m_strKind + "ByBroker : BrokerID=%d", {nBrokerID});
+  LogStructured(TFmtBlock("TRoteamentoManager.ClearPending" + m_strKind + "ByBroker : BrokerID=%d", {nBrokerID}));
 }
 
 template <class Record>
