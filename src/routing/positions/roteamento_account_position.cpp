@@ -79,10 +79,14 @@ void TRoteamentoAccountPosition::WalkAssets(const std::function<void(TRoteamento
 // The key mapping.
 
 TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& AssetID) const {
-  // A cached identifier is read where it stands: the cache only grows, and its entries never move.
+  // A cached identifier is read where it stands: the cache only grows, and its entries never move. The entry found
+  // last is looked at first: a new order's risk check and its position ask for the same asset in turn.
   const TAssetIdentifier* lotID = nullptr;
   TAssetIdentifier looked;
-  if (const auto cached = m_dicDefaultAssets.find(AssetID); cached != m_dicDefaultAssets.end()) {
+  if (m_pLastDefaultAsset && m_pLastDefaultAsset->first == AssetID) {
+    lotID = &m_pLastDefaultAsset->second;
+  } else if (const auto cached = m_dicDefaultAssets.find(AssetID); cached != m_dicDefaultAssets.end()) {
+    m_pLastDefaultAsset = &*cached;
     lotID = &cached->second;
   } else {
     bool hasInfo = false;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/market/asset_identifier.h"
@@ -154,6 +155,8 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
   std::unique_ptr<AccountBalanceDesc> m_AccountBalance;
   TAssetIDList m_lstPendingAssets;  // assets whose pair position was asked and has not come
   mutable std::unordered_map<TAssetIdentifier, TAssetIdentifier> m_dicDefaultAssets;
+  // The entry of m_dicDefaultAssets found last, or null.
+  mutable const std::pair<const TAssetIdentifier, TAssetIdentifier>* m_pLastDefaultAsset = nullptr;
   std::unordered_map<std::string, std::vector<std::int32_t>> m_dicHedgeID;  // by asset file-name text
   // Accounts are also built on the broker's loader threads, where the broker's account list may not be read; until
   // the position is built, its account is not in that list anyway.
