@@ -51,8 +51,9 @@ using TTarnisExtratoList = std::vector<KrovanTarnisExtrato>;
 class IRoteamentoManager;
 
 // An order report's record that the routing manager lends from the room of its list, for the decoder to fill there, so
-// that handing it over moves nothing: SafeAddLentFullOrder takes it, and a loan that goes without that gives the record
-// back unqueued. An empty loan lends nothing, and its taker makes the record itself.
+// that handing it over moves nothing: SafeAddLentFullOrder takes it. A loan that goes without that, or that holds the
+// waiting report that it replaced, gives its record back unqueued. An empty loan lends nothing, and its taker makes
+// the record itself.
 class TFullOrderLoan {
  public:
   TFullOrderLoan() = default;
@@ -112,7 +113,7 @@ class IRoteamentoManager {
   virtual void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) = 0;
   virtual void SafeAddWalletDefinition(TNewWallet&& wallet) = 0;
   // A report made in the list's own room, from the Krovan client thread: LendFullOrder gives an empty record there,
-  // SafeAddLentFullOrder queues it as SafeAddFullOrder would, and ReturnFullOrder takes back one that was not queued.
+  // SafeAddLentFullOrder adds it as SafeAddFullOrder would, and ReturnFullOrder takes back one that was not queued.
   // A manager that lends none gives an empty loan.
   virtual TFullOrderLoan LendFullOrder() { return {}; }
   virtual void SafeAddLentFullOrder(TFullOrderLoan&& order) = 0;

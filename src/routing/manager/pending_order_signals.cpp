@@ -227,9 +227,9 @@ bool TPendingRequests::ReleaseOrder(std::int64_t nVelmarID) {
 }
 
 template <class Queue>
-auto TPendingOrderSignalList::AddReport(KrovanOrderRec& order, TReplacementWatch* watch, Queue&& queue)
-    -> TAddResult<KrovanOrderRec> {
-  TAddResult<KrovanOrderRec> added;
+auto TPendingOrderSignalList::PlaceReport(KrovanOrderRec& order, TReplacementWatch* watch, Queue&& queue)
+    -> TPlacedReport {
+  TPlacedReport placed;
   if (!m_bIndexed && m_lstPendingOrderSignal.size() >= c_nWalkedItems) IndexQueue();
   std::optional<TReportKeys> keys;
   if (m_bIndexed) keys.emplace(order);
@@ -242,15 +242,15 @@ auto TPendingOrderSignalList::AddReport(KrovanOrderRec& order, TReplacementWatch
         UnindexReport(waiting, *found);
         IndexReport(TReportKeys(order), *found);  // the message id may be the waiting report's
       }
-      added.Replaced = std::exchange(waiting, std::move(order));
-      return added;
+      placed.pReplaced = &waiting;
+      return placed;
     }
   }
   const TSequence sequence = m_nFrontSequence + m_lstPendingOrderSignal.size();
-  added.bWasEmpty = m_lstPendingOrderSignal.empty();
+  placed.bWasEmpty = m_lstPendingOrderSignal.empty();
   if (!keys) {
     queue();
-    return added;
+    return placed;
   }
   // A report that fails to join the index or the queue leaves no key behind, and one that joined the queue stays.
   try {
@@ -260,13 +260,18 @@ auto TPendingOrderSignalList::AddReport(KrovanOrderRec& order, TReplacementWatch
     DropKeys(*keys, sequence);
     throw;
   }
-  return added;
+  return placed;
 }
 
 auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementWatch* watch)
     -> TAddResult<KrovanOrderRec> {
+  TAddResult<KrovanOrderRec> added;
   const std::lock_guard lock(m_csPendingOrderSignal);
-  return AddReport(order, watch, [&] { EmplaceBack(TPendingOrderSignalType::OrderFullType, std::move(order)); });
+  const TPlacedReport placed =
+      PlaceReport(order, watch, [&] { EmplaceBack(TPendingOrderSignalType::OrderFullType, std::move(order)); });
+  added.bWasEmpty = placed.bWasEmpty;
+  if (placed.pReplaced) added.Replaced = std::exchange(*placed.pReplaced, std::move(order));
+  return added;
 }
 
 // Without the lock while a place is ready; the record is made outside it.
@@ -286,16 +291,14 @@ auto TPendingOrderSignalList::LendReport() -> TPlace& {
   return *place;
 }
 
-// A lent report that replaces a waiting one leaves its place empty, and the place waits for the next loan.
-auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* watch) -> TAddResult<KrovanOrderRec> {
+// A lent report that replaces a waiting one trades records with it, so that the replaced one ends outside the lock and
+// the result of an addition holds no record.
+auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* watch) -> TLentAdded {
   KrovanOrderRec& order = std::get<KrovanOrderRec>(lent->pData);
   const std::lock_guard lock(m_csPendingOrderSignal);
-  auto added = AddReport(order, watch, [&] { m_lstPendingOrderSignal.push_back(&lent); });
-  if (added.Replaced) {
-    lent.reset();
-    GiveBack(&lent);
-  }
-  return added;
+  const TPlacedReport placed = PlaceReport(order, watch, [&] { m_lstPendingOrderSignal.push_back(&lent); });
+  if (placed.pReplaced) std::swap(*placed.pReplaced, order);
+  return {.bWasEmpty = placed.bWasEmpty, .bReplaced = placed.pReplaced != nullptr};
 }
 
 void TPendingOrderSignalList::ReturnReport(TPlace& lent) {

@@ -92,11 +92,16 @@ class TPendingOrderSignalList {
 
   // A record's place, kept from one record to the next: the list holds and hands over places, not records.
   using TPlace = std::optional<PendingOrderSignalRec>;
-  // A place that holds an empty report, lent to a producer that makes the report in it. AddLentFullOrder takes the
-  // place back, queued or not, as AddFullOrder would take its report; ReturnReport takes back one that is not queued.
-  // From any thread, without the lock where the list keeps a place ready.
+  // A place that holds an empty report, lent to a producer that makes the report in it. AddLentFullOrder adds it as
+  // AddFullOrder would: queued in its place, or in the place of the waiting report that it replaces, which then lies in
+  // the lent place. ReturnReport takes back a place that is not queued. From any thread, without the lock where the
+  // list keeps a place ready.
+  struct TLentAdded {
+    bool bWasEmpty = false;
+    bool bReplaced = false;  // the lent place holds the replaced report, for ReturnReport after the lock
+  };
   TPlace& LendReport();
-  TAddResult<KrovanOrderRec> AddLentFullOrder(TPlace& lent, TReplacementWatch* watch = nullptr);
+  TLentAdded AddLentFullOrder(TPlace& lent, TReplacementWatch* watch = nullptr);
   void ReturnReport(TPlace& lent);
   // Always appended. Return whether the list was empty.
   bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
@@ -161,9 +166,14 @@ class TPendingOrderSignalList {
   }
   // A spare place, made where there is none; under the lock.
   TPlace* SparePlace();
-  // Queues the report of `order` by `queue()`, or has it replace the waiting one; under the lock.
+  // Queues the report of `order` by `queue()`, or finds the waiting one that it replaces and readies both for the
+  // replacement, which the caller makes; under the lock.
+  struct TPlacedReport {
+    KrovanOrderRec* pReplaced = nullptr;
+    bool bWasEmpty = false;
+  };
   template <class Queue>
-  TAddResult<KrovanOrderRec> AddReport(KrovanOrderRec& order, TReplacementWatch* watch, Queue&& queue);
+  TPlacedReport PlaceReport(KrovanOrderRec& order, TReplacementWatch* watch, Queue&& queue);
   void EnterPendingRequest(const KrovanMessageResultRec& result);
   // The index keys of a report: a digest of each identifier that it knows, within its account. A report that is looked
   // for and then indexed has its keys made once.

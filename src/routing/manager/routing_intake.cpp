@@ -257,12 +257,13 @@ TFullOrderLoan TRoutingIntake::LendFullOrder() {
   return TFullOrderLoan(*this, std::get<KrovanOrderRec>(place->pData), &place);
 }
 
+// A replaced report goes back with the loan.
 void TRoutingIntake::SafeAddLentFullOrder(TFullOrderLoan&& order) {
   TFullOrderWatch watch;
   const auto added = m_Manager.PendingOrderSignals().AddLentFullOrder(
       *static_cast<TPendingOrderSignalList::TPlace*>(order.Place()), AppendLogRotOptional.Enabled() ? &watch : nullptr);
-  order.Spend();
-  FullOrderAdded(m_Manager.GetHandle(), added.Replaced.has_value(), added.bWasEmpty, watch);
+  if (!added.bReplaced) order.Spend();
+  FullOrderAdded(m_Manager.GetHandle(), added.bReplaced, added.bWasEmpty, watch);
 }
 
 void TRoutingIntake::ReturnFullOrder(void* place) {

@@ -63,11 +63,14 @@ void AddOthers(TPendingOrderSignalList& list) {
   }
 }
 
-// A report made in a place that the list lent, as the decoder makes it.
-TPendingOrderSignalList::TAddResult<KrovanOrderRec> AddLent(TPendingOrderSignalList& list, KrovanOrderRec report) {
+// A report made in a place that the list lent, as the decoder makes it. A place left with the report that it replaced
+// goes back.
+TPendingOrderSignalList::TLentAdded AddLent(TPendingOrderSignalList& list, KrovanOrderRec report) {
   TPendingOrderSignalList::TPlace& place = list.LendReport();
   std::get<KrovanOrderRec>(place->pData) = std::move(report);
-  return list.AddLentFullOrder(place);
+  const auto added = list.AddLentFullOrder(place);
+  if (added.bReplaced) list.ReturnReport(place);
+  return added;
 }
 
 // The newer report is given as a record, or made in a lent place.
@@ -83,9 +86,17 @@ TEST_P(FullOrderMerge, ReplacesInPlaceOrAppends) {
   if (others == TOthers::Between) AddOthers(list);
   KrovanOrderRec newer = c.newer;
   newer.strMessage = "newer";
-  const auto added = given == TGiven::Lent ? AddLent(list, std::move(newer)) : list.AddFullOrder(std::move(newer));
-  EXPECT_FALSE(added.bWasEmpty);
-  EXPECT_EQ(added.Replaced.has_value(), c.bMerges);
+  bool bWasEmpty = true;
+  bool bReplaced = false;
+  if (given == TGiven::Lent) {
+    const auto added = AddLent(list, std::move(newer));
+    bWasEmpty = added.bWasEmpty, bReplaced = added.bReplaced;
+  } else {
+    const auto added = list.AddFullOrder(std::move(newer));
+    bWasEmpty = added.bWasEmpty, bReplaced = added.Replaced.has_value();
+  }
+  EXPECT_FALSE(bWasEmpty);
+  EXPECT_EQ(bReplaced, c.bMerges);
   const std::size_t nOthers = others == TOthers::None ? 0 : c_nOthers;
   EXPECT_EQ(list.Count(), nOthers + (c.bMerges ? 1u : 2u));
   const auto items = TakeAll(list);
@@ -271,8 +282,9 @@ TEST(PendingOrderSignals, AListIndexedWhileLongIsWalkedOnceEmptyAndIndexedAgain)
   }
 }
 
-// A lent place holds an empty report, also where it held one before. One that goes back, or whose report replaced a
-// waiting one, queues nothing; those queued come out whole and in their turn, behind what was queued meanwhile.
+// A lent place holds an empty report, also where it held one before. One that goes back queues nothing, nor does one
+// whose report replaced a waiting one, which it then holds; those queued come out whole and in their turn, behind what
+// was queued meanwhile.
 TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
   TPendingOrderSignalList list;
   std::vector<std::string> expected;
@@ -289,9 +301,12 @@ TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
     list.ReturnReport(returned);
 
     EXPECT_EQ(AddLent(list, Report(id, round, -1)).bWasEmpty, round % 4 == 0);
-    KrovanOrderRec newer = Report(id, round, 100 + round);
-    newer.strMessage = "newer " + id;
-    EXPECT_TRUE(AddLent(list, std::move(newer)).Replaced);
+    TPendingOrderSignalList::TPlace& newer = list.LendReport();
+    std::get<KrovanOrderRec>(newer->pData) = Report(id, round, 100 + round);
+    std::get<KrovanOrderRec>(newer->pData).strMessage = "newer " + id;
+    ASSERT_TRUE(list.AddLentFullOrder(newer).bReplaced);
+    EXPECT_EQ(std::get<KrovanOrderRec>(newer->pData).nVelmarID, -1);  // the report that it replaced
+    list.ReturnReport(newer);
     list.AddOrderResult(Result(1000 + round, mrcAccepted, "R"));
     expected.insert(expected.end(), {"newer " + id, "R"});
     if (round % 4 == 3) {
