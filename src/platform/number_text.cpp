@@ -448,6 +448,12 @@ void AppendTextOf(fmt::memory_buffer& out, std::size_t room, const Write& write)
   out.try_resize(static_cast<std::size_t>(write(out.data() + size) - out.data()));
 }
 
+// AppendFloatToStr of any value but zero, apart so that the zero's way saves no registers.
+[[gnu::noinline]] void AppendOtherFloatToStr(fmt::memory_buffer& out, const Extended& value,
+                                             const TFormatSettings& settings) {
+  AppendTextOf(out, c_TextRoom, [&](char* at) { return WriteGeneralFloat(at, value, settings); });
+}
+
 // One section of a `FormatFloat` mask.
 struct TMaskSection {
   enum class TKind { Literal, Digit, Exponent };
@@ -587,8 +593,11 @@ void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat for
                [&](char* at) { return WriteFloat(at, value, format, precision, digits, settings); });
 }
 
+// Zero, of either sign, is "0" in the general form, as WriteWholeNumber has it: the commonest value of a log line's
+// numbers takes no detour through the forms.
 void AppendFloatToStr(fmt::memory_buffer& out, Extended value, const TFormatSettings& settings) {
-  AppendTextOf(out, c_TextRoom, [&](char* at) { return WriteGeneralFloat(at, value, settings); });
+  if (value != 0) return AppendOtherFloatToStr(out, value, settings);
+  out.push_back('0');
 }
 
 void AppendCurrToStr(fmt::memory_buffer& out, Currency value, const TFormatSettings& settings) {
