@@ -292,6 +292,36 @@ template <class T>
   }
 }
 
+// How the call hands a kept argument to the line's copy: a class that copies as more than its bytes (one that owns a
+// text) by its address, so that the copy is the only one made; anything else by value, a text as its view.
+template <class K>
+inline constexpr bool c_bHandedByAddress = std::is_class_v<K> && !std::is_trivially_copyable_v<K>;
+template <class K>
+using TCallArg = std::conditional_t<c_bHandedByAddress<K>, const K*, K>;
+
+template <class K, class T>
+TCallArg<K> CallArg(const T& arg) {
+  if constexpr (c_bHandedByAddress<K>) {
+    static_assert(std::is_same_v<K, T>);
+    return &arg;
+  } else {
+    return Keep<K>(arg);
+  }
+}
+
+// The kept argument that the call handed as `arg`, where the caller has it.
+template <class K>
+const K& HandedArg(const TCallArg<K>& arg) {
+  if constexpr (c_bHandedByAddress<K>) {
+    return *arg;
+  } else {
+    return arg;
+  }
+}
+
+template <class... Kept>
+class TCallLine;
+
 // A line from a format and its arguments. Made on the caller's stack, its texts are the caller's; its copies hold
 // their own, behind them. Only copies leave the call: `TDeferredText<...>(...).Copy()`.
 template <class... Kept>
@@ -302,7 +332,8 @@ class TDeferredText final : public TCallLogText {
       : m_Heading{tag, format}, m_Args(Keep<Kept>(args)...) {}
 
   static void* operator new(std::size_t) = delete;
-  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  // Never null, so that a copy is made with no test of its place.
+  [[gnu::returns_nonnull]] static void* operator new(std::size_t, void* place) noexcept { return place; }
   // The heap's copies were allocated with the size of their texts.
   static void operator delete(void* place) noexcept { ::operator delete(place); }
 
@@ -317,17 +348,63 @@ class TDeferredText final : public TCallLogText {
   TCallLogText* CopyTo(void* place) const override {
     static_assert(alignof(TDeferredText) <= c_nCopyAlignment);
     auto* const copy = new (place) TDeferredText(*this);
-    char* texts = static_cast<char*>(place) + sizeof(TDeferredText);
-    std::apply([&](Kept&... args) { (MoveText(args, texts), ...); }, copy->m_Args);
+    copy->MoveTexts(static_cast<char*>(place) + sizeof(TDeferredText));
     return copy;
   }
 
  private:
+  friend class TCallLine<Kept...>;
+
   TDeferredText(const TDeferredText&) = default;
+  // From what the call handed, each argument copied once from where the caller has it, its texts still the caller's.
+  template <std::size_t... Index>
+  [[gnu::always_inline]] TDeferredText(const TLineHeading& heading, const std::tuple<TCallArg<Kept>...>& args,
+                                       std::index_sequence<Index...>)
+      : m_Heading(heading), m_Args{HandedArg<Kept>(std::get<Index>(args))...} {}
+  // Moves the texts to `texts`, which the copy's place holds right behind it.
+  void MoveTexts(char* texts) {
+    std::apply([&](Kept&... args) { (MoveText(args, texts), ...); }, m_Args);
+  }
 
   TLineHeading m_Heading;
   std::tuple<Kept...> m_Args;
 };
+
+// The same for a line with an argument that copies as more than its bytes, such as a date that owns a text: it holds
+// that argument by its address while the call lasts, and its copy, a TDeferredText with its texts behind it, copies it
+// from the caller's, once.
+template <class... Kept>
+class TCallLine final : public TCallLogText {
+ public:
+  template <class... Args>
+  TCallLine(std::string_view tag, TLiteralText format, const Args&... args)
+      : m_Heading{tag, format}, m_Args(CallArg<Kept>(args)...) {}
+
+  void FormatTo(fmt::memory_buffer& line) const override {
+    TDeferredText<Kept...>(m_Heading, m_Args, std::index_sequence_for<Kept...>{}).FormatTo(line);
+  }
+
+  std::size_t CopySize() const override {
+    return std::apply(
+        [](const TCallArg<Kept>&... args) { return (sizeof(TDeferredText<Kept...>) + ... + TextSize(args)); }, m_Args);
+  }
+
+  TCallLogText* CopyTo(void* place) const override {
+    static_assert(alignof(TDeferredText<Kept...>) <= c_nCopyAlignment);
+    auto* const copy = new (place) TDeferredText<Kept...>(m_Heading, m_Args, std::index_sequence_for<Kept...>{});
+    copy->MoveTexts(static_cast<char*>(place) + sizeof(TDeferredText<Kept...>));
+    return copy;
+  }
+
+ private:
+  TLineHeading m_Heading;
+  std::tuple<TCallArg<Kept>...> m_Args;
+};
+
+// What a call makes of its line: a TCallLine where an argument is handed by its address, else a TDeferredText, whose
+// copy is a copy of its bytes.
+template <class... Kept>
+using TCallText = std::conditional_t<(c_bHandedByAddress<Kept> || ...), TCallLine<Kept...>, TDeferredText<Kept...>>;
 
 }  // namespace log_detail
 
@@ -357,8 +434,8 @@ class TLogCategory {
     using namespace log_detail;
     if constexpr ((c_bKeepable<std::decay_t<First>> && ... && c_bKeepable<std::decay_t<Rest>>)) {
       try {
-        Defer(TDeferredText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>(m_strTag, format.Text(), first,
-                                                                                      rest...));
+        Defer(TCallText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>(m_strTag, format.Text(), first,
+                                                                                  rest...));
       } catch (const std::exception& error) {
         Fail(error);
       }

@@ -40,7 +40,7 @@ void AppendLogPerformance(const TPerformanceLine& line, TLogFormat<const Args&..
   using namespace log_detail;
   try {
     if constexpr ((c_bKeepable<std::decay_t<Args>> && ...)) {
-      AppendLogPerformance(TDeferredText<TKept<std::decay_t<Args>>...>("", format.Text(), args...), line);
+      AppendLogPerformance(TCallText<TKept<std::decay_t<Args>>...>("", format.Text(), args...), line);
     } else {
       const std::string built = fmt::vformat(format.View(), fmt::make_format_args(args...));
       AppendLogPerformance(TDeferredText<std::string_view>("", "{}", built), line);

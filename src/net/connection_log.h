@@ -107,7 +107,7 @@ class TConnectionLog {
     if (!AppendLog.Enabled()) return;
     using namespace log_detail;
     if constexpr (sizeof...(Args) > 0 && (c_bKeepable<std::decay_t<Args>> && ...)) {
-      WriteCallText(TDeferredText<TKept<std::decay_t<Args>>...>("", format.Text(), args...));
+      WriteCallText(TCallText<TKept<std::decay_t<Args>>...>("", format.Text(), args...));
     } else {
       Write(fmt::vformat(format.View(), fmt::make_format_args(args...)));
     }

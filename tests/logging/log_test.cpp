@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -743,6 +744,45 @@ TEST(Log, EachArgumentOfAKeptLineReadsInItsOwnField) {
           "#Log#Test       42 200 Green -9 sv 2.5 A4 -300 lit N7 18446744073709551615 nm x true 1.25 abc -5",
           "#Log#Test        -5|1.250|0042|abc  |1|  nm| Green|2.5|x", "#Log#Test         abc|1.25|nm",
           "#Log#Test       1.25", "#Log#Test       true", "#Log#Test       x", "#Log#Test       Green"));
+}
+
+// A line as the call has it reads as its copy does, and the copy, made from the caller's arguments in the bytes that
+// the line asks for and no more, holds its own texts and values once the caller has changed or destroyed them. A null
+// text fails at the call, before anything is queued.
+TEST(Log, ALineCopiedFromTheCallersArgumentsReadsAsTheCallGaveThem) {
+  using TLine = log_detail::TCallLine<std::string_view, int, TShownName, std::string_view, TLogName<TColour>,
+                                      std::string_view, double>;
+  std::string text = "abcdefghijklmnopqrstu";
+  auto name = std::make_unique<TShownName>(TShownName{"nm"});
+  std::string empty;
+  int number = 7;
+  auto colour = std::make_unique<TLogName<TColour>>(TColour::Green, ColourName);
+  constexpr std::string_view c_Expected = "#T abcdefghijklmnopqrstu|7|nm|lit|Green||1.5";
+  const TLine line("#T ", "{}|{}|{}|{}|{}|{}|{}", text, number, *name, "lit", *colour, empty, 1.5);
+  EXPECT_EQ(line.Text(), c_Expected);
+
+  constexpr std::byte c_Guard{0xA5};
+  const std::size_t size = line.CopySize();
+  alignas(TCallLogText::c_nCopyAlignment) std::byte memory[512];
+  ASSERT_LE(size + 64, sizeof memory);
+  std::fill(std::begin(memory), std::end(memory), c_Guard);
+  TCallLogText* const copy = line.CopyTo(memory);
+  const std::unique_ptr<TLogText> heapCopy = line.Copy();
+  text.assign(text.size(), '#');
+  name.reset();
+  colour.reset();
+  number = 8;
+  EXPECT_EQ(copy->Text(), c_Expected);
+  EXPECT_EQ(heapCopy->Text(), c_Expected);
+  EXPECT_TRUE(std::all_of(memory + size, std::end(memory), [&](std::byte value) { return value == c_Guard; }));
+  copy->~TCallLogText();
+
+  const char* const none = nullptr;
+  EXPECT_THROW(log_detail::TCallLine<std::string_view>("", "{}", none), std::logic_error);
+  TLogCapture log;
+  AppendLogTest("A{}", none);
+  AppendLogTest("B{}", 1);
+  EXPECT_THAT(log.Lines(), ElementsAre(testing::StartsWith("#Silent#"), "#Log#Test       B1"));
 }
 
 // Only a literal makes a format that a line may keep until its writer formats it: none of the texts that are built
