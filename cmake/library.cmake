@@ -36,12 +36,3 @@ target_link_libraries(VelmarDLL PRIVATE velmar_dependencies)
 target_link_options(VelmarDLL PRIVATE LINKER:--no-undefined LINKER:--exclude-libs,ALL
                     LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map)
 set_target_properties(VelmarDLL PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/exports.map)
-
-# Every post and every message reads its thread's loop state and id. Through TLS descriptors such a reading is a load
-# wherever the library's thread storage is static, as when it is loaded with the program, where the default model
-# calls __tls_get_addr each time; loaded later, a descriptor finds it as that call would. The shared precompiled
-# header is built for the default model, so these two go without it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-  set_source_files_properties(src/platform/message_loop.cpp src/platform/thread.cpp
-                              PROPERTIES COMPILE_OPTIONS -mtls-dialect=gnu2 SKIP_PRECOMPILE_HEADERS ON)
-endif()

@@ -23,6 +23,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
                       -Wno-array-bounds -Wno-free-nonheap-object)
   # And this for a walk that links itself into a subscriber list, although its destructor unlinks it.
   add_compile_options($<$<CONFIG:Release>:-Wno-dangling-pointer>)
+  # Thread storage through TLS descriptors: wherever the library's thread storage is static, as when it is loaded with
+  # the program, a reading of a thread variable is then a load, where the default model calls __tls_get_addr each
+  # time; loaded later, a descriptor finds it as that call would. Every post and every message reads its thread's loop
+  # state and id, and the dates, the host's calls and the engine's lock read theirs. For every target, so that the
+  # shared precompiled headers are built with it too.
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    add_compile_options(-mtls-dialect=gnu2)
+  endif()
 else()
   add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Wno-missing-field-initializers)
 endif()
