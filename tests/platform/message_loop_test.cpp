@@ -855,7 +855,8 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 // that handed it: the loop would not see it until something woke it. The answer is expected in a message of another
 // thread, which wakes the loops only at its end, so that while it lasts an answer is awaited and the loop sleeps, as
 // it does once it has looked for handed wake-ups and found none. Real time: a machine that keeps this thread from
-// running for half a millisecond ends that wait, and the export then wakes the loop; such a try does not count.
+// running for half a millisecond ends that wait, and the export then wakes the loop; such a try does not count, and a
+// busy machine may need many.
 TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPostedAtTheExportsEnd) {
   constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
@@ -866,7 +867,7 @@ TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPo
   ASSERT_TRUE(loop);
   loop->SetAwakeForAnswers(true);
   bool looked = false;
-  for (int i = 0; i < 3 && !looked; ++i) {
+  for (int i = 0; i < 20 && !looked; ++i) {
     // Woken for an answer in time, the loop sleeps again by itself once the moment after it is over.
     ExpectAnswer();
     AnswerArrived();
