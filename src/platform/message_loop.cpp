@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <shared_mutex>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -309,15 +312,14 @@ class TMessageEndPosts {
     const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
     const auto lateProd = std::exchange(m_LateProd, nullptr);
-    // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Most
-    // messages ask for a few, and only those are copied.
-    if (const std::size_t count = std::exchange(m_nCount, 0); count > 0 && count <= c_nFew) {
-      std::array<TEntry, c_nFew> few;
-      std::copy_n(m_arEntries.begin(), count, few.begin());
-      PostEach(std::span(few).first(count), anyUnhurried ? unhurried : std::optional<TUnhurried>());
-    } else if (count > c_nFew) {
-      const auto all = m_arEntries;
-      PostEach(std::span(all).first(count), anyUnhurried ? unhurried : std::optional<TUnhurried>());
+    // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Only
+    // those asked for are copied, into room that is not cleared first.
+    if (const std::size_t count = std::exchange(m_nCount, 0); count > 0) {
+      static_assert(std::is_trivially_copyable_v<TEntry>);
+      alignas(TEntry) std::array<std::byte, sizeof(m_arEntries)> room;
+      std::memcpy(room.data(), m_arEntries.data(), count * sizeof(TEntry));
+      PostEach(std::span(reinterpret_cast<const TEntry*>(room.data()), count),
+               anyUnhurried ? unhurried : std::optional<TUnhurried>());
     }
     if (lateProd) lateProd();
   }
@@ -336,8 +338,6 @@ class TMessageEndPosts {
 
  private:
   using TEntry = TWakeUpEntry;
-
-  static constexpr std::size_t c_nFew = 4;
 
   // The unhurried ones, if `unhurried` says what becomes of them, after the others: a wake-up call that finds its
   // receiver asleep takes the caller several microseconds, which a hand-over asked for later in the message would
