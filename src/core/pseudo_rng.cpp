@@ -1,5 +1,7 @@
 #include "core/pseudo_rng.h"
 
+#include <type_traits>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -208,6 +210,115 @@ constexpr TLaneTerms c_LaneTerms = [] {
   return {Scale(_mm_cvtsi128_si32(values), min, max), Scale(_mm_extract_epi32(values, 1), min, max)};
 }
 
+// The terms of both draws of eight seeds, a seed in each 64-bit lane of two registers, where the one-seed way above
+// holds a term in each lane: the state's two halves are then the product of the factor's low half with the seed, plus
+// the increment, and the product of its high half with the seed in the lanes' high halves, which leaves the shift.
+// Both draws weigh their terms alike, 1, 3, 1, -3, -4 and -1, which are added, taken off and shifted in one sum,
+// where a product took two instructions a term.
+static_assert(std::is_same_v<decltype(c_arFirstTerms), decltype(c_arSecondTerms)>);
+
+struct TEightTerms {
+  // Each term's factor halves and increment, in all four lanes, the high half in the lanes' high halves.
+  alignas(32) std::array<std::array<std::uint64_t, 4>, 2 * 2 * c_nLaneGroups> arLow;
+  alignas(32) std::array<std::array<std::uint64_t, 4>, 2 * 2 * c_nLaneGroups> arHigh;
+  alignas(32) std::array<std::array<std::uint64_t, 4>, 2 * 2 * c_nLaneGroups> arIncrement;
+};
+
+constexpr TEightTerms c_EightTerms = [] {
+  TEightTerms lanes{};
+  for (std::size_t term = 0; term < 2 * 2 * c_nLaneGroups; ++term) {
+    const TTerm& of =
+        term < c_arFirstTerms.size() ? c_arFirstTerms[term] : c_arSecondTerms[term - c_arFirstTerms.size()];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      lanes.arLow[term][lane] = of.nMultiplier & 0xFFFF'FFFFU;
+      lanes.arHigh[term][lane] = of.nMultiplier & 0xFFFF'FFFF'0000'0000U;
+      lanes.arIncrement[term][lane] = of.nIncrement;
+    }
+  }
+  return lanes;
+}();
+
+constexpr bool HasEightWeights(const std::array<TTerm, 2 * c_nLaneGroups>& terms) {
+  constexpr std::array<std::int64_t, 2 * c_nLaneGroups> c_arWeights = {1, 3, 1, -3, -4, -1};
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (terms[i].nWeight != c_arWeights[i]) return false;
+  }
+  return true;
+}
+static_assert(HasEightWeights(c_arFirstTerms) && HasEightWeights(c_arSecondTerms));
+static_assert(c_nSumStart<c_arFirstTerms> == c_nSumStart<c_arSecondTerms>);
+
+// Eight seeds, the first four in one register and the last four in another, each in a lane's low half and again in
+// its high half. Each step is taken for both registers at once, so that a term's factors are read once for both.
+struct TEightLanes {
+  __m256i First;
+  __m256i Last;
+};
+
+// A term of four seeds, of factor halves `low` and `high`: the top 31 bits of its state.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i TermOfFour(__m256i seeds, __m256i low, __m256i high,
+                                                                      __m256i increment) {
+  const __m256i lowHalf = _mm256_add_epi64(_mm256_mul_epu32(seeds, low), increment);
+  return _mm256_srli_epi64(_mm256_add_epi64(lowHalf, _mm256_mullo_epi32(seeds, high)), 33);
+}
+
+// A term of the eight seeds.
+[[gnu::target("avx2"), gnu::always_inline]] inline TEightLanes TermOfEight(const TEightTerms& terms, TEightLanes seeds,
+                                                                           std::size_t term) {
+  const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(terms.arLow[term].data()));
+  const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(terms.arHigh[term].data()));
+  const __m256i increment = _mm256_load_si256(reinterpret_cast<const __m256i*>(terms.arIncrement[term].data()));
+  return {TermOfFour(seeds.First, low, high, increment), TermOfFour(seeds.Last, low, high, increment)};
+}
+
+// The draw of four seeds from its terms, weighed 1, 3, 1, -3, -4 and -1, below the modulus.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i DrawOfFour(__m256i one, __m256i three, __m256i oneMore,
+                                                                      __m256i minusThree, __m256i minusFour,
+                                                                      __m256i minusOne) {
+  const __m256i start = _mm256_set1_epi64x(c_nSumStart<c_arFirstTerms>);
+  const __m256i modulus = _mm256_set1_epi64x(c_nModulus);
+  const __m256i ones = _mm256_sub_epi64(_mm256_add_epi64(_mm256_add_epi64(one, oneMore), start), minusOne);
+  const __m256i threes = _mm256_sub_epi64(three, minusThree);
+  const __m256i sum = _mm256_add_epi64(
+      ones, _mm256_sub_epi64(_mm256_add_epi64(threes, _mm256_slli_epi64(threes, 1)), _mm256_slli_epi64(minusFour, 2)));
+  const __m256i halfFolded = _mm256_add_epi64(_mm256_and_si256(sum, modulus), _mm256_srli_epi64(sum, 31));
+  const __m256i tooLarge = _mm256_cmpgt_epi64(halfFolded, _mm256_set1_epi64x(c_nModulus - 1));
+  return _mm256_sub_epi64(halfFolded, _mm256_and_si256(tooLarge, modulus));
+}
+
+// One draw of the eight seeds, from the draw's first term on.
+[[gnu::target("avx2"), gnu::always_inline]] inline TEightLanes DrawOfEight(const TEightTerms& terms, TEightLanes seeds,
+                                                                           std::size_t first) {
+  std::array<TEightLanes, 2 * c_nLaneGroups> term;
+#pragma GCC unroll 6
+  for (std::size_t i = 0; i < term.size(); ++i) term[i] = TermOfEight(terms, seeds, first + i);
+  return {DrawOfFour(term[0].First, term[1].First, term[2].First, term[3].First, term[4].First, term[5].First),
+          DrawOfFour(term[0].Last, term[1].Last, term[2].Last, term[3].Last, term[4].Last, term[5].Last)};
+}
+
+// Four seeds, each in a lane's low half and again in its high half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i SeedsOfFour(const std::uint32_t* four) {
+  const __m256i wide = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)));
+  return _mm256_or_si256(wide, _mm256_slli_epi64(wide, 32));
+}
+
+[[gnu::target("avx2")]] std::array<std::uint64_t, 8> FirstTwoOfEightInLanes(const std::array<std::uint32_t, 8>& seeds) {
+  // Read from the table as operands from memory, which the compiler would otherwise make anew in registers, three
+  // instructions each.
+  const TEightTerms* terms = &c_EightTerms;
+  asm("" : "+r"(terms));
+  const TEightLanes lanes = {SeedsOfFour(seeds.data()), SeedsOfFour(seeds.data() + 4)};
+  const TEightLanes first = DrawOfEight(*terms, lanes, 0);
+  const TEightLanes second = DrawOfEight(*terms, lanes, c_arFirstTerms.size());
+  // Scale's whole range takes each draw to twice its value.
+  std::array<std::uint64_t, 8> words;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(words.data()),
+                      _mm256_or_si256(_mm256_slli_epi64(first.First, 33), _mm256_slli_epi64(second.First, 1)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(words.data() + 4),
+                      _mm256_or_si256(_mm256_slli_epi64(first.Last, 33), _mm256_slli_epi64(second.Last, 1)));
+  return words;
+}
+
 // Asked once, as the library loads: a processor does not change its instructions while the library runs. A call before
 // that takes the other way, which gives the same draws.
 const bool g_bHasLanes = [] {
@@ -241,6 +352,18 @@ std::array<std::uint32_t, 2> TPseudoRNG::FirstTwo(std::uint32_t seed, std::uint3
   if (g_bHasLanes) return FirstTwoInLanes(seed, min, max);
 #endif
   return FirstTwoWithoutVectors(seed, min, max);
+}
+
+std::array<std::uint64_t, 8> TPseudoRNG::FirstTwoOfEight(const std::array<std::uint32_t, 8>& seeds) {
+#ifdef VELMAR_PSEUDO_RNG_LANES
+  if (g_bHasLanes) return FirstTwoOfEightInLanes(seeds);
+#endif
+  std::array<std::uint64_t, 8> words;
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const auto [high, low] = FirstTwoWithoutVectors(seeds[i], 0, UINT32_MAX);
+    words[i] = std::uint64_t{high} << 32 | low;
+  }
+  return words;
 }
 
 std::array<std::uint32_t, 2> TPseudoRNG::FirstTwoWithoutVectors(std::uint32_t seed, std::uint32_t min,

@@ -22,6 +22,9 @@ class TPseudoRNG {
   // entries of its table that they depend on rather than by filling and stirring all of it: the text log draws two
   // for every line.
   static std::array<std::uint32_t, 2> FirstTwo(std::uint32_t seed, std::uint32_t min, std::uint32_t max);
+  // The first two draws of the whole range, FirstTwo(seed, 0, UINT32_MAX), of eight seeds at once, each pair as one
+  // word with the first draw in its high half: the text log makes the check values of eight lines together.
+  static std::array<std::uint64_t, 8> FirstTwoOfEight(const std::array<std::uint32_t, 8>& seeds);
   // The same, always the way of machines without the vector instructions that FirstTwo uses where it can; for tests,
   // which check both.
   static std::array<std::uint32_t, 2> FirstTwoWithoutVectors(std::uint32_t seed, std::uint32_t min, std::uint32_t max);

@@ -720,12 +720,12 @@ Time TCalendarDays<Time>::AtOtherSecond(std::int64_t milliseconds) {
 template class TCalendarDays<TLocalTime>;
 template class TCalendarDays<TServerTime>;
 
-std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail) {
+TLineCheckChain::TLineSeed TLineCheckChain::Advance(std::string_view head, std::string_view tail) {
   bool ascii = false;
   return Advance(head, tail, ascii);
 }
 
-std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail, bool& ascii) {
+TLineCheckChain::TLineSeed TLineCheckChain::Advance(std::string_view head, std::string_view tail, bool& ascii) {
   std::uint64_t chain = 0;
   std::uint32_t seed = 0;
 #if defined(__x86_64__)
@@ -747,9 +747,19 @@ std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view t
     ascii = sums.IsAscii();
   }
   m_nPrevChecksum = chain == 0 ? 1 : chain;  // 0 stands for the start
+  return {m_nPrevChecksum, seed};
+}
 
-  const auto [high, low] = TPseudoRNG::FirstTwo(seed, 0, UINT32_MAX);
-  return m_nPrevChecksum ^ (std::uint64_t{high} << 32 | low);
+std::uint64_t TLineCheckChain::WordOf(TLineSeed line) {
+  const auto [high, low] = TPseudoRNG::FirstTwo(line.nSeed, 0, UINT32_MAX);
+  return line.nChain ^ (std::uint64_t{high} << 32 | low);
+}
+
+std::array<std::uint64_t, 8> TLineCheckChain::WordsOf(const std::array<std::uint64_t, 8>& chains,
+                                                      const std::array<std::uint32_t, 8>& seeds) {
+  std::array<std::uint64_t, 8> words = TPseudoRNG::FirstTwoOfEight(seeds);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] ^= chains[i];
+  return words;
 }
 
 std::uint32_t TLineCheckChain::CheckOf(std::uint64_t word) {
@@ -879,8 +889,10 @@ void TEventLogFile::EndLine(std::size_t start) {
   char* const room = begin + c_nCheckColumnSize;
   std::memcpy(room, begin, c_nThreadColumnEnd);
   bool ascii = false;
+  const TLineCheckChain::TLineSeed line = m_Chain.Advance({room, size - c_nCheckColumnSize - 2}, {}, ascii);
   m_arPendingStarts[m_nPendingChecks] = start;
-  m_arPendingWords[m_nPendingChecks++] = m_Chain.Advance({room, size - c_nCheckColumnSize - 2}, {}, ascii);
+  m_arPendingChains[m_nPendingChecks] = line.nChain;
+  m_arPendingSeeds[m_nPendingChecks++] = line.nSeed;
 
   // The thread column is ASCII, so that only the text can hold more bytes than characters.
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
@@ -902,7 +914,17 @@ void TEventLogFile::EndLine(std::size_t start) {
 void TEventLogFile::WriteChecks() {
   if (m_nPendingChecks == 0) return;
   // The digests of the few lines of a quiet writer may be made one by one, which the digests' own code decides.
-  const std::array<std::uint32_t, 8> checks = Sha256HeadsOfFirstWords(m_arPendingWords, m_nPendingChecks);
+  // The draws of the few lines of a quiet writer are made one by one, where those of eight cost about four lines'.
+  constexpr std::size_t c_nMostDrawnAlone = 3;
+  std::array<std::uint64_t, 8> words;
+  if (m_nPendingChecks > c_nMostDrawnAlone) {
+    words = TLineCheckChain::WordsOf(m_arPendingChains, m_arPendingSeeds);
+  } else {
+    words = {};
+    for (std::size_t i = 0; i < m_nPendingChecks; ++i)
+      words[i] = TLineCheckChain::WordOf({m_arPendingChains[i], m_arPendingSeeds[i]});
+  }
+  const std::array<std::uint32_t, 8> checks = Sha256HeadsOfFirstWords(words, m_nPendingChecks);
   std::array<std::uint64_t, 8> digits;
 #if defined(__x86_64__)
   if (m_nPendingChecks > 2 && g_bHasWideCopy) {

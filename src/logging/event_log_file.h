@@ -19,16 +19,26 @@ namespace velmar {
 // Ties each line to all those before it, so that a changed, removed or moved line shows.
 class TLineCheckChain {
  public:
+  // What a line leaves for its check value: the chain after it, and the seed of the draws that are mixed into it.
+  struct TLineSeed {
+    std::uint64_t nChain;
+    std::uint32_t nSeed;
+  };
+
   // The check value of the next line, which is given without that value and without its line break.
   std::uint32_t Next(std::string_view line) { return Next(line, {}); }
   // The same for the line that is `head` followed by `tail`.
-  std::uint32_t Next(std::string_view head, std::string_view tail) { return CheckOf(Advance(head, tail)); }
+  std::uint32_t Next(std::string_view head, std::string_view tail) { return CheckOf(WordOf(Advance(head, tail))); }
 
-  // Next in two steps: the chain moves over the line and gives the word whose digest makes its check value, which
-  // no later line depends on, so that the digests of several lines may be made together.
-  std::uint64_t Advance(std::string_view head, std::string_view tail);
+  // Next in steps: the chain moves over the line and gives what the word whose digest makes its check value is made
+  // of, which no later line depends on, so that the draws and the digests of several lines may be made together.
+  TLineSeed Advance(std::string_view head, std::string_view tail);
   // The same, and whether the line is ASCII, which the sums see on their way over its bytes.
-  std::uint64_t Advance(std::string_view head, std::string_view tail, bool& ascii);
+  TLineSeed Advance(std::string_view head, std::string_view tail, bool& ascii);
+  static std::uint64_t WordOf(TLineSeed line);
+  // The words of eight lines, each of a chain and a seed.
+  static std::array<std::uint64_t, 8> WordsOf(const std::array<std::uint64_t, 8>& chains,
+                                              const std::array<std::uint32_t, 8>& seeds);
   static std::uint32_t CheckOf(std::uint64_t word);
 
   void Restart() { m_nPrevChecksum = 0; }
@@ -165,11 +175,13 @@ class TEventLogFile {
   TLineCheckChain m_Chain;
   // Lines are built in place at its end, with room for their check values.
   TLineBuffer m_strBuffer;
-  // The lines of the buffer whose check values are still to be written: where each starts, and the word whose digest
-  // gives its value. They are written eight at a time, and all before any byte of the buffer leaves it. The words are
-  // kept as the digests of all eight take them, whose words past the lines' are left over from earlier lines.
+  // The lines of the buffer whose check values are still to be written: where each starts, and the chain and the seed
+  // whose word gives its value. They are written eight at a time, and all before any byte of the buffer leaves it.
+  // The chains and the seeds are kept as the draws and the digests of all eight take them, whose entries past the
+  // lines' are left over from earlier lines.
   std::array<std::size_t, 8> m_arPendingStarts{};
-  std::array<std::uint64_t, 8> m_arPendingWords{};
+  std::array<std::uint64_t, 8> m_arPendingChains{};
+  std::array<std::uint32_t, 8> m_arPendingSeeds{};
   std::size_t m_nPendingChecks = 0;
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "core/build_profile.h"
 #include "core/pseudo_rng.h"
@@ -185,6 +187,27 @@ TEST(PseudoRNG, TheFirstTwoDrawsAreThoseOfAFullGenerator) {
         const std::array expected = {random.Next(min, max), random.Next(min, max)};
         ASSERT_EQ(firstTwo(seed, min, max), expected) << seed << " in " << min << " to " << max;
       }
+    }
+  }
+}
+
+// Eight seeds at once, each pair as a word with the first draw in its high half, against a full generator of each:
+// the seeds of the test above, the edges of the seeds' range, and seeds that differ in one lane alone.
+TEST(PseudoRNG, TheFirstTwoDrawsOfEightSeedsAreThoseOfFullGenerators) {
+  std::vector<std::uint32_t> all = {0, 0xFFFFFFFF, 123456789, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0x12345678};
+  std::mt19937 seeds(47);
+  for (int i = 0; i < 8 * 2'000; ++i) all.push_back(i < 256 ? static_cast<std::uint32_t>(i) : seeds());
+  for (std::size_t lane = 0; lane < 8; ++lane) {
+    for (std::size_t i = 0; i < 8; ++i) all.push_back(i == lane ? 0xDEADBEEF : 0);
+  }
+  for (std::size_t from = 0; from < all.size(); from += 8) {
+    std::array<std::uint32_t, 8> eight;
+    std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(from), eight.size(), eight.begin());
+    const std::array<std::uint64_t, 8> words = TPseudoRNG::FirstTwoOfEight(eight);
+    for (std::size_t i = 0; i < eight.size(); ++i) {
+      TPseudoRNG random(eight[i]);
+      const std::uint64_t high = random.Next(0, UINT32_MAX);
+      ASSERT_EQ(words[i], high << 32 | random.Next(0, UINT32_MAX)) << eight[i] << " in lane " << i;
     }
   }
 }
