@@ -750,6 +750,22 @@ TLineCheckChain::TLineSeed TLineCheckChain::Advance(std::string_view head, std::
   return {m_nPrevChecksum, seed};
 }
 
+// The writer's lines come in one piece, nearly all of thirty-two bytes or more, whose sums stay in registers: their
+// way, without the call that costs about a tenth of what the sums do.
+[[gnu::always_inline]] inline TLineCheckChain::TLineSeed TLineCheckChain::AdvanceLine(std::string_view line,
+                                                                                      bool& ascii) {
+#if defined(__x86_64__)
+  if (line.size() >= 32 && TLineSums::HasWideSums()) [[likely]] {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const TLineSums::TWideSums sums = TLineSums::AddThirtyTwos(bytes, bytes + line.size(), 0, m_nPrevChecksum);
+    m_nPrevChecksum = sums.nChain == 0 ? 1 : sums.nChain;  // 0 stands for the start
+    ascii = sums.bAscii;
+    return {m_nPrevChecksum, sums.nSeed};
+  }
+#endif
+  return Advance(line, {}, ascii);
+}
+
 std::uint64_t TLineCheckChain::WordOf(TLineSeed line) {
   const auto [high, low] = TPseudoRNG::FirstTwo(line.nSeed, 0, UINT32_MAX);
   return line.nChain ^ (std::uint64_t{high} << 32 | low);
@@ -889,7 +905,7 @@ void TEventLogFile::EndLine(std::size_t start) {
   char* const room = begin + c_nCheckColumnSize;
   std::memcpy(room, begin, c_nThreadColumnEnd);
   bool ascii = false;
-  const TLineCheckChain::TLineSeed line = m_Chain.Advance({room, size - c_nCheckColumnSize - 2}, {}, ascii);
+  const TLineCheckChain::TLineSeed line = m_Chain.AdvanceLine({room, size - c_nCheckColumnSize - 2}, ascii);
   m_arPendingStarts[m_nPendingChecks] = start;
   m_arPendingChains[m_nPendingChecks] = line.nChain;
   m_arPendingSeeds[m_nPendingChecks++] = line.nSeed;

@@ -35,6 +35,8 @@ class TLineCheckChain {
   TLineSeed Advance(std::string_view head, std::string_view tail);
   // The same, and whether the line is ASCII, which the sums see on their way over its bytes.
   TLineSeed Advance(std::string_view head, std::string_view tail, bool& ascii);
+  // Advance over a line of one piece, as a log file's own lines are, in line in the log file's code, its only user.
+  TLineSeed AdvanceLine(std::string_view line, bool& ascii);
   static std::uint64_t WordOf(TLineSeed line);
   // The words of eight lines, each of a chain and a seed.
   static std::array<std::uint64_t, 8> WordsOf(const std::array<std::uint64_t, 8>& chains,
