@@ -142,7 +142,7 @@ void TEventWriter::HandleMessage(TMessage& message) {
 // along to its file, so that one file holds the day.
 void TEventWriter::SetClock(const TServerTimeMarker& marker) {
   m_stmLastServerTime = marker;
-  m_LastTimes.bValid = false;
+  m_LastTimes.bValid = m_LastTimes.bInSeconds = false;
   m_bDayIsCurrent = false;
   if (!marker.IsSynchronized() || !std::exchange(m_bNamedByMachineClock, false)) return;
   const TServerTime now = ServerNow();
@@ -203,11 +203,43 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
 }
 
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
-  if (!m_LastTimes.bValid || m_LastTimes.nTicks != time) {
-    // Outside the calendar the local time is read afresh for each line.
-    m_LastTimes = {IsInCalendar(m_Now.nLocalMilliseconds), time, LocalTimeAt(time), ServerTimeAt(time)};
+  if (!m_LastTimes.bValid || m_LastTimes.nTicks != time) TakeTimes(time);
+  // The line's origin is the kept one with the line's thread, set in place rather than copied for each line.
+  m_LastTimes.Origin.ThreadID = thread;
+  m_File.Append(text, m_LastTimes.Origin);
+}
+
+// A tick in the seconds of both clocks' last times changes their milliseconds alone, which are set in place: most
+// ticks of a pass are a few milliseconds apart. Both clocks' seconds are known only while their times lie in the
+// calendar, whose fields are those of their milliseconds.
+void TEventWriter::TakeTimes(TWindowsTick time) {
+  const std::int64_t local = m_Now.nLocalMilliseconds + (time - m_Now.nTicks);
+  const std::int64_t server = m_stmLastServerTime.ProjectToMilliseconds(time);
+  if (m_LastTimes.bInSeconds) {
+    const std::uint64_t inLocal =
+        static_cast<std::uint64_t>(local) - static_cast<std::uint64_t>(m_LastTimes.nLocalSecond);
+    const std::uint64_t inServer =
+        static_cast<std::uint64_t>(server) - static_cast<std::uint64_t>(m_LastTimes.nServerSecond);
+    if (inLocal < 1'000 && inServer < 1'000) {
+      m_LastTimes.nTicks = time;
+      m_LastTimes.Origin.LocalTime.wMilliseconds = static_cast<std::uint16_t>(inLocal);
+      m_LastTimes.Origin.ServerTime.wMilliseconds = static_cast<std::uint16_t>(inServer);
+      return;
+    }
   }
-  m_File.Append(text, {thread, m_LastTimes.LocalTime, m_LastTimes.ServerTime});
+  TakeOtherTimes(time, local, server);
+}
+
+// Apart from the milliseconds' way, which then saves no registers.
+[[gnu::noinline]] void TEventWriter::TakeOtherTimes(TWindowsTick time, std::int64_t local, std::int64_t server) {
+  // Outside the calendar the local time is read afresh for each line.
+  m_LastTimes.bValid = IsInCalendar(m_Now.nLocalMilliseconds);
+  m_LastTimes.nTicks = time;
+  m_LastTimes.Origin.LocalTime = LocalTimeAt(time);
+  m_LastTimes.Origin.ServerTime = ServerTimeAt(time);
+  m_LastTimes.bInSeconds = m_LastTimes.bValid && IsInCalendar(local) && server != 0;
+  m_LastTimes.nLocalSecond = local - m_LastTimes.Origin.LocalTime.wMilliseconds;
+  m_LastTimes.nServerSecond = server - m_LastTimes.Origin.ServerTime.wMilliseconds;
 }
 
 // The local time when the text was queued: the local time now less the ticks since, as TimeAtTick has it, by way of
@@ -223,7 +255,7 @@ void TEventWriter::ReadClocks() {
   const TClockReading now = ReadClocksTogether();
   m_Now.nTicks = now.TickCount64();
   m_Now.nLocalMilliseconds = DateTimeToMilliseconds(now.Local());
-  m_LastTimes.bValid = false;
+  m_LastTimes.bValid = m_LastTimes.bInSeconds = false;
   m_bDayIsCurrent = false;
 }
 

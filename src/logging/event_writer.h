@@ -111,6 +111,11 @@ class TEventWriter final : public ILogSink {
   bool HasQueuedEvents();
   void WriteEvent(const TEventMessageRec& event);
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
+  // The times of a tick other than the last line's, or of a line after the clocks were read or set.
+  void TakeTimes(TWindowsTick time);
+  // Those of a tick in another second of either clock: `local` and `server` are its times in milliseconds since the
+  // date epoch, the server's 0 outside the calendar.
+  void TakeOtherTimes(TWindowsTick time, std::int64_t local, std::int64_t server);
 
   void ReadClocks();
   TLocalTime LocalTimeAt(TWindowsTick ticks);
@@ -146,13 +151,16 @@ class TEventWriter final : public ILogSink {
     TWindowsTick nTicks = 0;
     std::int64_t nLocalMilliseconds = 0;
   } m_Now;
-  // The times of the last line's tick, until the clocks that they come from are read or set again: most lines of a
-  // pass share a few ticks.
+  // The origin of the last line, whose times are those of its tick until the clocks that they come from are read or
+  // set again: most lines of a pass share a few ticks.
   struct {
     bool bValid = false;
     TWindowsTick nTicks = 0;
-    TLocalTime LocalTime;
-    TServerTime ServerTime;
+    TLineOrigin Origin;
+    // Where the seconds of both times start, in milliseconds since the date epoch, while both lie in the calendar.
+    bool bInSeconds = false;
+    std::int64_t nLocalSecond = 0;
+    std::int64_t nServerSecond = 0;
   } m_LastTimes;
   // The file's day is the server's at m_Now's ticks: StartNewDayIfDue has nothing to do until the clocks are read or
   // set again, or another file is opened.

@@ -265,6 +265,40 @@ TEST_F(EventLog, LinesTakenTogetherShowTheirOwnTicks) {
                                  "09/03 10:15:02.252 | 10:15:02.252 : c1"));
 }
 
+// Lines of one pass whose ticks cross the seconds of the two clocks at different lines, a minute of the server's and a
+// day of the local clock's: each shows both clocks at its own tick.
+TEST_F(EventLog, LinesTakenTogetherShowBothClocksAcrossTheirSeconds) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 9, 7, 1, 59, 900)));
+  test::Settle(writer.ThreadID());
+  {
+    const test::TLoopThread sender;
+    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+      const std::pair<std::chrono::milliseconds, const char*> steps[] = {
+          {0ms, "t0"}, {1ms, "t1"}, {98ms, "t2"}, {1ms, "t3"}, {649ms, "t4"}, {1ms, "t5"},
+          {0ms, "t6"}, {1ms, "t7"}, {14h, "t8"},  {1ms, "t9"}, {0ms, "tA"}};
+      for (const auto& [step, text] : steps) {
+        m_Clock.Advance(step);
+        writer.WriteMsg(text);
+      }
+    }));
+    test::Settle(sender.ThreadID());
+  }
+  writer.Stop();
+
+  std::vector<std::string> lines = Lines("Day_2024_03_09.log");
+  std::erase_if(lines, [](const std::string& line) { return line.size() < 3 || line[line.size() - 3] != ' '; });
+  for (std::string& line : lines) line.erase(0, 16);
+  EXPECT_THAT(lines, ElementsAre("09/03 10:15:02.250 | 07:01:59.900 : t0", "09/03 10:15:02.251 | 07:01:59.901 : t1",
+                                 "09/03 10:15:02.349 | 07:01:59.999 : t2", "09/03 10:15:02.350 | 07:02:00.000 : t3",
+                                 "09/03 10:15:02.999 | 07:02:00.649 : t4", "09/03 10:15:03.000 | 07:02:00.650 : t5",
+                                 "09/03 10:15:03.000 | 07:02:00.650 : t6", "09/03 10:15:03.001 | 07:02:00.651 : t7",
+                                 "10/03 00:15:03.001 | 21:02:00.651 : t8", "10/03 00:15:03.002 | 21:02:00.652 : t9",
+                                 "10/03 00:15:03.002 | 21:02:00.652 : tA"));
+  EXPECT_TRUE(Verifies(Lines("Day_2024_03_09.log")));
+}
+
 // A writer's first lines in a file: the chain's start, the uptimes in milliseconds, and its thread id in decimal and
 // in eight hexadecimal digits.
 TEST_F(EventLog, AWritersFirstLinesNameTheUptimesAndItsThread) {
