@@ -727,8 +727,16 @@ void AnswerArrived() {
   if (awaited && !pace.InTime()) g_nAwakeAfterAnswerUntil.store(0);
 }
 
+// Times the live data from their receipt to what they bring, as the answers are timed: while those come late, as
+// when the threads between wait longer for a processor than the loops would wait awake, the loops sleep.
+TAnswerPace& LiveDataPace() {
+  static constinit TAnswerPace pace(std::chrono::nanoseconds(c_LiveDataPatience).count());
+  return pace;
+}
+
 void ExpectLiveData() {
   constexpr auto prod = [] {
+    if (LiveDataPace().Expected(GetNanoTickCount()) == 0) return;
     const std::int64_t until =
         SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count();
     LiveDataLoops().ForEach([&](TMessageLoop& loop) { loop.AwaitLiveData(until); });
@@ -938,6 +946,10 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
   posts.MessageEnded(hold ? TMessageEndPosts::TUnhurried::Hold : TMessageEndPosts::TUnhurried::Post);
   state.TakeTimeRead = false;
   if (!hold && posts.HasHeld()) posts.PostHeld();
+  // What the live data brought came when it was posted; timed once it has been handled, off its way.
+  if (m_bAwakeForLiveData.load(std::memory_order_relaxed) && state.MessageTime != 0) {
+    LiveDataPace().Arrived(std::exchange(state.MessageTime, 0));
+  }
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
     // Read once for the round: until the loop sleeps or spins, the lock is held and its timers stay as they are.

@@ -113,8 +113,11 @@ void AnswerArrived();
 // (TMessageLoop::SetAwakeForLiveData), which then wait awake for what they bring, for a tenth of a millisecond at most
 // or until something comes: such a loop's wait for a processor then passes while the client's thread waits for its own,
 // where it began only when the client handed the item over. Within a message it is done at the message's end, after the
-// message's other wake-ups, for a wake-up call takes its caller several microseconds. Real time, which tests do not
-// drive: this trades processor time for latency, and changes nothing that a thread does.
+// message's other wake-ups, for a wake-up call takes its caller several microseconds. Not while what they bring comes
+// late, four times in a row after a tenth of a millisecond, timed by the post that hands it to such a loop (as
+// TAnswerPace does for answers): the threads in between wait longer for a processor then, and the waits would only
+// take processors; the first in time has them woken again. The waits are in real time, which tests do not drive, and
+// the pace in the library's clock: this trades processor time for latency, and changes nothing that a thread does.
 void ExpectLiveData();
 
 // Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come

@@ -708,6 +708,34 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAsTheyAreReceived) {
   EXPECT_TRUE(loop->IsSleeping());
 }
 
+// While what live data bring keeps reaching the loops on their way later than they would wait awake for it, as on a
+// machine so busy that the threads in between wait longer for a processor, the loops sleep through the live data
+// received; what comes is still timed, and the first in time has them woken again.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepWhileWhatTheyBringComesLate) {
+  constexpr auto patience = 100us;
+  TTestClock clock;
+  const TLoopThread onTheWay;
+  const auto loop = TMessageLoop::Find(onTheWay.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  // Live data received; returns whether the loop was woken for them. What they bring is posted to it `delay` later,
+  // and it is asleep again once it has handled that.
+  const auto receive = [&](std::chrono::nanoseconds delay) {
+    ExpectLiveData();
+    const bool woken = !loop->IsSleeping();
+    clock.Advance(delay);
+    onTheWay.Run([] {});
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    return woken;
+  };
+  EXPECT_TRUE(receive(patience));  // at the patience's end still in time
+  for (int i = 0; i < TAnswerPace::kLateInARow; ++i) EXPECT_TRUE(receive(patience + 1ns)) << i;
+  EXPECT_FALSE(receive(0ns));  // asleep for them, yet timed: what they brought came in time
+  EXPECT_TRUE(receive(patience + 1ns));
+  loop->SetAwakeForLiveData(false);
+}
+
 // Within a message, or an export, the loops on the way of live data are woken at its end, after its other wake-ups:
 // the first of those hands the data on, and a wake-up call holds up what follows it.
 TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAfterItsOtherWakeUps) {
