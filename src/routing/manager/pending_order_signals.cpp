@@ -282,12 +282,11 @@ auto TPendingOrderSignalList::LendReport() -> TPlace& {
     place = SparePlace();
   }
   try {
-    place->emplace().pData.emplace<KrovanOrderRec>();
+    place->emplace(TPendingOrderSignalType::OrderFullType, std::in_place_type<KrovanOrderRec>);
   } catch (...) {
     ReturnReport(*place);
     throw;
   }
-  (*place)->SignalType = TPendingOrderSignalType::OrderFullType;
   return *place;
 }
 

@@ -35,6 +35,14 @@ VELMAR_ENUM(TPendingOrderSignalType, std::uint8_t, MessageResultType, OrderFullT
             OrderHistoryChecksum, WalletDefinitionType);
 
 struct PendingOrderSignalRec {
+  PendingOrderSignalRec() = default;
+  template <class Record>
+  PendingOrderSignalRec(TPendingOrderSignalType type, Record&& record)
+      : SignalType(type), pData(std::forward<Record>(record)) {}
+  // An empty report, made where it lies.
+  PendingOrderSignalRec(TPendingOrderSignalType type, std::in_place_type_t<KrovanOrderRec> report)
+      : SignalType(type), pData(report) {}
+
   TPendingOrderSignalType SignalType{};
   std::variant<KrovanMessageResultRec, KrovanOrderRec, KrovanOrderHistoryListRec, KrovanOrderHistoryChecksumRec,
                TNewWallet>
