@@ -1,5 +1,7 @@
 #include "routing/protocol/krovan_client.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "core/guarded.h"
@@ -36,13 +38,43 @@ constexpr TQueueRule c_arQueueRules[] = {
     {WM_DUMBAR_REQUEST_CARE_HISTORY, c_nWholeQueue, 0},
 };
 
-// The place of a queued kind's rule, which is that of its queue: found among the rules' ids, not the queues.
-constexpr std::optional<std::size_t> QueueRulePlace(TMessageID id) {
+// The place of a queued kind's rule, which is that of its queue, walking the rules' ids.
+constexpr std::optional<std::size_t> WalkQueueRules(TMessageID id) {
   for (std::size_t place = 0; place < std::size(c_arQueueRules); ++place) {
     if (c_arQueueRules[place].nID == id) return place;
   }
   return std::nullopt;
 }
+
+// For each id that the client takes, its rule's place, one past it, or 0 for an id of no queued kind: made once by the
+// compiler, since every message that the client takes is looked up.
+static_assert(std::size(c_arQueueRules) < 255);
+constexpr auto c_arQueuePlaceById = [] {
+  std::array<std::uint8_t, c_nLastMessage - c_nFirstMessage + 1> places{};
+  for (TMessageID id = c_nFirstMessage; id <= c_nLastMessage; ++id) {
+    if (const auto place = WalkQueueRules(id)) places[id - c_nFirstMessage] = static_cast<std::uint8_t>(*place + 1);
+  }
+  return places;
+}();
+
+constexpr std::optional<std::size_t> QueueRulePlace(TMessageID id) {
+  if (id < c_nFirstMessage || id > c_nLastMessage) return std::nullopt;
+  const std::uint8_t place = c_arQueuePlaceById[id - c_nFirstMessage];
+  return place != 0 ? std::optional<std::size_t>(place - 1) : std::nullopt;
+}
+
+// The table answers as the walk does, for every id in its span and on either side of it, and for every rule's id,
+// which shows that none lies outside the span.
+constexpr bool QueueTableAnswersAsTheWalk() {
+  for (TMessageID id = c_nFirstMessage - 1; id <= c_nLastMessage + 1; ++id) {
+    if (QueueRulePlace(id) != WalkQueueRules(id)) return false;
+  }
+  for (const TQueueRule& rule : c_arQueueRules) {
+    if (QueueRulePlace(rule.nID) != WalkQueueRules(rule.nID)) return false;
+  }
+  return true;
+}
+static_assert(QueueTableAnswersAsTheWalk());
 
 struct TQueuedRequest {
   mutable TMessage Message;  // even reading a payload takes a message that is not const
