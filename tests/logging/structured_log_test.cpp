@@ -281,16 +281,19 @@ TEST(StructuredLogCapture, ARecordsLiteralFormatsAreViewedWhereTheyLie) {
   static constexpr char c_Heading[] = "Heading %d ";
   static constexpr char c_Record[] = "record %s";
   alignas(TFmtCapture::c_nAlignment) std::array<unsigned char, 64> room{};
-  const TFmtCapture both(c_Heading, {1}, c_Record, {"text"});
-  EXPECT_EQ(both.CopySize(), 2 * sizeof(TVarRecByCopy) + 4);
-  const TFmtBlockView view = both.CopyTo(room.data());
-  EXPECT_EQ(view.strFmtHeading.data(), c_Heading);
-  EXPECT_EQ(view.strFmtHeading, "Heading %d ");
-  EXPECT_EQ(view.strFmtText.data(), c_Record);
-  EXPECT_EQ(view.strFmtText, "record %s");
-  EXPECT_EQ(view.strTexts, "text");
-  ASSERT_EQ(view.arArgs.size(), 2U);
-  EXPECT_EQ(view.arArgs[0].IntegerValue().nBits, 1U);
+  // A capture views its argument lists, which live as long as the call that it is made for, as here.
+  const auto both = [&](const TFmtCapture& capture) {
+    EXPECT_EQ(capture.CopySize(), 2 * sizeof(TVarRecByCopy) + 4);
+    const TFmtBlockView view = capture.CopyTo(room.data());
+    EXPECT_EQ(view.strFmtHeading.data(), c_Heading);
+    EXPECT_EQ(view.strFmtHeading, "Heading %d ");
+    EXPECT_EQ(view.strFmtText.data(), c_Record);
+    EXPECT_EQ(view.strFmtText, "record %s");
+    EXPECT_EQ(view.strTexts, "text");
+    ASSERT_EQ(view.arArgs.size(), 2U);
+    EXPECT_EQ(view.arArgs[0].IntegerValue().nBits, 1U);
+  };
+  both(TFmtCapture(c_Heading, {1}, c_Record, {"text"}));
 
   const auto alone = [&](const TFmtCapture& capture) {
     const TFmtBlockView single = capture.CopyTo(room.data());
