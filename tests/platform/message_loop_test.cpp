@@ -55,6 +55,25 @@ void InsideAMessage(const TLoopThread& sender, const std::function<void()>& body
   Settle(sender.ThreadID());
 }
 
+// How the tests have a wake-up posted: at once, as the library posts most.
+void PostNow(TReceiver receiver, TMessageID id) { Post(receiver, id); }
+
+// Asks, in the message or export under way, for an unhurried wake-up (5) of the window and then a plain one (6).
+void AskForBothWakeUps(TWindowHandle window) {
+  PostUnhurriedAtMessageEnd(window, 5, PostNow);
+  PostAtMessageEnd(window, 6, PostNow);
+}
+
+// Runs this thread's loop until the receiver has had two wake-ups, and returns them in the order that they came.
+std::vector<TMessageID> PumpTwoWakeUps(TRecordingWindow& receiver) {
+  std::vector<TMessageID> ids;
+  EXPECT_TRUE(PumpUntil([&] {
+    std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
+    return ids.size() >= 2;
+  }));
+  return ids;
+}
+
 TEST(Message, GivesItsPayloadBackOnlyUnderTheSameTypes) {
   TMessage message(7, 42, std::make_unique<std::string>("order"));
   EXPECT_EQ(message.Find<int>(), nullptr);
@@ -114,7 +133,6 @@ TEST(Message, PayloadsMadeOnOneThreadAndDestroyedOnAnotherKeepTheirValuesAndAlig
 }
 
 TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   const TLoopThread sender;
@@ -122,7 +140,7 @@ TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
       sender,
       [&] {
         EXPECT_TRUE(IsHandlingOwnMessage());
-        for (const TMessageID id : {5, 6, 5, 6, 7}) PostAtMessageEnd(window, id, post);
+        for (const TMessageID id : {5, 6, 5, 6, 7}) PostAtMessageEnd(window, id, PostNow);
       },
       [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(5, 6, 7));
@@ -130,19 +148,18 @@ TEST(MessageLoop, WakeUpsAskedForInAMessageArePostedOnceEachWhenItIsDone) {
   // More receivers than it keeps: those beyond are posted at once, and none is lost.
   std::vector<TRecordingWindow> many(20);
   sender.Run([&] {
-    for (TRecordingWindow& each : many) PostAtMessageEnd(each.Handle(), 8, post);
+    for (TRecordingWindow& each : many) PostAtMessageEnd(each.Handle(), 8, PostNow);
   });
   Settle(sender.ThreadID());
   for (TRecordingWindow& each : many) EXPECT_THAT(each.TakeIDs(), ElementsAre(8));
 
   // Outside a message of its own loop, as on a host's thread, the post is made at once.
   EXPECT_FALSE(IsHandlingOwnMessage());
-  PostAtMessageEnd(window, 9, post);
+  PostAtMessageEnd(window, 9, PostNow);
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(9));
 }
 
 TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermostEnds) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   // The window is on this thread's loop, which is not pumped meanwhile: that would end the scope's wait early.
@@ -152,10 +169,10 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
     EXPECT_TRUE(IsHandlingOwnMessage());
     {
       const TMessageEndScope inner;
-      for (const TMessageID id : {5, 6, 5}) PostAtMessageEnd(window, id, post);
+      for (const TMessageID id : {5, 6, 5}) PostAtMessageEnd(window, id, PostNow);
     }
     EXPECT_EQ(loop.PendingCount(), 0U);
-    PostAtMessageEnd(window, 7, post);
+    PostAtMessageEnd(window, 7, PostNow);
     EXPECT_EQ(loop.PendingCount(), 0U);
   }
   EXPECT_EQ(loop.PendingCount(), 3U);
@@ -168,7 +185,7 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
       sender,
       [&] {
         { const TMessageEndScope scope; }
-        PostAtMessageEnd(window, 8, post);
+        PostAtMessageEnd(window, 8, PostNow);
         { const TMessageEndScope scope; }
       },
       [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
@@ -176,7 +193,6 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
 }
 
 TEST(MessageLoop, AThreadThatEndsInsideAMessageStillPostsTheWakeUpsItAskedFor) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   // Its body takes one message and ends there, without coming back to its loop.
@@ -184,7 +200,7 @@ TEST(MessageLoop, AThreadThatEndsInsideAMessageStillPostsTheWakeUpsItAskedFor) {
     ASSERT_TRUE(Post(loop.ThreadID(), 1));
     ASSERT_TRUE(loop.Get().has_value());
     ASSERT_TRUE(IsHandlingOwnMessage());
-    PostAtMessageEnd(window, id, post);
+    PostAtMessageEnd(window, id, PostNow);
   };
   {
     TThread thread("Ending", [&] { endInside(thread.Loop(), 5); });
@@ -769,7 +785,6 @@ TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAfterItsOtherWakeUps
 // for the end of that wait, behind the message's other wake-ups; once the answer has arrived it is posted. Where
 // nothing is awaited it is posted at the message's end, after the others, which a wake-up call would hold up.
 TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   const TLoopThread sender;
@@ -781,20 +796,14 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
   const auto message = [&](bool expect) {
     sender.Run([&] {
       if (expect) ExpectAnswer();
-      PostUnhurriedAtMessageEnd(window, 5, post);
-      PostAtMessageEnd(window, 6, post);
+      AskForBothWakeUps(window);
     });
     // Run returns once the task has run, which may be before the thread's loop has ended its message and decided
     // whether to hold; the answer arrives after that.
     sender.Run([] {});
     const std::size_t before = here.PendingCount();
     if (expect) AnswerArrived();
-    std::vector<TMessageID> ids;
-    EXPECT_TRUE(PumpUntil([&] {
-      std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
-      return ids.size() >= 2;
-    }));
-    EXPECT_THAT(ids, ElementsAre(6, 5));
+    EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
     return before;
   };
   EXPECT_EQ(message(false), 2U);
@@ -815,7 +824,6 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
 // posts it once the answer has arrived, or once the wait for one has lapsed. With no answer awaited, or no loop that
 // awaits one, the export's end posts it after the others.
 TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   // The window is on this thread's loop, which is not pumped while the export runs.
@@ -823,23 +831,14 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
   const auto anExport = [&](bool expect) {
     const TMessageEndScope scope;
     if (expect) ExpectAnswer();
-    PostUnhurriedAtMessageEnd(window, 5, post);
-    PostAtMessageEnd(window, 6, post);
-  };
-  const auto received = [&] {
-    std::vector<TMessageID> ids;
-    EXPECT_TRUE(PumpUntil([&] {
-      std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
-      return ids.size() >= 2;
-    }));
-    return ids;
+    AskForBothWakeUps(window);
   };
 
   anExport(true);
   EXPECT_EQ(here.PendingCount(), 2U) << "No loop awaits the answer";
   // At once, so that answers that came late in the tests before this one no longer count.
   AnswerArrived();
-  EXPECT_THAT(received(), ElementsAre(6, 5));
+  EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
 
   const TLoopThread awaiting;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
@@ -847,7 +846,7 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
   loop->SetAwakeForAnswers(true);
   anExport(false);
   EXPECT_EQ(here.PendingCount(), 2U) << "No answer is awaited";
-  EXPECT_THAT(received(), ElementsAre(6, 5));
+  EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
 
   // The wait is real time, which a busy machine may spend before the export ends, so a few tries of each.
   bool handed = false;
@@ -855,7 +854,7 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
     anExport(true);
     handed = here.PendingCount() == 1;
     AnswerArrived();
-    const std::vector<TMessageID> ids = received();
+    const std::vector<TMessageID> ids = PumpTwoWakeUps(receiver);
     if (handed) {
       EXPECT_THAT(ids, ElementsAre(6, 5));
     }
@@ -866,7 +865,7 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
   for (int i = 0; i < 3 && !lapsed; ++i) {
     anExport(true);
     lapsed = here.PendingCount() == 1;
-    const std::vector<TMessageID> ids = received();
+    const std::vector<TMessageID> ids = PumpTwoWakeUps(receiver);
     if (lapsed) {
       EXPECT_THAT(ids, ElementsAre(6, 5));
     }
@@ -886,7 +885,6 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 // running for half a millisecond ends that wait, and the export then wakes the loop; such a try does not count, and a
 // busy machine may need many.
 TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPostedAtTheExportsEnd) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   const TMessageLoop& here = TMessageLoop::Current();
@@ -911,20 +909,14 @@ TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPo
     {
       const TMessageEndScope scope;
       ExpectAnswer();
-      PostUnhurriedAtMessageEnd(window, 5, post);
-      PostAtMessageEnd(window, 6, post);
+      AskForBothWakeUps(window);
     }
     looked = loop->IsSleeping();
     const std::size_t posted = here.PendingCount();
     release = true;
     Settle(sender.ThreadID());
     AnswerArrived();
-    std::vector<TMessageID> ids;
-    EXPECT_TRUE(PumpUntil([&] {
-      std::ranges::copy(receiver.TakeIDs(), std::back_inserter(ids));
-      return ids.size() >= 2;
-    }));
-    EXPECT_THAT(ids, ElementsAre(6, 5));
+    EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
     if (looked) {
       EXPECT_EQ(posted, 2U);
     }
@@ -937,7 +929,6 @@ TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPo
 // A wake-up handed to the loops that await the answer is posted when the last of them closes, before the answer has
 // arrived: no loop is left to post it.
 TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) {
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) { Post(receiver, id); };
   TRecordingWindow receiver;
   const TWindowHandle window = receiver.Handle();
   const TMessageLoop& here = TMessageLoop::Current();
@@ -954,8 +945,7 @@ TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) 
     {
       const TMessageEndScope scope;
       ExpectAnswer();
-      PostUnhurriedAtMessageEnd(window, 5, post);
-      PostAtMessageEnd(window, 6, post);
+      AskForBothWakeUps(window);
     }
     EXPECT_EQ(here.PendingCount(), 1U) << "Not handed to the loop";
     loop->Quit();
