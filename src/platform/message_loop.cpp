@@ -802,16 +802,19 @@ void TMessageLoop::BindToCallingThread() { t_Loops.CurrentLoop = this; }
 
 void TMessageLoop::Close() {
   Addresses().Remove(m_nThreadID);
-  // Its thread posts no more of the wake-ups handed to the loops that await answers.
-  SetAwakeForAnswers(false);
-  SetAwakeForLiveData(false);
   // Destroyed after the lock is released: a payload's destructor may post.
   TRingQueue<TEntry> undelivered;
-  const std::lock_guard lock(m_Lock);
-  m_bClosed = true;
-  m_nPosted = 0;
-  undelivered.swap(m_qEntries);
-  m_bHasEntries = false;
+  {
+    const std::lock_guard lock(m_Lock);
+    m_bClosed = true;
+    m_nPosted = 0;
+    undelivered.swap(m_qEntries);
+    m_bHasEntries = false;
+  }
+  // Its thread posts no more of the wake-ups handed to the loops that await answers. Closed first, it is not set to
+  // await them again meanwhile.
+  SetAwakeForAnswers(false);
+  SetAwakeForLiveData(false);
 }
 
 void TMessageLoop::Quit() {
@@ -833,12 +836,16 @@ std::size_t TMessageLoop::PendingCount() const {
 }
 
 void TMessageLoop::SetAwakeForAnswers(bool awake) {
-  if (awake && !m_bAwakeForAnswers.exchange(true)) {
-    AwakeLoops().Add(weak_from_this());
+  if (awake) {
+    std::unique_lock lock(m_Lock);
+    // A closed loop's thread looks at nothing more: counted among the awake ones, it would leave what an export hands
+    // them waiting until the loop closed again, if it ever did.
+    if (m_bClosed || m_bAwakeForAnswers.exchange(true)) return;
     ++g_nLoopsAwaitingAnswers;
     // A sleeping loop is counted once it is woken, or wakes.
-    const std::lock_guard lock(m_Lock);
     if (m_Sleep == TSleep::Awake) CountAwake();
+    lock.unlock();
+    AwakeLoops().Add(weak_from_this());
   }
   if (!awake && m_bAwakeForAnswers.exchange(false)) {
     --g_nLoopsAwaitingAnswers;

@@ -956,6 +956,28 @@ TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) 
   AnswerArrived();
 }
 
+// A loop whose thread has ended awaits no answers, even when told to afterwards, as a client tells its socket thread's
+// from its own: were it counted among the awake ones, an export would leave what it hands them to a loop that never
+// looks. So the export posts it at its end, as it does when no loop awaits the answer.
+TEST(MessageLoop, ALoopWhoseThreadHasEndedIsNotSetToAwaitAnswers) {
+  TRecordingWindow receiver;
+  const TMessageLoop& here = TMessageLoop::Current();
+  std::optional<TThread> ended(std::in_place, "Ended", [] {});
+  ended->Start();
+  ended->WaitFor();
+  ended->Loop().SetAwakeForAnswers(true);
+  {
+    const TMessageEndScope scope;
+    ExpectAnswer();
+    AskForBothWakeUps(receiver.Handle());
+  }
+  EXPECT_EQ(here.PendingCount(), 2U) << "Handed to the loops that await the answer";
+  // Whatever was handed is posted as the loop closes for the last time.
+  ended.reset();
+  AnswerArrived();
+  EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
+}
+
 // The loops are woken for an answer until four in a row have come after their patience; each answer is still timed,
 // and the first in time has them woken for the next. An arrival with nothing awaited, such as a second report after
 // the awaited one, is not timed.
