@@ -202,6 +202,9 @@ template <std::size_t Size>
 // and four digits, the room for the check value, " dd/mm ", then "hh:mm:ss.mmm | hh:mm:ss.mmm : ".
 constexpr std::size_t c_nLocalClockStart = c_nThreadColumnEnd + c_nCheckColumnSize + 7;
 constexpr std::size_t c_nServerClockStart = c_nLocalClockStart + 15;
+// Where their milliseconds stand, behind "hh:mm:ss.".
+constexpr std::size_t c_nLocalMillisecondsStart = c_nLocalClockStart + 9;
+constexpr std::size_t c_nServerMillisecondsStart = c_nServerClockStart + 9;
 
 template <class Time>
 bool FitsSecondColumns(const Time& time) {
@@ -249,7 +252,7 @@ void RewriteClock(char* at, const Time& last, const Time& next) {
     PutTwoDigits(at + 3, next.wMinute);
     PutTwoDigits(at + 6, next.wSecond);
   }
-  PutThreeDigits(at + 9, next.wMilliseconds);
+  PutThreeDigits(at + c_nLocalMillisecondsStart - c_nLocalClockStart, next.wMilliseconds);
 }
 
 // Whether a clock fits the columns that the last one's fitted, as it does when their second is the same.
@@ -835,8 +838,8 @@ bool TEventLogFile::MoveTo(const std::string& path) {
   return true;
 }
 
-void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
-  if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) TakeOrigin(origin);
+// In line in both callers: the call would cost a good part of what it does.
+[[gnu::always_inline]] inline void TEventLogFile::AppendText(std::string_view text) {
   const std::size_t from = SkipLineBreaks(text, 0);
   if (from == text.size()) return;
   const std::size_t start = m_strBuffer.Size();
@@ -845,6 +848,30 @@ void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   if (end == text.size()) return EndLine(start);
   EndLine(start);
   AppendContinuations(text, end);
+}
+
+void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
+  if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) TakeOrigin(origin);
+  AppendText(text);
+}
+
+// Where the last origin's columns are of their narrowest widths, and the new milliseconds fit them too, the thread
+// column and the milliseconds are written over them: the second, the date and the columns' places stand.
+void TEventLogFile::AppendInSecond(std::string_view text, const TLineOrigin& origin) {
+  const std::uint16_t local = origin.LocalTime.wMilliseconds;
+  const std::uint16_t server = origin.ServerTime.wMilliseconds;
+  if (!m_bLastFits || local >= 1'000 || server >= 1'000) [[unlikely]]
+    return Append(text, origin);
+  TLineOrigin& last = *m_LastOrigin;
+  if (origin.ThreadID != last.ThreadID) {
+    WriteThreadColumn(m_arLastPrefix.data(), origin.ThreadID);
+    last.ThreadID = origin.ThreadID;
+  }
+  PutThreeDigits(m_arLastPrefix.data() + c_nLocalMillisecondsStart, local);
+  PutThreeDigits(m_arLastPrefix.data() + c_nServerMillisecondsStart, server);
+  last.LocalTime.wMilliseconds = local;
+  last.ServerTime.wMilliseconds = server;
+  AppendText(text);
 }
 
 void TEventLogFile::TakeOrigin(const TLineOrigin& origin) {

@@ -140,6 +140,10 @@ class TEventLogFile {
 
   // One line for each non-empty line of the text.
   void Append(std::string_view text, const TLineOrigin& origin);
+  // Append for an origin that differs from the last one's at most in its thread and in the milliseconds of its
+  // clocks, as the lines of one second do: only their columns are written, over the last ones' that fit them. The
+  // writer knows when it is so, where the file would compare the origins in full.
+  void AppendInSecond(std::string_view text, const TLineOrigin& origin);
   void Flush();
 
   // Nothing was appended since Open.
@@ -149,6 +153,8 @@ class TEventLogFile {
  private:
   // The columns of the origin, which the last one's were not.
   void TakeOrigin(const TLineOrigin& origin);
+  // The lines of the text, behind the columns of the last origin.
+  void AppendText(std::string_view text);
   // Puts the text's piece that starts at `from` at the buffer's end, behind the last origin's columns and
   // `continuation`, with its line break; returns where the piece ends, at the text's next line break or its end.
   std::size_t PutLine(std::string_view text, std::size_t from, std::string_view continuation);

@@ -202,17 +202,21 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
   WriteLine({m_TextBuffer.data(), m_TextBuffer.size()}, event.ThreadID, event.Time);
 }
 
+// The kept origin is the last line's, which the file has: a line of its tick, or of another in both its clocks'
+// seconds, tells the file that only the thread and the milliseconds may differ.
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
-  if (!m_LastTimes.bValid || m_LastTimes.nTicks != time) TakeTimes(time);
+  const bool inSecond = (m_LastTimes.bValid && m_LastTimes.nTicks == time) || TakeTimes(time);
   // The line's origin is the kept one with the line's thread, set in place rather than copied for each line.
   m_LastTimes.Origin.ThreadID = thread;
+  if (inSecond) [[likely]]
+    return m_File.AppendInSecond(text, m_LastTimes.Origin);
   m_File.Append(text, m_LastTimes.Origin);
 }
 
 // A tick in the seconds of both clocks' last times changes their milliseconds alone, which are set in place: most
 // ticks of a pass are a few milliseconds apart. Both clocks' seconds are known only while their times lie in the
 // calendar, whose fields are those of their milliseconds.
-void TEventWriter::TakeTimes(TWindowsTick time) {
+bool TEventWriter::TakeTimes(TWindowsTick time) {
   const std::int64_t local = m_Now.nLocalMilliseconds + (time - m_Now.nTicks);
   const std::int64_t server = m_stmLastServerTime.ProjectToMilliseconds(time);
   if (m_LastTimes.bInSeconds) {
@@ -224,10 +228,11 @@ void TEventWriter::TakeTimes(TWindowsTick time) {
       m_LastTimes.nTicks = time;
       m_LastTimes.Origin.LocalTime.wMilliseconds = static_cast<std::uint16_t>(inLocal);
       m_LastTimes.Origin.ServerTime.wMilliseconds = static_cast<std::uint16_t>(inServer);
-      return;
+      return true;
     }
   }
   TakeOtherTimes(time, local, server);
+  return false;
 }
 
 // Apart from the milliseconds' way, which then saves no registers.

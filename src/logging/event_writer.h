@@ -111,8 +111,9 @@ class TEventWriter final : public ILogSink {
   bool HasQueuedEvents();
   void WriteEvent(const TEventMessageRec& event);
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
-  // The times of a tick other than the last line's, or of a line after the clocks were read or set.
-  void TakeTimes(TWindowsTick time);
+  // The times of a tick other than the last line's, or of a line after the clocks were read or set; true where
+  // they lie in the seconds of the last ones, whose milliseconds alone then change.
+  bool TakeTimes(TWindowsTick time);
   // Those of a tick in another second of either clock: `local` and `server` are its times in milliseconds since the
   // date epoch, the server's 0 outside the calendar.
   void TakeOtherTimes(TWindowsTick time, std::int64_t local, std::int64_t server);

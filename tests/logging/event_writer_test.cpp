@@ -218,6 +218,73 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   EXPECT_TRUE(Verifies(Lines("a.log")));
 }
 
+// Lines that the writer tells are of the last one's second, whose thread and milliseconds alone may differ, after
+// lines of any columns: after another file is opened, after a date change, after fields wider than their columns and
+// with milliseconds that are wider themselves. Each shows its own origin.
+TEST_F(EventLog, LinesOfTheLastSecondShowTheirOwnThreadAndMilliseconds) {
+  const TLineOrigin base{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
+  TLineOrigin last = base;
+  // The last origin with another thread and other milliseconds.
+  const auto inSecond = [&](TThreadID thread, std::uint16_t local, std::uint16_t server) {
+    TLineOrigin next = last;
+    next.ThreadID = thread;
+    next.LocalTime.wMilliseconds = local;
+    next.ServerTime.wMilliseconds = server;
+    return next;
+  };
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  const auto append = [&](const TLineOrigin& origin, bool second) {
+    second ? file.AppendInSecond("x", origin) : file.Append("x", origin);
+    last = origin;
+  };
+  append(base, false);
+  append(inSecond(0x42, 251, 8), true);
+  append(inSecond(0x42, 251, 8), true);
+  // After each, an origin that the last line's was before its thread or one clock's milliseconds changed.
+  append(inSecond(0x42, 251, 7), true);
+  append(inSecond(0x42, 250, 7), false);
+  append(inSecond(0x42, 250, 8), true);
+  append(inSecond(0x42, 250, 7), false);
+  append(inSecond(0xABCDEF12, 0, 999), true);
+  append(inSecond(0x42, 0, 999), false);
+  file.Open(Path("b.log"));
+  append(inSecond(0xABCDEF12, 1, 999), true);
+  append({0x5, {2024, 3, 6, 10, 10, 15, 2, 1}, base.ServerTime}, false);
+  append(inSecond(0x5, 2, 999), true);
+  append(inSecond(0x5, 1'000, 999), false);
+  append(inSecond(0x10000, 3, 5), true);
+  append(inSecond(0x10000, 1'000, 5), true);
+  append(inSecond(0x10000, 4, 5), true);
+  append({0xFFFF, {2024, 3, 6, 100, 10, 15, 2, 4}, base.ServerTime}, false);
+  append(inSecond(0xFFFF, 5, 1'000), true);
+  append(inSecond(0xFFFF, 6, 6), true);
+  append(base, false);
+  append(inSecond(0x0, 999, 0), true);
+  file.Flush();
+
+  const auto columns = [&](std::string_view name) {
+    std::vector<std::string> lines = Lines(name);
+    EXPECT_TRUE(Verifies(lines));
+    for (std::string& line : lines) line.erase(5, 10);
+    return lines;
+  };
+  EXPECT_THAT(columns("a.log"),
+              ElementsAre("#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#0042 09/03 10:15:02.251 | 11:00:00.008 : x",
+                          "#0042 09/03 10:15:02.251 | 11:00:00.008 : x", "#0042 09/03 10:15:02.251 | 11:00:00.007 : x",
+                          "#0042 09/03 10:15:02.250 | 11:00:00.007 : x", "#0042 09/03 10:15:02.250 | 11:00:00.008 : x",
+                          "#0042 09/03 10:15:02.250 | 11:00:00.007 : x", "#abcd 09/03 10:15:02.000 | 11:00:00.999 : x",
+                          "#0042 09/03 10:15:02.000 | 11:00:00.999 : x"));
+  EXPECT_THAT(
+      columns("b.log"),
+      ElementsAre("#abcd 09/03 10:15:02.001 | 11:00:00.999 : x", "#0005 10/03 10:15:02.001 | 11:00:00.007 : x",
+                  "#0005 10/03 10:15:02.002 | 11:00:00.999 : x", "#0005 10/03 10:15:02.1000 | 11:00:00.999 : x",
+                  "#1000 10/03 10:15:02.003 | 11:00:00.005 : x", "#1000 10/03 10:15:02.1000 | 11:00:00.005 : x",
+                  "#1000 10/03 10:15:02.004 | 11:00:00.005 : x", "#ffff 100/03 10:15:02.004 | 11:00:00.007 : x",
+                  "#ffff 100/03 10:15:02.005 | 11:00:00.1000 : x", "#ffff 100/03 10:15:02.006 | 11:00:00.006 : x",
+                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#0000 09/03 10:15:02.999 | 11:00:00.000 : x"));
+}
+
 // The thread column shows an id's first four hexadecimal digits, lowercase, with zeros in front of a shorter one: ids
 // of every count of digits, at the edges where a digit begins and ends, each after one of another count.
 TEST_F(EventLog, TheThreadColumnShowsTheFirstFourDigitsOfAnId) {
