@@ -63,19 +63,21 @@ static_assert(c_strCheckRoom.size() == c_nCheckColumnSize);
 constexpr std::uint64_t c_nChainPrime = 0x100'0000'01B3U;
 constexpr std::chrono::sys_days c_DateEpoch = std::chrono::year(1899) / 12 / 30;
 
-// The three digits of each number below 1,000, in the first three of four bytes: a clock's milliseconds are copied,
-// where their division by 100 and 10 took four times the instructions.
+// The three digits of each number below 1,000, and a space: a clock's milliseconds are copied, where their division
+// by 100 and 10 took four times the instructions. The space is the one that follows them in the columns.
 constexpr std::array<std::array<char, 4>, 1'000> c_arDigitThrees = [] {
   std::array<std::array<char, 4>, 1'000> threes{};
   for (int value = 0; value < 1'000; ++value) {
     threes[value] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
-                     static_cast<char>('0' + value % 10), 0};
+                     static_cast<char>('0' + value % 10), ' '};
   }
   return threes;
 }();
 
 // Writes the three digits of `value`, below 1,000, at `out`.
 void PutThreeDigits(char* out, unsigned value) { std::memcpy(out, c_arDigitThrees[value].data(), 3); }
+// The same, and the space behind them, which a clock's milliseconds have in the columns: one copy of four bytes.
+void PutMillisecondsColumn(char* out, unsigned value) { std::memcpy(out, c_arDigitThrees[value].data(), 4); }
 
 // The eight lowercase hexadecimal digits of a value, the first in the lowest byte: each nibble is spread to a byte of
 // its own, the highest lowest, and the bytes of ten and more are moved on to the letters.
@@ -252,7 +254,7 @@ void RewriteClock(char* at, const Time& last, const Time& next) {
     PutTwoDigits(at + 3, next.wMinute);
     PutTwoDigits(at + 6, next.wSecond);
   }
-  PutThreeDigits(at + c_nLocalMillisecondsStart - c_nLocalClockStart, next.wMilliseconds);
+  PutMillisecondsColumn(at + c_nLocalMillisecondsStart - c_nLocalClockStart, next.wMilliseconds);
 }
 
 // Whether a clock fits the columns that the last one's fitted, as it does when their second is the same.
@@ -840,14 +842,15 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 
 // In line in both callers: the call would cost a good part of what it does.
 [[gnu::always_inline]] inline void TEventLogFile::AppendText(std::string_view text) {
-  const std::size_t from = SkipLineBreaks(text, 0);
+  // Nearly every text starts with a byte above both line breaks, which one test finds.
+  const std::size_t from = !text.empty() && static_cast<unsigned char>(text[0]) > '\r' ? 0 : SkipLineBreaks(text, 0);
   if (from == text.size()) return;
   const std::size_t start = m_strBuffer.Size();
   const std::size_t end = PutLine(text, from, {});
-  // Nearly every text is of one line, whose end is then all that is left to do.
-  if (end == text.size()) return EndLine(start);
   EndLine(start);
-  AppendContinuations(text, end);
+  // Nearly every text is of one line, whose end is then all that there was to do.
+  if (end != text.size()) [[unlikely]]
+    AppendContinuations(text, end);
 }
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
@@ -867,8 +870,8 @@ void TEventLogFile::AppendInSecond(std::string_view text, const TLineOrigin& ori
     WriteThreadColumn(m_arLastPrefix.data(), origin.ThreadID);
     last.ThreadID = origin.ThreadID;
   }
-  PutThreeDigits(m_arLastPrefix.data() + c_nLocalMillisecondsStart, local);
-  PutThreeDigits(m_arLastPrefix.data() + c_nServerMillisecondsStart, server);
+  PutMillisecondsColumn(m_arLastPrefix.data() + c_nLocalMillisecondsStart, local);
+  PutMillisecondsColumn(m_arLastPrefix.data() + c_nServerMillisecondsStart, server);
   last.LocalTime.wMilliseconds = local;
   last.ServerTime.wMilliseconds = server;
   AppendText(text);
@@ -919,8 +922,8 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
   return end;
 }
 
-// The check value covers the line as it is without it and its line break.
-void TEventLogFile::EndLine(std::size_t start) {
+// The check value covers the line as it is without it and its line break. In line in its callers, as PutLine is.
+[[gnu::always_inline]] inline void TEventLogFile::EndLine(std::size_t start) {
   // Every line holds its columns, which are longer than the thread's, the check value's and the line break.
   const std::size_t size = m_strBuffer.Size() - start;
   char* const begin = m_strBuffer.Data() + start;
