@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/decimal_digits.h"
 #include "platform/number_text_buffer.h"
 #include "platform/text.h"
 
@@ -34,37 +35,6 @@ constexpr auto c_arWholeEnds = [] {
   for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = static_cast<double>(c_arPowersOfTen[i]);
   return ends;
 }();
-
-// The powers of ten that 64 bits hold.
-constexpr auto c_arTens = [] {
-  std::array<std::uint64_t, 20> powers{};
-  for (std::size_t i = 0; i < powers.size(); ++i) powers[i] = static_cast<std::uint64_t>(c_arPowersOfTen[i]);
-  return powers;
-}();
-
-// The decimal digits of a whole number below 10^19, one or more.
-int DigitCount(std::uint64_t whole) {
-  // bit_width * log10(2), which is the count or one less.
-  const int guess = (std::bit_width(whole) * 1'233) >> 12;
-  return guess + (whole >= c_arTens[guess] ? 1 : 0);
-}
-
-// The digits of a whole number, one at least, so that they end at `end`.
-void PutDigits(char* end, std::uint64_t whole) {
-  static constexpr char c_Pairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-  while (whole >= 100) {
-    end -= 2;
-    std::memcpy(end, c_Pairs + (whole % 100) * 2, 2);
-    whole /= 100;
-  }
-  if (whole >= 10) {
-    std::memcpy(end - 2, c_Pairs + whole * 2, 2);
-  } else {
-    end[-1] = static_cast<char>('0' + whole);
-  }
-}
 
 // A finite value as 0.DIGITS x 10^exponent, rounded to a number of significant digits and of decimals.
 class TDecimal {
@@ -108,8 +78,8 @@ class TDecimal {
     // A whole number of at most c_MaxPrecision digits is its own digits, as the printing below would give them.
     if (magnitude < c_WholeDigitsEnd) {
       if (const auto whole = static_cast<std::uint64_t>(magnitude); static_cast<Extended>(whole) == magnitude) {
-        m_nExponent = DigitCount(whole);
-        return whole * c_arTens[c_MaxPrecision - m_nExponent];
+        m_nExponent = DecimalDigits(whole);
+        return whole * c_arDecimalPowers[c_MaxPrecision - m_nExponent];
       }
     }
     char text[40];
@@ -178,10 +148,10 @@ class TDecimal {
     if (count < 0) return;
     std::uint64_t kept = digits;
     if (count < c_MaxPrecision) {
-      const std::uint64_t unit = c_arTens[c_MaxPrecision - count];
+      const std::uint64_t unit = c_arDecimalPowers[c_MaxPrecision - count];
       kept = digits / unit;
       // All nines, or no digit kept, round up to a one of a higher exponent.
-      if (digits % unit >= unit / 2 && ++kept == c_arTens[count]) {
+      if (digits % unit >= unit / 2 && ++kept == c_arDecimalPowers[count]) {
         kept = 1;
         count = 1;
         ++m_nExponent;
@@ -205,7 +175,7 @@ class TDecimal {
       count -= 1;
     }
     m_nCount = count;
-    PutDigits(m_arDigits + c_Lead + count, kept);
+    PutDecimal(m_arDigits + c_Lead, kept, false, count);
   }
 
   // The significant digits start c_Lead places in, and zeros fill the rest: those before them, and those after, up to
@@ -306,30 +276,28 @@ char* WriteGeneral(char* out, const Extended& value, int precision, int exponent
 }
 
 // A whole number of at most `precision` digits, as the general, fixed and number forms show it: nothing rounds, so it
-// is its own digits and their groups, then `decimals` zeros. Null, with nothing written, for any other value.
-char* WriteWholeNumber(char* out, const Extended& value, int precision, int decimals, char decimal_separator,
-                       char group_separator) {
-  if (value == 0) {
-    *out++ = '0';
+// is its own digits and their groups, then `decimals` zeros. Null, with nothing written, for any other value. One test
+// tells both that the value is a double and that it is whole: its truncation, as an extended value, is the value.
+// Zero, of either sign, is a "0".
+[[gnu::always_inline]] inline char* WriteWholeNumber(char* out, const Extended& value, int precision, int decimals,
+                                                     char decimal_separator, char group_separator) {
+  const auto narrow = static_cast<double>(value);
+  if (!(std::fabs(narrow) < c_arWholeEnds[precision])) return nullptr;
+  const auto whole = static_cast<std::int64_t>(narrow);
+  if (static_cast<Extended>(whole) != value) return nullptr;
+  if (whole < 0) *out++ = '-';
+  const std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+  const int count = DecimalDigits(magnitude);
+  if (!group_separator || magnitude < 1'000) {
+    PutDecimal(out, magnitude, false, count);
+    out += count;
   } else {
-    // An extended value that no double holds takes the longer way.
-    const double magnitude = std::fabs(static_cast<double>(value));
-    if (!(magnitude == std::fabs(value) && magnitude < c_arWholeEnds[precision])) return nullptr;
-    const auto whole = static_cast<std::uint64_t>(magnitude);
-    if (static_cast<double>(whole) != magnitude) return nullptr;
-    const int count = DigitCount(whole);
-    if (value < 0) *out++ = '-';
-    if (!group_separator) {
-      PutDigits(out + count, whole);
-      out += count;
-    } else {
-      char digits[c_MaxPrecision];
-      PutDigits(digits + count, whole);
-      for (int i = 0; i < count; ++i) {
-        *out++ = digits[i];
-        const int remaining = count - i - 1;
-        if (remaining > 0 && remaining % 3 == 0) *out++ = group_separator;
-      }
+    char digits[c_MaxPrecision];
+    PutDecimal(digits, magnitude, false, count);
+    for (int i = 0; i < count; ++i) {
+      *out++ = digits[i];
+      const int remaining = count - i - 1;
+      if (remaining > 0 && remaining % 3 == 0) *out++ = group_separator;
     }
   }
   if (decimals > 0) {
@@ -340,10 +308,12 @@ char* WriteWholeNumber(char* out, const Extended& value, int precision, int deci
   return out;
 }
 
-// The texts of WriteFloat below of a value that rounds, has more digits than the precision, or is no double.
+// The texts of WriteFloat below of a value that is no number, rounds, has more digits than the precision, or is no
+// double, and of every value in the exponent and currency forms.
 [[gnu::noinline]] char* WriteRounded(char* out, const Extended& value, TFloatFormat format, int precision, int digits,
                                      const TFormatSettings& settings) {
   using enum TFloatFormat;
+  if (!IsFiniteValue(value)) return WriteNonFinite(out, value);
   const char separator = settings.DecimalSeparator;
   if (format == ffGeneral) return WriteGeneral(out, value, precision, digits, separator);
   if (format == ffExponent) {
@@ -363,17 +333,18 @@ char* WriteWholeNumber(char* out, const Extended& value, int precision, int deci
 }
 
 // FloatToStrF's text at `out`, which has c_TextRoom characters of room and, for the currency form, those of the
-// currency string and a blank.
-char* WriteFloat(char* out, const Extended& value, TFloatFormat format, int precision, int digits,
-                 const TFormatSettings& settings) {
+// currency string and a blank. In line, where the whole numbers, zero among them and the commonest values of a log
+// line's numbers, take a few steps: the value is tested for a whole number before anything else, since a value that
+// is no number fails that test too.
+[[gnu::always_inline]] inline char* WriteFloat(char* out, const Extended& value, TFloatFormat format, int precision,
+                                               int digits, const TFormatSettings& settings) {
   using enum TFloatFormat;
-  if (!IsFiniteValue(value)) return WriteNonFinite(out, value);
   precision = std::clamp(precision, 2, c_MaxPrecision);
   digits = std::clamp(digits, 0, c_MaxPrecision);
-  const char separator = settings.DecimalSeparator;
   if (format == ffGeneral || format == ffFixed || format == ffNumber) {
     const char group = format == ffNumber ? settings.ThousandSeparator : 0;
-    char* end = WriteWholeNumber(out, value, precision, format == ffGeneral ? 0 : digits, separator, group);
+    char* end =
+        WriteWholeNumber(out, value, precision, format == ffGeneral ? 0 : digits, settings.DecimalSeparator, group);
     if (end) return end;
   }
   return WriteRounded(out, value, format, precision, digits, settings);
@@ -389,7 +360,7 @@ char* WriteGeneralFloat(char* out, const Extended& value, const TFormatSettings&
 char* WriteCurrency(char* out, Currency value, const TFormatSettings& settings) {
   constexpr auto c_Limit = static_cast<std::int64_t>(c_DigitsEnd);
   constexpr int c_Places = 4;  // the decimals of a unit
-  static_assert(c_arTens[c_Places] == Currency::c_Scale);
+  static_assert(c_arDecimalPowers[c_Places] == Currency::c_Scale);
   const std::int64_t units = value.nUnits;
   if (units <= -c_Limit || units >= c_Limit) {
     return WriteFloat(out, value.ToExtended(), TFloatFormat::ffGeneral, c_MaxPrecision, 0, settings);
@@ -398,15 +369,14 @@ char* WriteCurrency(char* out, Currency value, const TFormatSettings& settings) 
   const auto magnitude = static_cast<std::uint64_t>(units < 0 ? -units : units);
   const std::uint64_t whole = magnitude / Currency::c_Scale;
   auto decimals = static_cast<std::uint32_t>(magnitude % Currency::c_Scale);
-  const int count = whole == 0 ? 1 : DigitCount(whole);
-  PutDigits(out + count, whole);
+  const int count = DecimalDigits(whole);
+  PutDecimal(out, whole, false, count);
   out += count;
   if (decimals == 0) return out;
   *out++ = settings.DecimalSeparator;
   int shown = c_Places;
   for (; decimals % 10 == 0; decimals /= 10) --shown;
-  std::memset(out, '0', c_Places);
-  PutDigits(out + shown, decimals);
+  PutDecimal(out, decimals, false, shown);
   return out + shown;
 }
 
@@ -427,20 +397,6 @@ std::string TextOf(std::size_t room, const Write& write) {
   return text;
 }
 
-// Zero in the general, fixed and number forms, the commonest value of a log line's numbers: a "0" and `decimals`
-// zeros after the separator, as WriteWholeNumber gives it, without a sign for a negative zero.
-bool IsPlainZero(const Extended& value, TFloatFormat format) {
-  return value == 0 && format != TFloatFormat::ffExponent && format != TFloatFormat::ffCurrency;
-}
-
-std::size_t WriteZero(char* out, TFloatFormat format, int digits, char separator) {
-  const int decimals = format == TFloatFormat::ffGeneral ? 0 : std::clamp(digits, 0, c_MaxPrecision);
-  out[0] = '0';
-  out[1] = separator;
-  std::memset(out + 2, '0', c_MaxPrecision);
-  return decimals > 0 ? static_cast<std::size_t>(2 + decimals) : 1;
-}
-
 template <class Write>
 void AppendTextOf(fmt::memory_buffer& out, std::size_t room, const Write& write) {
   const std::size_t size = out.size();
@@ -448,9 +404,57 @@ void AppendTextOf(fmt::memory_buffer& out, std::size_t room, const Write& write)
   out.try_resize(static_cast<std::size_t>(write(out.data() + size) - out.data()));
 }
 
+// A whole number of fewer than nine digits in the general, fixed and number forms, as WriteFloat writes it, appended
+// in line: the commonest values of a log line's numbers, zero among them. False, with nothing written, for any other
+// value, for a number that the number form groups, for a precision below eight or a count of decimals that WriteFloat
+// clamps, and where the buffer lacks the room of the longest such text. A sign is put in its place in any case, and
+// taken in only for a negative number.
+[[gnu::always_inline]] inline bool AppendPlainWhole(fmt::memory_buffer& out, const Extended& value, TFloatFormat format,
+                                                    int precision, int digits, const TFormatSettings& settings) {
+  using enum TFloatFormat;
+  constexpr int c_Digits = 8;
+  constexpr std::size_t c_Room = 1 + c_Digits + 1 + c_MaxPrecision;
+  if (format != ffGeneral && format != ffFixed && format != ffNumber) return false;
+  if (precision < c_Digits || static_cast<unsigned>(digits) > c_MaxPrecision) return false;
+  const std::size_t size = out.size();
+  if (size + c_Room > out.capacity()) return false;
+  char* at = out.data() + size;
+  if (value == 0) {
+    *at++ = '0';
+  } else {
+    const bool grouped = format == ffNumber && settings.ThousandSeparator;
+    const auto narrow = static_cast<double>(value);
+    if (!(std::fabs(narrow) < (grouped ? 1'000 : c_arWholeEnds[c_Digits]))) return false;
+    const auto whole = static_cast<std::int32_t>(narrow);
+    if (static_cast<Extended>(whole) != value) return false;
+    *at = '-';
+    at += whole < 0 ? 1 : 0;
+    const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+    const int count = DecimalDigits(magnitude);
+    PutFewDigits(at, magnitude, count);
+    at += count;
+  }
+  if (format != ffGeneral && digits > 0) {
+    *at++ = settings.DecimalSeparator;
+    std::memset(at, '0', c_MaxPrecision);
+    at += digits;
+  }
+  out.try_resize(static_cast<std::size_t>(at - out.data()));
+  return true;
+}
+
+// AppendFloatToStrF of what AppendPlainWhole does not take. Its arguments are those of AppendFloatToStrF, the value
+// too, so that the call from there is a jump.
+[[gnu::noinline]] void AppendOtherFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format,
+                                              int precision, int digits, const TFormatSettings& settings) {
+  AppendTextOf(out, TextRoom(format, settings),
+               [&](char* at) { return WriteFloat(at, value, format, precision, digits, settings); });
+}
+
 // AppendFloatToStr of any value but zero, apart so that the zero's way saves no registers.
 [[gnu::noinline]] void AppendOtherFloatToStr(fmt::memory_buffer& out, const Extended& value,
                                              const TFormatSettings& settings) {
+  if (AppendPlainWhole(out, value, TFloatFormat::ffGeneral, c_DefaultPrecision, 0, settings)) return;
   AppendTextOf(out, c_TextRoom, [&](char* at) { return WriteGeneralFloat(at, value, settings); });
 }
 
@@ -565,10 +569,6 @@ std::string HexDigits(std::uint64_t value, int min_digits) {
 
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits,
                         const TFormatSettings& settings) {
-  if (IsPlainZero(value, format)) {
-    char text[2 + c_MaxPrecision];
-    return {text, WriteZero(text, format, digits, settings.DecimalSeparator)};
-  }
   return TextOf(TextRoom(format, settings),
                 [&](char* out) { return WriteFloat(out, value, format, precision, digits, settings); });
 }
@@ -583,14 +583,8 @@ std::string CurrToStr(Currency value, const TFormatSettings& settings) {
 
 void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format, int precision, int digits,
                        const TFormatSettings& settings) {
-  if (IsPlainZero(value, format)) {
-    const std::size_t size = out.size();
-    out.try_reserve(size + 2 + c_MaxPrecision);
-    out.try_resize(size + WriteZero(out.data() + size, format, digits, settings.DecimalSeparator));
-    return;
-  }
-  AppendTextOf(out, TextRoom(format, settings),
-               [&](char* at) { return WriteFloat(at, value, format, precision, digits, settings); });
+  if (AppendPlainWhole(out, value, format, precision, digits, settings)) return;
+  AppendOtherFloatToStrF(out, value, format, precision, digits, settings);
 }
 
 // Zero, of either sign, is "0" in the general form, as WriteWholeNumber has it: the commonest value of a log line's
@@ -600,7 +594,9 @@ void AppendFloatToStr(fmt::memory_buffer& out, Extended value, const TFormatSett
   out.push_back('0');
 }
 
+// Zero, as for AppendFloatToStr.
 void AppendCurrToStr(fmt::memory_buffer& out, Currency value, const TFormatSettings& settings) {
+  if (value.nUnits == 0) return out.push_back('0');
   AppendTextOf(out, c_TextRoom, [&](char* at) { return WriteCurrency(at, value, settings); });
 }
 

@@ -207,28 +207,60 @@ TEST(NumberText, RoundedDigitsCarryAndLoseTheirEndingZeros) {
 }
 
 // A whole number of no more digits than the precision shows them all, with its groups and zeros for the decimals; one
-// of more is rounded in the general form.
+// of more is rounded in the general form. The appending forms give the same texts, both where the buffer has room
+// and where it must grow.
 TEST(NumberText, WholeNumbersUpToThePrecisionShowAllTheirDigits) {
-  const std::tuple<double, TFloatFormat, int, int, const char*> cases[] = {
+  const std::tuple<long double, TFloatFormat, int, int, const char*> cases[] = {
       {999'999'999'999'999, ffGeneral, 15, 0, "999999999999999"},
       {-999'999'999'999'999, ffGeneral, 15, 3, "-999999999999999"},
       {1e15, ffGeneral, 15, 0, "1E15"},
       {-1'234'567, ffNumber, 18, 1, "-1,234,567.0"},
       {123'456, ffNumber, 18, 0, "123,456"},
+      {1'000, ffNumber, 18, 2, "1,000.00"},
+      {-999, ffNumber, 18, 2, "-999.00"},
       {12, ffNumber, 18, 2, "12.00"},
+      {20, ffFixed, 18, 2, "20.00"},
+      {-20, ffFixed, 18, 2, "-20.00"},
+      {7, ffFixed, 18, 25, "7.000000000000000000"},
+      {7, ffFixed, 18, -1, "7"},
+      {99'999'999, ffFixed, 18, 1, "99999999.0"},
+      {-100'000'000, ffFixed, 18, 1, "-100000000.0"},
+      {12'345'678, ffGeneral, 8, 0, "12345678"},
+      {12'345'678, ffGeneral, 7, 0, "1.234568E7"},
       {123, ffFixed, 3, 0, "123"},
       {123, ffFixed, 2, 2, "1.2E2"},
       {100, ffGeneral, 2, 0, "1E2"},
       {99, ffGeneral, 2, 0, "99"},
+      {99, ffGeneral, 1, 0, "99"},
       {-0.0, ffNumber, 18, 1, "0.0"},
       {0, ffFixed, 18, 25, "0.000000000000000000"},
       {-0.0, ffGeneral, 18, 4, "0"},
       {0, ffExponent, 3, 0, "0.00E+0"},
+      // 2^53 + 1, a whole number that no double holds, and 1 + 2^-52, a double just past a whole number.
+      {9'007'199'254'740'993.0L, ffFixed, 18, 2, "9007199254740993.00"},
+      {1 + 0x1p-52, ffGeneral, 18, 0, "1.00000000000000022"},
+      // 2^63, past the last whole number of eighteen digits, rounded.
+      {0x1p63, ffFixed, 18, 0, "9.22337203685477581E18"},
   };
   for (const auto& [value, format, precision, digits, text] : cases) {
-    EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << value << ' ' << precision;
+    EXPECT_EQ(FloatToStrF(value, format, precision, digits), text) << static_cast<double>(value) << ' ' << precision;
+    for (const std::size_t held : {0, 499}) {
+      fmt::memory_buffer out;
+      out.append(std::string(held, '|'));
+      AppendFloatToStrF(out, value, format, precision, digits);
+      EXPECT_EQ(std::string_view(out.data(), out.size()).substr(held), text)
+          << static_cast<double>(value) << ' ' << held;
+    }
   }
   EXPECT_EQ(FloatToStrF(1'234'567, ffNumber, 18, 3, c_Brazil), "1.234.567,000");
+  fmt::memory_buffer out;
+  AppendFloatToStrF(out, -20, ffFixed, 18, 2, c_Brazil);
+  AppendFloatToStrF(out, 999, ffNumber, 18, 2, c_Brazil);
+  AppendFloatToStrF(out, -1'000, ffNumber, 18, 0, c_Brazil);
+  AppendFloatToStr(out, 999'999'999'999'999, c_Brazil);
+  AppendFloatToStr(out, -1e15);
+  AppendFloatToStr(out, 20);
+  EXPECT_EQ(std::string_view(out.data(), out.size()), "-20,00999,00-1.000999999999999999-1E1520");
 }
 
 // The appending forms write the string forms' texts after what the buffer holds, growing it where a text crosses the
@@ -263,6 +295,8 @@ TEST(NumberText, AppendedTextsFollowWhatTheBufferHolds) {
       {[](fmt::memory_buffer& out) { AppendFloatToStr(out, 5e-300, c_Brazil); }, "5E-300"},
       {[](fmt::memory_buffer& out) { AppendCurrToStr(out, {-12'345'678'901'234'500}, c_Brazil); }, "-1234567890123,45"},
       {[](fmt::memory_buffer& out) { AppendCurrToStr(out, {1}); }, "0.0001"},
+      {[](fmt::memory_buffer& out) { AppendCurrToStr(out, {0}, c_Brazil); }, "0"},
+      {[](fmt::memory_buffer& out) { AppendCurrToStr(out, {-200'000}, c_Brazil); }, "-20"},
   };
   for (const std::size_t held : {0, 480, 499}) {
     for (const auto& [append, text] : cases) {
