@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "core/globals.h"
 #include "core/log_name.h"
@@ -121,8 +122,14 @@ void TPositionAdmission::TRuleMeasures::AppendTo(fmt::memory_buffer& line) const
   number(" Total=", dTotal);
   if (bFromDaily) AppendPlainText(line, "(FromGetDaily)");
   number(" MaxTotal=", dMaxTotal);
-  AppendPlainText(line, bSameSide ? " SameSide=True PositionSide=" : " SameSide=False PositionSide=");
-  AppendPlainText(line, PositionSide ? TLogName(*PositionSide, ToString).View() : std::string_view("nil"));
+  // Without an open position, the commonest case, the side and its "nil" are one text.
+  using namespace std::string_view_literals;
+  if (!PositionSide) {
+    AppendPlainText(line, bSameSide ? " SameSide=True PositionSide=nil"sv : " SameSide=False PositionSide=nil"sv);
+  } else {
+    AppendPlainText(line, bSameSide ? " SameSide=True PositionSide="sv : " SameSide=False PositionSide="sv);
+    AppendPlainText(line, TLogName(*PositionSide, ToString).View());
+  }
   if (dLossPosition) number(" LossPosition=", *dLossPosition);
   if (dGainPosition) number(" GainPosition=", *dGainPosition);
   if (dDrawDown) number(" DrawDown=", *dDrawDown);
