@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "net/socket_worker.h"
+#include "platform/message_loop.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -13,6 +14,7 @@ TSocketThread::TSocketThread(TThreadID owner, BrivantoServiceType service, int c
     : m_nstService(service),
       m_nClientIndex(clientIndex),
       m_Log(service, clientIndex),
+      m_pOwnerAddress(std::make_unique<const TReceiverAddress>(owner)),
       m_Thread(fmt::format("Velmar.TSocketThread.{}_{}", ServerTypeToStr(service), clientIndex),
                [this] { TWorker(*this).Execute(); }),
       m_qInbound(owner, WM_SOCKET_THREAD_RECV),

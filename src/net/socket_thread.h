@@ -18,6 +18,8 @@
 
 namespace velmar {
 
+class TReceiverAddress;
+
 inline constexpr std::int64_t c_nInboundPauseBytes = 16 << 20;
 inline constexpr std::int64_t c_nInboundResumeBytes = 8 << 20;
 
@@ -34,7 +36,8 @@ class TSocketThread {
   TThreadID ThreadID() const { return m_Thread.ThreadID(); }
   // Its loop looks at the socket without blocking while an answer is awaited (ExpectAnswer).
   void SetAwakeForAnswers() { m_Thread.Loop().SetAwakeForAnswers(true); }
-  // What it receives is live data (ExpectLiveData): the loops further on their way are woken as they come.
+  // What it receives is live data (ExpectLiveData): the owner, and the loops further on their way, are woken as soon
+  // as the socket is readable.
   void SetCarriesLiveData() { m_bCarriesLiveData = true; }
 
   // The bytes are copied, and go out on the current session or not at all. `now` is a reading of GetNanoTickCount
@@ -88,7 +91,8 @@ class TSocketThread {
   std::atomic<std::int64_t> m_nInboundBytes = 0;
   std::atomic<bool> m_bReadPaused = false;
   std::atomic<bool> m_bCarriesLiveData = false;
-  TWorker* m_pWorker = nullptr;  // on the socket thread, while it runs
+  TWorker* m_pWorker = nullptr;                                   // on the socket thread, while it runs
+  const std::unique_ptr<const TReceiverAddress> m_pOwnerAddress;  // looked up once, for ExpectLiveData
   TEvent m_evReady;
 
   mutable std::mutex m_csInfo;

@@ -271,8 +271,12 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
       }
     }
     m_Owner.EmitQueueBacklogMetrics(now);
-    if (m_Owner.m_bCarriesLiveData.load(std::memory_order_relaxed)) ExpectLiveData();
   });
+}
+
+// The client's thread, and the loops beyond it, wait for a processor while this one reads and decrypts.
+void TSocketThread::TWorker::OnReadable() {
+  if (m_Owner.m_bCarriesLiveData.load(std::memory_order_relaxed)) ExpectLiveData(*m_Owner.m_pOwnerAddress);
 }
 
 // The handlers that only tell catch their own failures, since the socket calls them on its way to the event that ends

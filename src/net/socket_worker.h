@@ -29,6 +29,7 @@ class TSocketThread::TWorker final : private ISocketNotifiable {
   void OnSessionConnected(TSocketError error) override;
   void OnSessionClosed(TSocketError error) override;
   void OnDataReceived(TByteSpan data) override;
+  void OnReadable() override;
   void OnChangeState(TSocketState oldState, TSocketState newState) override;
   void OnError() override;
   bool OnSslVerifyPeer(const TCertificate& certificate) override;

@@ -302,16 +302,12 @@ class TMessageEndPosts {
 
   // The wake-up of the loops that await answers, made at the message's end before the other posts.
   void ProdAtEnd(void (*prod)()) { m_Prod = prod; }
-  // The wake-up of the loops on the way of live data, made at the message's end after the other posts: the first
-  // of those hands the data on.
-  void ProdAfterEnd(void (*prod)()) { m_LateProd = prod; }
 
   // Held, the unhurried wake-ups are kept for PostHeld; handed, they go to the loops that await an answer.
   void MessageEnded(TUnhurried unhurried = TUnhurried::Post) {
     m_bInMessage = false;
     const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
-    const auto lateProd = std::exchange(m_LateProd, nullptr);
     // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Only
     // those asked for are copied, into room that is not cleared first.
     if (const std::size_t count = std::exchange(m_nCount, 0); count > 0) {
@@ -321,7 +317,6 @@ class TMessageEndPosts {
       PostEach(std::span(reinterpret_cast<const TEntry*>(room.data()), count),
                anyUnhurried ? unhurried : std::optional<TUnhurried>());
     }
-    if (lateProd) lateProd();
   }
 
   // Whether the message under way asked for an unhurried wake-up.
@@ -379,7 +374,6 @@ class TMessageEndPosts {
   std::size_t m_nHeld = 0;
   std::int64_t m_nHeldSince = 0;
   void (*m_Prod)() = nullptr;
-  void (*m_LateProd)() = nullptr;
   bool m_bInMessage = false;
   bool m_bUnhurried = false;
   bool m_bOwedAtExit = false;
@@ -734,15 +728,15 @@ TAnswerPace& LiveDataPace() {
   return pace;
 }
 
-void ExpectLiveData() {
-  constexpr auto prod = [] {
-    if (LiveDataPace().Expected(GetNanoTickCount()) == 0) return;
-    const std::int64_t until =
-        SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count();
-    LiveDataLoops().ForEach([&](TMessageLoop& loop) { loop.AwaitLiveData(until); });
-  };
-  if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage()) return posts.ProdAfterEnd(prod);
-  prod();
+void ExpectLiveData(const TReceiverAddress& next) {
+  if (LiveDataPace().Expected(GetNanoTickCount()) == 0) return;
+  const std::int64_t until =
+      SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count();
+  TMessageLoop* first = next.m_Loop.get();
+  if (first) first->AwaitLiveData(until);
+  LiveDataLoops().ForEach([&](TMessageLoop& loop) {
+    if (&loop != first && loop.m_bAwakeForLiveData.load(std::memory_order_relaxed)) loop.AwaitLiveData(until);
+  });
 }
 
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
@@ -876,7 +870,6 @@ void TMessageLoop::SetAwakeForLiveData(bool awake) {
 
 // A sleeping loop is woken; an awake one finds the time when it would sleep next.
 void TMessageLoop::AwaitLiveData(std::int64_t until) {
-  if (!m_bAwakeForLiveData.load(std::memory_order_relaxed)) return;
   m_nLiveDataUntil.store(until, std::memory_order_relaxed);
   std::unique_lock lock(m_Lock);
   if (m_Sleep != TSleep::Awake) Wake(lock);

@@ -53,6 +53,7 @@ class TReceiverAddress {
 
  private:
   friend TPostResult TryPost(const TReceiverAddress& address, TMessage& message);
+  friend void ExpectLiveData(const TReceiverAddress& next);
 
   TReceiver m_Receiver;
   std::shared_ptr<TMessageLoop> m_Loop;
@@ -108,17 +109,18 @@ void ExpectAnswer();
 void AnswerArrived();
 
 // Live data, such as a trade, come unasked, and pass several threads on their way to the host: the socket thread that
-// receives them hands them to its client's, which hands what the host is to see to a loop further on. As they are
-// received, ExpectLiveData wakes the loops on their way that are not handed them yet
-// (TMessageLoop::SetAwakeForLiveData), which then wait awake for what they bring, for a tenth of a millisecond at most
-// or until something comes: such a loop's wait for a processor then passes while the client's thread waits for its own,
-// where it began only when the client handed the item over. Within a message it is done at the message's end, after the
-// message's other wake-ups, for a wake-up call takes its caller several microseconds. Not while what they bring comes
-// late, four times in a row after a tenth of a millisecond, timed by the post that hands it to such a loop (as
-// TAnswerPace does for answers): the threads in between wait longer for a processor then, and the waits would only
-// take processors; the first in time has them woken again. The waits are in real time, which tests do not drive, and
-// the pace in the library's clock: this trades processor time for latency, and changes nothing that a thread does.
-void ExpectLiveData();
+// receives them hands them to its client's, `next`, which hands what the host is to see to a loop further on
+// (TMessageLoop::SetAwakeForLiveData). As soon as its socket is found readable, before it reads and decrypts what
+// came, the socket thread calls ExpectLiveData: it wakes `next` first and then the loops further on, which wait for
+// what the data bring awake, for a tenth of a millisecond at most or until something comes. Each woken thread waits
+// for a processor much longer than the read takes, and the second wake-up call is made while the first waits: each
+// hand-over then finds its receiver running, where each began its wait only when it was handed the data. It is done at
+// once, within a message too. Not while what they bring comes late, four times in a row after a tenth of a
+// millisecond, timed by the post that hands it to a loop further on (as TAnswerPace does for answers): the threads in
+// between wait longer for a processor then, and the waits would only take processors; the first in time has them
+// woken again. The waits are in real time, which tests do not drive, and the pace in the library's clock: this trades
+// processor time for latency, and changes nothing that a thread does.
+void ExpectLiveData(const TReceiverAddress& next);
 
 // Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come
 // later than they wait awake, for then the wait only took their processors for its whole length and the answer still
@@ -207,7 +209,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   friend TPostResult TryPost(const TReceiverAddress&, TMessage&);
   friend bool PostTask(TThreadID, std::function<void()>);
   friend void ExpectAnswer();
-  friend void ExpectLiveData();
+  friend void ExpectLiveData(const TReceiverAddress&);
 
   using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;
   enum class TEntryKind : std::uint8_t { Posted, Signal, Quit };

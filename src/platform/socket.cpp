@@ -129,6 +129,7 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
   void OnReady(TSocketReadiness ready) {
     if (m_Phase == TPhase::Connecting) return FinishConnect();
     if (ready.Write) Flush();
+    if (ready.Read && m_Phase == TPhase::Open) Listener().OnReadable();
     if (ready.Read) ReadAvailable();
     ContinueClosing();
   }

@@ -35,6 +35,9 @@ class ISocketNotifiable {
   virtual void OnSessionClosed(TSocketError error) = 0;
   // Up to 65,536 bytes, valid during the call.
   virtual void OnDataReceived(TByteSpan data) = 0;
+  // The open session has something to read, which OnDataReceived brings once it has been read (and decrypted): a
+  // listener that hands what it receives to another thread may wake that one meanwhile. It must not throw.
+  virtual void OnReadable() {}
 
   virtual void OnChangeState(TSocketState /*oldState*/, TSocketState /*newState*/) {}
   // A Send failed; LastError says why.

@@ -705,44 +705,56 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
   AnswerArrived();
 }
 
-// As live data are received, the loops on their way are woken and wait for them awake, and sleep again once nothing
-// more comes; a loop that is not on their way, or no longer, is left asleep.
+// As live data are received, the thread that they are handed to and the loops further on their way are woken and wait
+// for them awake, even the first when it has not signed up, and sleep again once nothing more comes; a loop that is
+// not on their way, or no longer, is left asleep.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAsTheyAreReceived) {
-  const TLoopThread onTheWay, elsewhere;
-  const auto loop = TMessageLoop::Find(onTheWay.ThreadID());
+  const TLoopThread handedTo, furtherOn, elsewhere;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   const auto other = TMessageLoop::Find(elsewhere.ThreadID());
-  ASSERT_TRUE(loop && other);
+  ASSERT_TRUE(next && loop && other);
+  static std::optional<TReceiverAddress> address;
+  address.emplace(handedTo.ThreadID());
+  constexpr auto receive = [] { ExpectLiveData(*address); };
   loop->SetAwakeForLiveData(true);
-  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping() && other->IsSleeping(); }));
+  ASSERT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping() && other->IsSleeping(); }));
 
-  EXPECT_TRUE(StaysAwake(*loop, ExpectLiveData));
+  EXPECT_TRUE(StaysAwake(*loop, receive));
+  EXPECT_TRUE(StaysAwake(*next, receive));
   EXPECT_TRUE(other->IsSleeping());
-  EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
 
   loop->SetAwakeForLiveData(false);
-  ExpectLiveData();
+  ExpectLiveData(TReceiverAddress(elsewhere.ThreadID()));
   EXPECT_TRUE(loop->IsSleeping());
+  EXPECT_TRUE(WaitUntil([&] { return other->IsSleeping(); }));
+  address.reset();
 }
 
 // While what live data bring keeps reaching the loops on their way later than they would wait awake for it, as on a
 // machine so busy that the threads in between wait longer for a processor, the loops sleep through the live data
-// received; what comes is still timed, and the first in time has them woken again.
+// received, the one that they are handed to as well; what comes is still timed, and the first in time has them woken
+// again.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepWhileWhatTheyBringComesLate) {
   constexpr auto patience = 100us;
   TTestClock clock;
-  const TLoopThread onTheWay;
+  const TLoopThread handedTo, onTheWay;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
   const auto loop = TMessageLoop::Find(onTheWay.ThreadID());
-  ASSERT_TRUE(loop);
+  ASSERT_TRUE(next && loop);
+  const TReceiverAddress address(handedTo.ThreadID());
   loop->SetAwakeForLiveData(true);
-  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
-  // Live data received; returns whether the loop was woken for them. What they bring is posted to it `delay` later,
-  // and it is asleep again once it has handled that.
+  ASSERT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
+  // Live data received; returns whether the loops were woken for them. What they bring is posted to the loop further
+  // on `delay` later, and both are asleep again once it has handled that.
   const auto receive = [&](std::chrono::nanoseconds delay) {
-    ExpectLiveData();
+    ExpectLiveData(address);
     const bool woken = !loop->IsSleeping();
+    EXPECT_EQ(!next->IsSleeping(), woken);
     clock.Advance(delay);
     onTheWay.Run([] {});
-    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
     return woken;
   };
   EXPECT_TRUE(receive(patience));  // at the patience's end still in time
@@ -752,33 +764,23 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepWhileWhatTheyBringComesLate) {
   loop->SetAwakeForLiveData(false);
 }
 
-// Within a message, or an export, the loops on the way of live data are woken at its end, after its other wake-ups:
-// the first of those hands the data on, and a wake-up call holds up what follows it.
-TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAfterItsOtherWakeUps) {
-  static std::shared_ptr<TMessageLoop> loop;
-  static std::atomic<bool> sleptAtThePost = false;
-  constexpr TWakeUpPost post = [](TReceiver receiver, TMessageID id) {
-    sleptAtThePost = loop->IsSleeping();
-    Post(receiver, id);
-  };
-  TRecordingWindow receiver;
-  const TLoopThread onTheWay;
-  loop = TMessageLoop::Find(onTheWay.ThreadID());
-  ASSERT_TRUE(loop);
+// Within a message, or an export, the loops on the way of live data are woken at once: the socket thread reads and
+// decrypts what came while they wait for a processor.
+TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAtOnce) {
+  const TLoopThread handedTo, onTheWay;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(onTheWay.ThreadID());
+  ASSERT_TRUE(next && loop);
   loop->SetAwakeForLiveData(true);
-  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  ASSERT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
   {
     const TMessageEndScope scope;
-    ExpectLiveData();
-    PostAtMessageEnd(receiver.Handle(), 6, post);
+    ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
     // A wake-up marks the loop awake before it returns.
-    EXPECT_TRUE(loop->IsSleeping());
+    EXPECT_FALSE(next->IsSleeping());
+    EXPECT_FALSE(loop->IsSleeping());
   }
-  EXPECT_TRUE(sleptAtThePost);
-  EXPECT_FALSE(loop->IsSleeping());
-  EXPECT_THAT(receiver.TakeIDs(), ElementsAre(6));
   loop->SetAwakeForLiveData(false);
-  loop.reset();
 }
 
 // An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits

@@ -31,6 +31,9 @@ class TClient final : public ISocketNotifiable {
 
   std::vector<std::string> Events;
   std::string strReceived;
+  // For each time that the socket was found readable: how many bytes had been received before, and whether the
+  // session was open (connected, with its handshake done).
+  std::vector<std::pair<std::size_t, bool>> Readable;
   TCertificate Certificate;
   bool bAcceptsCertificate = true;
   // Runs after each event is written down.
@@ -51,6 +54,7 @@ class TClient final : public ISocketNotifiable {
     strReceived += AsChars(data);
     React("data");
   }
+  void OnReadable() override { Readable.emplace_back(strReceived.size(), Saw("connected 0") && !Saw("tls 1")); }
   bool OnSslVerifyPeer(const TCertificate&) override {
     React("verify");
     return bAcceptsCertificate;
@@ -90,6 +94,30 @@ TEST_F(Socket, ExchangesDataWithAndWithoutTls) {
     EXPECT_EQ(client.Socket.PeerAddress(), "127.0.0.1");
     EXPECT_EQ(client.Certificate.strSubject, tls ? "/CN=localhost" : "");
     EXPECT_EQ(client.Socket.ReadCount() == 8, !tls);
+  }
+}
+
+// A listener that hands what it receives to another thread may wake it while the socket reads and decrypts: it is
+// told before the data, and only in an open session, not during the handshake.
+TEST_F(Socket, TellsThatTheOpenSessionIsReadableBeforeItReads) {
+  for (const bool tls : {false, true}) {
+    const TLoopbackServer server(AnswerOnce, IdentityIf(tls));
+    TClient client;
+    client.React = [&](const std::string& event) {
+      if (event == "data") {
+        EXPECT_FALSE(client.Readable.empty());
+      }
+      if (event == "tls 0") {
+        EXPECT_TRUE(client.Readable.empty()) << "told during the handshake";
+      }
+    };
+    client.Open({"127.0.0.1", server.Port(), tls});
+    EXPECT_EQ(client.Socket.Send(AsBytes("ping")), 4u);
+    client.WaitForClose();
+    EXPECT_EQ(client.strReceived, "re: ping");
+    ASSERT_FALSE(client.Readable.empty()) << tls;
+    const std::pair<std::size_t, bool> first(0, true);
+    EXPECT_EQ(client.Readable.front(), first) << tls;
   }
 }
 
