@@ -135,9 +135,8 @@ std::string TActivityLogger::GetBuffer() const {
 
 // One reading of the clock ends the block before and starts the message's, unless a line was written between them:
 // the clock is read again after any line, so that the time of writing it is nobody's.
-void TActivityLogger::OnApplicationMessage(const TActivityMessage& message) {
-  if (GetCurrentThreadID() != m_nThreadId) return;
-  std::int64_t now = GetNanoTickCount();
+std::int64_t TActivityLogger::OnApplicationMessage(const TActivityMessage& message, std::int64_t now) {
+  if (GetCurrentThreadID() != m_nThreadId) return now;
   Guarded(
       [&] {
         if (PopBlock() && CloseBlock(now)) now = GetNanoTickCount();
@@ -148,6 +147,7 @@ void TActivityLogger::OnApplicationMessage(const TActivityMessage& message) {
         now = GetNanoTickCount();
       });
   OpenBlock(message, AnchorOf(message), now);
+  return now;
 }
 
 void TActivityLogger::OnApplicationIdle() {

@@ -3,7 +3,7 @@
 //
 //   auto message = loop.TryGet();
 //   if (!message) { logger.OnApplicationIdle(); message = loop.Get(); }
-//   logger.OnApplicationMessage(*message);
+//   const std::int64_t start = logger.OnApplicationMessage(*message, TMessageLoop::CurrentTakeTime());
 #pragma once
 
 #include <array>
@@ -41,8 +41,10 @@ class IActivityLogger {
   virtual void ClearBuffer() = 0;
   virtual std::string GetBuffer() const = 0;
 
-  // Before each message is handled, and before waiting on an empty queue. Both end the block before them.
-  virtual void OnApplicationMessage(const TActivityMessage& message) = 0;
+  // Before each message is handled, and before waiting on an empty queue. Both end the block before them. A message's
+  // block starts at `now`, a reading of the clock, unless a line was written at its start; it gives the reading that
+  // it started the block at, for the message's own timing.
+  virtual std::int64_t OnApplicationMessage(const TActivityMessage& message, std::int64_t now) = 0;
   virtual void OnApplicationIdle() = 0;
   virtual void AttachMainProcess() {}
 
@@ -58,7 +60,7 @@ class TActivityLogger final : public IActivityLogger {
   void LogString(std::string_view message) override;
   void ClearBuffer() override;
   std::string GetBuffer() const override;
-  void OnApplicationMessage(const TActivityMessage& message) override;
+  std::int64_t OnApplicationMessage(const TActivityMessage& message, std::int64_t now) override;
   void OnApplicationIdle() override;
   void MessagePushClock(const TActivityMessage& message) override;
   void MessagePopClock() override;

@@ -93,8 +93,10 @@ void TCustomClient::Execute() {
         message = m_Thread.Loop().Get();
       }
       if (!message) break;
-      activity->OnApplicationMessage(*message);
-      HandleQueuedMessage(*message);
+      // The loop's reading as it took the message, where it read the clock for its timers, ends the block before and
+      // starts the message's; the message is timed from the same moment.
+      const std::int64_t nStart = activity->OnApplicationMessage(*message, TMessageLoop::CurrentTakeTime());
+      HandleQueuedMessage(*message, nStart);
     } catch (const std::exception& error) {
       HandleLoopException(error);
     }
@@ -102,8 +104,7 @@ void TCustomClient::Execute() {
   ExecuteDestroy();
 }
 
-void TCustomClient::HandleQueuedMessage(TMessage& message) {
-  const std::int64_t nStart = GetNanoTickCount();
+void TCustomClient::HandleQueuedMessage(TMessage& message, std::int64_t nStart) {
   m_nMessageStart = nStart;
   m_nMessageEnd = 0;
   const auto id = message.ID();

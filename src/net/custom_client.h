@@ -183,7 +183,8 @@ class TCustomClient : public ICustomClient {
  private:
   // custom_client.cpp: the thread and its messages.
   void Execute();
-  void HandleQueuedMessage(TMessage& message);
+  // Timed from nStart, the reading of the clock that starts the message's block of activity.
+  void HandleQueuedMessage(TMessage& message, std::int64_t nStart);
   void HandleLoopException(const std::exception& error);
   void DispatchThreadMessage(TMessage& message);
   void RunOnClientThread(std::function<void()> work);

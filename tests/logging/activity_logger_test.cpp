@@ -20,7 +20,8 @@ using testing::Not;
 class ActivityLogger : public testing::Test {
  protected:
   void Handle(TMessageID id, std::chrono::milliseconds duration, std::chrono::milliseconds waited = {}) {
-    m_Logger->OnApplicationMessage(TActivityMessage(id, GetNanoTickCount() - waited.count() * NanosPerMilli));
+    const std::int64_t now = GetNanoTickCount();
+    m_Logger->OnApplicationMessage(TActivityMessage(id, now - waited.count() * NanosPerMilli), now);
     m_Clock.Advance(duration);
   }
 
@@ -39,7 +40,7 @@ TEST_F(ActivityLogger, ASlowMessageGetsALineAndIdlenessDoesNot) {
   Handle(WM_TINY_BOOK, 499ms);
   Handle(WM_BOOK_UPDATE, 600ms);
   Idle(2s);
-  m_Logger->OnApplicationMessage(TActivityMessage(WM_SYSCOMMAND, 0, 0xF060));
+  m_Logger->OnApplicationMessage(TActivityMessage(WM_SYSCOMMAND, 0, 0xF060), GetNanoTickCount());
   m_Clock.Advance(600ms);
   Idle();
   EXPECT_THAT(m_Log.Lines(),
@@ -163,6 +164,25 @@ TEST_F(ActivityLogger, TheTimeOfWritingALineBelongsToNoBlock) {
   EXPECT_EQ(m_Log.Count("MessageActivity: WM_BOOK_UPDATE"), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("MessageActivity: Velmar="), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("MessageActivity: WM_"), 1) << m_Log.Text();
+}
+
+// A message's block starts at the reading of the clock that it is given, the loop's as it took the message, which
+// ends the block before; the message is timed from the reading that it gives back, which is read anew after a line
+// that the block before wrote at its end.
+TEST_F(ActivityLogger, AMessagesBlockStartsAtTheReadingThatItIsGiven) {
+  m_Logger->OnApplicationMessage(TActivityMessage(WM_BOOK_UPDATE), GetNanoTickCount());
+  m_Clock.Advance(600ms);
+  // Taken 200 ms ago, so the block before lasted 400 ms, which is not slow.
+  const std::int64_t taken = GetNanoTickCount() - 200 * NanosPerMilli;
+  EXPECT_EQ(m_Logger->OnApplicationMessage(TActivityMessage(WM_TINY_BOOK), taken), taken);
+  EXPECT_EQ(m_Log.Count("MessageActivity: "), 0) << m_Log.Text();
+
+  m_Clock.Advance(400ms);
+  const TSlowLog slowLog(700ms);
+  const std::int64_t now = GetNanoTickCount();
+  EXPECT_EQ(m_Logger->OnApplicationMessage(TActivityMessage(WM_TIMER), now), now + 700 * NanosPerMilli);
+  EXPECT_THAT(m_Log.Lines(),
+              ElementsAre(AllOf(HasSubstr("MessageActivity: WM_TINY_BOOK [0, 0]"), HasSubstr("600,000"))));
 }
 
 TEST_F(ActivityLogger, IgnoresOtherThreadsAndSurvivesAnyNesting) {
