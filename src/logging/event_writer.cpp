@@ -189,54 +189,62 @@ bool TEventWriter::HasQueuedEvents() {
 }
 
 void TEventWriter::WriteEvent(const TEventMessageRec& event) {
-  if (!StartNewDayIfDue(event.Time) && m_File.IsUntouched()) {
-    const TWindowsTick now = GetTickCount64();
-    WriteLine("********** FirstEntry **********", ThreadID(), event.Time);
-    WriteLine(fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
-                          TicksSinceStart(now), GetTickCount(), now),
-              ThreadID(), event.Time);
-  }
+  // Nearly always the file's day is current and the file has lines already, which two tests find without a call.
+  if (!m_bDayIsCurrent || m_File.IsUntouched()) [[unlikely]]
+    StartFileIfDue(event.Time);
   if (!event.Text) return WriteLine(event.Msg, event.ThreadID, event.Time);
   m_TextBuffer.clear();
   event.Text->FormatTo(m_TextBuffer);
   WriteLine({m_TextBuffer.data(), m_TextBuffer.size()}, event.ThreadID, event.Time);
 }
 
+// Away from the lines' way, whose registers it would take.
+[[gnu::noinline]] void TEventWriter::StartFileIfDue(TWindowsTick time) {
+  if (StartNewDayIfDue(time) || !m_File.IsUntouched()) return;
+  const TWindowsTick now = GetTickCount64();
+  WriteLine("********** FirstEntry **********", ThreadID(), time);
+  WriteLine(fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
+                        TicksSinceStart(now), GetTickCount(), now),
+            ThreadID(), time);
+}
+
 // The kept origin is the last line's, which the file has: a line of its tick, or of another in both its clocks'
-// seconds, tells the file that only the thread and the milliseconds may differ.
+// seconds, tells the file that only the thread and the milliseconds may differ. The line's origin is the kept one
+// with the line's thread, set in place rather than copied for each line.
 void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
-  const bool inSecond = (m_LastTimes.bValid && m_LastTimes.nTicks == time) || TakeTimes(time);
-  // The line's origin is the kept one with the line's thread, set in place rather than copied for each line.
+  if (!(m_LastTimes.bValid && m_LastTimes.nTicks == time) && !TakeTimesInSecond(time)) [[unlikely]]
+    return WriteLineAtOtherTimes(text, thread, time);
   m_LastTimes.Origin.ThreadID = thread;
-  if (inSecond) [[likely]]
-    return m_File.AppendInSecond(text, m_LastTimes.Origin);
-  m_File.Append(text, m_LastTimes.Origin);
+  m_File.AppendInSecond(text, m_LastTimes.Origin);
 }
 
 // A tick in the seconds of both clocks' last times changes their milliseconds alone, which are set in place: most
 // ticks of a pass are a few milliseconds apart. Both clocks' seconds are known only while their times lie in the
-// calendar, whose fields are those of their milliseconds.
-bool TEventWriter::TakeTimes(TWindowsTick time) {
-  const std::int64_t local = m_Now.nLocalMilliseconds + (time - m_Now.nTicks);
-  const std::int64_t server = m_stmLastServerTime.ProjectToMilliseconds(time);
-  if (m_LastTimes.bInSeconds) {
-    const std::uint64_t inLocal =
-        static_cast<std::uint64_t>(local) - static_cast<std::uint64_t>(m_LastTimes.nLocalSecond);
-    const std::uint64_t inServer =
-        static_cast<std::uint64_t>(server) - static_cast<std::uint64_t>(m_LastTimes.nServerSecond);
-    if (inLocal < 1'000 && inServer < 1'000) {
-      m_LastTimes.nTicks = time;
-      m_LastTimes.Origin.LocalTime.wMilliseconds = static_cast<std::uint16_t>(inLocal);
-      m_LastTimes.Origin.ServerTime.wMilliseconds = static_cast<std::uint16_t>(inServer);
-      return true;
-    }
-  }
-  TakeOtherTimes(time, local, server);
-  return false;
+// calendar, whose fields are those of their milliseconds. In line in WriteLine: the call cost a good part of it.
+[[gnu::always_inline]] inline bool TEventWriter::TakeTimesInSecond(TWindowsTick time) {
+  if (!m_LastTimes.bInSeconds) return false;
+  const std::uint64_t inLocal = static_cast<std::uint64_t>(m_Now.nLocalMilliseconds + (time - m_Now.nTicks)) -
+                                static_cast<std::uint64_t>(m_LastTimes.nLocalSecond);
+  const std::uint64_t inServer = static_cast<std::uint64_t>(m_stmLastServerTime.ProjectToMilliseconds(time)) -
+                                 static_cast<std::uint64_t>(m_LastTimes.nServerSecond);
+  if (inLocal >= 1'000 || inServer >= 1'000) return false;
+  m_LastTimes.nTicks = time;
+  m_LastTimes.Origin.LocalTime.wMilliseconds = static_cast<std::uint16_t>(inLocal);
+  m_LastTimes.Origin.ServerTime.wMilliseconds = static_cast<std::uint16_t>(inServer);
+  return true;
 }
 
-// Apart from the milliseconds' way, which then saves no registers.
-[[gnu::noinline]] void TEventWriter::TakeOtherTimes(TWindowsTick time, std::int64_t local, std::int64_t server) {
+// Apart from the milliseconds' way, which then saves no registers: the only calls left on it are the file's, each
+// the last thing that it does.
+[[gnu::noinline]] void TEventWriter::WriteLineAtOtherTimes(std::string_view text, TThreadID thread, TWindowsTick time) {
+  TakeOtherTimes(time);
+  m_LastTimes.Origin.ThreadID = thread;
+  m_File.Append(text, m_LastTimes.Origin);
+}
+
+void TEventWriter::TakeOtherTimes(TWindowsTick time) {
+  const std::int64_t local = m_Now.nLocalMilliseconds + (time - m_Now.nTicks);
+  const std::int64_t server = m_stmLastServerTime.ProjectToMilliseconds(time);
   // Outside the calendar the local time is read afresh for each line.
   m_LastTimes.bValid = IsInCalendar(m_Now.nLocalMilliseconds);
   m_LastTimes.nTicks = time;

@@ -110,13 +110,16 @@ class TEventWriter final : public ILogSink {
 
   bool HasQueuedEvents();
   void WriteEvent(const TEventMessageRec& event);
+  // A new day's file, where the server's date has changed, or else the first lines of a file that has none yet.
+  void StartFileIfDue(TWindowsTick time);
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
-  // The times of a tick other than the last line's, or of a line after the clocks were read or set; true where
-  // they lie in the seconds of the last ones, whose milliseconds alone then change.
-  bool TakeTimes(TWindowsTick time);
-  // Those of a tick in another second of either clock: `local` and `server` are its times in milliseconds since the
-  // date epoch, the server's 0 outside the calendar.
-  void TakeOtherTimes(TWindowsTick time, std::int64_t local, std::int64_t server);
+  // The times of a tick other than the last line's where they lie in the seconds of the last ones, whose milliseconds
+  // alone then change; false, with nothing changed, where they do not, or the clocks were read or set since.
+  bool TakeTimesInSecond(TWindowsTick time);
+  // WriteLine for a tick whose times TakeTimesInSecond does not take.
+  void WriteLineAtOtherTimes(std::string_view text, TThreadID thread, TWindowsTick time);
+  // The times of a tick in another second of either clock, or after the clocks were read or set.
+  void TakeOtherTimes(TWindowsTick time);
 
   void ReadClocks();
   TLocalTime LocalTimeAt(TWindowsTick ticks);
