@@ -90,6 +90,21 @@ class EventLog : public testing::Test {
     return lines;
   }
 
+  // The lines of the day's file whose text has two characters, as the tick tests' own have, from their local clock on.
+  std::vector<std::string> TwoCharacterLines() const {
+    std::vector<std::string> lines = Lines("Day_2024_03_09.log");
+    std::erase_if(lines, [](const std::string& line) { return line.size() < 3 || line[line.size() - 3] != ' '; });
+    for (std::string& line : lines) line.erase(0, 16);
+    return lines;
+  }
+
+  // Runs `write` in one message of another thread's loop, so that the writer takes its lines together once it ends.
+  static void InOneMessage(const std::function<void()>& write) {
+    const test::TLoopThread sender;
+    ASSERT_TRUE(PostTask(sender.ThreadID(), write));
+    test::Settle(sender.ThreadID());
+  }
+
   static TServerTimeMarker ServerReports(TDateTime time) {
     return TServerTimeMarker::Create(TServerTime::FromDateTime(time), TTimeMarker::Create());
   }
@@ -312,24 +327,18 @@ TEST_F(EventLog, LinesTakenTogetherShowTheirOwnTicks) {
   TEventWriter writer("Day", Path(""));
   writer.Start();
   test::Settle(writer.ThreadID());
-  {
-    const test::TLoopThread sender;
-    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
-      for (const char* text : {"a1", "a2", "b1", "b2", "c1"}) {
-        if (text[1] == '1' && text[0] != 'a') m_Clock.Advance(1ms);
-        writer.WriteMsg(text);
-      }
-    }));
-    test::Settle(sender.ThreadID());
-  }
+  InOneMessage([&] {
+    for (const char* text : {"a1", "a2", "b1", "b2", "c1"}) {
+      if (text[1] == '1' && text[0] != 'a') m_Clock.Advance(1ms);
+      writer.WriteMsg(text);
+    }
+  });
   writer.Stop();
 
-  std::vector<std::string> lines = Lines("Day_2024_03_09.log");
-  std::erase_if(lines, [](const std::string& line) { return line.size() < 3 || line[line.size() - 3] != ' '; });
-  for (std::string& line : lines) line.erase(0, 16);
-  EXPECT_THAT(lines, ElementsAre("09/03 10:15:02.250 | 10:15:02.250 : a1", "09/03 10:15:02.250 | 10:15:02.250 : a2",
-                                 "09/03 10:15:02.251 | 10:15:02.251 : b1", "09/03 10:15:02.251 | 10:15:02.251 : b2",
-                                 "09/03 10:15:02.252 | 10:15:02.252 : c1"));
+  EXPECT_THAT(TwoCharacterLines(),
+              ElementsAre("09/03 10:15:02.250 | 10:15:02.250 : a1", "09/03 10:15:02.250 | 10:15:02.250 : a2",
+                          "09/03 10:15:02.251 | 10:15:02.251 : b1", "09/03 10:15:02.251 | 10:15:02.251 : b2",
+                          "09/03 10:15:02.252 | 10:15:02.252 : c1"));
 }
 
 // Lines of one pass whose ticks cross the seconds of the two clocks at different lines, a minute of the server's and a
@@ -339,30 +348,24 @@ TEST_F(EventLog, LinesTakenTogetherShowBothClocksAcrossTheirSeconds) {
   writer.Start();
   Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 9, 7, 1, 59, 900)));
   test::Settle(writer.ThreadID());
-  {
-    const test::TLoopThread sender;
-    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
-      const std::pair<std::chrono::milliseconds, const char*> steps[] = {
-          {0ms, "t0"}, {1ms, "t1"}, {98ms, "t2"}, {1ms, "t3"}, {649ms, "t4"}, {1ms, "t5"},
-          {0ms, "t6"}, {1ms, "t7"}, {14h, "t8"},  {1ms, "t9"}, {0ms, "tA"}};
-      for (const auto& [step, text] : steps) {
-        m_Clock.Advance(step);
-        writer.WriteMsg(text);
-      }
-    }));
-    test::Settle(sender.ThreadID());
-  }
+  InOneMessage([&] {
+    const std::pair<std::chrono::milliseconds, const char*> steps[] = {
+        {0ms, "t0"}, {1ms, "t1"}, {98ms, "t2"}, {1ms, "t3"}, {649ms, "t4"}, {1ms, "t5"},
+        {0ms, "t6"}, {1ms, "t7"}, {14h, "t8"},  {1ms, "t9"}, {0ms, "tA"}};
+    for (const auto& [step, text] : steps) {
+      m_Clock.Advance(step);
+      writer.WriteMsg(text);
+    }
+  });
   writer.Stop();
 
-  std::vector<std::string> lines = Lines("Day_2024_03_09.log");
-  std::erase_if(lines, [](const std::string& line) { return line.size() < 3 || line[line.size() - 3] != ' '; });
-  for (std::string& line : lines) line.erase(0, 16);
-  EXPECT_THAT(lines, ElementsAre("09/03 10:15:02.250 | 07:01:59.900 : t0", "09/03 10:15:02.251 | 07:01:59.901 : t1",
-                                 "09/03 10:15:02.349 | 07:01:59.999 : t2", "09/03 10:15:02.350 | 07:02:00.000 : t3",
-                                 "09/03 10:15:02.999 | 07:02:00.649 : t4", "09/03 10:15:03.000 | 07:02:00.650 : t5",
-                                 "09/03 10:15:03.000 | 07:02:00.650 : t6", "09/03 10:15:03.001 | 07:02:00.651 : t7",
-                                 "10/03 00:15:03.001 | 21:02:00.651 : t8", "10/03 00:15:03.002 | 21:02:00.652 : t9",
-                                 "10/03 00:15:03.002 | 21:02:00.652 : tA"));
+  EXPECT_THAT(TwoCharacterLines(),
+              ElementsAre("09/03 10:15:02.250 | 07:01:59.900 : t0", "09/03 10:15:02.251 | 07:01:59.901 : t1",
+                          "09/03 10:15:02.349 | 07:01:59.999 : t2", "09/03 10:15:02.350 | 07:02:00.000 : t3",
+                          "09/03 10:15:02.999 | 07:02:00.649 : t4", "09/03 10:15:03.000 | 07:02:00.650 : t5",
+                          "09/03 10:15:03.000 | 07:02:00.650 : t6", "09/03 10:15:03.001 | 07:02:00.651 : t7",
+                          "10/03 00:15:03.001 | 21:02:00.651 : t8", "10/03 00:15:03.002 | 21:02:00.652 : t9",
+                          "10/03 00:15:03.002 | 21:02:00.652 : tA"));
   EXPECT_TRUE(Verifies(Lines("Day_2024_03_09.log")));
 }
 
@@ -826,17 +829,12 @@ TEST_F(EventLog, LinesLoggedWhileTheWriterChangesAllReachOneFileInOrderAndAfterT
 TEST_F(EventLog, KeptTextsOfEverySizeReadAsTheyWere) {
   const std::size_t sizes[] = {0, 1, 15, 16, 17, 1'000, 40'000, 40'000, 65'536, 100'000, 3, 200'000, 7};
   InitializeLogs();
-  {
-    // In one message of a loop, so that the writer takes them all together once it ends.
-    const test::TLoopThread sender;
-    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
-      for (std::size_t k = 0; k < std::size(sizes); ++k) {
-        AppendLog("size {} [{}] {}", sizes[k], std::string(sizes[k], static_cast<char>('a' + k)),
-                  std::string_view("end"));
-      }
-    }));
-    test::Settle(sender.ThreadID());
-  }
+  InOneMessage([&] {
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+      AppendLog("size {} [{}] {}", sizes[k], std::string(sizes[k], static_cast<char>('a' + k)),
+                std::string_view("end"));
+    }
+  });
   FinalizeLogs();
 
   std::vector<std::string> texts = Texts();
@@ -853,22 +851,18 @@ TEST_F(EventLog, KeptTextsOfEverySizeReadAsTheyWere) {
 // has room for the lines before it.
 TEST_F(EventLog, TimingAndConnectionLinesKeptByTheWriterReadAsTheyWere) {
   InitializeLogs();
-  {
-    const test::TLoopThread sender;
-    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
-      for (int i = 0; i < 3; ++i) {
-        std::string name = fmt::format("MSG_{}", i);
-        std::string big(i == 1 ? 70'000 : 5, static_cast<char>('a' + i));
-        AppendLogPerformance({PerformanceLogType::pltRoteamento, 1'500'000}, "P {} {}", name, std::string_view(big));
-        AppendLogConnection(log_detail::TDeferredText<int, std::string_view>("", "C {} {}", i, name),
-                            BrivantoServiceType::nstKrovan);
-        AppendLogPerformance({PerformanceLogType::pltZephel, 0, {.nConnection = 3}}, "Z {}", name);
-        name.assign(20, '#');
-        big.assign(big.size(), '#');
-      }
-    }));
-    test::Settle(sender.ThreadID());
-  }
+  InOneMessage([&] {
+    for (int i = 0; i < 3; ++i) {
+      std::string name = fmt::format("MSG_{}", i);
+      std::string big(i == 1 ? 70'000 : 5, static_cast<char>('a' + i));
+      AppendLogPerformance({PerformanceLogType::pltRoteamento, 1'500'000}, "P {} {}", name, std::string_view(big));
+      AppendLogConnection(log_detail::TDeferredText<int, std::string_view>("", "C {} {}", i, name),
+                          BrivantoServiceType::nstKrovan);
+      AppendLogPerformance({PerformanceLogType::pltZephel, 0, {.nConnection = 3}}, "Z {}", name);
+      name.assign(20, '#');
+      big.assign(big.size(), '#');
+    }
+  });
   FinalizeLogs();
 
   std::vector<std::string> texts = Texts();
