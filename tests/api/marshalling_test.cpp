@@ -18,6 +18,26 @@
 namespace velmar::test {
 namespace {
 
+// The connector's dates follow the date and time separators of the format settings and nothing else of them: sets
+// those two over the settings that it found, and puts those back as it goes.
+class TSeparators {
+ public:
+  TSeparators(char date, char time) { Set(date, time); }
+  ~TSeparators() { SetFormatSettings(m_Found); }
+  TSeparators(const TSeparators&) = delete;
+  TSeparators& operator=(const TSeparators&) = delete;
+
+  void Set(char date, char time) const {
+    TFormatSettings settings = m_Found;
+    settings.DateSeparator = date;
+    settings.TimeSeparator = time;
+    SetFormatSettings(settings);
+  }
+
+ private:
+  const TFormatSettings m_Found = FormatSettings();
+};
+
 TEST(Marshalling, EachGenerationReadsAssetsItsOwnWay) {
   EXPECT_EQ(TextsToAssetIdentifier(u" petr4", u"b"), (TAssetIdentifier{" PETR4", 'B'}));
   EXPECT_EQ(TextsToAssetIdentifier(nullptr, nullptr), (TAssetIdentifier{"", '0'}));
@@ -195,11 +215,7 @@ TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
 
 // Every hour, minute, second and millisecond, each written to its width: the text worked out field by field.
 TEST(Marshalling, ADateTextWritesEveryNumberOfItsTime) {
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings settings = saved;
-  settings.DateSeparator = '/';
-  settings.TimeSeparator = ':';
-  SetFormatSettings(settings);
+  const TSeparators separators('/', ':');
   for (int value = 0; value < 1000; ++value) {
     const int hour = value % 24, minute = value % 60, second = value * 7 % 60, millisecond = value;
     std::array<char, 32> expected{};
@@ -208,7 +224,6 @@ TEST(Marshalling, ADateTextWritesEveryNumberOfItsTime) {
     EXPECT_EQ(ConnectorDateText(EncodeDateTime(2024, 3, 31, hour, minute, second, millisecond)).View(),
               Utf8ToUtf16(expected.data()));
   }
-  SetFormatSettings(saved);
 }
 
 // A thread keeps the day's part of its last text, told apart by the day and the date separator: times of one day,
@@ -225,35 +240,24 @@ TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
   EXPECT_EQ(ConnectorDateText(0).View(), u"30/12/1899 00:00:00.000");
   EXPECT_EQ(ConnectorDateText(0.5).View(), u"30/12/1899 12:00:00.000");
 
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings settings;
-  settings.DateSeparator = '-';
-  settings.TimeSeparator = '\0';
-  SetFormatSettings(settings);
-  EXPECT_EQ(ConnectorDateText(first).View(), u"31-03-2024 090507.040");
-  settings.TimeSeparator = '\xB7';
-  SetFormatSettings(settings);
-  EXPECT_EQ(ConnectorDateText(first).View(), Utf8ToUtf16(FormatConnectorDateTime(first)));
-  SetFormatSettings(saved);
+  {
+    const TSeparators separators('-', '\0');
+    EXPECT_EQ(ConnectorDateText(first).View(), u"31-03-2024 090507.040");
+    separators.Set('-', '\xB7');
+    EXPECT_EQ(ConnectorDateText(first).View(), Utf8ToUtf16(FormatConnectorDateTime(first)));
+  }
   EXPECT_EQ(ConnectorDateText(first).View(), u"31/03/2024 09:05:07.040");
 }
 
 // The shortest text, without separators, after the longest, of a year of five digits: nothing of the longer day shows
 // behind the shorter one's time.
 TEST(Marshalling, AShortDateTextAfterALongOneIsWhole) {
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings settings = saved;
-  settings.DateSeparator = '/';
-  settings.TimeSeparator = ':';
-  SetFormatSettings(settings);
+  const TSeparators separators('/', ':');
   EXPECT_EQ(ConnectorDateText(2'958'466.0 + 0.75).View(), u"01/01/10000 18:00:00.000");
-  settings.DateSeparator = '\0';
-  settings.TimeSeparator = '\0';
-  SetFormatSettings(settings);
+  separators.Set('\0', '\0');
   const TConnectorDateText text = ConnectorDateText(EncodeDateTime(2024, 3, 31, 9, 5, 7, 40));
   EXPECT_EQ(text.View(), u"31032024 090507.040");
   EXPECT_EQ(std::u16string_view(text.c_str()), u"31032024 090507.040");
-  SetFormatSettings(saved);
 }
 
 // Each text after the first of the table follows one of another day, of the same day, or of the same day with another
@@ -275,32 +279,22 @@ TEST(Marshalling, TheDayOfADateTextIsTheDayOfItsOwnValue) {
       {-0.25, '/', u"30/12/1899 06:00:00.000"},
       {2'958'466.5, '/', u"01/01/10000 12:00:00.000"},
   };
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings settings = saved;
-  settings.TimeSeparator = ':';
+  const TSeparators separators('/', ':');
   for (const auto& [dtValue, separator, expected] : cases) {
-    settings.DateSeparator = separator;
-    SetFormatSettings(settings);
+    separators.Set(separator, ':');
     EXPECT_EQ(ConnectorDateText(dtValue).View(), expected) << Utf16ToUtf8(expected);
   }
-  SetFormatSettings(saved);
 }
 
 TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings settings;
-  settings.DateSeparator = '-';
-  settings.TimeSeparator = '\0';  // none
-  SetFormatSettings(settings);
+  const TSeparators separators('-', '\0');  // no time separator
   EXPECT_EQ(FormatConnectorDateTime(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), "31-03-2024 090507.042");
   EXPECT_EQ(FormatConnectorDateTimeUtf16(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), u"31-03-2024 090507.042");
 
   // A separator outside ASCII is one byte of the settings, and reaches the host as that text does.
-  settings.TimeSeparator = '\xB7';
-  SetFormatSettings(settings);
+  separators.Set('-', '\xB7');
   const TDateTime dtValue = EncodeDateTime(2024, 3, 31, 9, 5, 7, 42);
   EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), Utf8ToUtf16(FormatConnectorDateTime(dtValue)));
-  SetFormatSettings(saved);
 }
 
 }  // namespace
