@@ -62,6 +62,20 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
     return *m_Account.NewOrderFull(report, type, changed);
   }
 
+  // A day's limit order to buy a hundred of the asset for account A1, from an origin that the library does not name.
+  static SendOrderRec LimitBuy(const TAsset& asset, double dPrice) {
+    return {.AccDesc = TAccountDescription(10, "A1"),
+            .AssetID = asset.AssetID(),
+            .strPassword = GetMD5Text("x"),
+            .dPrice = dPrice,
+            .dStopPrice = -1,
+            .nQtd = 100,
+            .TipoOrdem = TOrderType::botLimit,
+            .Side = TOrderSide::bosBuy,
+            .bifValidade = TOrderValidity::btfDay,
+            .ostOrderSource = TOrderOrigin{99}};
+  }
+
   KrovanNewOrderRec SentChange() {
     auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
     EXPECT_EQ(changes.size(), 1u);
@@ -199,16 +213,8 @@ TEST_F(CorretoraOrderRequestsTest, AChangeKeepsWhatItLeavesOutAndDropsTheStopOfA
 
 // A wallet's order needs the wallet service, which is asked before the account; a plain order does not ask it.
 TEST_F(CorretoraOrderRequestsTest, AWalletOrderNeedsTheWalletServiceBeforeItsAccount) {
-  SendOrderRec request{.AccDesc = TAccountDescription(10, "B9"),
-                       .AssetID = m_Stock.AssetID(),
-                       .strPassword = GetMD5Text("x"),
-                       .dPrice = 10.00,
-                       .dStopPrice = -1,
-                       .nQtd = 100,
-                       .TipoOrdem = TOrderType::botLimit,
-                       .Side = TOrderSide::bosBuy,
-                       .bifValidade = TOrderValidity::btfDay,
-                       .ostOrderSource = TOrderOrigin{99}};
+  SendOrderRec request = LimitBuy(m_Stock, 10.00);
+  request.AccDesc = TAccountDescription(10, "B9");
   request.AccDesc.nWalletID = 7;
   std::string message;
   EXPECT_EQ(m_Broker.OrderRequests().SendOrder(request, message, nullptr), nullptr);
@@ -239,16 +245,7 @@ TEST_F(CorretoraOrderRequestsTest, ANegativeLimitPriceGoesOutOnlyForAnAssetThatA
       {&m_Stock, -5.25, false, 0, 0},
   };
   for (const TCase& c : cases) {
-    const SendOrderRec request{.AccDesc = TAccountDescription(10, "A1"),
-                               .AssetID = c.pAsset->AssetID(),
-                               .strPassword = GetMD5Text("x"),
-                               .dPrice = c.dPrice,
-                               .dStopPrice = -1,
-                               .nQtd = 100,
-                               .TipoOrdem = TOrderType::botLimit,
-                               .Side = TOrderSide::bosBuy,
-                               .bifValidade = TOrderValidity::btfDay,
-                               .ostOrderSource = TOrderOrigin{99}};
+    const SendOrderRec request = LimitBuy(*c.pAsset, c.dPrice);
     const std::string label = fmt::format("{} at {}", c.pAsset->AssetID().strTicker, c.dPrice);
     std::string message;
     const TRoteamentoOrder* order = m_Broker.OrderRequests().SendOrder(request, message, nullptr);
