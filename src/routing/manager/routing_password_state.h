@@ -1,6 +1,6 @@
 // The routing password that the manager remembers, as the digest of its text, and the state of a password validation
-// under way. Connector thread only; the routing manager owns it. The digest lives in memory only: no log line, file or
-// registry value ever holds it.
+// under way. Connector thread only, or an export under the engine lock, but for the digest's look-ups; the routing
+// manager owns it. The digest lives in memory only: no log line, file or registry value ever holds it.
 #pragma once
 
 #include <array>
@@ -18,9 +18,14 @@ class TRoutingPasswordState {
  public:
   TRoutingPasswordState();
 
+  // The digest kept, read without the brief lock: the callers of this and of SetPassword hold the engine lock, on the
+  // connector thread or in an export, so the text does not change while one of them reads it. A host's callback lets
+  // that lock go for its length; what a caller reads after one, it reads under the lock again. A thread without the
+  // engine lock asks DigestOf, which gives a copy.
   const std::string& Password() const { return m_strSenha; }
-  // Another digest drops the fingerprint of the text that the one before was of. Any thread, as are DigestOf and
-  // NoteDigestOf: a host's thread digests its order's password while another may set the one kept.
+  // Another digest drops the fingerprint of the text that the one before was of. Under the engine lock, as above; it
+  // takes the brief lock too, for DigestOf and NoteDigestOf, which any thread may call: a host's thread digests its
+  // order's password while another may set the one kept.
   void SetPassword(const std::string& strSenha);
 
   // A text's fingerprint: a keyed hash of 128 bits, under a key drawn at random for the process, from which the text
