@@ -788,7 +788,6 @@ TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAtOnce) {
 // nothing is awaited it is posted at the message's end, after the others, which a wake-up call would hold up.
 TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
   TRecordingWindow receiver;
-  const TWindowHandle window = receiver.Handle();
   const TLoopThread sender;
   const auto loop = TMessageLoop::Find(sender.ThreadID());
   ASSERT_TRUE(loop);
@@ -798,7 +797,7 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
   const auto message = [&](bool expect) {
     sender.Run([&] {
       if (expect) ExpectAnswer();
-      AskForBothWakeUps(window);
+      AskForBothWakeUps(receiver.Handle());
     });
     // Run returns once the task has run, which may be before the thread's loop has ended its message and decided
     // whether to hold; the answer arrives after that.
@@ -827,13 +826,12 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
 // awaits one, the export's end posts it after the others.
 TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) {
   TRecordingWindow receiver;
-  const TWindowHandle window = receiver.Handle();
   // The window is on this thread's loop, which is not pumped while the export runs.
   const TMessageLoop& here = TMessageLoop::Current();
   const auto anExport = [&](bool expect) {
     const TMessageEndScope scope;
     if (expect) ExpectAnswer();
-    AskForBothWakeUps(window);
+    AskForBothWakeUps(receiver.Handle());
   };
 
   anExport(true);
@@ -888,7 +886,6 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 // busy machine may need many.
 TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPostedAtTheExportsEnd) {
   TRecordingWindow receiver;
-  const TWindowHandle window = receiver.Handle();
   const TMessageLoop& here = TMessageLoop::Current();
   const TLoopThread awaiting, sender;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
@@ -911,7 +908,7 @@ TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPo
     {
       const TMessageEndScope scope;
       ExpectAnswer();
-      AskForBothWakeUps(window);
+      AskForBothWakeUps(receiver.Handle());
     }
     looked = loop->IsSleeping();
     const std::size_t posted = here.PendingCount();
@@ -932,7 +929,6 @@ TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPo
 // arrived: no loop is left to post it.
 TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) {
   TRecordingWindow receiver;
-  const TWindowHandle window = receiver.Handle();
   const TMessageLoop& here = TMessageLoop::Current();
   std::optional<TLoopThread> awaiting(std::in_place);
   const auto loop = TMessageLoop::Find(awaiting->ThreadID());
@@ -947,7 +943,7 @@ TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) 
     {
       const TMessageEndScope scope;
       ExpectAnswer();
-      AskForBothWakeUps(window);
+      AskForBothWakeUps(receiver.Handle());
     }
     EXPECT_EQ(here.PendingCount(), 1U) << "Not handed to the loop";
     loop->Quit();
