@@ -9,6 +9,9 @@
 #include "platform/unhurried_post.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace velmar {
@@ -22,6 +25,14 @@ constexpr std::size_t c_nBatchLines = 64;
 constexpr std::size_t c_nKeptBatchCapacity = 4'096;
 constexpr std::int64_t c_nTickMs = 5'000;
 constexpr std::int64_t c_nFlushAfterSecs = 4;
+
+// Whether two times differ in their milliseconds at most, the last of their fields.
+template <class Time>
+bool IsSameSecond(const Time& last, const Time& next) {
+  static_assert(offsetof(Time, wMilliseconds) == sizeof(Time) - sizeof(std::uint16_t) &&
+                std::has_unique_object_representations_v<Time>);
+  return std::memcmp(&last, &next, offsetof(Time, wMilliseconds)) == 0;
+}
 
 template <class Body>
 bool Reporting(std::string_view prefix, const Body& body) {
@@ -235,10 +246,15 @@ void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTi
 }
 
 // Apart from the milliseconds' way, which then saves no registers: the only calls left on it are the file's, each
-// the last thing that it does.
+// the last thing that it does. The first line of a pass mostly lies in the seconds of the last pass's last line,
+// whose origin the file has.
 [[gnu::noinline]] void TEventWriter::WriteLineAtOtherTimes(std::string_view text, TThreadID thread, TWindowsTick time) {
+  const TLocalTime lastLocal = m_LastTimes.Origin.LocalTime;
+  const TServerTime lastServer = m_LastTimes.Origin.ServerTime;
   TakeOtherTimes(time);
   m_LastTimes.Origin.ThreadID = thread;
+  if (IsSameSecond(lastLocal, m_LastTimes.Origin.LocalTime) && IsSameSecond(lastServer, m_LastTimes.Origin.ServerTime))
+    return m_File.AppendInSecond(text, m_LastTimes.Origin);
   m_File.Append(text, m_LastTimes.Origin);
 }
 
