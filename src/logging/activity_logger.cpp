@@ -171,6 +171,10 @@ void TActivityLogger::MessagePopClock() {
   if (PopBlock()) CloseBlock(GetNanoTickCount());
 }
 
+bool TActivityLogger::LongInQueue(TMessageID anchor, std::int64_t timeInQueue) {
+  return anchor != WM_IDLE && timeInQueue > c_nLongQueueWaitNs;
+}
+
 bool TActivityLogger::CloseBlock(std::int64_t now) {
   const TOpenBlock& block = m_arStacks[m_nStackTop];
   const std::int64_t elapsed = now - block.nStartTime;
@@ -186,6 +190,8 @@ bool TActivityLogger::CloseBlock(std::int64_t now) {
 
   const bool slow = elapsed >= c_nSlowMessageNs && block.nAnchor != WM_IDLE;
   if (slow) LogSlowMessage(block.Message, elapsed);
+  // Most blocks waited in no queue for long, nor does an earlier one wait to be reported: nothing to look at.
+  if (!m_PendingQueueDelay && !LongInQueue(block.nAnchor, block.nTimeInQueue)) return slow;
   return CheckQueueDelay({block.Message.nID, block.nAnchor, block.nTimeInQueue, block.nStartTime, now}) || slow;
 }
 
@@ -197,7 +203,7 @@ void TActivityLogger::LogSlowMessage(const TActivityMessage& message, std::int64
 }
 
 bool TActivityLogger::CheckQueueDelay(const TLogBlock& block) {
-  if (!m_PendingQueueDelay && block.nAnchor != WM_IDLE && block.nTimeInQueue > c_nLongQueueWaitNs) {
+  if (!m_PendingQueueDelay && LongInQueue(block.nAnchor, block.nTimeInQueue)) {
     m_PendingQueueDelay = block;
   }
   if (!m_PendingQueueDelay || m_nStackTop > 0) return false;

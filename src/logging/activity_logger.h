@@ -154,6 +154,8 @@ class TActivityLogger final : public IActivityLogger {
   // the clock has moved on.
   bool CloseBlock(std::int64_t now);
   void LogSlowMessage(const TActivityMessage& message, std::int64_t elapsed) const;
+  // Whether a block of that anchor waited in the queue long enough to be reported.
+  static bool LongInQueue(TMessageID anchor, std::int64_t timeInQueue);
   // True when it wrote a line.
   bool CheckQueueDelay(const TLogBlock& block);
   void LogQueueDelay(const TLogBlock& delayed, std::int64_t now) const;
