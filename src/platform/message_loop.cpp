@@ -292,11 +292,19 @@ class TMessageEndPosts {
   enum class TUnhurried : std::uint8_t { Post, Hold, Hand };
 
   void Add(TReceiver receiver, TMessageID id, TWakeUpPost post, bool unhurried = false) {
-    for (std::size_t i = 0; i < m_nCount; ++i) {
-      if (m_arEntries[i].Receiver == receiver && m_arEntries[i].ID == id) return;
+    // From the newest, by the id first: a message asks for one wake-up with each item that it hands over, and few of
+    // the receivers that it wakes share an id.
+    for (std::size_t i = m_nCount; i-- > 0;) {
+      const TEntry& entry = m_arEntries[i];
+      if (entry.ID == id && entry.Receiver == receiver) return;
     }
     if (m_nCount == m_arEntries.size()) return post(receiver, id);
-    m_arEntries[m_nCount++] = {receiver, id, post, unhurried};
+    // Field by field, where a whole entry was put together first and then copied.
+    TEntry& entry = m_arEntries[m_nCount++];
+    entry.Receiver = receiver;
+    entry.ID = id;
+    entry.Post = post;
+    entry.Unhurried = unhurried;
     m_bUnhurried = m_bUnhurried || unhurried;
   }
 
