@@ -927,8 +927,6 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
   // Every line holds its columns, which are longer than the thread's, the check value's and the line break.
   const std::size_t size = m_strBuffer.Size() - start;
   char* const begin = m_strBuffer.Data() + start;
-  const std::string_view tail(begin + c_nThreadColumnEnd + c_nCheckColumnSize,
-                              size - c_nThreadColumnEnd - c_nCheckColumnSize - 2);
   // The sums run over the thread column and the text in one piece: the column is copied to the end of the room of
   // the check value, which that value takes before any byte of the line leaves the buffer.
   static_assert(c_nCheckColumnSize >= c_nThreadColumnEnd);
@@ -936,12 +934,19 @@ void TEventLogFile::AppendContinuations(std::string_view text, std::size_t from)
   std::memcpy(room, begin, c_nThreadColumnEnd);
   bool ascii = false;
   const TLineCheckChain::TLineSeed line = m_Chain.AdvanceLine({room, size - c_nCheckColumnSize - 2}, ascii);
-  m_arPendingStarts[m_nPendingChecks] = start;
-  m_arPendingChains[m_nPendingChecks] = line.nChain;
-  m_arPendingSeeds[m_nPendingChecks++] = line.nSeed;
+  // The count is read once: the stores to the lists could otherwise change it, for all that the compiler knows.
+  const std::size_t pending = m_nPendingChecks;
+  m_arPendingStarts[pending] = start;
+  m_arPendingChains[pending] = line.nChain;
+  m_arPendingSeeds[pending] = line.nSeed;
+  m_nPendingChecks = pending + 1;
 
-  // The thread column is ASCII, so that only the text can hold more bytes than characters.
-  const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
+  // The thread column is ASCII, so that only the text can hold more bytes than characters. The text is made out of
+  // the line's place only here, which the sums' call would otherwise have to keep.
+  const std::size_t chars = ascii ? size
+                                  : c_nThreadColumnEnd + c_nCheckColumnSize + 2 +
+                                        Utf16Length({begin + c_nThreadColumnEnd + c_nCheckColumnSize,
+                                                     size - c_nThreadColumnEnd - c_nCheckColumnSize - 2});
   if (m_nBufferedChars + chars >= c_nBufferSize) {
     WriteOut(start);
     start = m_strBuffer.Size() - size;
