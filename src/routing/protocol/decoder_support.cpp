@@ -52,7 +52,7 @@ TAccPosRec ReadSide(TKrovanReader& in, bool bPresent) {
 bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position) {
   bool bFull = false, bHasIntraday = false, bHasConsolidated = false;
   in.Fields(position.strAccountID, position.strSubAccountID, bFull);
-  position.AssetID = in.Asset(AnsiStr8);
+  in.AssetInto(position.AssetID, AnsiStr8);
   in.Fields(bHasIntraday, bHasConsolidated, position.bHasYeasterdayCons, position.tpPriceStatus, position.sqsQtdStatus);
   position.apIntraday = ReadSide(in, bHasIntraday);
   position.apConsolidated = ReadSide(in, bHasConsolidated);
@@ -78,7 +78,7 @@ bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position) {
 bool ReadDailyPositionHead(TKrovanReader& in, AccountTotalPositionRec& position) {
   bool bFull = false;
   in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID), bFull);
-  position.AssetID = in.Asset(Str8);
+  in.AssetInto(position.AssetID, Str8);
   in.Fields(position.nIntradayBuyQtd, position.nIntradaySellQtd, position.dIntradayBuyAvgPrice,
             position.dIntradaySellAvgPrice, position.tpPriceStatus, position.sqsQtdStatus, position.nConsolBuyQtd,
             position.nConsolSellQtd, position.dConsolBuyAvgPrice, position.dConsolSellAvgPrice);

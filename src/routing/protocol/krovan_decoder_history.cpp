@@ -29,7 +29,7 @@ void SortHistory(std::vector<KrovanOrderRec>& orders) {
 PositionTradeRec DecodePositionTrade(TKrovanReader& in) {
   PositionTradeRec trade;
   in.Fields(Wide(trade.strClOrdID));
-  trade.AssetID = in.Asset(Str8);
+  in.AssetInto(trade.AssetID, Str8);
   in.Fields(trade.Side, trade.dtDate, trade.nQtd, trade.dPrice, trade.nWalletID);
   return trade;
 }

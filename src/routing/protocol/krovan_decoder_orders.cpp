@@ -200,7 +200,7 @@ TOrderReport DecodeOrder(TKrovanReader& in, std::int32_t nBrokerID, std::uint8_t
   TOrderReport report;
   order.nBrokerID = nBrokerID;
   in.Fields(order.strAccountID);
-  order.AssetID = in.Asset(AnsiStr8);
+  in.AssetInto(order.AssetID, AnsiStr8);
   in.Fields(order.strClOrdID, order.strOrderID, order.strSecondaryOrderID);
   order.dPrice = protocolVersion >= c_nFirstVersionWithRealPrices ? in.Double() : in.Read<Currency>().ToDouble();
   in.Fields(order.nQtd, order.Validade, order.dtValidityDate, order.TipoOrdem, order.Side, order.Status,

@@ -138,7 +138,7 @@ void TKrovanStrategyDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TK
 void TKrovanStrategyDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyPositionRec position{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID));
-  position.AssetID = in.Asset(Str8);
+  in.AssetInto(position.AssetID, Str8);
   in.Fields(position.nMessageID, As<std::int32_t>(position.stStrategy));
   position.Strategy = DecodeStrategyRules(in);
   m_Decoder.Post(WM_OCO_STRATEGY_POSITION_RETURN, std::move(position));

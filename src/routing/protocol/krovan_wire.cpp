@@ -25,9 +25,14 @@ TKrovanReader TKrovanReader::Entry(std::int64_t length) {
 
 TAssetIdentifier TKrovanReader::Asset(TTextForm form) {
   TAssetIdentifier AssetID;
-  Fields(InForm(AssetID.strTicker, form), AssetID.nBolsa);
-  if (const TZephelManager* manager = g_ZephelManager) manager->TranslateInPlace(AssetID);
+  AssetInto(AssetID, form);
   return AssetID;
+}
+
+void TKrovanReader::AssetInto(TAssetIdentifier& AssetID, TTextForm form) {
+  Fields(InForm(AssetID.strTicker, form), AssetID.nBolsa);
+  AssetID.ftFeed = TFeedType::ftDefault;
+  if (const TZephelManager* manager = g_ZephelManager) manager->TranslateInPlace(AssetID);
 }
 
 TKrovanWriter::TKrovanWriter(TFrameBuffer buffer, std::uint8_t outerID) : m_Out(buffer) {

@@ -125,6 +125,9 @@ class TKrovanReader : public TByteReader {
   TKrovanReader Entry(std::int64_t length);
   // A ticker and its exchange, as the library knows the asset: a replay asset goes by its translation.
   TAssetIdentifier Asset(TTextForm form);
+  // The same, read into `AssetID`, which it replaces whole: a record's own identifier is filled in place, where an
+  // assignment of Asset's would move the ticker once more.
+  void AssetInto(TAssetIdentifier& AssetID, TTextForm form);
 
  private:
   template <WireScalar T>

@@ -156,7 +156,7 @@ enum TFundingRateTag : std::uint16_t {
 //   portfolio name     str16
 KrovanAccountPositionRec DecodeAccountPosition(TKrovanReader& in) {
   KrovanAccountPositionRec line;
-  line.AssetID = in.Asset(Str16);
+  in.AssetInto(line.AssetID, Str16);
   in.Fields(line.nQtd, line.nQtdDisp, line.nQtdD1, line.nQtdD2, line.nQtdD3, line.nQtdBlocked, line.nQtdPending,
             line.nQtdAlloc, line.nQtdProvision, line.nCodCarteira, Wide16(line.strDescCarteira));
   return line;

@@ -701,7 +701,7 @@ std::size_t TWalletProtocolDecoder::DecodeOperation(TKrovanReader& in, bool bHas
   // The whole operation is read before anything of it is kept, so that one cut short leaves the held one as it was.
   OperationPerformance read;
   in.Fields(bLastTrade);
-  read.AssetID = in.Asset(Str8);
+  in.AssetInto(read.AssetID, Str8);
   in.Fields(read.nOperationID, read.dtOpen, read.dtClose, read.Side, read.nBuyQtd, read.nSellQtd, read.dBuyPrice,
             read.dSellPrice, read.dBrokerage);
   if (bHasSubAccount) in.Fields(Wide(read.strSubAccID));
@@ -939,7 +939,7 @@ void TWalletProtocolDecoder::ProcessRealTimeData(TKrovanReader& in) {
   }
   RealTimePacket packet;
   in.Fields(packet.nMsgID, packet.nUserID, packet.nWalletID, packet.nBrokerID, packet.strAccount, packet.strSubAccount);
-  packet.AssetID = in.Asset(AnsiStr8);
+  in.AssetInto(packet.AssetID, AnsiStr8);
   in.Fields(packet.bosOpenSide, packet.nOpenQtd, packet.dOpenAvgPrice, packet.nDailyBuyQtd, packet.nDailySellQtd,
             packet.dDailyBuyAvgPrice, packet.dDailySellAvgPrice);
   HandOver(&IRoteamentoManager::WalletManagerSafeAddRealTimeData, std::move(packet));

@@ -316,15 +316,38 @@ TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
   EXPECT_EQ(m_Manager.TakePosted<KrovanConnectionStateRec>(WM_KROVAN_CONNECTION_STATE).size(), 2U);
 }
 
+// A market manager that knows the replay asset R1_I as PETR4_B, published for as long as it lives.
+struct TReplayTranslation {
+  TReplayTranslation() {
+    m_Market.AddAssetIDTranslation({"R1", 'I'}, {"PETR4", 'B'}, nullptr, 1);
+    g_ZephelManager = &m_Market;
+  }
+  ~TReplayTranslation() { g_ZephelManager = nullptr; }
+  TReplayTranslation(const TReplayTranslation&) = delete;
+  TReplayTranslation& operator=(const TReplayTranslation&) = delete;
+
+  TZephelManager m_Market{std::make_unique<TMapStore>()};
+};
+
+// An asset read into a record's identifier replaces all of it, its feed too, as a new identifier would, and a
+// replay's asset comes in as the library knows it.
+TEST(KrovanReader, AnAssetReadInPlaceReplacesTheWholeIdentifier) {
+  const TReplayTranslation translation;
+  const std::vector<std::uint8_t> bytes = {2, 'R', '1', 'I', 5, 'V', 'A', 'L', 'E', '3', 'B'};
+  TKrovanReader in(bytes);
+  TAssetIdentifier asset{"WINZ25", 'F', TFeedType::ftReplay};
+  in.AssetInto(asset, AnsiStr8);
+  EXPECT_EQ(asset, (TAssetIdentifier{"PETR4", 'B'}));
+  asset.ftFeed = TFeedType::ftReplay;
+  in.AssetInto(asset, AnsiStr8);
+  EXPECT_EQ(asset, (TAssetIdentifier{"VALE3", 'B'}));
+  EXPECT_EQ(in.Remaining(), 0U);
+}
+
 // An order for an asset that the library knows by a replay's translation goes out for the replay's own asset, and
 // is logged as it went out, without its feed; a report that names the replay's asset comes in for the library's.
 TEST_F(KrovanClient, SendsATranslatedAssetAsTheServerKnowsIt) {
-  TZephelManager market{std::make_unique<TMapStore>()};
-  market.AddAssetIDTranslation({"R1", 'I'}, {"PETR4", 'B'}, nullptr, 1);
-  struct TPublished {
-    explicit TPublished(TZephelManager& manager) { g_ZephelManager = &manager; }
-    ~TPublished() { g_ZephelManager = nullptr; }
-  } published(market);
+  const TReplayTranslation translation;
   auto peer = LogIn();
   Receive(BrokerState(TServiceState::BrokerConnected, 3));
   RoteamentoSendOrder(Order(1));
