@@ -79,15 +79,25 @@ inline constexpr std::array<std::uint64_t, 20> c_arDecimalPowers = [] {
 }
 
 // `magnitude` in decimal, of `digits` digits, from `out` on, behind a minus sign for a negative number. The last eight
-// digits at a time are split off a number that has more, in 32 bits each.
+// digits are split off a number that has more, in 32 bits each, once for a number of up to sixteen digits and twice
+// for a longer one: as a loop, its count and the digits left were worked out again for every number.
 template <class Unsigned>
 [[gnu::always_inline]] inline void PutDecimal(char* out, Unsigned magnitude, bool negative, int digits) {
   if (negative) *out++ = '-';
   constexpr std::uint32_t c_nEightDigits = 100'000'000;
-  for (; digits > 8; digits -= 8) {
+  if constexpr (sizeof(Unsigned) > sizeof(std::uint32_t)) {
+    if (digits > 16) [[unlikely]] {
+      const Unsigned high = magnitude / c_nEightDigits;
+      PutEightDigits(out + digits - 8, static_cast<std::uint32_t>(magnitude - high * c_nEightDigits));
+      magnitude = high;
+      digits -= 8;
+    }
+  }
+  if (digits > 8) {
     const Unsigned high = magnitude / c_nEightDigits;
     PutEightDigits(out + digits - 8, static_cast<std::uint32_t>(magnitude - high * c_nEightDigits));
     magnitude = high;
+    digits -= 8;
   }
   PutFewDigits(out, static_cast<std::uint32_t>(magnitude), digits);
 }
