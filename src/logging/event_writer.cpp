@@ -230,14 +230,16 @@ void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTi
 }
 
 // A tick in the seconds of both clocks' last times changes their milliseconds alone, which are set in place: most
-// ticks of a pass are a few milliseconds apart. Both clocks' seconds are known only while their times lie in the
-// calendar, whose fields are those of their milliseconds. In line in WriteLine: the call cost a good part of it.
+// ticks of a pass are a few milliseconds apart. Both clocks move with the ticks, so that a tick lies in a second of
+// theirs when it is less than a second past the tick at which that second began. Both clocks' seconds are known only
+// while their times lie in the calendar, whose fields are those of their milliseconds; a second that begins there
+// also ends there, since the calendar's ends are whole seconds. In line in WriteLine: the call cost a good part of it.
 [[gnu::always_inline]] inline bool TEventWriter::TakeTimesInSecond(TWindowsTick time) {
   if (!m_LastTimes.bInSeconds) return false;
-  const std::uint64_t inLocal = static_cast<std::uint64_t>(m_Now.nLocalMilliseconds + (time - m_Now.nTicks)) -
-                                static_cast<std::uint64_t>(m_LastTimes.nLocalSecond);
-  const std::uint64_t inServer = static_cast<std::uint64_t>(m_stmLastServerTime.ProjectToMilliseconds(time)) -
-                                 static_cast<std::uint64_t>(m_LastTimes.nServerSecond);
+  const std::uint64_t inLocal =
+      static_cast<std::uint64_t>(time) - static_cast<std::uint64_t>(m_LastTimes.nLocalSecondTick);
+  const std::uint64_t inServer =
+      static_cast<std::uint64_t>(time) - static_cast<std::uint64_t>(m_LastTimes.nServerSecondTick);
   if (inLocal >= 1'000 || inServer >= 1'000) return false;
   m_LastTimes.nTicks = time;
   m_LastTimes.Origin.LocalTime.wMilliseconds = static_cast<std::uint16_t>(inLocal);
@@ -267,8 +269,8 @@ void TEventWriter::TakeOtherTimes(TWindowsTick time) {
   m_LastTimes.Origin.LocalTime = LocalTimeAt(time);
   m_LastTimes.Origin.ServerTime = ServerTimeAt(time);
   m_LastTimes.bInSeconds = m_LastTimes.bValid && IsInCalendar(local) && server != 0;
-  m_LastTimes.nLocalSecond = local - m_LastTimes.Origin.LocalTime.wMilliseconds;
-  m_LastTimes.nServerSecond = server - m_LastTimes.Origin.ServerTime.wMilliseconds;
+  m_LastTimes.nLocalSecondTick = time - m_LastTimes.Origin.LocalTime.wMilliseconds;
+  m_LastTimes.nServerSecondTick = time - m_LastTimes.Origin.ServerTime.wMilliseconds;
 }
 
 // The local time when the text was queued: the local time now less the ticks since, as TimeAtTick has it, by way of

@@ -161,10 +161,10 @@ class TEventWriter final : public ILogSink {
     bool bValid = false;
     TWindowsTick nTicks = 0;
     TLineOrigin Origin;
-    // Where the seconds of both times start, in milliseconds since the date epoch, while both lie in the calendar.
+    // The ticks at which the seconds of both times began, while both lie in the calendar.
     bool bInSeconds = false;
-    std::int64_t nLocalSecond = 0;
-    std::int64_t nServerSecond = 0;
+    TWindowsTick nLocalSecondTick = 0;
+    TWindowsTick nServerSecondTick = 0;
   } m_LastTimes;
   // The file's day is the server's at m_Now's ticks: StartNewDayIfDue has nothing to do until the clocks are read or
   // set again, or another file is opened.

@@ -91,8 +91,8 @@ class EventLog : public testing::Test {
   }
 
   // The lines of the day's file whose text has two characters, as the tick tests' own have, from their local clock on.
-  std::vector<std::string> TwoCharacterLines() const {
-    std::vector<std::string> lines = Lines("Day_2024_03_09.log");
+  std::vector<std::string> TwoCharacterLines(std::string_view file = "Day_2024_03_09.log") const {
+    std::vector<std::string> lines = Lines(file);
     std::erase_if(lines, [](const std::string& line) { return line.size() < 3 || line[line.size() - 3] != ' '; });
     for (std::string& line : lines) line.erase(0, 16);
     return lines;
@@ -367,6 +367,29 @@ TEST_F(EventLog, LinesTakenTogetherShowBothClocksAcrossTheirSeconds) {
                           "10/03 00:15:03.001 | 21:02:00.651 : t8", "10/03 00:15:03.002 | 21:02:00.652 : t9",
                           "10/03 00:15:03.002 | 21:02:00.652 : tA"));
   EXPECT_TRUE(Verifies(Lines("Day_2024_03_09.log")));
+}
+
+// A server clock that runs past the calendar's last millisecond shows empty fields from then on, at each tick, while
+// the local clock's milliseconds go on. The pass reads the clocks after the last step, past the calendar, and so
+// names the file with empty fields too.
+TEST_F(EventLog, LinesPastTheServersCalendarShowItsTimeEmpty) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(9999, 12, 31, 23, 59, 59, 998)));
+  test::Settle(writer.ThreadID());
+  InOneMessage([&] {
+    for (const auto& [step, text] : {std::pair{0ms, "u0"}, {1ms, "u1"}, {1ms, "u2"}, {5ms, "u3"}, {1ms, "u4"}}) {
+      m_Clock.Advance(step);
+      writer.WriteMsg(text);
+    }
+  });
+  writer.Stop();
+
+  EXPECT_THAT(TwoCharacterLines("Day_0000_00_00.log"),
+              ElementsAre("09/03 10:15:02.250 | 23:59:59.998 : u0", "09/03 10:15:02.251 | 23:59:59.999 : u1",
+                          "09/03 10:15:02.252 | 00:00:00.000 : u2", "09/03 10:15:02.257 | 00:00:00.000 : u3",
+                          "09/03 10:15:02.258 | 00:00:00.000 : u4"));
+  EXPECT_TRUE(Verifies(Lines("Day_0000_00_00.log")));
 }
 
 // A writer's first lines in a file: the chain's start, the uptimes in milliseconds, and its thread id in decimal and
