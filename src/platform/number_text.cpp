@@ -443,9 +443,9 @@ void AppendTextOf(fmt::memory_buffer& out, std::size_t room, const Write& write)
   return true;
 }
 
-// AppendFloatToStrF of what AppendPlainWhole does not take. Its arguments are those of AppendFloatToStrF, the value
-// too, so that the call from there is a jump.
-[[gnu::noinline]] void AppendOtherFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format,
+// AppendFloatToStrF of what AppendPlainWhole does not take. Its arguments are those of AppendFloatToStrF, so that
+// the call from there is a jump.
+[[gnu::noinline]] void AppendOtherFloatToStrF(fmt::memory_buffer& out, const Extended& value, TFloatFormat format,
                                               int precision, int digits, const TFormatSettings& settings) {
   AppendTextOf(out, TextRoom(format, settings),
                [&](char* at) { return WriteFloat(at, value, format, precision, digits, settings); });
@@ -581,7 +581,7 @@ std::string CurrToStr(Currency value, const TFormatSettings& settings) {
   return TextOf(c_TextRoom, [&](char* out) { return WriteCurrency(out, value, settings); });
 }
 
-void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format, int precision, int digits,
+void AppendFloatToStrF(fmt::memory_buffer& out, const Extended& value, TFloatFormat format, int precision, int digits,
                        const TFormatSettings& settings) {
   if (AppendPlainWhole(out, value, format, precision, digits, settings)) return;
   AppendOtherFloatToStrF(out, value, format, precision, digits, settings);
@@ -589,7 +589,7 @@ void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat for
 
 // Zero, of either sign, is "0" in the general form, as WriteWholeNumber has it: the commonest value of a log line's
 // numbers takes no detour through the forms.
-void AppendFloatToStr(fmt::memory_buffer& out, Extended value, const TFormatSettings& settings) {
+void AppendFloatToStr(fmt::memory_buffer& out, const Extended& value, const TFormatSettings& settings) {
   if (value != 0) return AppendOtherFloatToStr(out, value, settings);
   out.push_back('0');
 }

@@ -8,9 +8,10 @@
 
 namespace velmar {
 
-void AppendFloatToStrF(fmt::memory_buffer& out, Extended value, TFloatFormat format, int precision, int digits,
+void AppendFloatToStrF(fmt::memory_buffer& out, const Extended& value, TFloatFormat format, int precision, int digits,
                        const TFormatSettings& settings = FormatSettings());
-void AppendFloatToStr(fmt::memory_buffer& out, Extended value, const TFormatSettings& settings = FormatSettings());
+void AppendFloatToStr(fmt::memory_buffer& out, const Extended& value,
+                      const TFormatSettings& settings = FormatSettings());
 void AppendCurrToStr(fmt::memory_buffer& out, Currency value, const TFormatSettings& settings = FormatSettings());
 
 }  // namespace velmar
