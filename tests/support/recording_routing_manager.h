@@ -149,24 +149,15 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     Keep(TOperation::SafeAddOrderResult, std::move(record));
   }
   void SafeAddFullOrder(KrovanOrderRec&& record) override { Keep(TOperation::SafeAddFullOrder, std::move(record)); }
-  // A lent report is kept as SafeAddFullOrder keeps one. Unless the test turns lending off, each report is lent a
-  // record of its own, and the manager counts those that are still out.
-  TFullOrderLoan LendFullOrder() override {
-    if (!m_bLends) return {};
-    auto* order = new KrovanOrderRec();
-    ++m_nLent;
-    return TFullOrderLoan(*this, *order, order);
-  }
-  void SafeAddLentFullOrder(TFullOrderLoan&& loan) override {
-    const std::unique_ptr<KrovanOrderRec> order(static_cast<KrovanOrderRec*>(loan.Place()));
-    loan.Spend();
-    --m_nLent;
-    SafeAddFullOrder(std::move(*order));
-  }
-  void ReturnFullOrder(void* place) override {
-    delete static_cast<KrovanOrderRec*>(place);
-    --m_nLent;
-  }
+  // A lent report or result is kept as SafeAddFullOrder or SafeAddOrderResult keeps one. Unless the test turns
+  // lending off, each is lent a record of its own, and the manager counts those that are still out.
+  TFullOrderLoan LendFullOrder() override { return LendRecord<KrovanOrderRec>(); }
+  void SafeAddLentFullOrder(TFullOrderLoan&& loan) override { SafeAddFullOrder(TakeLent(loan)); }
+  TOrderResultLoan LendOrderResult() override { return LendRecord<KrovanMessageResultRec>(); }
+  void SafeAddLentOrderResult(TOrderResultLoan&& loan) override { SafeAddOrderResult(TakeLent(loan)); }
+  void ReturnLent(KrovanOrderRec&, void* place) override { ReturnRecord<KrovanOrderRec>(place); }
+  void ReturnLent(KrovanMessageResultRec&, void* place) override { ReturnRecord<KrovanMessageResultRec>(place); }
+  // Whether records are lent; they are unless a test says otherwise.
   void Lend(bool bLends) { m_bLends = bLends; }
   int LentOut() const { return m_nLent; }
   void SafeAddOrderHistory(KrovanOrderHistoryListRec&& record) override {
@@ -253,6 +244,26 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   int Disconnects() const { return m_nDisconnects; }
 
  private:
+  template <class Record>
+  TListLoan<Record> LendRecord() {
+    if (!m_bLends) return {};
+    auto* record = new Record();
+    ++m_nLent;
+    return TListLoan<Record>(*this, *record, record);
+  }
+  template <class Record>
+  Record TakeLent(TListLoan<Record>& loan) {
+    const std::unique_ptr<Record> record(static_cast<Record*>(loan.Place()));
+    loan.Spend();
+    --m_nLent;
+    return std::move(*record);
+  }
+  template <class Record>
+  void ReturnRecord(void* place) {
+    delete static_cast<Record*>(place);
+    --m_nLent;
+  }
+
   void Keep(TOperation operation, auto record) {
     if (m_HandingOver) m_HandingOver();
     const std::lock_guard lock(m_Lock);

@@ -50,34 +50,40 @@ using TTarnisExtratoList = std::vector<KrovanTarnisExtrato>;
 
 class IRoteamentoManager;
 
-// An order report's record that the routing manager lends from the room of its list, for the decoder to fill there, so
-// that handing it over moves nothing: SafeAddLentFullOrder takes it. A loan that goes without that, or that holds the
-// waiting report that it replaced, gives its record back unqueued. An empty loan lends nothing, and its taker makes
-// the record itself.
-class TFullOrderLoan {
+// A record of the routing manager's ordered list, lent from the room of that list for the Krovan client thread to fill
+// there, so that handing it over moves nothing: an order report (SafeAddLentFullOrder takes it) or a message result
+// (SafeAddLentOrderResult). A loan that goes without that, or that holds the queued record that it replaced, gives its
+// record back unqueued. An empty loan lends nothing, and its taker makes the record itself.
+template <class Record>
+class TListLoan {
  public:
-  TFullOrderLoan() = default;
+  TListLoan() = default;
   // `place` is the lender's own mark of where the record lies.
-  TFullOrderLoan(IRoteamentoManager& lender, KrovanOrderRec& order, void* place)
-      : m_pLender(&lender), m_pOrder(&order), m_pPlace(place) {}
-  TFullOrderLoan(TFullOrderLoan&& other) noexcept
+  TListLoan(IRoteamentoManager& lender, Record& record, void* place)
+      : m_pLender(&lender), m_pRecord(&record), m_pPlace(place) {}
+  TListLoan(TListLoan&& other) noexcept
       : m_pLender(std::exchange(other.m_pLender, nullptr)),
-        m_pOrder(std::exchange(other.m_pOrder, nullptr)),
+        m_pRecord(std::exchange(other.m_pRecord, nullptr)),
         m_pPlace(std::exchange(other.m_pPlace, nullptr)) {}
-  TFullOrderLoan& operator=(TFullOrderLoan&&) = delete;
-  inline ~TFullOrderLoan();
+  TListLoan& operator=(TListLoan&&) = delete;
+  inline ~TListLoan();
 
-  explicit operator bool() const { return m_pOrder != nullptr; }
-  KrovanOrderRec& operator*() const { return *m_pOrder; }
+  explicit operator bool() const { return m_pRecord != nullptr; }
+  Record& operator*() const { return *m_pRecord; }
   void* Place() const { return m_pPlace; }
   // The lender has taken the record back into its list: nothing is given back.
-  void Spend() { m_pLender = nullptr, m_pOrder = nullptr, m_pPlace = nullptr; }
+  void Spend() { m_pLender = nullptr, m_pRecord = nullptr, m_pPlace = nullptr; }
+  // The lender has queued the record and lends, in its stead, the record that it replaced, to be given back.
+  void Trade(Record& replaced, void* place) { m_pRecord = &replaced, m_pPlace = place; }
 
  private:
   IRoteamentoManager* m_pLender = nullptr;
-  KrovanOrderRec* m_pOrder = nullptr;
+  Record* m_pRecord = nullptr;
   void* m_pPlace = nullptr;
 };
+
+using TFullOrderLoan = TListLoan<KrovanOrderRec>;
+using TOrderResultLoan = TListLoan<KrovanMessageResultRec>;
 
 class IRoteamentoManager {
  public:
@@ -112,12 +118,15 @@ class IRoteamentoManager {
   virtual void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) = 0;
   virtual void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) = 0;
   virtual void SafeAddWalletDefinition(TNewWallet&& wallet) = 0;
-  // A report made in the list's own room, from the Krovan client thread: LendFullOrder gives an empty record there,
-  // SafeAddLentFullOrder adds it as SafeAddFullOrder would, and ReturnFullOrder takes back one that was not queued.
-  // A manager that lends none gives an empty loan.
+  // A report or a result made in the list's own room, from the Krovan client thread: a Lend gives an empty record
+  // there, SafeAddLentFullOrder and SafeAddLentOrderResult add it as SafeAddFullOrder and SafeAddOrderResult would,
+  // and ReturnLent takes back one that was not queued. A manager that lends none gives an empty loan.
   virtual TFullOrderLoan LendFullOrder() { return {}; }
   virtual void SafeAddLentFullOrder(TFullOrderLoan&& order) = 0;
-  virtual void ReturnFullOrder(void* place) = 0;
+  virtual TOrderResultLoan LendOrderResult() { return {}; }
+  virtual void SafeAddLentOrderResult(TOrderResultLoan&& result) = 0;
+  virtual void ReturnLent(KrovanOrderRec& order, void* place) = 0;
+  virtual void ReturnLent(KrovanMessageResultRec& result, void* place) = 0;
 
   // OCO strategies.
   virtual void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) = 0;
@@ -165,8 +174,9 @@ class IRoteamentoManager {
 // Null until the routing manager exists, and cleared before it goes. Whoever finds it null drops the record.
 inline constinit std::atomic<IRoteamentoManager*> g_IRoteamento{nullptr};
 
-TFullOrderLoan::~TFullOrderLoan() {
-  if (m_pLender) m_pLender->ReturnFullOrder(m_pPlace);
+template <class Record>
+TListLoan<Record>::~TListLoan() {
+  if (m_pLender) m_pLender->ReturnLent(*m_pRecord, m_pPlace);
 }
 
 }  // namespace velmar

@@ -145,23 +145,28 @@ bool TPendingOrderSignalList::Append(TPendingOrderSignalType type, Record&& reco
   return bWasEmpty;
 }
 
-auto TPendingOrderSignalList::AddOrderResult(KrovanMessageResultRec&& result) -> TAddResult<KrovanMessageResultRec> {
-  TAddResult<KrovanMessageResultRec> added;
+// Only the last item: an older result of the same message, behind other items, keeps its turn.
+KrovanMessageResultRec* TPendingOrderSignalList::ReplacedResult(const KrovanMessageResultRec& result) {
+  if (m_lstPendingOrderSignal.empty()) return nullptr;
+  auto* waiting = std::get_if<KrovanMessageResultRec>(&(*m_lstPendingOrderSignal.back())->pData);
+  if (!waiting || waiting->nMessageID != result.nMessageID || waiting->nBrokerID != result.nBrokerID) return nullptr;
+  return waiting;
+}
+
+// A lent result that replaces the last item takes its place in the queue, and the replaced one's place goes back
+// after the lock: no record moves. A result that brings no client order id takes that of the one that it replaces.
+auto TPendingOrderSignalList::AddLentOrderResult(TPlace& lent) -> TLentResultAdded {
+  KrovanMessageResultRec& result = std::get<KrovanMessageResultRec>(lent->pData);
+  TLentResultAdded added;
   const std::lock_guard lock(m_csPendingOrderSignal);
-  // Only the last item: an older result of the same message, behind other items, keeps its turn.
-  if (!m_lstPendingOrderSignal.empty()) {
-    PendingOrderSignalRec& last = **m_lstPendingOrderSignal.back();
-    auto* waiting = std::get_if<KrovanMessageResultRec>(&last.pData);
-    if (waiting && waiting->nMessageID == result.nMessageID && waiting->nBrokerID == result.nBrokerID) {
-      if (!waiting->strClOrdID.empty() && result.strClOrdID.empty()) result.strClOrdID = waiting->strClOrdID;
-      added.Replaced = std::exchange(*waiting, std::move(result));
-      return added;
-    }
+  if (const KrovanMessageResultRec* const waiting = ReplacedResult(result)) {
+    if (!waiting->strClOrdID.empty() && result.strClOrdID.empty()) result.strClOrdID = waiting->strClOrdID;
+    added.pReplaced = std::exchange(m_lstPendingOrderSignal.back(), &lent);
+    return added;
   }
-  const KrovanMessageResultRec& appended = std::get<KrovanMessageResultRec>(
-      EmplaceBack(TPendingOrderSignalType::MessageResultType, std::move(result)).pData);
+  m_lstPendingOrderSignal.push_back(&lent);
   added.bWasEmpty = m_lstPendingOrderSignal.size() == 1;
-  EnterPendingRequest(appended);
+  EnterPendingRequest(result);
   return added;
 }
 
@@ -275,19 +280,28 @@ auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementW
 }
 
 // Without the lock while a place is ready; the record is made outside it.
-auto TPendingOrderSignalList::LendReport() -> TPlace& {
-  TPlace* place = m_pReadyPlace.exchange(nullptr, std::memory_order_acquire);
+template <class Record>
+auto TPendingOrderSignalList::Lend(TPendingOrderSignalType type) -> TPlace& {
+  TPlace* place = TakeReady();
   if (!place) {
     const std::lock_guard lock(m_csPendingOrderSignal);
     place = SparePlace();
   }
   try {
-    place->emplace(TPendingOrderSignalType::OrderFullType, std::in_place_type<KrovanOrderRec>);
+    place->emplace(type, std::in_place_type<Record>);
   } catch (...) {
-    ReturnReport(*place);
+    ReturnLent(*place);
     throw;
   }
   return *place;
+}
+
+auto TPendingOrderSignalList::LendReport() -> TPlace& {
+  return Lend<KrovanOrderRec>(TPendingOrderSignalType::OrderFullType);
+}
+
+auto TPendingOrderSignalList::LendResult() -> TPlace& {
+  return Lend<KrovanMessageResultRec>(TPendingOrderSignalType::MessageResultType);
 }
 
 // A lent report that replaces a waiting one trades records with it, so that the replaced one ends outside the lock and
@@ -300,10 +314,11 @@ auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* 
   return {.bWasEmpty = placed.bWasEmpty, .bReplaced = placed.pReplaced != nullptr};
 }
 
-void TPendingOrderSignalList::ReturnReport(TPlace& lent) {
+void TPendingOrderSignalList::ReturnLent(TPlace& lent) {
   lent.reset();
+  if (MakeReady(&lent)) return;
   const std::lock_guard lock(m_csPendingOrderSignal);
-  GiveBack(&lent);
+  m_lstSparePlaces.push_back(&lent);
 }
 
 std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::WalkForReport(const KrovanOrderRec& order) {
@@ -389,10 +404,7 @@ bool TPendingOrderSignalList::AddWalletDefinition(TNewWallet&& wallet) {
 }
 
 TPendingOrderSignalList::TTaken::~TTaken() {
-  if (!m_pPlace) return;
-  m_pPlace->reset();
-  const std::lock_guard lock(m_pList->m_csPendingOrderSignal);
-  m_pList->GiveBack(m_pPlace);
+  if (m_pPlace) m_pList->ReturnLent(*m_pPlace);
 }
 
 bool TPendingOrderSignalList::Take(TTaken& taken) {

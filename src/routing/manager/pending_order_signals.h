@@ -39,9 +39,10 @@ struct PendingOrderSignalRec {
   template <class Record>
   PendingOrderSignalRec(TPendingOrderSignalType type, Record&& record)
       : SignalType(type), pData(std::forward<Record>(record)) {}
-  // An empty report, made where it lies.
-  PendingOrderSignalRec(TPendingOrderSignalType type, std::in_place_type_t<KrovanOrderRec> report)
-      : SignalType(type), pData(report) {}
+  // An empty record, made where it lies.
+  template <class Record>
+  PendingOrderSignalRec(TPendingOrderSignalType type, std::in_place_type_t<Record> record)
+      : SignalType(type), pData(record) {}
 
   TPendingOrderSignalType SignalType{};
   std::variant<KrovanMessageResultRec, KrovanOrderRec, KrovanOrderHistoryListRec, KrovanOrderHistoryChecksumRec,
@@ -80,10 +81,6 @@ class TPendingOrderSignalList {
     std::optional<Record> Replaced;
   };
 
-  // A result replaces the last item when that is a result of the same message and broker, and keeps its client order
-  // id when it brings none. Otherwise it is appended, and a result that says the request reached the proxy enters the
-  // order in the pending orders, while a refusal drops the first pending OCO strategy of that message or order.
-  TAddResult<KrovanMessageResultRec> AddOrderResult(KrovanMessageResultRec&& result);
   // Told, under the lock, of a report as it came, just before it takes the place of a waiting one: what it keeps of
   // the report must not log, post or call out.
   class TReplacementWatch {
@@ -100,17 +97,28 @@ class TPendingOrderSignalList {
 
   // A record's place, kept from one record to the next: the list holds and hands over places, not records.
   using TPlace = std::optional<PendingOrderSignalRec>;
-  // A place that holds an empty report, lent to a producer that makes the report in it. AddLentFullOrder adds it as
-  // AddFullOrder would: queued in its place, or in the place of the waiting report that it replaces, which then lies in
-  // the lent place. ReturnReport takes back a place that is not queued. From any thread, without the lock where the
-  // list keeps a place ready.
+  // A place that holds an empty report or result, lent to a producer that makes the record in it. AddLentFullOrder
+  // adds it as AddFullOrder would: queued in its place, or in the place of the waiting report that it replaces, which
+  // then lies in the lent place. ReturnLent takes back a place that is not queued. From any thread, without the lock
+  // where the list keeps a place ready, or where it has none ready when a place comes back.
+  //
+  // A result replaces the last item when that is a result of the same message and broker, and keeps its client order
+  // id when it brings none: it takes that item's turn, and the replaced result's place comes back for ReturnLent.
+  // Otherwise it is appended, and a result that says the request reached the proxy enters the order in the pending
+  // orders, while a refusal drops the first pending OCO strategy of that message or order.
   struct TLentAdded {
     bool bWasEmpty = false;
-    bool bReplaced = false;  // the lent place holds the replaced report, for ReturnReport after the lock
+    bool bReplaced = false;  // the lent place holds the replaced report, for ReturnLent after the lock
+  };
+  struct TLentResultAdded {
+    bool bWasEmpty = false;
+    TPlace* pReplaced = nullptr;  // the place of the replaced result, for ReturnLent after the lock
   };
   TPlace& LendReport();
+  TPlace& LendResult();
   TLentAdded AddLentFullOrder(TPlace& lent, TReplacementWatch* watch = nullptr);
-  void ReturnReport(TPlace& lent);
+  TLentResultAdded AddLentOrderResult(TPlace& lent);
+  void ReturnLent(TPlace& lent);
   // Always appended. Return whether the list was empty.
   bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
   bool AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);
@@ -164,14 +172,31 @@ class TPendingOrderSignalList {
   template <class Record>
   PendingOrderSignalRec& EmplaceBack(TPendingOrderSignalType type, Record&& record);
   PendingOrderSignalRec& At(TSequence sequence) { return **m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
-  // Under the lock. A place given back is kept ready for the next loan, where none is.
-  void GiveBack(TPlace* place) {
-    if (m_pReadyPlace.load(std::memory_order_relaxed)) {
-      m_lstSparePlaces.push_back(place);
-    } else {
-      m_pReadyPlace.store(place, std::memory_order_release);
+  // A place given back is kept ready for the loans to come, where there is room among the ready ones; without the
+  // lock, whether it was.
+  bool MakeReady(TPlace* place) {
+    for (std::atomic<TPlace*>& ready : m_arReadyPlaces) {
+      TPlace* none = nullptr;
+      if (ready.compare_exchange_strong(none, place, std::memory_order_release, std::memory_order_relaxed)) return true;
     }
+    return false;
   }
+  // A ready place, or none; without the lock.
+  TPlace* TakeReady() {
+    for (std::atomic<TPlace*>& ready : m_arReadyPlaces) {
+      if (!ready.load(std::memory_order_relaxed)) continue;
+      if (TPlace* const place = ready.exchange(nullptr, std::memory_order_acquire)) return place;
+    }
+    return nullptr;
+  }
+  // Under the lock: kept ready, or among the spare places.
+  void GiveBack(TPlace* place) {
+    if (!MakeReady(place)) m_lstSparePlaces.push_back(place);
+  }
+  template <class Record>
+  TPlace& Lend(TPendingOrderSignalType type);
+  // The last item when it is a result that `result` replaces.
+  KrovanMessageResultRec* ReplacedResult(const KrovanMessageResultRec& result);
   // A spare place, made where there is none; under the lock.
   TPlace* SparePlace();
   // Queues the report of `order` by `queue()`, or finds the waiting one that it replaces and readies both for the
@@ -205,7 +230,10 @@ class TPendingOrderSignalList {
   // The places of all records, queued, taken or spare; a record is made in its place and stays there until it ends.
   std::vector<std::unique_ptr<TPlace>> m_lstPlaces;
   std::vector<TPlace*> m_lstSparePlaces;
-  std::atomic<TPlace*> m_pReadyPlace = nullptr;  // a spare place that the next loan takes without the lock
+  // Spare places that the next loans take without the lock. A request lends a few places, for its results and its
+  // report, before the connector gives back those that it took.
+  static constexpr std::size_t c_nReadyPlaces = 4;
+  std::array<std::atomic<TPlace*>, c_nReadyPlaces> m_arReadyPlaces{};
   TRingQueue<TPlace*> m_lstPendingOrderSignal;
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
   // The queue is nearly always empty or a few items long, and then a new report walks it for the one that it

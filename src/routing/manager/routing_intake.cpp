@@ -166,15 +166,35 @@ class TOrderResultLine {
 
 }  // namespace
 
+// Made in a place of the list, as a lent result is.
 void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
-  TOrderResultLine line(result);
+  TOrderResultLoan loan = LendOrderResult();
+  *loan = std::move(result);
+  SafeAddLentOrderResult(std::move(loan));
+}
+
+TOrderResultLoan TRoutingIntake::LendOrderResult() {
+  TPendingOrderSignalList::TPlace& place = m_Manager.PendingOrderSignals().LendResult();
+  return TOrderResultLoan(*this, std::get<KrovanMessageResultRec>(place->pData), &place);
+}
+
+// A replaced result's place goes back with the loan, after the line.
+void TRoutingIntake::SafeAddLentOrderResult(TOrderResultLoan&& result) {
+  TOrderResultLoan loan(std::move(result));
+  TOrderResultLine line(*loan);
   bool bWake = false;
   Guarded(
       [&] {
-        // A replaced result goes with this scope, after the list's lock.
-        const auto added = m_Manager.PendingOrderSignals().AddOrderResult(std::move(result));
-        if (added.Replaced) line.Merged(*added.Replaced);
-        bWake = !added.Replaced && added.bWasEmpty;
+        const auto added = m_Manager.PendingOrderSignals().AddLentOrderResult(
+            *static_cast<TPendingOrderSignalList::TPlace*>(loan.Place()));
+        if (!added.pReplaced) {
+          loan.Spend();
+          bWake = added.bWasEmpty;
+          return;
+        }
+        auto& replaced = std::get<KrovanMessageResultRec>((*added.pReplaced)->pData);
+        loan.Trade(replaced, added.pReplaced);
+        line.Merged(replaced);
       },
       [&](const std::string& error) {
         AppendLogRoteamento("TRoteamentoManager.SafeAddOrderResult : ERROR={}", error);
@@ -266,8 +286,12 @@ void TRoutingIntake::SafeAddLentFullOrder(TFullOrderLoan&& order) {
   FullOrderAdded(m_Manager.GetHandle(), added.bReplaced, added.bWasEmpty, watch);
 }
 
-void TRoutingIntake::ReturnFullOrder(void* place) {
-  m_Manager.PendingOrderSignals().ReturnReport(*static_cast<TPendingOrderSignalList::TPlace*>(place));
+void TRoutingIntake::ReturnLent(KrovanOrderRec&, void* place) {
+  m_Manager.PendingOrderSignals().ReturnLent(*static_cast<TPendingOrderSignalList::TPlace*>(place));
+}
+
+void TRoutingIntake::ReturnLent(KrovanMessageResultRec&, void* place) {
+  m_Manager.PendingOrderSignals().ReturnLent(*static_cast<TPendingOrderSignalList::TPlace*>(place));
 }
 
 void TRoutingIntake::SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) {

@@ -39,7 +39,10 @@ class TRoutingIntake final : public IRoteamentoManager {
   void SafeAddFullOrder(KrovanOrderRec&& order) override;
   TFullOrderLoan LendFullOrder() override;
   void SafeAddLentFullOrder(TFullOrderLoan&& order) override;
-  void ReturnFullOrder(void* place) override;
+  TOrderResultLoan LendOrderResult() override;
+  void SafeAddLentOrderResult(TOrderResultLoan&& result) override;
+  void ReturnLent(KrovanOrderRec& order, void* place) override;
+  void ReturnLent(KrovanMessageResultRec& result, void* place) override;
   void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) override;
   void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) override;
   void SafeAddWalletDefinition(TNewWallet&& wallet) override;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "logging/structured_log.h"
 #include "model/ports/roteamento_manager.h"
 #include "model/routing/krovan_messages.h"
+#include "model/routing/order_records.h"
 #include "routing/protocol/krovan_wire.h"
 
 namespace velmar {
@@ -24,6 +26,34 @@ template <class... Parameters, class... Arguments>
 void HandOver(void (IRoteamentoManager::*operation)(Parameters...), Arguments&&... arguments) {
   if (IRoteamentoManager* manager = g_IRoteamento) (manager->*operation)(std::forward<Arguments>(arguments)...);
 }
+
+// A message result made where the routing manager lends the room for it, so that handing it over moves nothing, or
+// in a record of its own where the manager lends none. A result that goes elsewhere is moved out, and the room goes
+// back with this.
+class TLentOrderResult {
+ public:
+  TLentOrderResult()
+      : m_pManager(g_IRoteamento), m_Loan(m_pManager ? m_pManager->LendOrderResult() : TOrderResultLoan()) {
+    if (!m_Loan) m_Own.emplace();
+  }
+  TLentOrderResult(const TLentOrderResult&) = delete;
+  TLentOrderResult& operator=(const TLentOrderResult&) = delete;
+
+  KrovanMessageResultRec& operator*() { return m_Loan ? *m_Loan : *m_Own; }
+  KrovanMessageResultRec* operator->() { return &**this; }
+
+  // SafeAddOrderResult, or dropped while there is no manager.
+  void HandOver() {
+    if (!m_pManager) return;
+    if (m_Loan) return m_pManager->SafeAddLentOrderResult(std::move(m_Loan));
+    m_pManager->SafeAddOrderResult(std::move(*m_Own));
+  }
+
+ private:
+  IRoteamentoManager* m_pManager;
+  TOrderResultLoan m_Loan;
+  std::optional<KrovanMessageResultRec> m_Own;
+};
 
 // Gives what has been collected and leaves nothing behind.
 template <class T>

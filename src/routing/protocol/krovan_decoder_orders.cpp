@@ -332,7 +332,8 @@ void CheckHistoryPeriod(const KrovanOrderRec& order, TDateTime dtStart, TDateTim
 //   14  byte     result, TMessageResultCode
 //   15  str8     text, Latin-1
 void TKrovanOrderDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
-  KrovanMessageResultRec result;
+  TLentOrderResult lent;
+  KrovanMessageResultRec& result = *lent;
   TKrovanReader::OfFrame(frame).Fields(As<std::uint16_t>(result.nBrokerID), result.nMessageID, result.ResultCode,
                                        Wide(result.strMessage));
   LogResult("ProcessBrokerMessageResult", result, m_Decoder.Processor().ClockReading());
@@ -343,7 +344,7 @@ void TKrovanOrderDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
     m_Decoder.Processor().Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting,
                                                          result.nMessageID);
   }
-  HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
+  lent.HandOver();
 }
 
 // The broker's result of a request:
@@ -352,7 +353,9 @@ void TKrovanOrderDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
 //   client order id    str8, Latin-1
 //   text               str8, Latin-1
 void TKrovanOrderDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
-  KrovanMessageResultRec result{.nBrokerID = broker.nBrokerID};
+  TLentOrderResult lent;
+  KrovanMessageResultRec& result = *lent;
+  result.nBrokerID = broker.nBrokerID;
   in.Fields(result.nMessageID, result.ResultCode, Wide(result.strClOrdID), Wide(result.strMessage));
   LogRecord("ProcessMessageResult: ", "TKrovanProtocolDecoder.ProcessMessageResult: ", {}, result);
   LogResult("ProcessMessageResult", result, m_Decoder.Processor().ClockReading());
@@ -365,7 +368,7 @@ void TKrovanOrderDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrova
   } else if (IsSubAccountResult(result.ResultCode)) {
     HandOver(&IRoteamentoManager::SafeAddSubAccountResultCode, std::move(result));
   } else {
-    HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
+    lent.HandOver();
   }
 }
 

@@ -31,12 +31,17 @@ void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_
 bool TKrovanOrderEntry::TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID,
                                    std::string_view sentKey) {
   const bool bSent = m_Processor.Track(outcome, request.nBrokerID, request.nMessageID);
-  if (bSent) outcome.strText = KrovanText(sentKey);
-  HandOver(&IRoteamentoManager::SafeAddOrderResult, KrovanMessageResultRec{.nBrokerID = request.nBrokerID,
-                                                                           .nMessageID = request.nMessageID,
-                                                                           .ResultCode = outcome.ResultCode,
-                                                                           .strMessage = std::move(outcome.strText),
-                                                                           .nVelmarID = nVelmarID});
+  TLentOrderResult result;
+  result->nBrokerID = request.nBrokerID;
+  result->nMessageID = request.nMessageID;
+  result->ResultCode = outcome.ResultCode;
+  if (bSent) {
+    result->strMessage = KrovanText(sentKey);
+  } else {
+    result->strMessage = std::move(outcome.strText);
+  }
+  result->nVelmarID = nVelmarID;
+  result.HandOver();
   return bSent;
 }
 

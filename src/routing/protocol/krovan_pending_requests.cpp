@@ -67,11 +67,12 @@ void TKrovanPendingRequests::OnMsgEventsProc() {
     ids += fmt::format(" {}({})", request.nMsgID, static_cast<int>(request.mtType));
     if (request.mtType != TPendingKind::pkRouting) continue;
     // The order may be live, so its code must not be one that rejects it.
-    HandOver(&IRoteamentoManager::SafeAddOrderResult,
-             KrovanMessageResultRec{.nBrokerID = request.nBrokerID,
-                                    .nMessageID = request.nMsgID,
-                                    .ResultCode = mrcSentToKrovanProxy,
-                                    .strMessage = KrovanText("NotConnectedToServer")});
+    TLentOrderResult result;
+    result->nBrokerID = request.nBrokerID;
+    result->nMessageID = request.nMsgID;
+    result->ResultCode = mrcSentToKrovanProxy;
+    result->strMessage = KrovanText("NotConnectedToServer");
+    result.HandOver();
   }
   m_Processor.Log()("TKrovanClientProcessor.OnMsgEventsProc : TRIGGERED BY TIMER : nPendingCount={}",
                     unanswered.size());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,6 +33,30 @@ KrovanMessageResultRec Result(std::int64_t messageID, TMessageResultCode code, s
           .ResultCode = code,
           .strClOrdID = std::move(clOrdID),
           .nVelmarID = velmarID};
+}
+
+// A result made in a place that the list lent, as the decoders make it. The lent place holds an empty result,
+// whatever it held before; the place of a result that it replaced goes back.
+struct TResultAdded {
+  bool bWasEmpty = false;
+  std::optional<KrovanMessageResultRec> Replaced;
+};
+
+TResultAdded AddResult(TPendingOrderSignalList& list, KrovanMessageResultRec result) {
+  TPendingOrderSignalList::TPlace& place = list.LendResult();
+  EXPECT_EQ(place->SignalType, TPendingOrderSignalType::MessageResultType);
+  auto& fresh = std::get<KrovanMessageResultRec>(place->pData);
+  EXPECT_EQ(std::tuple(fresh.nBrokerID, fresh.nMessageID, fresh.ResultCode, fresh.strMessage, fresh.strClOrdID,
+                       fresh.nVelmarID),
+            std::tuple(0, 0, TMessageResultCode{}, "", "", 0));
+  fresh = std::move(result);
+  const auto added = list.AddLentOrderResult(place);
+  TResultAdded out{.bWasEmpty = added.bWasEmpty};
+  if (added.pReplaced) {
+    out.Replaced = std::get<KrovanMessageResultRec>((*added.pReplaced)->pData);
+    list.ReturnLent(*added.pReplaced);
+  }
+  return out;
 }
 
 std::vector<PendingOrderSignalRec> TakeAll(TPendingOrderSignalList& list) {
@@ -69,7 +94,7 @@ TPendingOrderSignalList::TLentAdded AddLent(TPendingOrderSignalList& list, Krova
   TPendingOrderSignalList::TPlace& place = list.LendReport();
   std::get<KrovanOrderRec>(place->pData) = std::move(report);
   const auto added = list.AddLentFullOrder(place);
-  if (added.bReplaced) list.ReturnReport(place);
+  if (added.bReplaced) list.ReturnLent(place);
   return added;
 }
 
@@ -229,7 +254,7 @@ TEST(PendingOrderSignals, ReportsBehindATakenItemAreStillReplaced) {
   EXPECT_TRUE(list.AddFullOrder(Report("C2", 6, 14)).Replaced);
   list.Clear();
 
-  list.AddOrderResult(Result(7, TMessageResultCode::mrcAccepted));
+  AddResult(list, Result(7, TMessageResultCode::mrcAccepted));
   list.AddFullOrder(Report("C3", 8, -1));
   ASSERT_TRUE(list.Take());
   EXPECT_TRUE(list.AddFullOrder(Report("C3", 8, 15)).Replaced);
@@ -298,7 +323,7 @@ TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
               std::tuple("", "", KrovanOrderRec().nMessageID, 0u));
     fresh = Report(id, round, -1);
     fresh.strMessage = "returned, a message too long for a short string";
-    list.ReturnReport(returned);
+    list.ReturnLent(returned);
 
     EXPECT_EQ(AddLent(list, Report(id, round, -1)).bWasEmpty, round % 4 == 0);
     TPendingOrderSignalList::TPlace& newer = list.LendReport();
@@ -306,8 +331,8 @@ TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
     std::get<KrovanOrderRec>(newer->pData).strMessage = "newer " + id;
     ASSERT_TRUE(list.AddLentFullOrder(newer).bReplaced);
     EXPECT_EQ(std::get<KrovanOrderRec>(newer->pData).nVelmarID, -1);  // the report that it replaced
-    list.ReturnReport(newer);
-    list.AddOrderResult(Result(1000 + round, mrcAccepted, "R"));
+    list.ReturnLent(newer);
+    AddResult(list, Result(1000 + round, mrcAccepted, "R"));
     expected.insert(expected.end(), {"newer " + id, "R"});
     if (round % 4 == 3) {
       std::vector<std::string> seen;
@@ -372,7 +397,7 @@ TEST(PendingOrderSignals, ATakenItemKeepsItsRecordWhileOthersComeAndGo) {
 
   TPendingOrderSignalList::TTaken other;
   for (int round = 0; round < 30; ++round) {
-    for (int n = 0; n < round % 4 + 1; ++n) list.AddOrderResult(Result(100 * round + n, mrcAccepted, "R"));
+    for (int n = 0; n < round % 4 + 1; ++n) AddResult(list, Result(100 * round + n, mrcAccepted, "R"));
     list.AddFullOrder(Report("C" + std::to_string(round + 2), 100 * round + 50, -1));
     ASSERT_TRUE(list.Take(other));
     if (round % 7 == 6) list.Clear();
@@ -408,7 +433,7 @@ TEST(PendingOrderSignals, OneHandleTakesEveryItemInTurn) {
   }
   EXPECT_FALSE(item);
   EXPECT_EQ(seen, (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7"}));
-  list.AddOrderResult(Result(9, mrcAccepted, "C9"));
+  AddResult(list, Result(9, mrcAccepted, "C9"));
   ASSERT_TRUE(list.Take(item));
   EXPECT_EQ(std::get<KrovanMessageResultRec>(item->pData).strClOrdID, "C9");
   EXPECT_FALSE(list.Take(item));
@@ -416,22 +441,67 @@ TEST(PendingOrderSignals, OneHandleTakesEveryItemInTurn) {
 
 TEST(PendingOrderSignals, ResultMergesOnlyIntoTheLastResultOfItsMessageAndBroker) {
   TPendingOrderSignalList list;
-  EXPECT_TRUE(list.AddOrderResult(Result(1, mrcSentToKrovan, "C1")).bWasEmpty);
-  const auto second = list.AddOrderResult(Result(1, mrcSentToBroker));
-  ASSERT_TRUE(second.Replaced);
-  EXPECT_EQ(second.Replaced->ResultCode, mrcSentToKrovan);
-  EXPECT_FALSE(second.bWasEmpty);
-  EXPECT_FALSE(list.AddOrderResult(Result(1, mrcSentToMarket, {}, 99)).Replaced);  // another broker
+  EXPECT_TRUE(AddResult(list, Result(1, mrcSentToKrovan, "C1")).bWasEmpty);
+  auto second = Result(1, mrcSentToBroker);
+  second.strMessage = "second, a message too long for a short string";
+  const auto added = AddResult(list, std::move(second));
+  ASSERT_TRUE(added.Replaced);
+  EXPECT_EQ(added.Replaced->ResultCode, mrcSentToKrovan);
+  EXPECT_FALSE(added.bWasEmpty);
+  EXPECT_FALSE(AddResult(list, Result(1, mrcSentToMarket, {}, 99)).Replaced);  // another broker
   list.AddFullOrder(Report("C1", 1, -1));
-  EXPECT_FALSE(list.AddOrderResult(Result(1, mrcAccepted)).Replaced);  // the last item is a report
+  EXPECT_FALSE(AddResult(list, Result(1, mrcAccepted)).Replaced);        // the last item is a report
+  EXPECT_FALSE(AddResult(list, Result(2, mrcAccepted, "C2")).Replaced);  // another message
+  // A result that brings its own client order id keeps it.
+  EXPECT_TRUE(AddResult(list, Result(2, mrcRejectedBroker, "C3")).Replaced);
 
   const auto items = TakeAll(list);
-  ASSERT_EQ(items.size(), 4u);
+  ASSERT_EQ(items.size(), 5u);
   const auto& merged = std::get<KrovanMessageResultRec>(items[0].pData);
   EXPECT_EQ(merged.ResultCode, mrcSentToBroker);
   EXPECT_EQ(merged.strClOrdID, "C1");
+  EXPECT_EQ(merged.strMessage, "second, a message too long for a short string");
   EXPECT_EQ(std::get<KrovanMessageResultRec>(items[1].pData).nBrokerID, 99);
   EXPECT_EQ(items[3].SignalType, TPendingOrderSignalType::MessageResultType);
+  EXPECT_EQ(std::get<KrovanMessageResultRec>(items[3].pData).ResultCode, mrcAccepted);
+  const auto& last = std::get<KrovanMessageResultRec>(items[4].pData);
+  EXPECT_EQ(std::tuple(last.ResultCode, last.strClOrdID), std::tuple(mrcRejectedBroker, "C3"));
+}
+
+// The places of results that were replaced serve the records that come after them: every queued record
+// comes out whole and in its turn, however the list is taken meanwhile. A merged result keeps the client order id of
+// the one that it replaced.
+TEST(PendingOrderSignals, ReplacedResultsPlacesServeTheRecordsThatFollow) {
+  const auto shown = [](const PendingOrderSignalRec& item) {
+    if (const auto* report = std::get_if<KrovanOrderRec>(&item.pData)) return "report " + report->strClOrdID;
+    const auto& result = std::get<KrovanMessageResultRec>(item.pData);
+    return result.strClOrdID + " " + result.strMessage;
+  };
+  const std::string tail = ", a message too long for a short string";
+  TPendingOrderSignalList list;
+  std::vector<std::string> expected;
+  TPendingOrderSignalList::TTaken held;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const std::string id = "C" + std::to_string(round);
+    AddResult(list, Result(round, mrcSentToKrovanProxy, id));
+    auto merged = Result(round, mrcAccepted);
+    merged.strMessage = "accepted" + tail;
+    EXPECT_TRUE(AddResult(list, std::move(merged)).Replaced);
+    AddLent(list, Report(id, round, -1));
+    expected.insert(expected.end(), {id + " accepted" + tail, "report " + id});
+    if (round % 3 == 1) {
+      ASSERT_TRUE(list.Take(held));
+      EXPECT_EQ(shown(*held), expected.front());
+      expected.erase(expected.begin());
+    }
+    if (round % 5 == 4) {
+      std::vector<std::string> seen;
+      for (const auto& item : TakeAll(list)) seen.push_back(shown(item));
+      EXPECT_EQ(seen, expected);
+      expected.clear();
+    }
+  }
 }
 
 TEST(PendingOrderSignals, ProxyResultsEnterPendingOrdersOnlyWhenAppended) {
@@ -439,19 +509,19 @@ TEST(PendingOrderSignals, ProxyResultsEnterPendingOrdersOnlyWhenAppended) {
   const auto pending = [&] {
     return list.WithPendingRequests([](TPendingRequests& requests) { return requests.m_dctPendingOrders; });
   };
-  list.AddOrderResult(Result(1, mrcSentToKrovanProxy, "C0", 88, 0));
+  AddResult(list, Result(1, mrcSentToKrovanProxy, "C0", 88, 0));
   EXPECT_TRUE(pending().empty());
 
-  list.AddOrderResult(Result(2, mrcSentToKrovanProxy, "C1", 88, 77));
+  AddResult(list, Result(2, mrcSentToKrovanProxy, "C1", 88, 77));
   ASSERT_EQ(pending().size(), 1u);
   EXPECT_EQ(pending().at(77).nMessageID, 2);
   EXPECT_FALSE(pending().at(77).bDelay);
 
-  list.AddOrderResult(Result(2, mrcSentToKrovanProxy, "C9", 88, 77));  // merges into the last item
+  AddResult(list, Result(2, mrcSentToKrovanProxy, "C9", 88, 77));  // merges into the last item
   EXPECT_EQ(pending().at(77).strClOrdID, "C1");
 
   list.AddOrderHistory({});
-  list.AddOrderResult(Result(3, mrcSentToKrovanProxy, "C3", 88, 77));  // appended: overwrites
+  AddResult(list, Result(3, mrcSentToKrovanProxy, "C3", 88, 77));  // appended: overwrites
   EXPECT_EQ(pending().at(77).nMessageID, 3);
   EXPECT_EQ(pending().at(77).strClOrdID, "C3");
 }
@@ -469,7 +539,7 @@ TEST(PendingOrderSignals, ReleasedRequestsLeaveAndLaterOnesWaitWithTheirOwnField
   const auto longID = [](int n) { return "client-order-" + std::to_string(n) + "-with-a-long-tail"; };
   for (int n = 0; n < 100; ++n) {
     list.AddOrderHistory({});  // so that no result merges into the last
-    list.AddOrderResult(Result(1000 + n, mrcSentToKrovanProxy, longID(n), 88, 500 + n));
+    AddResult(list, Result(1000 + n, mrcSentToKrovanProxy, longID(n), 88, 500 + n));
   }
   ASSERT_EQ(pending().size(), 100u);
   list.WithPendingRequests([](TPendingRequests& requests) {
@@ -481,7 +551,7 @@ TEST(PendingOrderSignals, ReleasedRequestsLeaveAndLaterOnesWaitWithTheirOwnField
 
   for (int n = 0; n < 90; ++n) {
     list.AddOrderHistory({});
-    list.AddOrderResult(Result(2000 + n, mrcSentToKrovanProxy, n % 3 ? longID(n + 7) : "", 90, 700 + n));
+    AddResult(list, Result(2000 + n, mrcSentToKrovanProxy, n % 3 ? longID(n + 7) : "", 90, 700 + n));
   }
   const auto waiting = pending();
   ASSERT_EQ(waiting.size(), 90u);
@@ -508,15 +578,15 @@ TEST(PendingOrderSignals, RefusalDropsOnePendingStrategy) {
   const auto strategies = [&] {
     return list.WithPendingRequests([](TPendingRequests& requests) { return requests.m_dctPendingOCOStrategy.size(); });
   };
-  list.AddOrderResult(Result(5, mrcAccepted, {}, 88, 1));
+  AddResult(list, Result(5, mrcAccepted, {}, 88, 1));
   EXPECT_EQ(strategies(), 3u);
-  list.AddOrderResult(Result(5, mrcRejectedKrovan, {}, 88, 1));  // merges: no change
+  AddResult(list, Result(5, mrcRejectedKrovan, {}, 88, 1));  // merges: no change
   EXPECT_EQ(strategies(), 3u);
   list.AddOrderHistory({});
-  list.AddOrderResult(Result(5, mrcRejectedBroker, {}, 88, 1));
+  AddResult(list, Result(5, mrcRejectedBroker, {}, 88, 1));
   EXPECT_EQ(strategies(), 2u);
   list.AddOrderHistory({});
-  list.AddOrderResult(Result(7, mrcBlockedByRisk, {}, 88, 60));  // by Velmar id
+  AddResult(list, Result(7, mrcBlockedByRisk, {}, 88, 60));  // by Velmar id
   EXPECT_EQ(strategies(), 1u);
 }
 

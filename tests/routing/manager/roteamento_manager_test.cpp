@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <tuple>
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -104,19 +105,39 @@ TEST_F(RoteamentoManager, AReplacingReportsLineShowsItAsItCame) {
   PumpMessages();
 }
 
+// A result handed over as a record, or made where the intake lends its room, as the Krovan decoders make it.
+void AddResult(TRoutingIntake& intake, bool bLent, KrovanMessageResultRec result) {
+  if (!bLent) return intake.SafeAddOrderResult(std::move(result));
+  TOrderResultLoan loan = intake.LendOrderResult();
+  ASSERT_TRUE(loan);
+  *loan = std::move(result);
+  intake.SafeAddLentOrderResult(std::move(loan));
+}
+
 TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
-  m_Manager->Intake().SafeAddOrderResult(
-      {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcSentToKrovan, .strClOrdID = "C7"});
-  m_Manager->Intake().SafeAddOrderResult(
-      {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcAccepted, .strMessage = "ok"});
-  EXPECT_EQ(Waiting(), 1u);
-  // The merged result, which brought no client order id, shows the one of the result that it replaced.
-  EXPECT_TRUE(
-      m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=C7 MessageID=7 Status=Accepted "
-                     "Message=ok Found=True"))
-      << m_Log.Text();
-  EXPECT_EQ(m_Log.Count("Found=False"), 1);
-  PumpMessages();
+  for (const bool bLent : {false, true}) {
+    SCOPED_TRACE(bLent ? "lent" : "moved");
+    m_Log.Take();
+    const std::int64_t id = bLent ? 8 : 7;
+    AddResult(
+        m_Manager->Intake(), bLent,
+        {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcSentToKrovan, .strClOrdID = "C7"});
+    AddResult(m_Manager->Intake(), bLent,
+              {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted, .strMessage = "ok"});
+    EXPECT_EQ(Waiting(), 1u);
+    // The merged result, which brought no client order id, shows the one of the result that it replaced.
+    EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=C7 MessageID=" +
+                               std::to_string(id) + " Status=Accepted Message=ok Found=True"))
+        << m_Log.Text();
+    EXPECT_EQ(m_Log.Count("Found=False"), 1);
+    const auto taken = m_Manager->PendingOrderSignals().Take();
+    ASSERT_TRUE(taken);
+    const auto& merged = std::get<KrovanMessageResultRec>(taken->pData);
+    EXPECT_EQ(std::tuple(merged.nMessageID, merged.ResultCode, merged.strClOrdID, merged.strMessage),
+              std::tuple(id, TMessageResultCode::mrcAccepted, "C7", "ok"));
+    EXPECT_FALSE(m_Manager->PendingOrderSignals().Take());
+    PumpMessages();
+  }
 }
 
 // A result's line keeps its texts aside while the result joins the list: short or long, either empty, or both

@@ -41,7 +41,7 @@ class TKrovanFixture : public testing::Test, protected IRoutingFeed {
 
   ~TKrovanFixture() override {
     m_Client.reset();
-    EXPECT_EQ(m_Manager.LentOut(), 0) << "reports lent and neither handed over nor given back";
+    EXPECT_EQ(m_Manager.LentOut(), 0) << "records lent and neither handed over nor given back";
     TServerListManager::Finalize();
   }
 
