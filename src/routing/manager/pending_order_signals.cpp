@@ -171,9 +171,11 @@ auto TPendingOrderSignalList::AddLentOrderResult(TPlace& lent) -> TLentResultAdd
 }
 
 void TPendingOrderSignalList::EnterPendingRequest(const KrovanMessageResultRec& result) {
+  const bool bEnters = result.ResultCode == TMessageResultCode::mrcSentToKrovanProxy && result.nVelmarID != 0;
+  if (!bEnters && !IsRefusal(result.ResultCode)) return;
   Guarded(
       [&] {
-        if (result.ResultCode == TMessageResultCode::mrcSentToKrovanProxy && result.nVelmarID != 0) {
+        if (bEnters) {
           m_PendingRequests.EnterOrder(result, GetNanoTickCount());
         } else if (IsRefusal(result.ResultCode)) {
           auto& strategies = m_PendingRequests.m_dctPendingOCOStrategy;
@@ -202,22 +204,29 @@ void Fill(PendingOrderRec& request, const KrovanMessageResultRec& result, std::i
 
 }  // namespace
 
+// A spare node is filled and offered to the map at once, so that the id is looked up once whether a request of it
+// waits or not; one that a waiting request turns away stays spare, and the waiting one takes the new fields.
 void TPendingRequests::EnterOrder(const KrovanMessageResultRec& result, std::int64_t nNow) {
-  if (const auto waiting = m_dctPendingOrders.find(result.nVelmarID); waiting != m_dctPendingOrders.end()) {
-    Fill(waiting->second, result, nNow);
-    return;
-  }
   if (m_lstSpareOrderNodes.empty()) {
+    if (const auto waiting = m_dctPendingOrders.find(result.nVelmarID); waiting != m_dctPendingOrders.end()) {
+      Fill(waiting->second, result, nNow);
+      return;
+    }
     PendingOrderRec request;
     Fill(request, result, nNow);
     m_dctPendingOrders.emplace(result.nVelmarID, std::move(request));
     return;
   }
-  TPendingOrders::node_type node = std::move(m_lstSpareOrderNodes.back());
-  m_lstSpareOrderNodes.pop_back();
-  node.key() = result.nVelmarID;
-  Fill(node.mapped(), result, nNow);
-  m_dctPendingOrders.insert(std::move(node));
+  TPendingOrders::node_type& spare = m_lstSpareOrderNodes.back();
+  spare.key() = result.nVelmarID;
+  Fill(spare.mapped(), result, nNow);
+  auto entered = m_dctPendingOrders.insert(std::move(spare));
+  if (entered.inserted) {
+    m_lstSpareOrderNodes.pop_back();
+    return;
+  }
+  spare = std::move(entered.node);
+  Fill(entered.position->second, result, nNow);
 }
 
 bool TPendingRequests::ReleaseOrder(std::int64_t nVelmarID) {

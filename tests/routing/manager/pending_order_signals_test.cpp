@@ -564,8 +564,26 @@ TEST(PendingOrderSignals, ReleasedRequestsLeaveAndLaterOnesWaitWithTheirOwnField
     EXPECT_FALSE(request.bDelay);
   }
   EXPECT_FALSE(release(599));
+  list.WithPendingRequests([](TPendingRequests& requests) {
+    for (auto& [velmarID, request] : requests.m_dctPendingOrders) request.bDelay = true;
+  });
   EXPECT_TRUE(release(789));
   EXPECT_EQ(pending().size(), 89u);
+
+  // With a released node spare, a request of a waiting id takes the waiting one's place, and the next new id its own.
+  list.AddOrderHistory({});
+  AddResult(list, Result(3000, mrcSentToKrovanProxy, "again", 91, 701));
+  list.AddOrderHistory({});
+  AddResult(list, Result(3001, mrcSentToKrovanProxy, "", 92, 900));
+  const auto entered = pending();
+  ASSERT_EQ(entered.size(), 90u);
+  const auto fields = [&](std::int64_t velmarID) {
+    const PendingOrderRec& request = entered.at(velmarID);
+    return std::tuple(request.nBrokerID, request.nMessageID, request.strClOrdID, request.nVelmarID, request.bDelay);
+  };
+  EXPECT_EQ(fields(701), std::tuple(91, 3000, "again", 701, false));
+  EXPECT_EQ(fields(900), std::tuple(92, 3001, "", 900, false));
+  EXPECT_EQ(fields(702), std::tuple(90, 2002, longID(9), 702, true));
 }
 
 TEST(PendingOrderSignals, RefusalDropsOnePendingStrategy) {
