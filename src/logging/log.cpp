@@ -625,13 +625,15 @@ std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
 }
 
 // The time of a line, when there is one: " |" when `bar` is asked, " Time=", the microseconds, `unit`, and above the
-// limit `slowMark`. Written in the line's room at once.
+// limit the text that `slowMark` gives, of at most `slowRoom` bytes, asked for only then. Written in the line's room
+// at once.
+template <class SlowMark>
 [[gnu::always_inline]] inline void PutTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar,
-                                                 std::string_view unit, std::string_view slowMark,
+                                                 std::string_view unit, std::size_t slowRoom, const SlowMark& slowMark,
                                                  const TFormatSettings& settings) {
   if (ns == 0) return;
   constexpr std::string_view c_strBarAndTime = " | Time=";
-  char* out = RoomBehind(line, c_strBarAndTime.size() + c_nMostMicrosecondsSize + unit.size() + slowMark.size());
+  char* out = RoomBehind(line, c_strBarAndTime.size() + c_nMostMicrosecondsSize + unit.size() + slowRoom);
   if (bar) {
     std::memcpy(out, c_strBarAndTime.data(), c_strBarAndTime.size());
     out += c_strBarAndTime.size();
@@ -643,15 +645,17 @@ std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
   CopyText(out, unit);
   out += unit.size();
   if (ns > c_nSlowSampleNs) {
-    CopyText(out, slowMark);
-    out += slowMark.size();
+    const std::string_view mark = slowMark();
+    CopyText(out, mark);
+    out += mark.size();
   }
   EndAt(line, out);
 }
 
 void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar, std::string_view unit,
                       std::string_view slowMark, const TFormatSettings& settings) {
-  PutTimeSuffix(line, ns, bar, unit, slowMark, settings);
+  PutTimeSuffix(
+      line, ns, bar, unit, slowMark.size(), [&] { return slowMark; }, settings);
 }
 
 // A timing line's time in front of its text's first line break at `at`, ahead of the rest. Away from the text of one
@@ -664,22 +668,28 @@ void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, bool bar, std::
   Append(line, rest);
 }
 
+// The mark of a timing line above the limit; the first is the longer.
+constexpr std::string_view c_strAggregated = " (AGGREGATED)", c_strExceeded = " (EXCEEDED)";
+static_assert(c_strAggregated.size() >= c_strExceeded.size());
+std::string_view SlowMarkOf(const TPerformanceOptions& options) {
+  return options.bAggregated ? c_strAggregated : options.bExceeded ? c_strExceeded : std::string_view();
+}
+
 // What follows a timing line's text, which the line holds from `start` on: the bar before the time unless the text
-// brings one, and the time, both after the text's first line, ahead of the rest.
-void AppendPerformanceTime(fmt::memory_buffer& line, std::size_t start, const TPerformanceLine& timing,
-                           const TFormatSettings& settings) {
-  constexpr std::string_view c_strAggregated = " (AGGREGATED)", c_strExceeded = " (EXCEEDED)";
-  const TPerformanceOptions& options = timing.Options;
-  const std::string_view slowMark = options.bAggregated ? c_strAggregated
-                                    : options.bExceeded ? c_strExceeded
-                                                        : std::string_view();
+// brings one, and the time, both after the text's first line, ahead of the rest. Flattened, so that the microseconds
+// and the line's new size are written here rather than through two more calls.
+[[gnu::flatten]] void AppendPerformanceTime(fmt::memory_buffer& line, std::size_t start, const TPerformanceLine& timing,
+                                            const TFormatSettings& settings) {
   const std::string_view text(line.data() + start, line.size() - start);
   const bool bar = !text.ends_with(" |");
   const std::size_t firstLine = text.find("\r\n");
-  // In line here, with its unit known: nearly every timing line is of one line.
-  if (firstLine == std::string_view::npos)
-    return PutTimeSuffix(line, timing.nNanoseconds, bar, " (us)", slowMark, settings);
-  InsertTimeSuffix(line, start + firstLine, timing.nNanoseconds, bar, slowMark, settings);
+  // In line here, with its unit known: nearly every timing line is of one line. Its mark is looked at only for a
+  // time above the limit.
+  if (firstLine == std::string_view::npos) {
+    const auto slowMark = [&] { return SlowMarkOf(timing.Options); };
+    return PutTimeSuffix(line, timing.nNanoseconds, bar, " (us)", c_strAggregated.size(), slowMark, settings);
+  }
+  InsertTimeSuffix(line, start + firstLine, timing.nNanoseconds, bar, SlowMarkOf(timing.Options), settings);
 }
 
 // A timing line: its first line, the bar before the time unless the text brings one, the time, and the rest.
