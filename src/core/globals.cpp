@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/locks.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -19,7 +19,8 @@ constinit std::atomic<bool> g_bDeveloperDebug = false;
 
 constinit std::mutex g_csClocks;
 constinit ReplayClockRec g_ReplayClock;
-constinit std::optional<TServerTimeMarker> g_ServerTimeMarker;
+// Read on every order and many a trade, by several threads; replaced only when a server reports its time.
+constinit TSeqLocked<TServerTimeMarker> g_ServerTimeMarker;
 
 TDateTime GetReplayDateTime() {
   const ReplayClockRec clock = GetReplayClock();
@@ -52,17 +53,9 @@ void SetReplayClock(const ReplayClockRec& clock) {
   g_ReplayClock = clock;
 }
 
-TServerTimeMarker GetServerTimeMarker() {
-  std::unique_lock lock(g_csClocks);
-  if (g_ServerTimeMarker) return *g_ServerTimeMarker;
-  lock.unlock();
-  return TServerTimeMarker::Default();
-}
+TServerTimeMarker GetServerTimeMarker() { return g_ServerTimeMarker.LoadOr(&TServerTimeMarker::Default); }
 
-void SetServerTimeMarker(const TServerTimeMarker& marker) {
-  const std::scoped_lock lock(g_csClocks);
-  g_ServerTimeMarker = marker;
-}
+void SetServerTimeMarker(const TServerTimeMarker& marker) { g_ServerTimeMarker.Store(marker); }
 
 TDateTime GetServerDateTime(bool bUseReplayClock) {
   if (bUseReplayClock) return GetReplayDateTime();
@@ -78,9 +71,11 @@ void ResetRuntimeGlobals() {
   g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
   g_ElectronicHours = TElectronicHoursType::ehElectronicShow;
 
-  const std::scoped_lock lock(g_csClocks);
-  g_ReplayClock = {};
-  g_ServerTimeMarker.reset();
+  {
+    const std::scoped_lock lock(g_csClocks);
+    g_ReplayClock = {};
+  }
+  g_ServerTimeMarker.Clear();
 }
 
 std::int64_t GetNextUniqueID() {

@@ -1,11 +1,17 @@
 // Locks and events. Take the locks with std::lock_guard, std::unique_lock or std::shared_lock.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <type_traits>
+#include <utility>
 
 namespace velmar {
 
@@ -103,6 +109,81 @@ class TGateEntry {
  private:
   TUseGate& m_Gate;
   const bool m_bEntered;
+};
+
+// A plain value that is seldom replaced and often read, by any thread, without a lock: a reader copies it and copies
+// again while a replacement was under way, so it never gets half of one value and half of another, and a replacement
+// never waits for a reader. Replacements wait for each other. It starts empty. The value lies in atomic words, so
+// that a reader's copy during a replacement is no race, only a copy that it throws away.
+template <class T>
+class TSeqLocked {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(sizeof(T) % sizeof(std::uint64_t) == 0, "read whole words into the value");
+
+ public:
+  constexpr TSeqLocked() = default;
+  TSeqLocked(const TSeqLocked&) = delete;
+  TSeqLocked& operator=(const TSeqLocked&) = delete;
+
+  // The value, or otherwise() while there is none.
+  template <class Otherwise>
+  T LoadOr(Otherwise otherwise) const {
+    for (;;) {
+      const std::uint32_t before = m_nSequence.load(std::memory_order_acquire);
+      const TWords words = CopyWords(std::make_index_sequence<c_nWords>{});
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if ((before & Replacing) == 0 && m_nSequence.load(std::memory_order_relaxed) == before) {
+        if ((before & Present) == 0) return otherwise();
+        return std::bit_cast<T>(words);
+      }
+      PauseBriefly();
+    }
+  }
+
+  void Store(const T& value) {
+    TWords words;
+    std::memcpy(words.data(), &value, sizeof(T));
+    Replace(words, Present);
+  }
+  void Clear() { Replace({}, 0); }
+
+ private:
+  static constexpr std::size_t c_nWords = sizeof(T) / sizeof(std::uint64_t);
+  using TWords = std::array<std::uint64_t, c_nWords>;
+  // The sequence's low bits: a replacement is under way; there is a value. The rest counts the replacements.
+  static constexpr std::uint32_t Replacing = 1, Present = 2, OneReplacement = 4;
+
+  // Word by word in line: a loop would cost the reader as much again.
+  template <std::size_t... Index>
+  TWords CopyWords(std::index_sequence<Index...>) const {
+    return {m_Words[Index].load(std::memory_order_relaxed)...};
+  }
+
+  // Taking the sequence from Replacing clear to Replacing set is what makes replacements wait for each other.
+  void Replace(const TWords& words, std::uint32_t present) {
+    std::uint32_t sequence = m_nSequence.load(std::memory_order_relaxed);
+    for (;;) {
+      if ((sequence & Replacing) == 0 &&
+          m_nSequence.compare_exchange_weak(sequence, sequence | Replacing, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) {
+        break;
+      }
+      PauseBriefly();
+      sequence = m_nSequence.load(std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_release);
+    for (std::size_t i = 0; i < c_nWords; ++i) m_Words[i].store(words[i], std::memory_order_relaxed);
+    m_nSequence.store(((sequence & ~(Replacing | Present)) + OneReplacement) | present, std::memory_order_release);
+  }
+
+  static void PauseBriefly() {
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  std::atomic<std::uint32_t> m_nSequence = 0;
+  std::array<std::atomic<std::uint64_t>, c_nWords> m_Words{};
 };
 
 enum class TEventReset : std::uint8_t {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <random>
 #include <set>
 #include <thread>
@@ -37,6 +38,38 @@ TEST(Globals, TheServerAndReplayClocksRunFromTheirLastSetting) {
 
   ResetRuntimeGlobals();
   EXPECT_EQ(GetServerDateTime(true), 0);
+  EXPECT_FALSE(GetServerTimeMarker().IsSynchronized());
+}
+
+// The clock manager replaces the server's marker on its thread while others read it. Every marker here projects tick
+// 0 to one and the same server time, each from its own report and its own tick; a reading made of two markers'
+// fields would not.
+TEST(Globals, AReaderGetsTheServerMarkerWholeWhileItIsReplaced) {
+  const TDateTime start = 46000.25;
+  const auto marker = [&](std::int64_t n) {
+    TTimeMarker machine;
+    machine.m_nTicks = n * 1'000;
+    machine.m_utUTCTime = TUTCTime::FromDateTime(start) + n * 1'000;
+    return TServerTimeMarker::Create(TServerTime::FromDateTime(start) + n * 1'000, machine);
+  };
+  SetServerTimeMarker(marker(1));
+  std::atomic<bool> stop = false;
+  int torn = 0;
+  {
+    const std::jthread clockManager([&] {
+      for (std::int64_t n = 2; !stop.load(std::memory_order_relaxed); n = n % 50'000 + 1)
+        SetServerTimeMarker(marker(n));
+    });
+    for (int i = 0; i < 200'000; ++i) {
+      const TServerTimeMarker read = GetServerTimeMarker();
+      torn += !read.IsSynchronized() || read.ProjectToTick(0) != TServerTime::FromDateTime(start) ||
+              read.ProjectToMilliseconds(0) != DateTimeToMilliseconds(start) ||
+              read.MachineTime().m_utUTCTime + -read.MachineTime().m_nTicks != TUTCTime::FromDateTime(start);
+    }
+    stop = true;
+  }
+  EXPECT_EQ(torn, 0);
+  ResetRuntimeGlobals();
   EXPECT_FALSE(GetServerTimeMarker().IsSynchronized());
 }
 

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -75,6 +78,54 @@ TEST(BriefLock, AThreadSleepingOnTheLockHasItOnceItIsLetGo) {
 
 // A gate lets nobody in until it is opened; closing it keeps new users out at once and returns only once the user
 // inside has left; opened again, it lets users in again.
+// Two threads replace a value, each word of which holds one number, while the test thread reads it: every reading is
+// one value whole, never words of two. Each writer's numbers rise, and a reader never sees one of them go back.
+TEST(SeqLocked, AReaderGetsEachValueWholeWhileTwoThreadsReplaceIt) {
+  struct TWide {
+    std::array<std::uint64_t, 9> nWords;
+  };
+  constexpr std::uint64_t Replacements = 100'000;
+  TSeqLocked<TWide> value;
+  const auto none = [] { return TWide{{1, 1, 1, 1, 1, 1, 1, 1, 1}}; };  // the writers' numbers start at 2
+  EXPECT_EQ(value.LoadOr(none).nWords[0], 1U);
+
+  std::atomic<int> writing = 2;
+  const auto replace = [&](std::uint64_t first) {
+    for (std::uint64_t n = first; n < first + 2 * Replacements; n += 2) {
+      TWide wide;
+      wide.nWords.fill(n);
+      value.Store(wide);
+    }
+    --writing;
+  };
+  int torn = 0;
+  int backwards = 0;
+  int seen = 0;
+  {
+    std::array<std::uint64_t, 2> last{};
+    const std::jthread even(replace, 2);
+    const std::jthread odd(replace, 3);
+    while (writing > 0) {
+      const TWide got = value.LoadOr(none);
+      const std::uint64_t n = got.nWords[0];
+      torn += std::ranges::count(got.nWords, n) != 9;
+      if (n == 1) continue;
+      ++seen;
+      backwards += n < last[n % 2];
+      last[n % 2] = n;
+    }
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(backwards, 0);
+  EXPECT_EQ(value.LoadOr(none).nWords[0] / 2, Replacements);
+
+  value.Clear();
+  EXPECT_EQ(value.LoadOr(none).nWords[0], 1U);
+  value.Store(TWide{{7, 6, 5, 4, 3, 2, 1, 0, 9}});
+  EXPECT_EQ(value.LoadOr(none).nWords, (std::array<std::uint64_t, 9>{7, 6, 5, 4, 3, 2, 1, 0, 9}));
+}
+
 TEST(UseGate, ClosingKeepsNewUsersOutAndWaitsForTheUserInside) {
   TUseGate gate;
   EXPECT_FALSE(TGateEntry(gate));
