@@ -177,11 +177,13 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOwnedOrder(SendOrderRec& request, cons
         LogPrice(request.dStopPrice), OperationTypeToString(Ord(request.Strategy)), request.nCallID, request.strQuoteID,
         request.strOperatorID, request.strDeskID, request.strMEMO, request.strRoute, error);
   }
-  m_dtLastSend = Now();
+  m_dtLastSendUtc = NowUtc();
   AppendLogPerformance({PerformanceLogType::pltRoteamento, GetNanoTickCount() - mark},
                        "TRoteamentoManager.SendOrder : PassForm={}", BoolToLogText(bPassForm));
   return order;
 }
+
+TDateTime TRoutingOrderEntry::LastSend() const { return m_dtLastSendUtc == 0 ? 0 : UtcToLocal(m_dtLastSendUtc); }
 
 // A definition that the request carries goes as it is; a named one is the special-order manager's, with its stop rules
 // filled in. The names of missing stop templates would become the library's last routing error, which it does not

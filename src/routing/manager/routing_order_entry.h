@@ -39,7 +39,8 @@ class TRoutingOrderEntry {
   // The message id of the cancel or change, or -1.
   std::int64_t SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options = {});
   std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options = {});
-  TDateTime LastSend() const { return m_dtLastSend; }
+  // Local time, 0 before the first.
+  TDateTime LastSend() const;
 
   // Nanoseconds spent inside confirmations during the message being handled; the window starts each message at 0.
   std::int64_t TimeInConfirmOrder() const { return m_nTimeInConfirmOrder; }
@@ -51,7 +52,8 @@ class TRoutingOrderEntry {
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
 
   TRoteamentoManager& m_Manager;
-  TDateTime m_dtLastSend = 0;
+  // In UTC: the local time that the last send is asked for is worked out then, off the order's way.
+  TDateTime m_dtLastSendUtc = 0;
   std::int64_t m_nTimeInConfirmOrder = 0;  // nanoseconds spent inside confirmations during the current message
 };
 

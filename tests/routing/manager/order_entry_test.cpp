@@ -27,6 +27,7 @@
 #include "support/loops.h"
 #include "support/quiet_routing_listener.h"
 #include "support/statistic_capture.h"
+#include "support/temp_data_folder.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -1240,12 +1241,14 @@ TEST_F(OrderEntryTest, ASentOrderCancelOrChangeLetsTheNextPasswordRefusalBeRepor
   EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 }
 
-// Every new order, sent or refused, stamps the time of the last send.
+// Every new order, sent or refused, stamps the time of the last send, which reads as local time.
 TEST_F(OrderEntryTest, EveryNewOrderStampsTheTimeOfTheLastSend) {
   using namespace std::chrono_literals;
+  const TScopedEnvironment zone("TZ", "<-03>3");
   EXPECT_EQ(m_Manager->OrderEntry().LastSend(), 0);
   m_Clock.Advance(1min);
   const TDateTime refusedAt = Now();
+  EXPECT_NEAR(refusedAt, NowUtc() - 3 * OneHour, OneMillisecond / 2);
   EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(10.00, 100, 99)), nullptr);
   EXPECT_EQ(m_Manager->OrderEntry().LastSend(), refusedAt);
   m_Clock.Advance(1min);
