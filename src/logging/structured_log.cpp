@@ -159,6 +159,7 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
     if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
     std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
   } else {
+    view.bLiteralFormat = true;
     // Two parts are joined by the sink, and one needs no joining.
     if (m_Heading.empty() || m_Format.empty()) {
       view.strFmtText = m_Heading.empty() ? m_Format : m_Heading;

@@ -328,6 +328,9 @@ struct TFmtBlockView {
   // The format's first part, where the entry's two parts are literals that it views apart: the format is this part
   // and then strFmtText. Empty in a block's view.
   std::string_view strFmtHeading = {};
+  // Whether the format's parts are literals, which lie where they are as long as the program runs: a writer may know
+  // such a format by where it lies. A block's format lies in memory that other formats take later.
+  bool bLiteralFormat = false;
 };
 
 // A format text with its arguments, not yet formatted. Blocks are joined with +.

@@ -65,19 +65,43 @@ std::size_t TStructuredLogFiles::TFormatTextHash::operator()(std::string_view te
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-const TStructuredLogFiles::TStoredFormat& TStructuredLogFiles::WriteFormatString(std::string_view text) {
-  if (const auto known = m_dictFmtTextOffsets.find(text); known != m_dictFmtTextOffsets.end()) return known->second;
+std::size_t TStructuredLogFiles::TLiteralFormatHash::operator()(const TLiteralFormat& format) const noexcept {
+  constexpr std::uint64_t c_nMultiplier = 0x9E37'79B9'7F4A'7C15;
+  std::uint64_t hash = format.nHeadingSize;
+  for (const std::uint64_t word : {reinterpret_cast<std::uintptr_t>(format.pHeading),
+                                   reinterpret_cast<std::uintptr_t>(format.pText), std::uint64_t{format.nTextSize}})
+    hash = (hash ^ word) * c_nMultiplier;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+const TStructuredLogFiles::TKnownFormat& TStructuredLogFiles::FormatOf(const TFmtBlockView& block) {
+  const auto text = [&]() -> std::string_view {
+    if (block.strFmtHeading.empty()) return block.strFmtText;
+    return m_strJoinedFormat.assign(block.strFmtHeading).append(block.strFmtText);
+  };
+  if (!block.bLiteralFormat) return WriteFormatString(text());
+  const TLiteralFormat literal{block.strFmtHeading.data(), block.strFmtHeading.size(), block.strFmtText.data(),
+                               block.strFmtText.size()};
+  if (const auto known = m_dictLiteralFormats.find(literal); known != m_dictLiteralFormats.end()) return *known->second;
+  const TKnownFormat& stored = WriteFormatString(text());
+  m_dictLiteralFormats.emplace(literal, &stored);
+  return stored;
+}
+
+const TStructuredLogFiles::TKnownFormat& TStructuredLogFiles::WriteFormatString(std::string_view text) {
+  if (const auto known = m_dictFmtTextOffsets.find(text); known != m_dictFmtTextOffsets.end()) return *known;
   TStoredFormat stored{m_bwFmtText.Offset(), TFormat::Parse(text)};
   m_bwFmtText.WriteString(stored.Format.strFmtText);
-  return m_dictFmtTextOffsets.emplace(text, std::move(stored)).first->second;
+  return *m_dictFmtTextOffsets.emplace(text, std::move(stored)).first;
 }
 
 void TStructuredLogFiles::Append(TFmtBlockView block, const TBaseLogEntry& entry, TDateTime serverTime) {
-  const auto& [formatOffset, format] = WriteFormatString(block.strFmtText);
+  const auto& [text, stored] = FormatOf(block);
   const TEntryRecord record{entry.pAddr, entry.nThreadId, entry.arTags,     entry.llLevel,
-                            serverTime,  formatOffset,    m_bwBlob.Offset()};
+                            serverTime,  stored.nOffset,  m_bwBlob.Offset()};
 
-  TFormat::TArgumentTexts arguments(format, block, m_ArgumentTexts);
+  TFormat::TArgumentTexts arguments(
+      stored.Format, {.strFmtText = text, .arArgs = block.arArgs, .strTexts = block.strTexts}, m_ArgumentTexts);
   m_bwBlob.Write7BitEncodedInt(static_cast<std::uint32_t>(arguments.Count()));
   for (std::size_t i = 0; i < arguments.Count(); ++i) m_bwBlob.WriteString(arguments.Next());
   m_bwEntries.Write(RecordBytes(record));
@@ -92,6 +116,7 @@ void TStructuredLogFiles::Flush() {
     for (TEnhancedBinaryWriter* file : files) file->Flush();
   } catch (const Exception&) {
     for (TEnhancedBinaryWriter* file : files) file->Discard();
+    m_dictLiteralFormats.clear();
     m_dictFmtTextOffsets.clear();
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "core/byte_writer.h"
 #include "logging/log_sink.h"
@@ -72,7 +73,12 @@ class TStructuredLogFiles {
     TFormat Format;
   };
 
-  const TStoredFormat& WriteFormatString(std::string_view text);
+  // A format's whole text, with where it is stored.
+  using TKnownFormat = std::pair<const std::string, TStoredFormat>;
+
+  // The entry's format, joined where it comes in two parts.
+  const TKnownFormat& FormatOf(const TFmtBlockView& block);
+  const TKnownFormat& WriteFormatString(std::string_view text);
 
   TEnhancedBinaryWriter m_bwEntries;
   TEnhancedBinaryWriter m_bwFmtText;
@@ -85,6 +91,21 @@ class TStructuredLogFiles {
   };
 
   std::unordered_map<std::string, TStoredFormat, TFormatTextHash, std::equal_to<>> m_dictFmtTextOffsets;
+  // A literal format is known by where its parts lie, with no look at its text, nor a join of its parts: most
+  // entries' formats are literals, the longest of them made of a heading and a record's format.
+  struct TLiteralFormat {
+    const char* pHeading;
+    std::size_t nHeadingSize;
+    const char* pText;
+    std::size_t nTextSize;
+    friend bool operator==(const TLiteralFormat&, const TLiteralFormat&) = default;
+  };
+  struct TLiteralFormatHash {
+    std::size_t operator()(const TLiteralFormat& format) const noexcept;
+  };
+  // Of stored formats, whose places in the map above stay as they are until it is cleared.
+  std::unordered_map<TLiteralFormat, const TKnownFormat*, TLiteralFormatHash> m_dictLiteralFormats;
+  std::string m_strJoinedFormat;  // of a format that came in two parts, to be looked up by its text
   TFormat::TTextRoom m_ArgumentTexts;
 };
 

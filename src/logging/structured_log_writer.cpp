@@ -94,25 +94,20 @@ void TSemiStructuredLogWriter::AppendQueued() {
   if (m_Files) m_Files->Flush();
 }
 
-// A format that the entry views in two parts is joined here, off the caller's thread.
 void TSemiStructuredLogWriter::DoAppendLog(const TLogRequest& request) {
   if (!m_Files) return;
   try {
-    TFmtBlockView block = request.fbFmtBlock;
-    if (!block.strFmtHeading.empty()) {
-      m_strJoinedFormat.assign(block.strFmtHeading).append(block.strFmtText);
-      block.strFmtText = m_strJoinedFormat;
-      block.strFmtHeading = {};
-    }
     const TDateTime time = m_stmLastServerTime.ProjectToDateTime(request.bleEntry.wtTimestamp);
-    m_Files->Append(block, request.bleEntry, time);
+    m_Files->Append(request.fbFmtBlock, request.bleEntry, time);
   } catch (const std::exception&) {
     // One entry is lost, and the next may well succeed.
   }
 }
 
+// The writer's own texts are literals.
 [[gnu::noinline]] void TSemiStructuredLogWriter::AppendOwnEntry(const char* text) {
-  DoAppendLog({MakeLogEntry(VELMAR_RETURN_ADDRESS(), {}, TLogLevel::llInfo), {.strFmtText = text}});
+  DoAppendLog(
+      {MakeLogEntry(VELMAR_RETURN_ADDRESS(), {}, TLogLevel::llInfo), {.strFmtText = text, .bLiteralFormat = true}});
 }
 
 std::string TSemiStructuredLogWriter::CurrentDateText() const {

@@ -62,7 +62,6 @@ class TSemiStructuredLogWriter final : public IStructuredLogSink {
   std::vector<TLogRequest> m_lstBatch;  // kept to hand its memory back to the queue
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();
   std::string m_strDate;
-  std::string m_strJoinedFormat;  // of the entry being written, where it came in two parts
   std::optional<TStructuredLogFiles> m_Files;
 
   TEvent m_eRunning;

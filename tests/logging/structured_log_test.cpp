@@ -329,6 +329,40 @@ TEST_F(StructuredLog, FormatsThatDifferInOneByteAreStoredApart) {
     EXPECT_EQ(Split(formats, stored).size(), 2U) << stored;
 }
 
+// A format whose parts are literals is known by where they lie, each heading with its record's format apart; a block's
+// format by its text, though the next block's lie where it lay.
+TEST_F(StructuredLog, EachFormatIsStoredOnceWhereverItsEntryLies) {
+  static constexpr char c_One[] = "One %d ";
+  static constexpr char c_Two[] = "Two %d ";
+  static constexpr char c_Record[] = "record %s";
+  alignas(TFmtCapture::c_nAlignment) std::array<unsigned char, 128> room{};
+  const std::string folder = m_Folder.Path("Logs");
+  ForceDirectories(folder);
+  {
+    TStructuredLogFiles files(folder, "2024_03_09");
+    const auto append = [&](const TFmtCapture& capture) {
+      files.Append(capture.CopyTo(room.data()), MakeLogEntry(0, {}, TLogLevel::llInfo), 0);
+    };
+    for (int i = 0; i < 2; ++i) {
+      append(TFmtCapture(c_One, {1}, c_Record, {"a"}));
+      append(TFmtCapture(c_Two, {2}, c_Record, {"b"}));
+      append(TFmtCapture(c_Record, {"c"}));
+    }
+    std::string format = "first %d";
+    append(TFmtCapture(TFmtBlock(format, {3})));
+    format = "other %d";
+    append(TFmtCapture(TFmtBlock(format, {4})));
+    append(TFmtCapture(TFmtBlock(format, {5})));
+    files.Flush();
+  }
+  EXPECT_THAT(Texts(), ElementsAre("One 1 record a", "Two 2 record b", "record c", "One 1 record a", "Two 2 record b",
+                                   "record c", "first 3", "other 4", "other 5"));
+  const std::string formats = ReadFileText(Path("Fmt"));
+  for (const char* stored : {"One %s record %s", "Two %s record %s", "first %s", "other %s"})
+    EXPECT_EQ(Split(formats, stored).size(), 2U) << stored;
+  EXPECT_EQ(Split(formats, "record %s").size(), 4U);
+}
+
 TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {
   InitializeLogs();
   m_Clock.Advance(6h);
