@@ -1082,15 +1082,17 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
 }
 
 // A loop without sockets sleeps on its word, until a wake-up changes it or its next timer falls due: a wake-up call
-// then costs its caller less than a write to a descriptor would.
+// then costs its caller less than a write to a descriptor would. How long it slept is measured only for a loop that
+// spins when busy: no other looks at it.
 void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
   const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
   const std::uint32_t word = m_nWakeWord.load(std::memory_order_relaxed);
   m_Sleep = TSleep::OnWord;
   lock.unlock();
-  const auto asleep = std::chrono::steady_clock::now();
+  const bool timed = m_bSpinWhenBusy;
+  const auto asleep = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAIT_PRIVATE, word, &timeout, nullptr, 0);
-  m_bBusy = std::chrono::steady_clock::now() - asleep < c_BusySleep;
+  m_bBusy = timed && std::chrono::steady_clock::now() - asleep < c_BusySleep;
   lock.lock();
   m_Sleep = TSleep::Awake;
   QueueDueTimers();
