@@ -175,13 +175,21 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
     }
   }
 
+  // The records of a TLS session are read into its own buffer, behind what it has kept, and not copied there.
   void ReadAvailable() {
     for (int reads = 0; reads < kMaxReadsPerTurn && !Ended() && !m_bReadPaused; ++reads) {
-      const std::size_t count = m_Stream->Read(m_Buffer);
+      const bool records = m_Tls && m_Phase != TPhase::Tunnelling;
+      const std::span<std::uint8_t> room = records ? m_Tls->ReceiveRoom(kReadSize) : std::span(m_Buffer);
+      const std::size_t count = m_Stream->Read(room);
       if (m_Stream->AtEnd()) return HandlePeerGone(m_Stream->Error());
       m_Socket.m_nReadCount += static_cast<std::int64_t>(count);
-      if (count > 0) HandleInput(TByteSpan(m_Buffer).first(count));
-      if (count < m_Buffer.size()) return;
+      if (count > 0 && records) {
+        m_Tls->Received(count);
+        HandleRecords();
+      } else if (count > 0) {
+        HandleInput(room.first(count));
+      }
+      if (count < room.size()) return;
     }
   }
 
@@ -197,6 +205,11 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
     if (m_Phase == TPhase::Tunnelling) return ContinueTunnel(input);
     if (!m_Tls) return Listener().OnDataReceived(input);
     m_Tls->Receive(input);
+    HandleRecords();
+  }
+
+  // The TLS session has received more.
+  void HandleRecords() {
     if (m_Phase == TPhase::Handshaking) ContinueHandshake();
     if (m_Phase == TPhase::Open) DeliverDecrypted();
   }

@@ -93,7 +93,7 @@ struct TTlsSession::TWire {
   static int Read(BIO* bio, char* data, std::size_t size, std::size_t* count) {
     TTlsSession& session = Session(bio);
     BIO_clear_retry_flags(bio);
-    const std::size_t waiting = session.m_Received.size() - session.m_nReceivedTaken;
+    const std::size_t waiting = session.m_nReceivedEnd - session.m_nReceivedTaken;
     if (waiting == 0) {
       BIO_set_retry_read(bio);
       return 0;
@@ -101,10 +101,7 @@ struct TTlsSession::TWire {
     *count = std::min(size, waiting);
     std::memcpy(data, session.m_Received.data() + session.m_nReceivedTaken, *count);
     session.m_nReceivedTaken += *count;
-    if (session.m_nReceivedTaken == session.m_Received.size()) {
-      session.m_Received.clear();
-      session.m_nReceivedTaken = 0;
-    }
+    if (session.m_nReceivedTaken == session.m_nReceivedEnd) session.m_nReceivedTaken = session.m_nReceivedEnd = 0;
     return 1;
   }
 
@@ -124,7 +121,7 @@ struct TTlsSession::TWire {
     switch (command) {
       case BIO_CTRL_PENDING: {
         const TTlsSession& session = Session(bio);
-        return static_cast<long>(session.m_Received.size() - session.m_nReceivedTaken);
+        return static_cast<long>(session.m_nReceivedEnd - session.m_nReceivedTaken);
       }
       case BIO_CTRL_WPENDING: return static_cast<long>(Session(bio).m_Sent.size());
       case BIO_CTRL_FLUSH:
@@ -153,11 +150,24 @@ TTlsSession::TTlsSession(const std::string& host) : m_Ssl(NewClientSession(), SS
 
 void TTlsSession::Receive(TByteSpan encrypted) {
   if (encrypted.empty()) return;
+  std::ranges::copy(encrypted, ReceiveRoom(encrypted.size()).begin());
+  Received(encrypted.size());
+}
+
+std::span<std::uint8_t> TTlsSession::ReceiveRoom(std::size_t size) {
+  // What the session has not taken yet moves to the front; mostly it has taken everything.
   if (m_nReceivedTaken > 0) {
-    m_Received.erase(m_Received.begin(), m_Received.begin() + static_cast<std::ptrdiff_t>(m_nReceivedTaken));
+    std::memmove(m_Received.data(), m_Received.data() + m_nReceivedTaken, m_nReceivedEnd - m_nReceivedTaken);
+    m_nReceivedEnd -= m_nReceivedTaken;
     m_nReceivedTaken = 0;
   }
-  m_Received.insert(m_Received.end(), encrypted.begin(), encrypted.end());
+  if (m_Received.size() < m_nReceivedEnd + size) m_Received.resize(m_nReceivedEnd + size);
+  return std::span(m_Received).subspan(m_nReceivedEnd, size);
+}
+
+void TTlsSession::Received(std::size_t count) {
+  if (count == 0) return;
+  m_nReceivedEnd += count;
   m_bWantsInput = false;
 }
 
@@ -179,7 +189,7 @@ bool TTlsSession::Handshake() {
 // the part of a record that is kept cannot be decrypted alone.
 // The received bytes are looked at first: they are there when a delivery starts, and asking the session costs a call.
 bool TTlsSession::HasInput() const {
-  return !m_bWantsInput && (m_nReceivedTaken < m_Received.size() || SSL_has_pending(m_Ssl.get()) == 1);
+  return !m_bWantsInput && (m_nReceivedTaken < m_nReceivedEnd || SSL_has_pending(m_Ssl.get()) == 1);
 }
 
 std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {

@@ -22,6 +22,10 @@ class TTlsSession {
   TTlsSession& operator=(const TTlsSession&) = delete;
 
   void Receive(TByteSpan encrypted);
+  // Room for `size` bytes behind those received, which the socket reads into; Received then counts what it put there.
+  // The room lasts until the next call of the session.
+  std::span<std::uint8_t> ReceiveRoom(std::size_t size);
+  void Received(std::size_t count);
   // Appends what is to be sent to the server.
   void TakeOutput(TBytes& output);
 
@@ -49,9 +53,11 @@ class TTlsSession {
   // Whether received bytes or decrypted data wait to be read.
   bool HasInput() const;
 
-  // Ahead of the session, which reads and writes them to its end.
+  // Ahead of the session, which reads and writes them to its end. The received bytes lie from m_nReceivedTaken to
+  // m_nReceivedEnd; the buffer keeps its size, so that the room for a read is never cleared first.
   TBytes m_Received;
-  std::size_t m_nReceivedTaken = 0;  // of m_Received, by the session
+  std::size_t m_nReceivedTaken = 0;  // by the session
+  std::size_t m_nReceivedEnd = 0;
   TBytes m_Sent;
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   std::vector<TCertificate> m_lstChain;

@@ -125,6 +125,44 @@ TEST_F(TlsSession, RecordsThatComeInPiecesAreReadOnceTheyAreWhole) {
   }
 }
 
+// The socket reads into the session's room, which is larger than what comes. Twelve records of 16,000 bytes are more
+// than the session takes into its own buffer at once: the rest waits in the room's buffer, and moves to its front
+// before the next read, which puts the start of a thirteenth behind it and then the thirteenth's end.
+TEST_F(TlsSession, WhatIsReadIntoTheRoomIsReadWholeAndInOrder) {
+  Handshake();
+  std::string sent;
+  for (char piece = 'a'; piece < 'm'; ++piece) {
+    const std::string record(16'000, piece);
+    ServerWrites(record);
+    sent += record;
+  }
+  const auto readInto = [&](TByteSpan bytes) {
+    const std::span<std::uint8_t> room = m_Client.ReceiveRoom(65'536);
+    ASSERT_EQ(room.size(), 65'536u);
+    std::ranges::copy(bytes, room.begin());
+    m_Client.Received(bytes.size());
+  };
+  const TBytes first = FromServer();
+  for (std::size_t start = 0; start < first.size(); start += 65'536) {
+    readInto(TByteSpan(first).subspan(start, std::min<std::size_t>(65'536, first.size() - start)));
+  }
+  std::array<std::uint8_t, 65'536> buffer{};
+  std::string read;
+  read += AsChars(TByteSpan(buffer).first(m_Client.Read(buffer)));
+  ASSERT_EQ(read.size(), 65'536u);
+
+  const std::string last(3'000, 'm');
+  ServerWrites(last);
+  sent += last;
+  const TBytes second = FromServer();
+  readInto(TByteSpan(second).first(10));
+  m_Client.Received(0);
+  readInto(TByteSpan(second).subspan(10));
+  while (const std::size_t count = m_Client.Read(buffer)) read += AsChars(TByteSpan(buffer).first(count));
+  EXPECT_TRUE(read == sent) << read.size() << " of " << sent.size();
+  EXPECT_FALSE(m_Client.Failed());
+}
+
 // In TLS 1.2 the server has the handshake's last word, and may speak on at once.
 TEST_F(TlsSession, WordsThatCameWithTheHandshakesEndAreReadInTls12) { ReadsWhatCameWithTheHandshake(TLS1_2_VERSION); }
 
