@@ -166,8 +166,10 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
     if (!Ended()) Listener().OnSessionConnected(0);
   }
 
+  // After a read, mostly, nothing waits to be sent: the stream is then not asked.
   void Flush() {
     if (m_Tls) m_Tls->TakeOutput(m_Stream->Output());
+    if (!m_Stream->HasOutput() && !m_bWantsWrite) return;
     m_Socket.m_nWriteCount += static_cast<std::int64_t>(m_Stream->Flush());
     const bool wantsWrite = m_Stream->HasOutput();
     if (std::exchange(m_bWantsWrite, wantsWrite) != wantsWrite) {
