@@ -260,7 +260,6 @@ void TOrderList::clear() {
   m_dctKeys.clear();
   m_dctByVelmarID.clear();
   m_dctByMessageID.clear();
-  m_lstChanging.clear();
   m_lstClosed.clear();
   for (const TEntry& order : items) {
     if (!order) continue;
@@ -281,7 +280,6 @@ void TOrderList::swap(TOrderList& Other) noexcept {
   m_dctByClOrdID.swap(Other.m_dctByClOrdID);
   m_dctByVelmarID.swap(Other.m_dctByVelmarID);
   m_dctByMessageID.swap(Other.m_dctByMessageID);
-  m_lstChanging.swap(Other.m_lstChanging);
   m_lstClosed.swap(Other.m_lstClosed);
   // An order that keeps its keys kept those of the list that held it, which is now the other one.
   for (TOrderList* list : {this, &Other}) {
@@ -446,7 +444,11 @@ std::int32_t TOrderList::WalkFind(const std::string& strClOrdID, TDateTime stopB
   return -1;
 }
 
-void TOrderList::OrderChanging(const TRoteamentoOrder& Order) { m_lstChanging.emplace_back(&Order, PlaceOf(Order)); }
+void TOrderList::OrderChanging(const TRoteamentoOrder& Order) {
+  TOrderListPlace& place = PlaceRecord(Order);
+  place.m_pChangingIn = this;
+  place.m_nChangingFrom = PlaceOf(Order);
+}
 
 void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
   // Only the ids that moved move in the index; most changes move the order's last update alone.
@@ -458,11 +460,11 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
     Rekey(m_dctByMessageID, keys->nMessageID, Order.MessageID(), -1, &Order);
   }
   if (PlaceOf(Order) >= 0) RefreshClosed(m_lstClosed, Order);
-  const auto changing =
-      std::ranges::find(m_lstChanging, &Order, &std::pair<const TRoteamentoOrder*, std::int32_t>::first);
-  if (changing == m_lstChanging.end()) return;
-  const std::int32_t place = changing->second;
-  m_lstChanging.erase(changing);
+  TOrderListPlace& record = PlaceRecord(Order);
+  if (record.m_pChangingIn != this) return;
+  const std::int32_t place = record.m_nChangingFrom;
+  record.m_pChangingIn = nullptr;
+  record.m_nChangingFrom = -1;
   if (place >= 0 && static_cast<std::size_t>(place) < m_lstItems.size() && m_lstItems[place].get() == &Order) {
     const auto index = static_cast<std::size_t>(place);
     for (const std::size_t pair : {index, index + 1}) {

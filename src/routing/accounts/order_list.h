@@ -155,8 +155,6 @@ class TOrderList {
                                             TPoolNodeAllocator<std::pair<const std::int64_t, const TRoteamentoOrder*>>>;
   TByNumber m_dctByVelmarID;
   TByNumber m_dctByMessageID;
-  // The places of orders told to be changing, found before their sort keys move.
-  std::vector<std::pair<const TRoteamentoOrder*, std::int32_t>> m_lstChanging;
   // The closed orders, by their place in the list.
   struct TByPlace {
     bool operator()(const TRoteamentoOrder* Left, const TRoteamentoOrder* Right) const;

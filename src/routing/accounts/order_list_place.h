@@ -1,6 +1,7 @@
 // Where an order stands in the list that holds it: the list, the order's index there, and how many changes of the
-// order are under way, of which the list hears only the outermost; and the ids under which that list's index holds the
-// order. Connector thread; the order holds it and its changes count them, the list writes the list and the index.
+// order are under way, of which the list hears only the outermost, and where the order stood when the list heard of
+// the change under way; and the ids under which that list's index holds the order. Connector thread; the order holds it
+// and its changes count them, the list writes the list and the index.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct TOrderListPlace {
   // The list whose keys of the order m_Keys are, or null: the list that holds the order keeps them here, any other
   // list that hears of the order keeps its own.
   const TOrderList* m_pKeysOf = nullptr;
+  // The list told that the order is changing, and where the order stood in it then; null when no change is under way.
+  const TOrderList* m_pChangingIn = nullptr;
+  std::int32_t m_nChangingFrom = -1;
   TOrderListKeys m_Keys;
 };
 

@@ -314,6 +314,44 @@ TEST_F(AccountOrders, AnOrderMovedIntoASortedListStandsWhereTheWalkPutsIt) {
   }
 }
 
+// A list hears of an order's change when its outermost change ends, though another order changes meanwhile or the
+// list moves, and then counts the pairs around the order again: one list keeps its places, in the other the first
+// order leaves before the change ends.
+TEST_F(AccountOrders, AChangeThatEndsAfterAnotherOrdersChangeOrAMoveOfTheListIsCounted) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved);
+    TOrderList list;
+    TOrderList other;
+    for (int item = 0; item < 4; ++item) {
+      list.push_back(NewOrder(*m_Owner, {.strClOrdID = "C" + std::to_string(item), .dtLastUpdate = 46'000.0 + item}));
+    }
+    ASSERT_TRUE(list.IsSorted());
+    TRoteamentoOrder& changing = *list[2];
+    TRoteamentoOrder& meanwhile = *list[3];
+    {
+      const TRoteamentoOrder::TListChange change(changing);
+      KrovanOrderRec late = ReportOf(m_Owner->AccountID(), {.strClOrdID = "C3", .dtLastUpdate = 46'000.5});
+      meanwhile.m_Events.UpdateOrder(late);
+      // C2 still stands before C3 here, and at 46'002 it may not.
+      EXPECT_FALSE(list.IsSorted());
+      EXPECT_TRUE(list.IndexAgrees());
+      if (moved) other.push_back(list.Take(0));
+      KrovanOrderRec early = ReportOf(m_Owner->AccountID(), {.strClOrdID = "C2", .dtLastUpdate = 46'000.2});
+      changing.m_Events.UpdateOrder(early);
+    }
+    // C1 at 46'001 stands before C2 at 46'000.2, and C2 before C3 at 46'000.5 as it may.
+    using TIds = std::vector<std::string>;
+    EXPECT_EQ(Ids(list), (moved ? TIds{"C1", "C2", "C3"} : TIds{"C0", "C1", "C2", "C3"}));
+    EXPECT_FALSE(list.IsSorted());
+    EXPECT_TRUE(list.IndexAgrees());
+    list.Reposition(moved ? 0 : 1);
+    EXPECT_EQ(Ids(list), (moved ? TIds{"C2", "C3", "C1"} : TIds{"C0", "C2", "C3", "C1"}));
+    EXPECT_TRUE(list.IsSorted());
+    EXPECT_TRUE(list.IndexAgrees());
+    EXPECT_EQ(list.IndexOf("C2", -1, -1), moved ? 0 : 1);
+  }
+}
+
 TEST_F(AccountOrders, TheLastUpdateIsTheLatestOfTheTradingDateAndTheOrders) {
   const TTestClock clock(46'000.75);
   EXPECT_EQ(m_Account.OrderQueries().GetLastOrderUpdate(), 46'000);
