@@ -150,8 +150,7 @@ std::int64_t TActivityLogger::OnApplicationMessage(const TActivityMessage& messa
   return now;
 }
 
-void TActivityLogger::OnApplicationIdle() {
-  std::int64_t now = GetNanoTickCount();
+void TActivityLogger::OnApplicationIdle(std::int64_t now) {
   if (PopBlock() && CloseBlock(now)) now = GetNanoTickCount();
   OpenBlock({}, WM_IDLE, now);
 }

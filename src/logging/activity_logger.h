@@ -2,7 +2,7 @@
 // creates and owns it; only the text buffer may be used from others. It is large, so keep it on the heap.
 //
 //   auto message = loop.TryGet();
-//   if (!message) { logger.OnApplicationIdle(); message = loop.Get(); }
+//   if (!message) { logger.OnApplicationIdle(TMessageLoop::CurrentEmptyTime()); message = loop.Get(); }
 //   const std::int64_t start = logger.OnApplicationMessage(*message, TMessageLoop::CurrentTakeTime());
 #pragma once
 
@@ -45,7 +45,8 @@ class IActivityLogger {
   // block starts at `now`, a reading of the clock, unless a line was written at its start; it gives the reading that
   // it started the block at, for the message's own timing.
   virtual std::int64_t OnApplicationMessage(const TActivityMessage& message, std::int64_t now) = 0;
-  virtual void OnApplicationIdle() = 0;
+  // The idle block starts at `now`, a reading of the clock, unless a line was written at its start.
+  virtual void OnApplicationIdle(std::int64_t now) = 0;
   virtual void AttachMainProcess() {}
 
   // A block nested in the open one. Neither allocates.
@@ -61,7 +62,7 @@ class TActivityLogger final : public IActivityLogger {
   void ClearBuffer() override;
   std::string GetBuffer() const override;
   std::int64_t OnApplicationMessage(const TActivityMessage& message, std::int64_t now) override;
-  void OnApplicationIdle() override;
+  void OnApplicationIdle(std::int64_t now) override;
   void MessagePushClock(const TActivityMessage& message) override;
   void MessagePopClock() override;
 

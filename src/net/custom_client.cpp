@@ -89,7 +89,8 @@ void TCustomClient::Execute() {
     try {
       auto message = m_Thread.Loop().TryGet();
       if (!message) {
-        activity->OnApplicationIdle();
+        // The look that found the queue empty read the clock for the loop's timers: that reading starts the idleness.
+        activity->OnApplicationIdle(TMessageLoop::CurrentEmptyTime());
         message = m_Thread.Loop().Get();
       }
       if (!message) break;

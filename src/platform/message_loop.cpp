@@ -402,6 +402,9 @@ struct TThreadLoopState {
   // When the loop took that message, if it read the clock for its timers just before (TMessageLoop::CurrentTakeTime).
   std::int64_t TakeTime = 0;
   bool TakeTimeRead = false;
+  // When a look of the thread's own loop that could not wait found nothing, as TakeTime (CurrentEmptyTime).
+  std::int64_t EmptyTime = 0;
+  bool EmptyTimeRead = false;
   TMessageEndPosts Posts;
   // The receivers that the thread posted to last, while they live; null before its first post and after its end.
   TRecentAddresses* Recent = nullptr;
@@ -782,6 +785,11 @@ std::int64_t TMessageLoop::CurrentTakeTime() {
   return state.TakeTimeRead && state.Posts.InMessage() ? state.TakeTime : GetNanoTickCount();
 }
 
+std::int64_t TMessageLoop::CurrentEmptyTime() {
+  const TThreadLoopState& state = t_Loops;
+  return state.EmptyTimeRead ? state.EmptyTime : GetNanoTickCount();
+}
+
 TMessageLoop::TMessageLoop(TThreadID thread) : m_nThreadID(thread), m_nWakeDescriptor(OpenWakeDescriptor()) {
   m_OnClockJump.emplace([this] {
     std::unique_lock lock(m_Lock);
@@ -953,6 +961,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
                     HoldsUnhurried(posts, true);
   posts.MessageEnded(hold ? TMessageEndPosts::TUnhurried::Hold : TMessageEndPosts::TUnhurried::Post);
   state.TakeTimeRead = false;
+  state.EmptyTimeRead = false;
   if (!hold && posts.HasHeld()) posts.PostHeld();
   // What the live data brought came when it was posted; timed once it has been handled, off its way.
   if (m_bAwakeForLiveData.load(std::memory_order_relaxed) && state.MessageTime != 0) {
@@ -990,7 +999,12 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
       }
     }
     if (m_qEntries.empty()) {
-      if (!wait) break;
+      if (wait) continue;
+      if (m_nThreadID == state.CallingThreadID()) {
+        state.EmptyTime = m_nTimersReadAt;
+        state.EmptyTimeRead = m_bTimersRead;
+      }
+      break;
     } else if (auto message = PopFront()) {
       return message;
     }

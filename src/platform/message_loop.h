@@ -166,6 +166,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // While the calling thread handles a message of its own loop: when the loop took it (GetNanoTickCount), as the loop
   // read the clock for its timers then. Now, if it read none or the thread handles no such message.
   static std::int64_t CurrentTakeTime();
+  // Right after the calling thread's TryGet found its own loop's queue empty: when the loop looked (GetNanoTickCount),
+  // as it read the clock for its timers then. Now, if it read none, or until the thread next looks.
+  static std::int64_t CurrentEmptyTime();
 
   explicit TMessageLoop(TThreadID thread);
   ~TMessageLoop();

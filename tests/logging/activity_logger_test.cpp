@@ -26,7 +26,7 @@ class ActivityLogger : public testing::Test {
   }
 
   void Idle(std::chrono::milliseconds duration = {}) {
-    m_Logger->OnApplicationIdle();
+    m_Logger->OnApplicationIdle(GetNanoTickCount());
     m_Clock.Advance(duration);
   }
 
@@ -169,7 +169,7 @@ TEST_F(ActivityLogger, TheTimeOfWritingALineBelongsToNoBlock) {
 // A message's block starts at the reading of the clock that it is given, the loop's as it took the message, which
 // ends the block before; the message is timed from the reading that it gives back, which is read anew after a line
 // that the block before wrote at its end.
-TEST_F(ActivityLogger, AMessagesBlockStartsAtTheReadingThatItIsGiven) {
+TEST_F(ActivityLogger, ABlockStartsAtTheReadingThatItIsGiven) {
   m_Logger->OnApplicationMessage(TActivityMessage(WM_BOOK_UPDATE), GetNanoTickCount());
   m_Clock.Advance(600ms);
   // Taken 200 ms ago, so the block before lasted 400 ms, which is not slow.
@@ -183,6 +183,12 @@ TEST_F(ActivityLogger, AMessagesBlockStartsAtTheReadingThatItIsGiven) {
   EXPECT_EQ(m_Logger->OnApplicationMessage(TActivityMessage(WM_TIMER), now), now + 700 * NanosPerMilli);
   EXPECT_THAT(m_Log.Lines(),
               ElementsAre(AllOf(HasSubstr("MessageActivity: WM_TINY_BOOK [0, 0]"), HasSubstr("600,000"))));
+
+  // Idleness too starts at the reading that it is given, the loop's as it found its queue empty: the message before
+  // it lasted 400 ms of the 600.
+  m_Clock.Advance(600ms);
+  m_Logger->OnApplicationIdle(GetNanoTickCount() - 200 * NanosPerMilli);
+  EXPECT_EQ(m_Log.Count("MessageActivity: WM_TIMER"), 0) << m_Log.Text();
 }
 
 TEST_F(ActivityLogger, IgnoresOtherThreadsAndSurvivesAnyNesting) {

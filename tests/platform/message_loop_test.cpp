@@ -300,6 +300,28 @@ TEST(MessageLoop, AMessageIsTakenAtTheReadingThatLookedAtTheTimers) {
   EXPECT_EQ(TMessageLoop::CurrentTakeTime(), GetNanoTickCount()) << "outside a message";
 }
 
+// Right after a look that found the queue empty, the empty time is the reading with which the loop looked at its
+// timers; a look that finds a message forgets it, and a loop that read none gets the clock itself.
+TEST(MessageLoop, AnEmptyLookIsTimedAtTheReadingThatLookedAtTheTimers) {
+  TTestClock clock;
+  TMessageLoop& loop = TMessageLoop::Current();
+  std::optional<TLoopTimer> timer(std::in_place, [] {});
+  timer->Start(60'000);
+  const std::int64_t looked = GetNanoTickCount();
+  EXPECT_FALSE(loop.TryGet().has_value());
+  clock.Advance(5ms);
+  EXPECT_EQ(TMessageLoop::CurrentEmptyTime(), looked);
+
+  Post(GetCurrentThreadID(), 1);
+  ASSERT_TRUE(loop.TryGet().has_value());
+  EXPECT_EQ(TMessageLoop::CurrentEmptyTime(), GetNanoTickCount()) << "after a look that found a message";
+
+  timer.reset();
+  EXPECT_FALSE(loop.TryGet().has_value());
+  clock.Advance(5ms);
+  EXPECT_EQ(TMessageLoop::CurrentEmptyTime(), GetNanoTickCount()) << "without timers, the clock as it stands";
+}
+
 TEST(MessageLoop, ADestroyedWindowGetsNothingMore) {
   const auto payload = std::make_shared<int>();
   int calls = 0;
