@@ -155,9 +155,9 @@ KrovanMessageResultRec* TPendingOrderSignalList::ReplacedResult(const KrovanMess
 
 // A lent result that replaces the last item takes its place in the queue, and the replaced one's place goes back
 // after the lock: no record moves. A result that brings no client order id takes that of the one that it replaces.
-auto TPendingOrderSignalList::AddLentOrderResult(TPlace& lent) -> TLentResultAdded {
+auto TPendingOrderSignalList::AddLentOrderResult(TPlace& lent) -> TLentAdded {
   KrovanMessageResultRec& result = std::get<KrovanMessageResultRec>(lent->pData);
-  TLentResultAdded added;
+  TLentAdded added;
   const std::lock_guard lock(m_csPendingOrderSignal);
   if (const KrovanMessageResultRec* const waiting = ReplacedResult(result)) {
     if (!waiting->strClOrdID.empty() && result.strClOrdID.empty()) result.strClOrdID = waiting->strClOrdID;
@@ -257,6 +257,7 @@ auto TPendingOrderSignalList::PlaceReport(KrovanOrderRec& order, TReplacementWat
         IndexReport(TReportKeys(order), *found);  // the message id may be the waiting report's
       }
       placed.pReplaced = &waiting;
+      placed.nReplaced = *found;
       return placed;
     }
   }
@@ -313,14 +314,17 @@ auto TPendingOrderSignalList::LendResult() -> TPlace& {
   return Lend<KrovanMessageResultRec>(TPendingOrderSignalType::MessageResultType);
 }
 
-// A lent report that replaces a waiting one trades records with it, so that the replaced one ends outside the lock and
-// the result of an addition holds no record.
+// A lent report that replaces a waiting one trades places with it, which keeps its number and so its keys, so that
+// no record moves and the replaced one ends outside the lock.
 auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* watch) -> TLentAdded {
   KrovanOrderRec& order = std::get<KrovanOrderRec>(lent->pData);
   const std::lock_guard lock(m_csPendingOrderSignal);
   const TPlacedReport placed = PlaceReport(order, watch, [&] { m_lstPendingOrderSignal.push_back(&lent); });
-  if (placed.pReplaced) std::swap(*placed.pReplaced, order);
-  return {.bWasEmpty = placed.bWasEmpty, .bReplaced = placed.pReplaced != nullptr};
+  TLentAdded added{.bWasEmpty = placed.bWasEmpty};
+  if (placed.pReplaced) {
+    added.pReplaced = std::exchange(m_lstPendingOrderSignal[placed.nReplaced - m_nFrontSequence], &lent);
+  }
+  return added;
 }
 
 void TPendingOrderSignalList::ReturnLent(TPlace& lent) {

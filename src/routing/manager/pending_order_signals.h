@@ -98,26 +98,22 @@ class TPendingOrderSignalList {
   // A record's place, kept from one record to the next: the list holds and hands over places, not records.
   using TPlace = std::optional<PendingOrderSignalRec>;
   // A place that holds an empty report or result, lent to a producer that makes the record in it. AddLentFullOrder
-  // adds it as AddFullOrder would: queued in its place, or in the place of the waiting report that it replaces, which
-  // then lies in the lent place. ReturnLent takes back a place that is not queued. From any thread, without the lock
-  // where the list keeps a place ready, or where it has none ready when a place comes back.
+  // adds it as AddFullOrder would: queued in its place, which takes the turn of the waiting report that it replaces,
+  // and that report's place comes back. ReturnLent takes back a place that is not queued. From any thread, without the
+  // lock where the list keeps a place ready, or where it has none ready when a place comes back.
   //
   // A result replaces the last item when that is a result of the same message and broker, and keeps its client order
-  // id when it brings none: it takes that item's turn, and the replaced result's place comes back for ReturnLent.
+  // id when it brings none: it takes that item's turn, and the replaced result's place comes back.
   // Otherwise it is appended, and a result that says the request reached the proxy enters the order in the pending
   // orders, while a refusal drops the first pending OCO strategy of that message or order.
   struct TLentAdded {
     bool bWasEmpty = false;
-    bool bReplaced = false;  // the lent place holds the replaced report, for ReturnLent after the lock
-  };
-  struct TLentResultAdded {
-    bool bWasEmpty = false;
-    TPlace* pReplaced = nullptr;  // the place of the replaced result, for ReturnLent after the lock
+    TPlace* pReplaced = nullptr;  // the place of the replaced record, for ReturnLent after the lock
   };
   TPlace& LendReport();
   TPlace& LendResult();
   TLentAdded AddLentFullOrder(TPlace& lent, TReplacementWatch* watch = nullptr);
-  TLentResultAdded AddLentOrderResult(TPlace& lent);
+  TLentAdded AddLentOrderResult(TPlace& lent);
   void ReturnLent(TPlace& lent);
   // Always appended. Return whether the list was empty.
   bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
@@ -203,6 +199,7 @@ class TPendingOrderSignalList {
   // replacement, which the caller makes; under the lock.
   struct TPlacedReport {
     KrovanOrderRec* pReplaced = nullptr;
+    TSequence nReplaced = 0;  // where the replaced report waits
     bool bWasEmpty = false;
   };
   template <class Queue>

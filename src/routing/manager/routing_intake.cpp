@@ -277,13 +277,18 @@ TFullOrderLoan TRoutingIntake::LendFullOrder() {
   return TFullOrderLoan(*this, std::get<KrovanOrderRec>(place->pData), &place);
 }
 
-// A replaced report goes back with the loan.
+// A replaced report's place goes back with the loan, after the line.
 void TRoutingIntake::SafeAddLentFullOrder(TFullOrderLoan&& order) {
+  TFullOrderLoan loan(std::move(order));
   TFullOrderWatch watch;
   const auto added = m_Manager.PendingOrderSignals().AddLentFullOrder(
-      *static_cast<TPendingOrderSignalList::TPlace*>(order.Place()), AppendLogRotOptional.Enabled() ? &watch : nullptr);
-  if (!added.bReplaced) order.Spend();
-  FullOrderAdded(m_Manager.GetHandle(), added.bReplaced, added.bWasEmpty, watch);
+      *static_cast<TPendingOrderSignalList::TPlace*>(loan.Place()), AppendLogRotOptional.Enabled() ? &watch : nullptr);
+  if (added.pReplaced) {
+    loan.Trade(std::get<KrovanOrderRec>((*added.pReplaced)->pData), added.pReplaced);
+  } else {
+    loan.Spend();
+  }
+  FullOrderAdded(m_Manager.GetHandle(), added.pReplaced != nullptr, added.bWasEmpty, watch);
 }
 
 void TRoutingIntake::ReturnLent(KrovanOrderRec&, void* place) {

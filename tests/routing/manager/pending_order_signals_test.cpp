@@ -88,13 +88,13 @@ void AddOthers(TPendingOrderSignalList& list) {
   }
 }
 
-// A report made in a place that the list lent, as the decoder makes it. A place left with the report that it replaced
+// A report made in a place that the list lent, as the decoder makes it. The place of the report that it replaced
 // goes back.
 TPendingOrderSignalList::TLentAdded AddLent(TPendingOrderSignalList& list, KrovanOrderRec report) {
   TPendingOrderSignalList::TPlace& place = list.LendReport();
   std::get<KrovanOrderRec>(place->pData) = std::move(report);
   const auto added = list.AddLentFullOrder(place);
-  if (added.bReplaced) list.ReturnLent(place);
+  if (added.pReplaced) list.ReturnLent(*added.pReplaced);
   return added;
 }
 
@@ -115,7 +115,7 @@ TEST_P(FullOrderMerge, ReplacesInPlaceOrAppends) {
   bool bReplaced = false;
   if (given == TGiven::Lent) {
     const auto added = AddLent(list, std::move(newer));
-    bWasEmpty = added.bWasEmpty, bReplaced = added.bReplaced;
+    bWasEmpty = added.bWasEmpty, bReplaced = added.pReplaced != nullptr;
   } else {
     const auto added = list.AddFullOrder(std::move(newer));
     bWasEmpty = added.bWasEmpty, bReplaced = added.Replaced.has_value();
@@ -307,9 +307,9 @@ TEST(PendingOrderSignals, AListIndexedWhileLongIsWalkedOnceEmptyAndIndexedAgain)
   }
 }
 
-// A lent place holds an empty report, also where it held one before. One that goes back queues nothing, nor does one
-// whose report replaced a waiting one, which it then holds; those queued come out whole and in their turn, behind what
-// was queued meanwhile.
+// A lent place holds an empty report, also where it held one before. One that goes back queues nothing; one whose
+// report replaces a waiting one takes that one's turn, and the waiting one's place comes back with it. Those queued
+// come out whole and in their turn, behind what was queued meanwhile.
 TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
   TPendingOrderSignalList list;
   std::vector<std::string> expected;
@@ -329,9 +329,11 @@ TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
     TPendingOrderSignalList::TPlace& newer = list.LendReport();
     std::get<KrovanOrderRec>(newer->pData) = Report(id, round, 100 + round);
     std::get<KrovanOrderRec>(newer->pData).strMessage = "newer " + id;
-    ASSERT_TRUE(list.AddLentFullOrder(newer).bReplaced);
-    EXPECT_EQ(std::get<KrovanOrderRec>(newer->pData).nVelmarID, -1);  // the report that it replaced
-    list.ReturnLent(newer);
+    const auto added = list.AddLentFullOrder(newer);
+    ASSERT_TRUE(added.pReplaced);
+    ASSERT_NE(added.pReplaced, &newer);
+    EXPECT_EQ(std::get<KrovanOrderRec>((*added.pReplaced)->pData).nVelmarID, -1);  // the report that it replaced
+    list.ReturnLent(*added.pReplaced);
     AddResult(list, Result(1000 + round, mrcAccepted, "R"));
     expected.insert(expected.end(), {"newer " + id, "R"});
     if (round % 4 == 3) {
