@@ -10,9 +10,13 @@
 #include "platform/message_loop.h"
 
 namespace velmar {
+
+constinit thread_local TThreadID thread_detail::t_nThreadID = 0;
+
 namespace {
 
-thread_local TThreadID t_nThreadID = 0;
+using thread_detail::t_nThreadID;
+
 constinit std::atomic<TThreadExceptionHandler> g_ExceptionHandler = nullptr;
 
 TThreadID NextThreadID() {
@@ -146,10 +150,7 @@ std::int64_t TThread::CpuTimeNanos() const {
   return time.tv_sec * NanosPerSecond + time.tv_nsec;
 }
 
-TThreadID GetCurrentThreadID() {
-  if (t_nThreadID == 0) t_nThreadID = NextThreadID();
-  return t_nThreadID;
-}
+TThreadID thread_detail::AssignCurrentThreadID() { return t_nThreadID = NextThreadID(); }
 
 void SetCurrentThreadName(std::string_view name) {
   constexpr std::size_t LongestName = 15;

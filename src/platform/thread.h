@@ -79,8 +79,21 @@ class TThread final {
   mutable std::thread m_Thread;
 };
 
-// Non-zero for every thread, the host's included.
-TThreadID GetCurrentThreadID();
+namespace thread_detail {
+// The calling thread's id; 0 until the thread first asks for it or its TThread starts.
+extern constinit thread_local TThreadID t_nThreadID;
+// Gives the calling thread its id, on its first request.
+TThreadID AssignCurrentThreadID();
+}  // namespace thread_detail
+
+// Non-zero for every thread, the host's included. In line, since every log line and entry asks: once the thread has its
+// id, a load of its storage.
+inline TThreadID GetCurrentThreadID() {
+  const TThreadID id = thread_detail::t_nThreadID;
+  if (id != 0) [[likely]]
+    return id;
+  return thread_detail::AssignCurrentThreadID();
+}
 
 // What a debugger shows; the system keeps the first 15 bytes. Call it only on the library's own threads.
 void SetCurrentThreadName(std::string_view name);
