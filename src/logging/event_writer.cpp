@@ -53,6 +53,22 @@ TEventWriter::TEventWriter(std::string strRadical, std::string strLogDirectory, 
   m_Thread.SetPriority(TThreadPriority::tpLower);
 }
 
+// In line, as the whole of a line's way under the lock.
+template <class Add>
+[[gnu::always_inline]] inline void TEventWriter::Enqueue(const Add& add) {
+  std::unique_lock lock(m_csEvents);
+  add();
+  const std::size_t waiting = m_lstEvents.size();
+  const bool bIdle = !m_bTaking;
+  lock.unlock();
+  if (!bIdle) return;
+  if (waiting == 1) {
+    PostUnhurriedAtMessageEnd(ThreadID(), c_nDrainMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
+  } else if (waiting == c_nBatchLines) {
+    Wake();
+  }
+}
+
 void TEventWriter::WriteMsg(std::string strMessage) {
   Queue({GetTickCount64(), GetCurrentThreadID(), std::move(strMessage), nullptr});
 }
@@ -92,36 +108,28 @@ void TQueuedTextMemory::Clear() {
 
 // The text is copied into the queue's own memory, under the queue's lock, as the lines of other threads are.
 void TEventWriter::WriteCallText(const TCallLogText& text) {
+  WriteMadeText({text.CopySize(),
+                 [](void* place, const void* call) { return static_cast<const TCallLogText*>(call)->CopyTo(place); },
+                 &text});
+}
+
+// The line is made straight in the queue's own memory, under the queue's lock, as the lines of other threads are.
+void TEventWriter::WriteMadeText(const TLineMaker& maker) {
   const TWindowsTick time = GetTickCount64();
   const TThreadID thread = GetCurrentThreadID();
   Enqueue([&] {
-    std::unique_ptr<TLogText, TQueuedTextEnd> copy(text.CopyTo(m_QueuedTexts.Take(text.CopySize())),
+    std::unique_ptr<TLogText, TQueuedTextEnd> text(maker.Make(m_QueuedTexts.Take(maker.nSize), maker.pCall),
                                                    TQueuedTextEnd(true));
     // Made in its place, with no record to move there.
     TEventMessageRec& event = m_lstEvents.emplace_back();
     event.Time = time;
     event.ThreadID = thread;
-    event.Text = std::move(copy);
+    event.Text = std::move(text);
   });
 }
 
 void TEventWriter::Queue(TEventMessageRec event) {
   Enqueue([&] { m_lstEvents.push_back(std::move(event)); });
-}
-
-template <class Add>
-void TEventWriter::Enqueue(const Add& add) {
-  std::unique_lock lock(m_csEvents);
-  add();
-  const std::size_t waiting = m_lstEvents.size();
-  const bool bIdle = !m_bTaking;
-  lock.unlock();
-  if (!bIdle) return;
-  if (waiting == 1) {
-    PostUnhurriedAtMessageEnd(ThreadID(), c_nDrainMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
-  } else if (waiting == c_nBatchLines) {
-    Wake();
-  }
 }
 
 // A wake-up that is lost is made good by the next tick.

@@ -97,6 +97,7 @@ class TEventWriter final : public ILogSink {
   void WriteMsg(std::string strMessage) override;
   void WriteText(std::unique_ptr<TLogText> text) override;
   void WriteCallText(const TCallLogText& text) override;
+  void WriteMadeText(const TLineMaker& maker) override;
 
  private:
   void Execute();

@@ -827,6 +827,18 @@ std::string TLogText::Text() const {
 }
 
 // The memory of a heap copy is freed by the copy's own deallocation, which takes no size.
+void ILogSink::WriteMadeText(const TLineMaker& maker) {
+  void* const place = ::operator new(maker.nSize);
+  TCallLogText* text = nullptr;
+  try {
+    text = maker.Make(place, maker.pCall);
+  } catch (...) {
+    ::operator delete(place);
+    throw;
+  }
+  WriteText(std::unique_ptr<TLogText>(text));
+}
+
 std::unique_ptr<TLogText> TCallLogText::Copy() const {
   void* const place = ::operator new(CopySize());
   try {
@@ -1032,11 +1044,12 @@ void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, f
 }
 
 void TLogCategory::DeferText(std::string_view text) const noexcept {
-  Defer(log_detail::TDeferredText<std::string_view>(m_strTag, "{}", text));
+  const log_detail::TMadeLine<std::string_view> line{{m_strTag, "{}"}, {text}};
+  Make(line.Maker());
 }
 
-void TLogCategory::Defer(const TCallLogText& text) const noexcept {
-  Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteCallText(text); }); }, ReportWriteError);
+void TLogCategory::Make(const TLineMaker& maker) const noexcept {
+  Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteMadeText(maker); }); }, ReportWriteError);
 }
 
 void TLogCategory::Fail(const std::exception& error) noexcept { log_detail::ReportUnbuiltText(error); }

@@ -68,6 +68,15 @@ class TCallLogText : public TLogText {
   std::unique_ptr<TLogText> Copy() const;
 };
 
+// A line that its call makes straight in memory that the sink lends it, under the sink's lock, with no copy of its own
+// before: `Make` builds the line at `place`, which holds `nSize` bytes aligned to TCallLogText::c_nCopyAlignment, from
+// what the call hands it at `call`. It may throw, and then nothing is queued.
+struct TLineMaker {
+  std::size_t nSize = 0;
+  TCallLogText* (*Make)(void* place, const void* call) = nullptr;
+  const void* pCall = nullptr;
+};
+
 // A format text that lives as long as the program: the only kind that a line may keep until its writer formats it.
 // Only a literal, or an array constant of static storage, makes one, at compile time; a text built at run time, a
 // `std::string`'s or `fmt::runtime`'s, does not compile into one.
@@ -323,7 +332,8 @@ template <class... Kept>
 class TCallLine;
 
 // A line from a format and its arguments. Made on the caller's stack, its texts are the caller's; its copies hold
-// their own, behind them. Only copies leave the call: `TDeferredText<...>(...).Copy()`.
+// their own, behind them. Only copies leave the call: `TDeferredText<...>(...).Copy()`, or a line made at once where
+// its sink lends it memory (TMadeLine).
 template <class... Kept>
 class TDeferredText final : public TCallLogText {
  public:
@@ -341,29 +351,42 @@ class TDeferredText final : public TCallLogText {
     FormatLiteralLine(line, m_Heading, c_LineArguments<Kept...>, &m_Args);
   }
 
-  std::size_t CopySize() const override {
-    return std::apply([](const Kept&... args) { return (sizeof(TDeferredText) + ... + TextSize(args)); }, m_Args);
-  }
+  std::size_t CopySize() const override { return SizeFor(m_Args); }
+  TCallLogText* CopyTo(void* place) const override { return MakeAt(place, m_Heading, m_Args); }
 
-  TCallLogText* CopyTo(void* place) const override {
+  // The bytes of a line of the arguments as a call hands them (a tuple), its texts behind it.
+  template <class Handed>
+  static std::size_t SizeFor(const Handed& args) {
+    return std::apply([](const auto&... each) { return (sizeof(TDeferredText) + ... + TextSize(each)); }, args);
+  }
+  // Makes a line at `place`, which holds SizeFor(args) bytes aligned to c_nCopyAlignment, from the arguments as a call
+  // hands them, each copied once, its texts moved behind it.
+  template <class Handed>
+  [[gnu::always_inline]] static TDeferredText* MakeAt(void* place, const TLineHeading& heading, const Handed& args) {
     static_assert(alignof(TDeferredText) <= c_nCopyAlignment);
-    auto* const copy = new (place) TDeferredText(*this);
-    copy->MoveTexts(static_cast<char*>(place) + sizeof(TDeferredText));
-    return copy;
+    auto* const line = new (place) TDeferredText(heading, args, std::index_sequence_for<Kept...>{});
+    line->MoveTexts(static_cast<char*>(place) + sizeof(TDeferredText));
+    return line;
   }
 
  private:
   friend class TCallLine<Kept...>;
 
-  TDeferredText(const TDeferredText&) = default;
   // From what the call handed, each argument copied once from where the caller has it, its texts still the caller's.
   template <std::size_t... Index>
   [[gnu::always_inline]] TDeferredText(const TLineHeading& heading, const std::tuple<TCallArg<Kept>...>& args,
                                        std::index_sequence<Index...>)
       : m_Heading(heading), m_Args{HandedArg<Kept>(std::get<Index>(args))...} {}
-  // Moves the texts to `texts`, which the copy's place holds right behind it.
-  void MoveTexts(char* texts) {
-    std::apply([&](Kept&... args) { (MoveText(args, texts), ...); }, m_Args);
+  // The same from the arguments of another line, for the copy of a line that holds a class by value.
+  template <class... Handed, std::size_t... Index>
+  [[gnu::always_inline]] TDeferredText(const TLineHeading& heading, const std::tuple<Handed...>& args,
+                                       std::index_sequence<Index...>)
+      : m_Heading(heading), m_Args{Kept(std::get<Index>(args))...} {}
+  // Moves the texts to `texts`, which the copy's place holds right behind it. In line, with no call between.
+  [[gnu::always_inline]] void MoveTexts(char* texts) { MoveTexts(texts, std::index_sequence_for<Kept...>{}); }
+  template <std::size_t... Index>
+  [[gnu::always_inline]] void MoveTexts(char* texts, std::index_sequence<Index...>) {
+    (MoveText(std::get<Index>(m_Args), texts), ...);
   }
 
   TLineHeading m_Heading;
@@ -384,17 +407,8 @@ class TCallLine final : public TCallLogText {
     TDeferredText<Kept...>(m_Heading, m_Args, std::index_sequence_for<Kept...>{}).FormatTo(line);
   }
 
-  std::size_t CopySize() const override {
-    return std::apply(
-        [](const TCallArg<Kept>&... args) { return (sizeof(TDeferredText<Kept...>) + ... + TextSize(args)); }, m_Args);
-  }
-
-  TCallLogText* CopyTo(void* place) const override {
-    static_assert(alignof(TDeferredText<Kept...>) <= c_nCopyAlignment);
-    auto* const copy = new (place) TDeferredText<Kept...>(m_Heading, m_Args, std::index_sequence_for<Kept...>{});
-    copy->MoveTexts(static_cast<char*>(place) + sizeof(TDeferredText<Kept...>));
-    return copy;
-  }
+  std::size_t CopySize() const override { return TDeferredText<Kept...>::SizeFor(m_Args); }
+  TCallLogText* CopyTo(void* place) const override { return TDeferredText<Kept...>::MakeAt(place, m_Heading, m_Args); }
 
  private:
   TLineHeading m_Heading;
@@ -405,6 +419,21 @@ class TCallLine final : public TCallLogText {
 // copy is a copy of its bytes.
 template <class... Kept>
 using TCallText = std::conditional_t<(c_bHandedByAddress<Kept> || ...), TCallLine<Kept...>, TDeferredText<Kept...>>;
+
+// What a call hands its sink for a line of `Kept` arguments, made at the sink's place as a TDeferredText with its
+// texts behind it. It lives on the caller's stack while the call lasts: only what it makes outlives the call.
+template <class... Kept>
+struct TMadeLine {
+  TLineHeading Heading;
+  std::tuple<TCallArg<Kept>...> Args;
+
+  TLineMaker Maker() const { return {TDeferredText<Kept...>::SizeFor(Args), &MakeAt, this}; }
+
+  static TCallLogText* MakeAt(void* place, const void* call) {
+    const TMadeLine& line = *static_cast<const TMadeLine*>(call);
+    return TDeferredText<Kept...>::MakeAt(place, line.Heading, line.Args);
+  }
+};
 
 }  // namespace log_detail
 
@@ -433,9 +462,11 @@ class TLogCategory {
     if (!Enabled()) return;
     using namespace log_detail;
     if constexpr ((c_bKeepable<std::decay_t<First>> && ... && c_bKeepable<std::decay_t<Rest>>)) {
+      using TLine = TMadeLine<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>;
       try {
-        Defer(TCallText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>(m_strTag, format.Text(), first,
-                                                                                  rest...));
+        const TLine line{{m_strTag, format.Text()},
+                         {CallArg<TKept<std::decay_t<First>>>(first), CallArg<TKept<std::decay_t<Rest>>>(rest)...}};
+        Make(line.Maker());
       } catch (const std::exception& error) {
         Fail(error);
       }
@@ -452,7 +483,7 @@ class TLogCategory {
 
  private:
   void Write(fmt::string_view format, fmt::format_args args) const noexcept;
-  void Defer(const TCallLogText& text) const noexcept;
+  void Make(const TLineMaker& maker) const noexcept;
   void DeferText(std::string_view text) const noexcept;
   static void Fail(const std::exception& error) noexcept;
 

@@ -22,6 +22,9 @@ class ILogSink {
   virtual void WriteText(std::unique_ptr<TLogText> text) { WriteMsg(text->Text()); }
   // The same for a text that the call still owns: the sink keeps a copy of it.
   virtual void WriteCallText(const TCallLogText& text) { WriteText(text.Copy()); }
+  // The same for a line that the call makes in memory that the sink lends it (see TLineMaker). Unless the sink queues
+  // it in memory of its own, it is made on the heap.
+  virtual void WriteMadeText(const TLineMaker& maker);
 };
 
 // Sends one file's lines to `sink` (not owned; null drops them) and returns the sink that had them. Once this has

@@ -146,6 +146,10 @@ class TSlowLog : private ILogSink {
     clock_control::Advance(m_Cost);
     m_pNext->WriteCallText(text);
   }
+  void WriteMadeText(const TLineMaker& maker) override {
+    clock_control::Advance(m_Cost);
+    m_pNext->WriteMadeText(maker);
+  }
 
   std::chrono::nanoseconds m_Cost;
   ILogSink* m_pNext;

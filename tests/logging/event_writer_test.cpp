@@ -774,6 +774,10 @@ class TRetiredSinkWatch final : public ILogSink {
     m_Writer.WriteCallText(text);
     if (m_bRetired.load()) ++m_nLate;
   }
+  void WriteMadeText(const TLineMaker& maker) override {
+    m_Writer.WriteMadeText(maker);
+    if (m_bRetired.load()) ++m_nLate;
+  }
 
   void Retire() { m_bRetired = true; }
   int Late() const { return m_nLate.load(); }

@@ -19,6 +19,7 @@
 #include "core/enum_names.h"
 #include "core/guarded.h"
 #include "core/log_name.h"
+#include "logging/log_sink.h"
 #include "logging/silent_error.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
@@ -783,6 +784,82 @@ TEST(Log, ALineCopiedFromTheCallersArgumentsReadsAsTheCallGaveThem) {
   AppendLogTest("A{}", none);
   AppendLogTest("B{}", 1);
   EXPECT_THAT(log.Lines(), ElementsAre(testing::StartsWith("#Silent#"), "#Log#Test       B1"));
+}
+
+// Lends each line memory of its own, with guard bytes behind what the line asked for, and keeps what was made there.
+class TLendingSink final : private ILogSink {
+ public:
+  static constexpr std::byte c_Guard{0xA5};
+
+  TLendingSink() : m_pPrevious(SetLogSink(TLogFile::lfDesktop, this)) {}
+  ~TLendingSink() override {
+    SetLogSink(TLogFile::lfDesktop, m_pPrevious);
+    if (m_pText) m_pText->~TCallLogText();
+  }
+  TLendingSink(const TLendingSink&) = delete;
+  TLendingSink& operator=(const TLendingSink&) = delete;
+
+  int Lent() const { return m_nLent; }
+  // Those that were made, as they read when they were; and the last as it reads now.
+  const std::vector<std::string>& Made() const { return m_lstMade; }
+  std::string Text() const { return m_pText ? m_pText->Text() : ""; }
+  bool GuardsWhole() const {
+    return std::all_of(m_Memory + m_nSize, std::end(m_Memory), [](std::byte value) { return value == c_Guard; });
+  }
+
+ private:
+  void WriteMsg(std::string) override {}
+  void WriteMadeText(const TLineMaker& maker) override {
+    ++m_nLent;
+    ASSERT_LE(maker.nSize + 64, sizeof m_Memory);
+    std::fill(std::begin(m_Memory), std::end(m_Memory), c_Guard);
+    m_nSize = maker.nSize;
+    if (m_pText) std::exchange(m_pText, nullptr)->~TCallLogText();
+    m_pText = maker.Make(m_Memory, maker.pCall);
+    m_lstMade.push_back(m_pText->Text());
+  }
+
+  ILogSink* m_pPrevious;
+  alignas(TCallLogText::c_nCopyAlignment) std::byte m_Memory[512];
+  std::size_t m_nSize = 0;
+  TCallLogText* m_pText = nullptr;
+  int m_nLent = 0;
+  std::vector<std::string> m_lstMade;
+};
+
+// A line is made once, in the memory that its sink lends it, from the caller's arguments where the caller has them:
+// within the bytes that it asked for, and reading as the call gave them after the caller changed and destroyed them.
+// A null text fails before the sink is asked for its memory.
+TEST(Log, ALineMadeInItsSinksMemoryReadsAsTheCallGaveThem) {
+  std::string text = "abcdefghijklmnopqrstu";
+  auto name = std::make_unique<TShownName>(TShownName{"nm"});
+  int number = 7;
+  auto colour = std::make_unique<TLogName<TColour>>(TColour::Green, ColourName);
+  const char* const literal = "lit";
+  {
+    const TLendingSink sink;
+    AppendLogTest("{}|{}|{}|{}|{}|{}|{}|{:.2f}|{}", text, number, *name, literal, *colour, std::string(),
+                  std::string(40, 'x'), 1.5, std::string_view(text).substr(3, 2));
+    text.assign(text.size(), '#');
+    name.reset();
+    colour.reset();
+    number = 8;
+    EXPECT_EQ(sink.Lent(), 1);
+    EXPECT_EQ(sink.Text(),
+              "#Log#Test       abcdefghijklmnopqrstu|7|nm|lit|Green||" + std::string(40, 'x') + "|1.50|de");
+    EXPECT_TRUE(sink.GuardsWhole());
+  }
+  {
+    const TLendingSink sink;
+    const char* const none = nullptr;
+    AppendLogTest("A{} {}", 1, none);
+    // Only the lines that report the failure are made, each where it was lent.
+    EXPECT_EQ(sink.Lent(), std::ssize(sink.Made()));
+    EXPECT_THAT(sink.Made(), testing::Each(testing::Not(testing::HasSubstr("A1"))));
+  }
+  TLogCapture log;
+  AppendLogTest("B{} {}", 2, "made on the heap");
+  EXPECT_THAT(log.Lines(), ElementsAre("#Log#Test       B2 made on the heap"));
 }
 
 // Only a literal makes a format that a line may keep until its writer formats it: none of the texts that are built
