@@ -70,11 +70,11 @@ template <class Add>
 }
 
 void TEventWriter::WriteMsg(std::string strMessage) {
-  Queue({GetTickCount64(), GetCurrentThreadID(), std::move(strMessage), nullptr});
+  Queue({GetNanoTickCount(), GetCurrentThreadID(), std::move(strMessage), nullptr});
 }
 
 void TEventWriter::WriteText(std::unique_ptr<TLogText> text) {
-  Queue({GetTickCount64(), GetCurrentThreadID(), {}, std::move(text)});
+  Queue({GetNanoTickCount(), GetCurrentThreadID(), {}, std::move(text)});
 }
 
 // The blocks after the one being filled are those kept from earlier turns, or else a new one.
@@ -115,14 +115,14 @@ void TEventWriter::WriteCallText(const TCallLogText& text) {
 
 // The line is made straight in the queue's own memory, under the queue's lock, as the lines of other threads are.
 void TEventWriter::WriteMadeText(const TLineMaker& maker) {
-  const TWindowsTick time = GetTickCount64();
+  const std::int64_t time = GetNanoTickCount();
   const TThreadID thread = GetCurrentThreadID();
   Enqueue([&] {
     std::unique_ptr<TLogText, TQueuedTextEnd> text(maker.Make(m_QueuedTexts.Take(maker.nSize), maker.pCall),
                                                    TQueuedTextEnd(true));
     // Made in its place, with no record to move there.
     TEventMessageRec& event = m_lstEvents.emplace_back();
-    event.Time = time;
+    event.nNanoTicks = time;
     event.ThreadID = thread;
     event.Text = std::move(text);
   });
@@ -208,13 +208,14 @@ bool TEventWriter::HasQueuedEvents() {
 }
 
 void TEventWriter::WriteEvent(const TEventMessageRec& event) {
+  const TWindowsTick time = event.nNanoTicks / NanosPerMilli;
   // Nearly always the file's day is current and the file has lines already, which two tests find without a call.
   if (!m_bDayIsCurrent || m_File.IsUntouched()) [[unlikely]]
-    StartFileIfDue(event.Time);
-  if (!event.Text) return WriteLine(event.Msg, event.ThreadID, event.Time);
+    StartFileIfDue(time);
+  if (!event.Text) return WriteLine(event.Msg, event.ThreadID, time);
   m_TextBuffer.clear();
   event.Text->FormatTo(m_TextBuffer);
-  WriteLine({m_TextBuffer.data(), m_TextBuffer.size()}, event.ThreadID, event.Time);
+  WriteLine({m_TextBuffer.data(), m_TextBuffer.size()}, event.ThreadID, time);
 }
 
 // Away from the lines' way, whose registers it would take.

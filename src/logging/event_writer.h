@@ -40,7 +40,7 @@ struct TQueuedTextEnd {
 };
 
 struct TEventMessageRec {
-  TWindowsTick Time = 0;
+  std::int64_t nNanoTicks = 0;  // as GetNanoTickCount gave it at the call: its writer takes the milliseconds
   TThreadID ThreadID = 0;
   std::string Msg;
   // When set, the line's text, which the writer builds in place of Msg.

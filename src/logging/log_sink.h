@@ -36,7 +36,7 @@ struct TBaseLogEntry {
   std::uint32_t nThreadId = 0;
   TLogTags arTags{};
   TLogLevel llLevel = TLogLevel::llInfo;
-  std::int64_t wtTimestamp = 0;  // the tick count of the call
+  std::int64_t nNanoTicks = 0;  // GetNanoTickCount at the call: the writer takes its milliseconds
 };
 
 class IStructuredLogSink {

@@ -340,7 +340,7 @@ IStructuredLogSink* SetStructuredLogSink(IStructuredLogSink* sink) { return g_Si
 
 TBaseLogEntry MakeLogEntry(std::uintptr_t caller, TLogTags tags, TLogLevel level) {
   static const std::uintptr_t loadAddress = LibraryLoadAddress();
-  return {static_cast<std::uint32_t>(caller - loadAddress), GetCurrentThreadID(), tags, level, GetTickCount64()};
+  return {static_cast<std::uint32_t>(caller - loadAddress), GetCurrentThreadID(), tags, level, GetNanoTickCount()};
 }
 
 bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }

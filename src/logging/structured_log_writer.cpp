@@ -97,7 +97,7 @@ void TSemiStructuredLogWriter::AppendQueued() {
 void TSemiStructuredLogWriter::DoAppendLog(const TLogRequest& request) {
   if (!m_Files) return;
   try {
-    const TDateTime time = m_stmLastServerTime.ProjectToDateTime(request.bleEntry.wtTimestamp);
+    const TDateTime time = m_stmLastServerTime.ProjectToDateTime(request.bleEntry.nNanoTicks / NanosPerMilli);
     m_Files->Append(request.fbFmtBlock, request.bleEntry, time);
   } catch (const std::exception&) {
     // One entry is lost, and the next may well succeed.
