@@ -112,9 +112,11 @@ class TMessageListHandler : public TMessageHandlerBase {
     return m_qPendingJobs.size() == 1;
   }
 
-  std::optional<T> Take(TEnd end) {
+  // `rest`, when given, is told whether items are left.
+  std::optional<T> Take(TEnd end, bool* rest = nullptr) {
     const auto lock = Lock();
     m_bHasData = m_qPendingJobs.size() > 1;
+    if (rest) *rest = m_bHasData;
     if (m_qPendingJobs.empty()) return std::nullopt;
     std::optional<T> job(std::move(end == TEnd::Oldest ? m_qPendingJobs.front() : m_qPendingJobs.back()));
     end == TEnd::Oldest ? m_qPendingJobs.pop_front() : m_qPendingJobs.pop_back();
@@ -150,6 +152,9 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   }
 
   std::optional<T> Get() { return this->Take(TMessageListHandler<T>::TEnd::Oldest); }
+  // Says as well whether others wait behind it. A receiver that takes one at a time need not look once more where none
+  // does: the next send finds the queue empty, and wakes it anew.
+  std::optional<T> Get(bool& rest) { return this->Take(TMessageListHandler<T>::TEnd::Oldest, &rest); }
 
   // Moves up to `limit` of the oldest items to the end of `batch`; returns how many. Until a batch comes back empty, or
   // Resend is called, senders leave the receiver alone.

@@ -187,8 +187,9 @@ void TSocketThread::TWorker::SetEndpoint(const std::string& address, const std::
 void TSocketThread::TWorker::DrainOutboundQueue() {
   const TStopwatch batch;
   int count = 0;
-  while (const auto item = m_Owner.m_qOutbound.Get()) {
-    if (!SendItem(*item)) return;
+  for (bool rest = true; rest;) {
+    const auto item = m_Owner.m_qOutbound.Get(rest);
+    if (!item || !SendItem(*item)) return;
     if (++count < c_nMaxSendBatchItems && batch.ElapsedNanos() < c_nMaxSendBatchTime) continue;
     const bool resent = m_Owner.m_qOutbound.Resend();
     return m_Log.Performance(

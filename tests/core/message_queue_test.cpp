@@ -99,6 +99,24 @@ TEST_F(MessageQueue, AReceiverThatTakesAFewAtATimeMissesNoWakeUp) {
   EXPECT_TRUE(WaitUntil([&] { return next == Items; }));
 }
 
+// Told that nothing is left behind the item it took, the receiver does not look again: the next send wakes it.
+TEST_F(MessageQueue, ATakeSaysWhetherItemsAreLeftAndASendAfterTheLastWakesTheReceiver) {
+  queue.Send(1);
+  queue.Send(2);
+  EXPECT_EQ(WakeUps(), 1u);
+  for (const auto& [expected, left] : {std::pair{1, true}, {2, false}}) {
+    bool rest = !left;
+    EXPECT_EQ(queue.Get(rest), expected);
+    EXPECT_EQ(rest, left) << expected;
+  }
+  bool rest = true;
+  EXPECT_EQ(queue.Get(rest), std::nullopt);
+  EXPECT_FALSE(rest);
+  queue.Send(3);
+  EXPECT_EQ(WakeUps(), 1u);
+  EXPECT_THAT(Drain(queue), ElementsAre(3));
+}
+
 TEST_F(MessageQueue, ADelayedWakeUpComesOnceAndCoversLaterSends) {
   queue.Send(1);
   EXPECT_EQ(WakeUps(), 1u);
