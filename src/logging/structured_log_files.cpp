@@ -65,15 +65,6 @@ std::size_t TStructuredLogFiles::TFormatTextHash::operator()(std::string_view te
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-std::size_t TStructuredLogFiles::TLiteralFormatHash::operator()(const TLiteralFormat& format) const noexcept {
-  constexpr std::uint64_t c_nMultiplier = 0x9E37'79B9'7F4A'7C15;
-  std::uint64_t hash = format.nHeadingSize;
-  for (const std::uint64_t word : {reinterpret_cast<std::uintptr_t>(format.pHeading),
-                                   reinterpret_cast<std::uintptr_t>(format.pText), std::uint64_t{format.nTextSize}})
-    hash = (hash ^ word) * c_nMultiplier;
-  return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
 const TStructuredLogFiles::TKnownFormat& TStructuredLogFiles::FormatOf(const TFmtBlockView& block) {
   const auto text = [&]() -> std::string_view {
     if (block.strFmtHeading.empty()) return block.strFmtText;
@@ -82,9 +73,20 @@ const TStructuredLogFiles::TKnownFormat& TStructuredLogFiles::FormatOf(const TFm
   if (!block.bLiteralFormat) return WriteFormatString(text());
   const TLiteralFormat literal{block.strFmtHeading.data(), block.strFmtHeading.size(), block.strFmtText.data(),
                                block.strFmtText.size()};
-  if (const auto known = m_dictLiteralFormats.find(literal); known != m_dictLiteralFormats.end()) return *known->second;
+  constexpr std::uint64_t c_nMultiplier = 0x9E37'79B9'7F4A'7C15;
+  const std::uint64_t hash =
+      ((reinterpret_cast<std::uintptr_t>(literal.pHeading) ^ literal.nHeadingSize) * c_nMultiplier ^
+       reinterpret_cast<std::uintptr_t>(literal.pText) ^ literal.nTextSize) *
+      c_nMultiplier;
+  std::size_t at = (hash >> 32) % c_nLiteralSlots;
+  for (; m_arLiteralFormats[at].pFormat != nullptr; at = (at + 1) % c_nLiteralSlots) {
+    if (m_arLiteralFormats[at].Literal == literal) return *m_arLiteralFormats[at].pFormat;
+  }
   const TKnownFormat& stored = WriteFormatString(text());
-  m_dictLiteralFormats.emplace(literal, &stored);
+  if (m_nLiteralFormats < c_nLiteralSlots / 2) {
+    m_arLiteralFormats[at] = {literal, &stored};
+    ++m_nLiteralFormats;
+  }
   return stored;
 }
 
@@ -116,7 +118,8 @@ void TStructuredLogFiles::Flush() {
     for (TEnhancedBinaryWriter* file : files) file->Flush();
   } catch (const Exception&) {
     for (TEnhancedBinaryWriter* file : files) file->Discard();
-    m_dictLiteralFormats.clear();
+    m_arLiteralFormats.fill({});
+    m_nLiteralFormats = 0;
     m_dictFmtTextOffsets.clear();
   }
 }

@@ -2,6 +2,7 @@
 // them and uses them on its own thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,19 +93,23 @@ class TStructuredLogFiles {
 
   std::unordered_map<std::string, TStoredFormat, TFormatTextHash, std::equal_to<>> m_dictFmtTextOffsets;
   // A literal format is known by where its parts lie, with no look at its text, nor a join of its parts: most
-  // entries' formats are literals, the longest of them made of a heading and a record's format.
+  // entries' formats are literals, the longest of them made of a heading and a record's format. The places are kept in
+  // a table of open slots, looked through from the one that they choose to the first that is empty; once half of them
+  // are taken, further literal formats are looked up by their text.
   struct TLiteralFormat {
-    const char* pHeading;
-    std::size_t nHeadingSize;
-    const char* pText;
-    std::size_t nTextSize;
+    const char* pHeading = nullptr;
+    std::size_t nHeadingSize = 0;
+    const char* pText = nullptr;
+    std::size_t nTextSize = 0;
     friend bool operator==(const TLiteralFormat&, const TLiteralFormat&) = default;
   };
-  struct TLiteralFormatHash {
-    std::size_t operator()(const TLiteralFormat& format) const noexcept;
+  struct TLiteralSlot {
+    TLiteralFormat Literal;
+    const TKnownFormat* pFormat = nullptr;  // in the map above, where it stays until the map is cleared
   };
-  // Of stored formats, whose places in the map above stay as they are until it is cleared.
-  std::unordered_map<TLiteralFormat, const TKnownFormat*, TLiteralFormatHash> m_dictLiteralFormats;
+  static constexpr std::size_t c_nLiteralSlots = 1'024;
+  std::array<TLiteralSlot, c_nLiteralSlots> m_arLiteralFormats{};
+  std::size_t m_nLiteralFormats = 0;
   std::string m_strJoinedFormat;  // of a format that came in two parts, to be looked up by its text
   TFormat::TTextRoom m_ArgumentTexts;
 };

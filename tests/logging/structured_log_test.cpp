@@ -329,8 +329,8 @@ TEST_F(StructuredLog, FormatsThatDifferInOneByteAreStoredApart) {
     EXPECT_EQ(Split(formats, stored).size(), 2U) << stored;
 }
 
-// A format whose parts are literals is known by where they lie, each heading with its record's format apart; a block's
-// format by its text, though the next block's lie where it lay.
+// A format whose parts are literals is known by where they lie, each heading with its record's format apart, and by
+// its text once the writer keeps many; a block's format by its text, though the next block's lie where it lay.
 TEST_F(StructuredLog, EachFormatIsStoredOnceWhereverItsEntryLies) {
   static constexpr char c_One[] = "One %d ";
   static constexpr char c_Two[] = "Two %d ";
@@ -348,6 +348,16 @@ TEST_F(StructuredLog, EachFormatIsStoredOnceWhereverItsEntryLies) {
       append(TFmtCapture(c_Two, {2}, c_Record, {"b"}));
       append(TFmtCapture(c_Record, {"c"}));
     }
+    // More literal formats than the writer keeps apart, each known by its text where another took its place.
+    static const std::vector<std::string> c_Many = [] {
+      std::vector<std::string> many;
+      for (int i = 0; i < 1100; ++i) many.push_back(fmt::format("literal {}", i));
+      return many;
+    }();
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& literal : c_Many)
+        files.Append({.strFmtText = literal, .bLiteralFormat = true}, MakeLogEntry(0, {}, TLogLevel::llInfo), 0);
+    }
     std::string format = "first %d";
     append(TFmtCapture(TFmtBlock(format, {3})));
     format = "other %d";
@@ -355,9 +365,14 @@ TEST_F(StructuredLog, EachFormatIsStoredOnceWhereverItsEntryLies) {
     append(TFmtCapture(TFmtBlock(format, {5})));
     files.Flush();
   }
-  EXPECT_THAT(Texts(), ElementsAre("One 1 record a", "Two 2 record b", "record c", "One 1 record a", "Two 2 record b",
-                                   "record c", "first 3", "other 4", "other 5"));
+  std::vector<std::string> expected = {"One 1 record a", "Two 2 record b", "record c",
+                                       "One 1 record a", "Two 2 record b", "record c"};
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 1100; ++i) expected.push_back(fmt::format("literal {}", i));
+  expected.insert(expected.end(), {"first 3", "other 4", "other 5"});
+  EXPECT_EQ(Texts(), expected);
   const std::string formats = ReadFileText(Path("Fmt"));
+  EXPECT_EQ(Split(formats, "literal ").size(), 1101U);
   for (const char* stored : {"One %s record %s", "Two %s record %s", "first %s", "other %s"})
     EXPECT_EQ(Split(formats, stored).size(), 2U) << stored;
   EXPECT_EQ(Split(formats, "record %s").size(), 4U);
