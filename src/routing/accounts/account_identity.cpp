@@ -76,10 +76,9 @@ TAccountIdentifier TAccountIdentity::GetAccountID() const {
 }
 
 const std::shared_ptr<const std::u16string>& TAccountIdentity::WideTitular() const {
-  const std::string& titular = m_Account.NomeTitular();
-  if (!m_wstrTitular || m_strWideTitularOf != titular) {
-    m_wstrTitular = std::make_shared<const std::u16string>(Utf8ToUtf16(titular));
-    m_strWideTitularOf = titular;
+  if (!m_wstrTitular || m_nWideTitularAfter != m_nTitularChanges) {
+    m_wstrTitular = std::make_shared<const std::u16string>(Utf8ToUtf16(m_Account.NomeTitular()));
+    m_nWideTitularAfter = m_nTitularChanges;
   }
   return m_wstrTitular;
 }

@@ -33,9 +33,10 @@ class TAccountIdentity {
 
   // The account id and the holder's name in UTF-16, as the host's callbacks take them, shared with the arguments of a
   // callback, which keep them beyond the engine lock whatever happens meanwhile to the account or its name. The name's
-  // text is made anew when the account's name is no longer the one that it was made of.
+  // text is made anew once the account tells that its name changed.
   const std::shared_ptr<const std::u16string>& WideAccountID() const { return m_wstrAccountID; }
   const std::shared_ptr<const std::u16string>& WideTitular() const;
+  void TitularChanged() { ++m_nTitularChanges; }
 
   // The text key and the hash key of broker and account.
   void UpdateAccountHashKey();
@@ -55,9 +56,10 @@ class TAccountIdentity {
   // The account id and sub-account id as the host sees them, NUL-terminated.
   std::shared_ptr<const std::u16string> m_wstrAccountID;
   std::u16string m_wstrSubAccountID;
-  // The holder's name as the host sees it, and the name it was made of.
+  // The holder's name as the host sees it, and how many changes of the name it was made after.
   mutable std::shared_ptr<const std::u16string> m_wstrTitular;
-  mutable std::string m_strWideTitularOf;
+  mutable std::uint32_t m_nWideTitularAfter = 0;
+  std::uint32_t m_nTitularChanges = 0;
 };
 
 }  // namespace velmar

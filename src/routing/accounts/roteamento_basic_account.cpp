@@ -151,6 +151,7 @@ void TRoteamentoBasicAccount::SetNomeTitular(const std::string& Value) {
   if (m_strTitular == Value) return;
   m_strTitular = Value;
   m_Identity.SetAccDescriptionCachedValid(false);
+  m_Identity.TitularChanged();
 }
 
 void TRoteamentoBasicAccount::SetAccountCurrency(std::uint8_t Value) {
