@@ -296,7 +296,7 @@ std::int32_t TRoteamentoOrder::Corretora() const { return m_Account.GetCorretora
 
 std::int32_t TRoteamentoOrder::Agent() const { return m_Account.AgentID(); }
 
-std::string TRoteamentoOrder::Conta() const { return m_Account.AccountID(); }
+const std::string& TRoteamentoOrder::Conta() const { return m_Account.AccountID(); }
 
 std::string TRoteamentoOrder::Titular() const {
   if (!m_Account.NomeTitular().empty()) return m_Account.NomeTitular();

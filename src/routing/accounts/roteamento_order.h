@@ -134,7 +134,7 @@ class TRoteamentoOrder final : public TOrderMemory {
   // Questions that consult the account.
   std::int32_t Corretora() const;
   std::int32_t Agent() const;
-  std::string Conta() const;
+  const std::string& Conta() const;
   std::string Titular() const;
   std::string SubTitular() const;
   TUserType UserType() const;
