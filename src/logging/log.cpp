@@ -65,29 +65,13 @@ class TBuiltText final : public TLogText {
   BuildLine m_BuildLine;
 };
 
-void Append(fmt::memory_buffer& line, std::string_view text);
-
-// The buffer's growth, away from the copy: in line, it made every copy save and restore the registers that it needs.
-[[gnu::noinline, gnu::cold]] void GrowAndAppend(fmt::memory_buffer& line, std::string_view text) {
-  line.reserve(line.size() + text.size());
-  Append(line, text);
-}
-
 // Most texts of a line are a few bytes, for which a loop around a call to copy them costs more than the copy itself.
 [[gnu::always_inline]] inline void CopyText(char* out, std::string_view text) {
   CopyShort(out, text.data(), text.size());
 }
 
-// The buffer's own append cost more than the copy for most texts.
-[[gnu::always_inline]] inline void AppendInPlace(fmt::memory_buffer& line, std::string_view text) {
-  const std::size_t at = line.size(), size = text.size();
-  if (at + size > line.capacity()) [[unlikely]]
-    return GrowAndAppend(line, text);
-  line.resize(at + size);
-  CopyText(line.data() + at, text);
-}
-
-void Append(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
+// A text appended through a call, where a line's rarer texts are; the others are appended in line.
+void Append(fmt::memory_buffer& line, std::string_view text) { log_detail::AppendPlainText(line, text); }
 
 constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
 
@@ -292,7 +276,9 @@ void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, con
   }
 }
 
-void TParsedFormat::AppendText(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
+void TParsedFormat::AppendText(fmt::memory_buffer& line, std::string_view text) {
+  log_detail::AppendPlainText(line, text);
+}
 
 template <class Arguments>
 void TParsedFormat::WriteField(fmt::memory_buffer& line, int argument, const Arguments& arguments) const {
@@ -543,7 +529,7 @@ void AppendAreaTag(fmt::memory_buffer& line, std::string_view family, Performanc
     const TAreaTags::TFamily* const kept = family == "Per" ? &tags->arPer : family == "Con" ? &tags->arCon : nullptr;
     if (kept) {
       const TAreaTags::TTag& tag = (*kept)[Ord(area)];
-      if (tag.bKept) return AppendInPlace(line, {tag.arText.data(), c_nTagWidth});
+      if (tag.bKept) return log_detail::AppendPlainText(line, {tag.arText.data(), c_nTagWidth});
     }
   }
   AppendMadeTag(line, family, area, connection);
@@ -849,7 +835,10 @@ std::unique_ptr<TLogText> TCallLogText::Copy() const {
   }
 }
 
-void log_detail::AppendPlainText(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
+void log_detail::GrowAndAppendPlainText(fmt::memory_buffer& line, std::string_view text) {
+  line.reserve(line.size() + text.size());
+  AppendPlainText(line, text);
+}
 
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args) {
   FormatLine(line, format, args, {});
@@ -885,7 +874,7 @@ template void WriteDecimal<unsigned long long>(fmt::memory_buffer&, const void*)
 }  // namespace log_detail
 
 void log_detail::WriteText(fmt::memory_buffer& line, const void* value) {
-  AppendInPlace(line, *static_cast<const std::string_view*>(value));
+  log_detail::AppendPlainText(line, *static_cast<const std::string_view*>(value));
 }
 
 namespace {
@@ -1034,7 +1023,7 @@ void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format
 
 void log_detail::FormatLiteralLine(fmt::memory_buffer& line, const TLineHeading& heading,
                                    const TLineArguments& arguments, const void* values) {
-  AppendInPlace(line, heading.strTag);
+  log_detail::AppendPlainText(line, heading.strTag);
   WriteLiteralLine(line, heading.Format, TKeptArguments{arguments, values});
 }
 

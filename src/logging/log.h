@@ -163,7 +163,19 @@ struct TPlainText {
   const void* pValue = nullptr;
 };
 
-void AppendPlainText(fmt::memory_buffer& line, std::string_view text);
+// The buffer's growth for AppendPlainText, out of line: in line, it made every copy save and restore the registers
+// that it needs.
+[[gnu::noinline, gnu::cold]] void GrowAndAppendPlainText(fmt::memory_buffer& line, std::string_view text);
+
+// Appends `text` to `line`. In line, with no call: most texts of a line are a few bytes, for which the buffer's own
+// append, or a call, costs more than the copy, and a label's copy of a known size is a move or two.
+[[gnu::always_inline]] inline void AppendPlainText(fmt::memory_buffer& line, std::string_view text) {
+  const std::size_t at = line.size(), size = text.size();
+  if (at + size > line.capacity()) [[unlikely]]
+    return GrowAndAppendPlainText(line, text);
+  line.resize(at + size);
+  CopyShort(line.data() + at, text.data(), size);
+}
 
 // The writers of the arguments that fmt shows as a whole number in decimal, and of a text, as fmt shows them.
 template <class T>

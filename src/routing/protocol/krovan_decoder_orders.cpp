@@ -32,8 +32,9 @@ struct TKrovanOrderDescription {
   TAssetIdentifier AssetID;
   TLogDate Server, Exchange;  // the exchange's time is the server's where no offset is known, as in a test
 
-  // "MessageID=... ExchangeDate=...", each field written straight into the line.
-  void AppendTo(fmt::memory_buffer& line) const;
+  // "MessageID=... ExchangeDate=...", each field written straight into the line. Flattened: the appends of its
+  // labels and texts, in line, made the buffer's resize a call of its own for each.
+  [[gnu::flatten]] void AppendTo(fmt::memory_buffer& line) const;
 };
 
 void TKrovanOrderDescription::AppendTo(fmt::memory_buffer& line) const {
