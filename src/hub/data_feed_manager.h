@@ -38,6 +38,7 @@
 #include "model/session/login_types.h"
 #include "model/session/password_requests.h"
 #include "platform/clock.h"
+#include "platform/locks.h"
 
 namespace velmar {
 
@@ -527,8 +528,8 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   std::vector<std::unique_ptr<TZephelConnection>> m_lstZephelClient;  // by client index
 
   // A lock of its own, so that an order never waits while a market-data client is being created. Only the connector
-  // thread changes the client.
-  mutable std::mutex m_csKrovanClient;
+  // thread changes the client. Brief: it is held for a pointer's copy, once an order.
+  mutable TBriefLock m_csKrovanClient;
   std::shared_ptr<TKrovanClient> m_KrovanClient;  // null while there is no routing
 
   const TStopwatch m_SinceCreation;

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "core/timer.h"
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
 #include "model/routing/order_enums.h"
+#include "platform/locks.h"
 
 namespace velmar {
 
@@ -44,7 +44,8 @@ class TOperationSummary {
 
  private:
   TOrderEntrySettings& m_OrderEntry;
-  mutable std::mutex m_csSummary;  // a leaf lock over the summary, which host threads change
+  // A leaf lock over the summary, which host threads change: brief, since every order takes it for an entry's update.
+  mutable TBriefLock m_csSummary;
   std::map<std::string, TOperationSummaryEntry> m_lstAssets;
   bool m_bUpdateSummary = false;
   TVelmarTimer m_SaveSummaryTimer{"TRotConfigManager.m_SaveSummaryTimer"};
