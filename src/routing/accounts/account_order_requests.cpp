@@ -68,7 +68,7 @@ TRoteamentoOrder* TAccountOrderRequests::FileNewOrder(std::unique_ptr<TRoteament
 
 TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs,
                                                          std::string& strMessage,
-                                                         std::optional<bool>* pAllowsNegativePrice) {
+                                                         std::optional<bool>* pAllowsNegativePrice, TAsset* pAsset) {
   const std::string& strSubAccountID = Request.AccDesc.strSubAccountID;
   if (!m_Account.Admission().CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
   std::optional<bool> bAllowsNegativePrice;
@@ -78,7 +78,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Req
                                           Request.ostOrderSource, Request.nQtd, Request.dStopPrice, &bKnown)) {
     return nullptr;
   }
-  auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs, bKnown);
+  auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs, bKnown, pAsset);
   order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
   m_Account.UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));

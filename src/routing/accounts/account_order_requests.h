@@ -19,6 +19,7 @@
 
 namespace velmar {
 
+class TAsset;
 class TRoteamentoAccount;
 class TRoteamentoAccountPosition;
 class TRoteamentoBasicAsset;
@@ -43,9 +44,10 @@ class TAccountOrderRequests {
       : m_Account(Account), m_Orders(Orders) {}
 
   // The request's order, with the identifiers that its broker drew. pAllowsNegativePrice, when given, keeps the asset's
-  // answer to AllowsNegativePrice once the account's checks have asked it.
+  // answer to AllowsNegativePrice once the account's checks have asked it. pAsset is the request's asset when the
+  // broker has found it, since the last change to the assets: the order then does not look for it again.
   TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage,
-                                    std::optional<bool>* pAllowsNegativePrice = nullptr);
+                                    std::optional<bool>* pAllowsNegativePrice = nullptr, TAsset* pAsset = nullptr);
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin);
   // The order that the request changes, now waiting for the change with its message id.

@@ -55,6 +55,7 @@
 namespace velmar {
 
 class IAlgoritmosAccountManager;
+class TAsset;
 class TRoteamentoAccountAsset;
 
 class TRoteamentoAccount final : public TRoteamentoBasicAccount {
@@ -148,8 +149,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
     return {*this, {m_lstOrdersToday, m_lstOrdersReplay, m_nChecksum, m_nChecksumReplay}};
   }
   TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage,
-                                    std::optional<bool>* pAllowsNegativePrice = nullptr) {
-    return OrderRequests().AddOrderMessage(Request, IDs, strMessage, pAllowsNegativePrice);
+                                    std::optional<bool>* pAllowsNegativePrice = nullptr, TAsset* pAsset = nullptr) {
+    return OrderRequests().AddOrderMessage(Request, IDs, strMessage, pAllowsNegativePrice, pAsset);
   }
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                       TOrderOrigin Origin) {

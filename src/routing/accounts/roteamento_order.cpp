@@ -50,7 +50,7 @@ TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
 // order of a request does not carry itself.
 TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
-                              std::optional<bool> bAllowsNegativePrice) {
+                              std::optional<bool> bAllowsNegativePrice, TAsset* pAsset) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
   if (!bStop) AllowsNegativePrice(Account.Roteamento().DataLoader(), Request.AssetID, bAllowsNegativePrice);
   return {.IDs = IDs,
@@ -72,7 +72,8 @@ TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrder
           .OCOType = TOCOType::ocoNone,
           .nWalletID = Request.AccDesc.nWalletID,
           .nHedgeID = Request.nHedgeID,
-          .bAllowsNegativePrice = bAllowsNegativePrice};
+          .bAllowsNegativePrice = bAllowsNegativePrice,
+          .pAsset = pAsset};
 }
 
 // OrderValue for an asset whose IsRateQuotedAssetID is known (false without the asset).
@@ -170,7 +171,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
   m_OCO.SetOCOType(Terms.OCOType);
   m_Checksum.SelectChecksumMethod();
   // Nothing that the order does while it is made creates or removes its asset: it is found once.
-  TAsset* const asset = FindAsset(DataLoader(), m_Identity.m_AssetID);
+  TAsset* const asset = Terms.pAsset ? Terms.pAsset : FindAsset(DataLoader(), m_Identity.m_AssetID);
   const bool bRateQuoted = asset && IsRateQuotedAssetID(m_Identity.m_AssetID);
   m_Entry.m_dTotalValue = ValueOf(asset, m_Identity.m_AssetID, bRateQuoted, m_Entry.m_dPrice, m_Entry.m_nQtd);
   m_Details.m_strMessage = OrderText("Creation");
@@ -198,8 +199,8 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
-                                   std::optional<bool> bAllowsNegativePrice)
-    : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs, bAllowsNegativePrice)) {}
+                                   std::optional<bool> bAllowsNegativePrice, TAsset* pAsset)
+    : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs, bAllowsNegativePrice, pAsset)) {}
 
 TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Roteamento().DataLoader(); }
 

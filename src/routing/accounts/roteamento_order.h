@@ -68,6 +68,9 @@ struct TNewOrderTerms {
   // Whether the asset's prices may be negative, when whoever set the terms has asked already; the order asks it
   // otherwise.
   std::optional<bool> bAllowsNegativePrice;
+  // The asset of AssetID, when whoever set the terms has found it since the last change to the assets; the order
+  // looks for it otherwise.
+  TAsset* pAsset = nullptr;
 };
 
 // What a quantity at a price of the asset `AssetID` is worth: by the asset's contract when the asset is known, else by
@@ -99,9 +102,10 @@ class TRoteamentoOrder final : public TOrderMemory {
   // Lifetime: for a new request of the account; the order waits for the server's first report.
   TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms);
   // The same for a new order of the host or a service, with the terms that its request gives. bAllowsNegativePrice is
-  // the asset's answer to AllowsNegativePrice when the request's checks have asked it already.
+  // the asset's answer to AllowsNegativePrice when the request's checks have asked it already, and pAsset the
+  // request's asset when they have found it.
   TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
-                   std::optional<bool> bAllowsNegativePrice = std::nullopt);
+                   std::optional<bool> bAllowsNegativePrice = std::nullopt, TAsset* pAsset = nullptr);
   ~TRoteamentoOrder();
 
   // Process-wide: orders alive now.

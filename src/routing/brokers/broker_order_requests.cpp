@@ -124,7 +124,7 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
     strMessage = CorretoraTexts().strErrorCantFindAccount;
     return nullptr;
   }
-  const TAsset* asset = LoadedAsset(m_Corretora.DataLoader(), request.AssetID);
+  TAsset* const asset = LoadedAsset(m_Corretora.DataLoader(), request.AssetID);
   const int nDigits = asset ? asset->FloatDigits() : 4;
 
   const bool bHasStrategy = request.ClientDefinition.has_value();
@@ -136,7 +136,8 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
     const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(request.AccDesc.strAccountID, 0),
                            .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
     // The account's pending order, in status ClientCreated; null, with the account's text, when it declines.
-    order = account->AddOrderMessage(request, ids, strMessage, &bAllowsNegativePrice);
+    // The account's checks remove no asset: one found is still the request's, and one missing the order looks for.
+    order = account->AddOrderMessage(request, ids, strMessage, &bAllowsNegativePrice, asset);
   }
   AppendLogRoteamento("TCorretora.SendOrder : bHasStrategy={} IsClientDefinitionNil={} bValid={}",
                       BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
