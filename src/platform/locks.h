@@ -131,7 +131,6 @@ class TSeqLocked {
     for (;;) {
       const std::uint32_t before = m_nSequence.load(std::memory_order_acquire);
       const TWords words = CopyWords(std::make_index_sequence<c_nWords>{});
-      std::atomic_thread_fence(std::memory_order_acquire);
       if ((before & Replacing) == 0 && m_nSequence.load(std::memory_order_relaxed) == before) {
         if ((before & Present) == 0) return otherwise();
         return std::bit_cast<T>(words);
@@ -153,10 +152,12 @@ class TSeqLocked {
   // The sequence's low bits: a replacement is under way; there is a value. The rest counts the replacements.
   static constexpr std::uint32_t Replacing = 1, Present = 2, OneReplacement = 4;
 
-  // Word by word in line: a loop would cost the reader as much again.
+  // Word by word in line: a loop would cost the reader as much again. Each word is read with acquire, and written with
+  // release, so that a reader that sees any word of a replacement sees the sequence that marks it under way; the
+  // thread sanitizer follows that, where it would not follow a fence.
   template <std::size_t... Index>
   TWords CopyWords(std::index_sequence<Index...>) const {
-    return {m_Words[Index].load(std::memory_order_relaxed)...};
+    return {m_Words[Index].load(std::memory_order_acquire)...};
   }
 
   // Taking the sequence from Replacing clear to Replacing set is what makes replacements wait for each other.
@@ -171,8 +172,7 @@ class TSeqLocked {
       PauseBriefly();
       sequence = m_nSequence.load(std::memory_order_relaxed);
     }
-    std::atomic_thread_fence(std::memory_order_release);
-    for (std::size_t i = 0; i < c_nWords; ++i) m_Words[i].store(words[i], std::memory_order_relaxed);
+    for (std::size_t i = 0; i < c_nWords; ++i) m_Words[i].store(words[i], std::memory_order_release);
     m_nSequence.store(((sequence & ~(Replacing | Present)) + OneReplacement) | present, std::memory_order_release);
   }
 
