@@ -631,6 +631,25 @@ TEST(SocketWatch, WakesASleepingLoopForTheWantedDirectionOnly) {
   EXPECT_EQ(writes, 1);
 }
 
+// Live data received: whether the loops were woken for them, all of them awake, or none. A woken loop waits awake for
+// a tenth of a millisecond of real time, which the tests do not drive, and then sleeps again: a look that ends later
+// than that, on a busy machine, proves nothing and is taken again. Received again at the same time of the library's
+// clock, the live data leave the pace as it was.
+bool WokenForLiveData(const TReceiverAddress& next, std::initializer_list<const TMessageLoop*> loops) {
+  constexpr auto patience = 100us;
+  for (int look = 0; look < 10'000; ++look) {
+    const auto start = std::chrono::steady_clock::now();
+    ExpectLiveData(next);
+    std::size_t awake = 0;
+    for (const TMessageLoop* loop : loops) awake += loop->IsSleeping() ? 0 : 1;
+    if (std::chrono::steady_clock::now() - start >= patience) continue;
+    EXPECT_TRUE(awake == 0 || awake == loops.size()) << awake << " of " << loops.size() << " awake";
+    return awake > 0;
+  }
+  ADD_FAILURE() << "no look at the loops ended within their wait";
+  return false;
+}
+
 // Whether the loop is found awake at so many looks in a row, an answer expected at each (or live data received): a
 // loop woken once and asleep again at once is not.
 bool StaysAwake(const TMessageLoop& loop, void (*expect)() = ExpectAnswer) {
@@ -771,9 +790,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepWhileWhatTheyBringComesLate) {
   // Live data received; returns whether the loops were woken for them. What they bring is posted to the loop further
   // on `delay` later, and both are asleep again once it has handled that.
   const auto receive = [&](std::chrono::nanoseconds delay) {
-    ExpectLiveData(address);
-    const bool woken = !loop->IsSleeping();
-    EXPECT_EQ(!next->IsSleeping(), woken);
+    const bool woken = WokenForLiveData(address, {next.get(), loop.get()});
     clock.Advance(delay);
     onTheWay.Run([] {});
     EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
@@ -797,10 +814,8 @@ TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAtOnce) {
   ASSERT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
   {
     const TMessageEndScope scope;
-    ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
     // A wake-up marks the loop awake before it returns.
-    EXPECT_FALSE(next->IsSleeping());
-    EXPECT_FALSE(loop->IsSleeping());
+    EXPECT_TRUE(WokenForLiveData(TReceiverAddress(handedTo.ThreadID()), {next.get(), loop.get()}));
   }
   loop->SetAwakeForLiveData(false);
 }
