@@ -3,7 +3,8 @@
 // through it. Any thread; process-wide, opened again for each run.
 #pragma once
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 namespace velmar {
 
@@ -13,24 +14,41 @@ class TOrderSendGate {
   // gate is closed.
   template <class TSend>
   bool PassIfOpen(TSend&& send) {
-    const std::scoped_lock lock(m_Lock);
-    if (m_bClosed) return false;
+    const TPassing passing(m_nState);
+    if (passing.FoundClosed()) return false;
     send();
     return true;
   }
   // Returns once no order is passing.
   void Close() {
-    const std::scoped_lock lock(m_Lock);
-    m_bClosed = true;
+    m_nState.fetch_or(c_nClosed);
+    for (std::uint32_t state = m_nState.load(); state != c_nClosed; state = m_nState.load()) m_nState.wait(state);
   }
-  void Open() {
-    const std::scoped_lock lock(m_Lock);
-    m_bClosed = false;
-  }
+  void Open() { m_nState.fetch_and(~c_nClosed); }
 
  private:
-  std::mutex m_Lock;
-  bool m_bClosed = false;
+  // The state is one word, so that an order that enters and a Close are ordered by it: the lowest bit says closed, the
+  // rest counts the orders passing, each of them as c_nPassing.
+  static constexpr std::uint32_t c_nClosed = 1;
+  static constexpr std::uint32_t c_nPassing = 2;
+
+  class TPassing {
+   public:
+    explicit TPassing(std::atomic<std::uint32_t>& state) : m_State(state), m_nBefore(state.fetch_add(c_nPassing)) {}
+    TPassing(const TPassing&) = delete;
+    TPassing& operator=(const TPassing&) = delete;
+    // The last order to leave a closed gate wakes the Close that waits for it.
+    ~TPassing() {
+      if (m_State.fetch_sub(c_nPassing) == (c_nClosed | c_nPassing)) m_State.notify_all();
+    }
+    bool FoundClosed() const { return (m_nBefore & c_nClosed) != 0; }
+
+   private:
+    std::atomic<std::uint32_t>& m_State;
+    std::uint32_t m_nBefore;
+  };
+
+  std::atomic<std::uint32_t> m_nState = 0;
 };
 
 inline constinit TOrderSendGate g_OrderSendGate;

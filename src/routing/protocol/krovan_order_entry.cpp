@@ -1,7 +1,7 @@
 #include "routing/protocol/krovan_order_entry.h"
 
-#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "core/order_send_gate.h"
 #include "model/market/asset_log_name.h"
@@ -20,9 +20,9 @@ using enum TMessageResultCode;
 constexpr std::size_t c_nMaxAmendmentSize = c_nMaxRequestSize - 1;
 
 // Once the end of the library has reported the unanswered orders as not sent, none of them may go.
-void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_t nVelmarID,
-                   const std::function<void()>& send) {
-  if (g_OrderSendGate.PassIfOpen(send)) return;
+template <class TSend>
+void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_t nVelmarID, TSend&& send) {
+  if (g_OrderSendGate.PassIfOpen(std::forward<TSend>(send))) return;
   AppendLogRoteamento("{} : NotSent LibraryFinalizing MessageID={} VelmarID={}", method, nMessageID, nVelmarID);
 }
 
