@@ -290,13 +290,18 @@ TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) {
 }
 
 // Once for what the writer takes at a time rather than for each text: the local time goes through the time zone. Both
-// clocks of one moment, since each line's local time is this one less the ticks since.
+// clocks of one moment, since each line's local time is this one less the ticks since. Where the local clock stands
+// where the ticks have taken it since the last reading, each tick has the local time that it had then, and the last
+// line's times stand; the file's day stands until the server's ends.
 void TEventWriter::ReadClocks() {
   const TClockReading now = ReadClocksTogether();
-  m_Now.nTicks = now.TickCount64();
-  m_Now.nLocalMilliseconds = DateTimeToMilliseconds(now.Local());
-  m_LastTimes.bValid = m_LastTimes.bInSeconds = false;
-  m_bDayIsCurrent = false;
+  const TWindowsTick ticks = now.TickCount64();
+  const std::int64_t local = DateTimeToMilliseconds(now.Local());
+  if (local - ticks != m_Now.nLocalMilliseconds - m_Now.nTicks || !IsInCalendar(local))
+    m_LastTimes.bValid = m_LastTimes.bInSeconds = false;
+  m_Now.nTicks = ticks;
+  m_Now.nLocalMilliseconds = local;
+  if (ticks >= m_nDayEndTick) m_bDayIsCurrent = false;
 }
 
 // ProjectToTick(ticks), by way of milliseconds; those are 0 outside the calendar, where the fields are all zeros.
@@ -320,11 +325,19 @@ void TEventWriter::OpenFile(const TServerTime& now) {
   m_bNamedByMachineClock = !m_stmLastServerTime.IsSynchronized();
 }
 
-// Asked for every line, so the date is projected without calendar fields until it changes.
+// Asked for every line, so the date is projected without calendar fields until it changes. The server's day ends at
+// its next midnight, as the ticks reach it. Outside the calendar, where its time is 0, it is looked at again at the
+// next reading of the clocks.
 bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
   if (m_bDayIsCurrent) return false;
   const TWindowsTick ticks = m_Now.nTicks;
-  if (DateOf(m_stmLastServerTime.ProjectToDateTime(ticks)) == m_dtAtualLog) return m_bDayIsCurrent = true, false;
+  if (DateOf(m_stmLastServerTime.ProjectToDateTime(ticks)) == m_dtAtualLog) {
+    const std::int64_t server = m_stmLastServerTime.ProjectToMilliseconds(ticks);
+    const std::int64_t intoDay = (server % MSecsPerDay + MSecsPerDay) % MSecsPerDay;  // floored, before the epoch too
+    m_nDayEndTick = server != 0 ? ticks + (MSecsPerDay - intoDay) : ticks + 1;
+    m_bDayIsCurrent = true;
+    return false;
+  }
   const TServerTime now = m_stmLastServerTime.ProjectToTick(ticks);
   if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;
   OpenFile(now);

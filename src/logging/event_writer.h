@@ -156,8 +156,9 @@ class TEventWriter final : public ILogSink {
     TWindowsTick nTicks = 0;
     std::int64_t nLocalMilliseconds = 0;
   } m_Now;
-  // The origin of the last line, whose times are those of its tick until the clocks that they come from are read or
-  // set again: most lines of a pass share a few ticks.
+  // The origin of the last line, whose times are those of its tick until the server's clock is set, or the local
+  // clock is read at another distance from the ticks: most lines of a pass share a few ticks, and most passes the
+  // seconds of the last one's last line.
   struct {
     bool bValid = false;
     TWindowsTick nTicks = 0;
@@ -167,9 +168,10 @@ class TEventWriter final : public ILogSink {
     TWindowsTick nLocalSecondTick = 0;
     TWindowsTick nServerSecondTick = 0;
   } m_LastTimes;
-  // The file's day is the server's at m_Now's ticks: StartNewDayIfDue has nothing to do until the clocks are read or
-  // set again, or another file is opened.
+  // The file's day is the server's at m_Now's ticks: StartNewDayIfDue has nothing to do until another file is opened,
+  // the server's clock is set, or the clocks are read at or past the tick at which the server's day ends.
   bool m_bDayIsCurrent = false;
+  TWindowsTick m_nDayEndTick = 0;
   TCalendarDays<TLocalTime> m_LocalDays;
   TCalendarDays<TServerTime> m_ServerDays;
 

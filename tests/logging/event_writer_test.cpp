@@ -369,6 +369,40 @@ TEST_F(EventLog, LinesTakenTogetherShowBothClocksAcrossTheirSeconds) {
   EXPECT_TRUE(Verifies(Lines("Day_2024_03_09.log")));
 }
 
+// Each pass reads the clocks: its lines show the local clock as it then stands, wherever it was set meanwhile, a few
+// milliseconds, a second or a zone away, while the server's clock follows the ticks alone.
+TEST_F(EventLog, EachPassShowsTheLocalClockAsItThenStands) {
+  const TScopedEnvironment utc("TZ", "UTC0");
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 2, 250));
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  test::Settle(writer.ThreadID());
+  const auto pass = [&](const char* text) {
+    writer.WriteMsg(text);
+    test::Settle(writer.ThreadID());
+  };
+  pass("p1");
+  m_Clock.Advance(3ms);
+  pass("p2");
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 2, 255));
+  pass("p3");
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 1, 255));
+  pass("p4");
+  {
+    const TScopedEnvironment zone("TZ", "CET-1");
+    pass("p5");
+  }
+  m_Clock.Advance(1ms);
+  pass("p6");
+  writer.Stop();
+
+  EXPECT_THAT(TwoCharacterLines(),
+              ElementsAre("09/03 10:15:02.250 | 10:15:02.250 : p1", "09/03 10:15:02.253 | 10:15:02.253 : p2",
+                          "09/03 10:15:02.255 | 10:15:02.253 : p3", "09/03 10:15:01.255 | 10:15:02.253 : p4",
+                          "09/03 11:15:01.255 | 10:15:02.253 : p5", "09/03 10:15:01.256 | 10:15:02.254 : p6"));
+  EXPECT_TRUE(Verifies(Lines("Day_2024_03_09.log")));
+}
+
 // A server clock that runs past the calendar's last millisecond shows empty fields from then on, at each tick, while
 // the local clock's milliseconds go on. The pass reads the clocks after the last step, past the calendar, and so
 // names the file with empty fields too.
