@@ -47,13 +47,17 @@ void TMessageHandlerBase::FinishSend(std::unique_lock<TBriefLock>& lock, bool wa
   // Copied, because a receiver that was awake anyway may take the item and destroy the container at once.
   const TReceiver receiver = m_Receiver;
   const TMessageID id = m_MsgID;
-  const bool atMessageEnd = m_bWakeAtMessageEnd && !batchFull;
-  const auto address = atMessageEnd ? nullptr : Address();
+  if (m_bWakeAtMessageEnd && !batchFull) {
+    lock.unlock();
+    if (id == WM_NULL) return ReportFailure(this, failure, id);
+    return PostAtMessageEnd(receiver, id,
+                            [](TReceiver later, TMessageID wakeUp) { SafePost(later, TMessage(wakeUp)); });
+  }
+  const auto address = Address();
   lock.unlock();
   if (id == WM_NULL) return ReportFailure(this, failure, id);
   if (address) return SafePost(*address, TMessage(id));
-  if (!atMessageEnd) return SafePost(receiver, TMessage(id));
-  PostAtMessageEnd(receiver, id, [](TReceiver later, TMessageID wakeUp) { SafePost(later, TMessage(wakeUp)); });
+  SafePost(receiver, TMessage(id));
 }
 
 void TMessageHandlerBase::FinishSendOnTimer(bool wasEmpty, std::uint32_t nTimeout) {
