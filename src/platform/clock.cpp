@@ -79,35 +79,66 @@ void Drive(const std::function<void()>& change) {
 
 std::int64_t WallMillis() { return g_WallClock.Read() / NanosPerMilli; }
 
-// The offset of the last second that a thread asked for, with what tells the zone that it was read in: the C library
-// changes its zone only as it reads the zone again (tzset), which sets these. A thread's clock reading asks for the
-// same second again and again, and the library takes hundreds of instructions to answer. Two zones of the same names
-// and standard offset that differ only in their rules of daylight saving are told apart from the next second on.
-struct TKnownOffset {
-  time_t nSecond = std::numeric_limits<time_t>::min();  // none yet
+// What tells the zone that the C library has read: it changes its zone only as it reads the zone again (tzset), which
+// sets these. Two zones of the same names and standard offset that differ only in their rules of daylight saving are
+// told apart only once the span of seconds kept for the first has passed.
+struct TZoneSeen {
   const char* pStandardName = nullptr;
   const char* pDaylightName = nullptr;
   long nStandardOffset = 0;
   int nDaylight = 0;
+
+  bool operator==(const TZoneSeen&) const = default;
+};
+
+TZoneSeen ZoneSeenNow() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): read as localtime_r reads them; a zone read anew meanwhile changes them
+  return {tzname[0], tzname[1], timezone, daylight};
+}
+
+int AskedOffsetMinutes(time_t seconds) {
+  tm local{};
+  return localtime_r(&seconds, &local) ? static_cast<int>(local.tm_gmtoff / 60) : 0;
+}
+
+// No zone changes its offset twice within this many seconds, so that one offset found at both ends of such a span
+// holds for every second between them.
+constexpr time_t c_nOffsetSpan = 60;
+
+// The offset that a thread found last, and the seconds for which it holds, from nFrom to nUntil. A thread's clock
+// readings ask for the seconds one after the other, and the library takes hundreds of instructions to answer each. So
+// when a second is asked that follows the kept ones by at most a span, or is the thread's first, the span's end is
+// asked too, and where it differs the second at which the offset changes is looked for between them.
+struct TKnownOffset {
+  time_t nFrom = std::numeric_limits<time_t>::max();  // none yet
+  time_t nUntil = std::numeric_limits<time_t>::min();
+  TZoneSeen Zone;
   int nMinutes = 0;
+
+  bool Holds(time_t second, const TZoneSeen& zone) const { return second >= nFrom && second <= nUntil && Zone == zone; }
+  bool Follows(time_t second) const { return nFrom > nUntil || (second > nUntil && second - nUntil <= c_nOffsetSpan); }
 };
 thread_local constinit TKnownOffset t_KnownOffset;
 
-int OffsetMinutesAt(std::int64_t unixMillis) {
-  const time_t seconds = unixMillis / 1000;
-  TKnownOffset& known = t_KnownOffset;
-  // NOLINTBEGIN(concurrency-mt-unsafe): read as localtime_r reads them; a zone read anew meanwhile changes them
-  const TKnownOffset zone = {seconds, tzname[0], tzname[1], timezone, daylight, 0};
-  // NOLINTEND(concurrency-mt-unsafe)
-  if (known.nSecond == zone.nSecond && known.pStandardName == zone.pStandardName &&
-      known.pDaylightName == zone.pDaylightName && known.nStandardOffset == zone.nStandardOffset &&
-      known.nDaylight == zone.nDaylight) {
-    return known.nMinutes;
+// The last second from `second` on that has the offset `minutes`, within a span. At most one change lies within it.
+time_t LastSecondOfOffset(time_t second, int minutes) {
+  time_t last = second;
+  time_t changed = second + c_nOffsetSpan;
+  if (AskedOffsetMinutes(changed) == minutes) return changed;
+  while (changed - last > 1) {
+    const time_t middle = last + (changed - last) / 2;
+    (AskedOffsetMinutes(middle) == minutes ? last : changed) = middle;
   }
-  tm local{};
-  const int minutes = localtime_r(&seconds, &local) ? static_cast<int>(local.tm_gmtoff / 60) : 0;
-  known = zone;
-  known.nMinutes = minutes;
+  return last;
+}
+
+int OffsetMinutesAt(std::int64_t unixMillis) {
+  const time_t second = unixMillis / 1000;
+  TKnownOffset& known = t_KnownOffset;
+  const TZoneSeen zone = ZoneSeenNow();
+  if (known.Holds(second, zone)) return known.nMinutes;
+  const int minutes = AskedOffsetMinutes(second);
+  known = {second, known.Follows(second) ? LastSecondOfOffset(second, minutes) : second, zone, minutes};
   return minutes;
 }
 

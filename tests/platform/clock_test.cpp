@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -69,6 +70,62 @@ TEST(Clock, TheLocalTimeOfEachSecondFollowsTheZoneOfThen) {
     EXPECT_TRUE(SameDateTime(Now(), EncodeDateTime(2024, 3, 10, 1, 59, 59, 0)));
   }
   tzset();
+}
+
+// A thread that reads the clock second after second keeps the offset that it found across those seconds, and the
+// local time still changes at the very millisecond at which the zone's offset does, whether the kept span reached
+// the change or not, forward or back, and for a clock set back before it.
+TEST(Clock, TheLocalTimeChangesAtTheMillisecondOfTheZonesChange) {
+  struct TStep {
+    std::chrono::milliseconds nAdvance;
+    TDateTime dtLocal;
+  };
+  struct TCase {
+    const char* pName;
+    TDateTime dtStartUtc;
+    TDateTime dtStartLocal;
+    std::vector<TStep> lstSteps;
+  };
+  // In 2024 the clocks went from 02:00 to 03:00 on 10 March at 07:00 UTC, and from 02:00 back to 01:00 on 3 November
+  // at 06:00 UTC.
+  const TCase cases[] = {
+      {"a span that ends past the change",
+       EncodeDateTime(2024, 3, 10, 6, 59, 30, 0),
+       EncodeDateTime(2024, 3, 10, 1, 59, 30, 0),
+       {{29'999ms, EncodeDateTime(2024, 3, 10, 1, 59, 59, 999)},
+        {1ms, EncodeDateTime(2024, 3, 10, 3, 0, 0, 0)},
+        {59'000ms, EncodeDateTime(2024, 3, 10, 3, 0, 59, 0)},
+        {1'000ms, EncodeDateTime(2024, 3, 10, 3, 1, 0, 0)}}},
+      {"spans that follow each other up to the change",
+       EncodeDateTime(2024, 3, 10, 6, 58, 10, 0),
+       EncodeDateTime(2024, 3, 10, 1, 58, 10, 0),
+       {{45'000ms, EncodeDateTime(2024, 3, 10, 1, 58, 55, 0)},
+        {64'999ms, EncodeDateTime(2024, 3, 10, 1, 59, 59, 999)},
+        {1ms, EncodeDateTime(2024, 3, 10, 3, 0, 0, 0)}}},
+      {"back to standard time",
+       EncodeDateTime(2024, 11, 3, 5, 59, 20, 0),
+       EncodeDateTime(2024, 11, 3, 1, 59, 20, 0),
+       {{39'999ms, EncodeDateTime(2024, 11, 3, 1, 59, 59, 999)},
+        {1ms, EncodeDateTime(2024, 11, 3, 1, 0, 0, 0)},
+        {-1ms, EncodeDateTime(2024, 11, 3, 1, 59, 59, 999)},
+        {-40'000ms, EncodeDateTime(2024, 11, 3, 1, 59, 19, 999)},
+        {40'001ms, EncodeDateTime(2024, 11, 3, 1, 0, 0, 0)}}},
+  };
+  const TScopedEnvironment zone("TZ", "EST5EDT,M3.2.0,M11.1.0");
+  TTestClock clock;
+  for (const TCase& test : cases) {
+    // Another thread's first reading, since each thread keeps its own.
+    std::thread([&] {
+      clock.SetUtc(test.dtStartUtc);
+      TDateTime utc = test.dtStartUtc;
+      EXPECT_TRUE(SameDateTime(Now(), test.dtStartLocal)) << test.pName;
+      for (const TStep& step : test.lstSteps) {
+        clock.SetUtc(utc = IncMilliSecond(utc, step.nAdvance.count()));
+        EXPECT_TRUE(SameDateTime(Now(), step.dtLocal)) << test.pName << " at " << DateTimeToStr(utc);
+        EXPECT_TRUE(SameDateTime(UtcToLocal(utc), step.dtLocal)) << test.pName << " at " << DateTimeToStr(utc);
+      }
+    }).join();
+  }
 }
 
 // A reading of both clocks while another thread moves them sees both moved or neither: every move shifts both by the
