@@ -169,6 +169,9 @@ TClockReading ReadClocksTogether() {
 
 TDateTime TClockReading::Utc() const { return UnixMillisecondsToDateTime(nUnixMillis); }
 TDateTime TClockReading::Local() const { return LocalAt(nUnixMillis); }
+std::int64_t TClockReading::LocalMilliseconds() const {
+  return nUnixMillis + OffsetMinutesAt(nUnixMillis) * MillisInMinute + std::int64_t{UnixDateDelta} * MSecsPerDay;
+}
 
 TDateTime Now() { return LocalAt(WallMillis()); }
 TDateTime NowUtc() { return UnixMillisecondsToDateTime(WallMillis()); }

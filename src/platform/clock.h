@@ -36,6 +36,8 @@ struct TClockReading {
   std::int64_t TickCount64() const { return nNanoTicks / NanosPerMilli; }
   TDateTime Utc() const;    // as NowUtc gives it
   TDateTime Local() const;  // as Now gives it
+  // Local() in milliseconds since 30 December 1899, as DateTimeToMilliseconds gives them, without the date between.
+  std::int64_t LocalMilliseconds() const;
 };
 TClockReading ReadClocksTogether();
 

@@ -73,8 +73,8 @@ TEST(Clock, TheLocalTimeOfEachSecondFollowsTheZoneOfThen) {
 }
 
 // A thread that reads the clock second after second keeps the offset that it found across those seconds, and the
-// local time still changes at the very millisecond at which the zone's offset does, whether the kept span reached
-// the change or not, forward or back, and for a clock set back before it.
+// local time, as a date and in milliseconds, still changes at the very millisecond at which the zone's offset does,
+// whether the kept span reached the change or not, forward or back, and for a clock set back before it.
 TEST(Clock, TheLocalTimeChangesAtTheMillisecondOfTheZonesChange) {
   struct TStep {
     std::chrono::milliseconds nAdvance;
@@ -119,10 +119,13 @@ TEST(Clock, TheLocalTimeChangesAtTheMillisecondOfTheZonesChange) {
       clock.SetUtc(test.dtStartUtc);
       TDateTime utc = test.dtStartUtc;
       EXPECT_TRUE(SameDateTime(Now(), test.dtStartLocal)) << test.pName;
+      EXPECT_EQ(ReadClocksTogether().LocalMilliseconds(), DateTimeToMilliseconds(test.dtStartLocal)) << test.pName;
       for (const TStep& step : test.lstSteps) {
         clock.SetUtc(utc = IncMilliSecond(utc, step.nAdvance.count()));
         EXPECT_TRUE(SameDateTime(Now(), step.dtLocal)) << test.pName << " at " << DateTimeToStr(utc);
         EXPECT_TRUE(SameDateTime(UtcToLocal(utc), step.dtLocal)) << test.pName << " at " << DateTimeToStr(utc);
+        EXPECT_EQ(ReadClocksTogether().LocalMilliseconds(), DateTimeToMilliseconds(step.dtLocal))
+            << test.pName << " at " << DateTimeToStr(utc);
       }
     }).join();
   }
