@@ -971,7 +971,8 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
   while (!(wait && m_bQuit)) {
     // Read once for the round: until the loop sleeps or spins, the lock is held and its timers stay as they are.
     const std::int64_t now = QueueDueTimers();
-    if (wait && m_qEntries.empty() && SpinForEntries(lock, now)) continue;
+    // A loop with sockets to watch does not spin: it would see their data late.
+    if (wait && m_qEntries.empty() && m_lstWatches.empty() && SpinForEntries(lock, now)) continue;
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
@@ -988,7 +989,13 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
         lock.lock();
         continue;
       }
-      Poll(lock, sleeps, now);
+      // One without sockets has nothing to look at unless it sleeps.
+      if (!m_lstWatches.empty()) {
+        Poll(lock, sleeps, now);
+      } else if (sleeps) {
+        SleepOnWord(lock, now);
+      }
+      m_nEntriesBeforePoll = m_qEntries.size();
       if (sleeps) CountAwake();
       if (awake && m_qEntries.empty()) {
         lock.unlock();
@@ -1057,42 +1064,38 @@ std::int64_t TMessageLoop::QueueDueTimers() {
   return now;
 }
 
+// A loop with sockets to watch looks at them and at its wake descriptor, and sleeps on them if it waits.
 void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now) {
-  if (wait && m_lstWatches.empty()) {
-    SleepOnWord(lock, now);
-  } else if (wait || !m_lstWatches.empty()) {
-    // A loop watches a socket or two, mostly: their requests then stay on the stack.
-    std::array<pollfd, 8> few{};
-    const std::size_t count = m_lstWatches.size() + 1;
-    pollfd* room = few.data();
-    if (count > few.size()) {
-      thread_local std::vector<pollfd> many;
-      many.resize(count);
-      room = many.data();
-    }
-    const std::span<pollfd> requests(room, count);
-    for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
-    requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN};
-
-    const timespec timeout =
-        wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now) : timespec{};
-    m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
-    lock.unlock();
-    ppoll(requests.data(), requests.size(), &timeout, nullptr);
-    // A loop that watches sockets never spins, so how long it slept is not measured: it counts as not busy.
-    if (wait) m_bBusy = false;
-    if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
-    lock.lock();
-    m_Sleep = TSleep::Awake;
-
-    for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
-      if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
-      m_lstWatches[i]->SetReady(requests[i].revents);
-      AppendSignal(PlainSignal, m_lstWatches[i]);
-    }
-    QueueDueTimers();
+  // A loop watches a socket or two, mostly: their requests then stay on the stack. Each one used is filled in below.
+  std::array<pollfd, 8> few;
+  const std::size_t count = m_lstWatches.size() + 1;
+  pollfd* room = few.data();
+  if (count > few.size()) {
+    thread_local std::vector<pollfd> many;
+    many.resize(count);
+    room = many.data();
   }
-  m_nEntriesBeforePoll = m_qEntries.size();
+  const std::span<pollfd> requests(room, count);
+  for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
+  requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0};
+
+  const timespec timeout =
+      wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now) : timespec{};
+  m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
+  lock.unlock();
+  ppoll(requests.data(), requests.size(), &timeout, nullptr);
+  // A loop that watches sockets never spins, so how long it slept is not measured: it counts as not busy.
+  if (wait) m_bBusy = false;
+  if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
+  lock.lock();
+  m_Sleep = TSleep::Awake;
+
+  for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
+    if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
+    m_lstWatches[i]->SetReady(requests[i].revents);
+    AppendSignal(PlainSignal, m_lstWatches[i]);
+  }
+  QueueDueTimers();
 }
 
 // A loop without sockets sleeps on its word, until a wake-up changes it or its next timer falls due: a wake-up call
