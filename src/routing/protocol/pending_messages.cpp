@@ -25,8 +25,11 @@ void TPendingMessageList::Add(TPendingMessage request) {
   if (const auto found = Locate(key, request.strAccount); found != m_dctRequests.end()) {
     found->second.Request = std::move(request);
   } else if (m_SpareNode) {
+    // Filled in place: the request moves once, into the node.
     m_SpareNode.key() = key;
-    m_SpareNode.mapped() = TEntry{std::move(request), m_nNextSequence++};
+    TEntry& entry = m_SpareNode.mapped();
+    entry.Request = std::move(request);
+    entry.nSequence = m_nNextSequence++;
     m_dctRequests.insert(std::move(m_SpareNode));
   } else {
     m_dctRequests.emplace(key, TEntry{std::move(request), m_nNextSequence++});
