@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "core/enum_texts.h"
+#include "logging/log.h"
 #include "model/market/asset_log_name.h"
 #include "platform/exceptions.h"
 #include "platform/hashes.h"
@@ -164,6 +165,12 @@ std::string TAssetNameTail::Text() const {
   if (!TAssetIdentifier{{}, m_nBolsa, m_Feed}.UsesExchange()) return {};
   std::array<char, c_nMaxNameTail> tail;
   return std::string(tail.data(), PutNameTail(tail.data(), m_nBolsa, m_Feed));
+}
+
+void TAssetNameTail::AppendTo(fmt::memory_buffer& line) const {
+  if (!TAssetIdentifier{{}, m_nBolsa, m_Feed}.UsesExchange()) return;
+  std::array<char, c_nMaxNameTail> tail;
+  log_detail::AppendPlainText(line, {tail.data(), PutNameTail(tail.data(), m_nBolsa, m_Feed)});
 }
 
 std::string TAssetIdentifier::ToNiceName() const { return strTicker + ' ' + BolsaToStr(nBolsa); }

@@ -35,6 +35,8 @@ class TAssetNameTail {
 
   // Empty for an asset whose name is its ticker alone.
   std::string Text() const;
+  // Appends the same text to `line`, as a line's writer does, with no text of its own between.
+  void AppendTo(fmt::memory_buffer& line) const;
 
  private:
   std::uint8_t m_nBolsa;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "logging/log.h"
 #include "model/market/asset_log_name.h"
 #include "model/market/asset_types.h"
 #include "model/market/cripto_coins.h"
@@ -14,11 +15,18 @@ namespace {
 
 using enum TFeedType;
 
-// The name, made at once, and the same text as a log line's writer makes it from the ticker and what follows it.
+// The name, made at once, and the same text as a log line's writer makes it from the ticker and what follows it: by
+// the formatter, and appended to what the line holds in a plain field.
 void ExpectNamed(const TAssetIdentifier& asset, const std::string& text) {
   EXPECT_EQ(asset.ToString(), text);
   std::string cut;
-  EXPECT_EQ(std::string(TickerShown(asset, cut)) + fmt::format("{}", TAssetNameTail(asset)), text);
+  const std::string_view ticker = TickerShown(asset, cut);
+  const TAssetNameTail tail(asset);
+  EXPECT_EQ(std::string(ticker) + fmt::format("{}", tail), text);
+  fmt::memory_buffer line;
+  line.append(ticker);
+  log_detail::PlainTextOf(tail).Write(line, &tail);
+  EXPECT_EQ(fmt::to_string(line), text);
 }
 
 TEST(AssetIdentifier, NamesAnAssetByTickerExchangeAndFeed) {
