@@ -108,7 +108,8 @@ constexpr char c_DateTimeToStrWay = 0;
 // The masks of every language name only numbers, which the thread's compiled masks write from their day's kept text;
 // a translated mask of another kind goes through FormatDateTime and the thread's remembered texts.
 std::string_view TLogDate::MaskedText() const {
-  if (const auto text = KeptDateTimeText(*m_pMask, m_dtValue, *m_pSettings)) return *text;
+  // The masks are translated texts, which last as long as the process.
+  if (const auto text = KeptLastingMaskText(*m_pMask, m_dtValue, *m_pSettings)) return *text;
   return RememberedDateText(m_dtValue, m_pMask, *m_pSettings,
                             [](TDateTime date, const void* way, const TFormatSettings& settings) {
                               return FormatDateTime(*static_cast<const std::string*>(way), date, settings);

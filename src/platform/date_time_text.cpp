@@ -486,8 +486,28 @@ class TCompiledMasks {
     return Compile(mask, settings);
   }
 
+  // The same for a mask whose text stays as it is at its address for as long as the process runs: found again by
+  // that address, with no look at its text, among the last few such masks that the thread used. The log's dates
+  // take turns with three masks, of which the last two found would hold only two.
+  const TCompiledMask* FindLasting(std::string_view mask, const TFormatSettings& settings) {
+    for (const TLastingMask& lasting : m_arLasting) {
+      if (lasting.pText == mask.data() && lasting.nSize == mask.size()) {
+        if (!HasSeparators(m_arEntries[lasting.nPlace], settings)) break;
+        return Found(lasting.nPlace);
+      }
+    }
+    return FindAndRemember(mask, settings);
+  }
+
  private:
   static constexpr std::size_t c_nLongestKept = 64;
+
+  // A lasting mask's text, and the entry that holds it. A slot not in use has a size that no text has.
+  struct TLastingMask {
+    const char* pText = nullptr;
+    std::size_t nSize = std::string_view::npos;
+    std::size_t nPlace = 0;
+  };
 
   struct TEntry {
     std::string Mask;
@@ -496,9 +516,29 @@ class TCompiledMasks {
     std::optional<TCompiledMask> Compiled;
   };
 
+  static bool HasSeparators(const TEntry& entry, const TFormatSettings& settings) {
+    return entry.DateSeparator == settings.DateSeparator && entry.TimeSeparator == settings.TimeSeparator;
+  }
+
   static bool IsFor(const TEntry& entry, std::string_view mask, const TFormatSettings& settings) {
-    return SameShortText(entry.Mask, mask) && entry.DateSeparator == settings.DateSeparator &&
-           entry.TimeSeparator == settings.TimeSeparator;
+    return SameShortText(entry.Mask, mask) && HasSeparators(entry, settings);
+  }
+
+  // Away from the look at the lasting masks, which then saves no registers. A mask that has no entry, one longer than
+  // those kept, is not remembered; one remembered with other separators is remembered with these in its place.
+  [[gnu::noinline]] const TCompiledMask* FindAndRemember(std::string_view mask, const TFormatSettings& settings) {
+    const TCompiledMask* const compiled = Find(mask, settings);
+    if (m_nLastFound >= m_arEntries.size() || !IsFor(m_arEntries[m_nLastFound], mask, settings)) return compiled;
+    const auto same = std::find_if(m_arLasting.begin(), m_arLasting.end(), [&](const TLastingMask& lasting) {
+      return lasting.pText == mask.data() && lasting.nSize == mask.size();
+    });
+    if (same != m_arLasting.end()) {
+      same->nPlace = m_nLastFound;
+    } else {
+      m_arLasting[m_nNextLasting] = {mask.data(), mask.size(), m_nLastFound};
+      m_nNextLasting = (m_nNextLasting + 1) % m_arLasting.size();
+    }
+    return compiled;
   }
 
   // Out of line, so that finding a mask saves no registers.
@@ -509,6 +549,9 @@ class TCompiledMasks {
     if (m_nNext == m_nLastFound) m_nNext = (m_nNext + 1) % m_arEntries.size();
     const std::size_t place = m_nNext;
     m_nNext = (m_nNext + 1) % m_arEntries.size();
+    for (TLastingMask& lasting : m_arLasting) {
+      if (lasting.nPlace == place) lasting = {};
+    }
     m_arEntries[place] = {std::string(mask), settings.DateSeparator, settings.TimeSeparator,
                           TCompiledMask::Compile(mask, settings)};
     return Found(place);
@@ -526,6 +569,8 @@ class TCompiledMasks {
   std::size_t m_nNext = 0;
   std::size_t m_nLastFound = m_arEntries.size();  // none yet
   std::size_t m_nFoundBefore = m_arEntries.size();
+  std::array<TLastingMask, 4> m_arLasting{};
+  std::size_t m_nNextLasting = 0;
 };
 
 [[gnu::noinline]] TCompiledMasks* MakeCompiledMasks() {
@@ -544,6 +589,11 @@ TCompiledMasks* CompiledMasks() {
 const TCompiledMask* FindCompiled(std::string_view mask, const TFormatSettings& settings) {
   TCompiledMasks* masks = CompiledMasks();
   return masks ? masks->Find(mask, settings) : nullptr;
+}
+
+const TCompiledMask* FindCompiledLasting(std::string_view mask, const TFormatSettings& settings) {
+  TCompiledMasks* masks = CompiledMasks();
+  return masks ? masks->FindLasting(mask, settings) : nullptr;
 }
 
 // The fields read from a text so far.
@@ -621,6 +671,12 @@ void AppendDateTime(std::string& text, std::string_view mask, TDateTime value, c
 std::optional<std::string_view> KeptDateTimeText(std::string_view mask, TDateTime value,
                                                  const TFormatSettings& settings) {
   if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Text(value);
+  return std::nullopt;
+}
+
+std::optional<std::string_view> KeptLastingMaskText(std::string_view mask, TDateTime value,
+                                                    const TFormatSettings& settings) {
+  if (const TCompiledMask* compiled = FindCompiledLasting(mask, settings)) return compiled->Text(value);
   return std::nullopt;
 }
 

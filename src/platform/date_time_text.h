@@ -20,4 +20,9 @@ void AppendDateTime(std::string& text, std::string_view mask, TDateTime value,
 std::optional<std::string_view> KeptDateTimeText(std::string_view mask, TDateTime value,
                                                  const TFormatSettings& settings = FormatSettings());
 
+// The same for a mask whose text stays as it is, at the same address, for as long as the process runs, such as a
+// translated text: the thread finds it again by that address.
+std::optional<std::string_view> KeptLastingMaskText(std::string_view mask, TDateTime value,
+                                                    const TFormatSettings& settings = FormatSettings());
+
 }  // namespace velmar

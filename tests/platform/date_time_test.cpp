@@ -1,6 +1,7 @@
 #include "platform/date_time.h"
 #include "platform/date_time_text.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/numbers.h"
 #include "platform/time_zone.h"
@@ -276,6 +279,41 @@ TEST(DateTimeText, ADateShownAgainOrAfterAnotherReadsAsItsOwn) {
     EXPECT_EQ(KeptDateTimeText(mask, value), text) << mask;
     EXPECT_EQ(FormatDateTime(mask, value), text) << mask;
   }
+}
+
+// Masks that last, taken in turn with other masks between, more than the thread keeps compiled, read as their own
+// with the separators of the moment: what the thread remembered of a mask whose compiled entry went to another, or
+// that was compiled with other separators, is not used. More lasting masks in turn than the thread remembers read as
+// their own too.
+TEST(DateTimeText, LastingMasksReadAsTheirOwnWhateverTheThreadFormattedBetween) {
+  const TDateTime value = EncodeDateTime(2027, 1, 2, 10, 0, 15, 572);
+  std::vector<std::string> lasting, others;
+  for (int k = 0; k < 6; ++k) lasting.push_back(fmt::format("'L{}' dd/mm/yyyy hh:nn:ss", k));
+  for (int j = 0; j < 20; ++j) others.push_back(fmt::format("'O{:02}' hh:nn", j));
+  const auto expect = [&](std::size_t k, const TFormatSettings& settings) {
+    const char date = settings.DateSeparator, time = settings.TimeSeparator;
+    EXPECT_EQ(KeptLastingMaskText(lasting[k], value, settings),
+              fmt::format("L{} 02{}01{}2027 10{}00{}15", k, date, date, time, time))
+        << lasting[k] << " " << date;
+  };
+  std::size_t other = 0;
+  for (const auto& [date, time] : {std::pair{'/', ':'}, std::pair{'-', '.'}, std::pair{'/', ':'}}) {
+    const TFormatSettings settings{.DateSeparator = date, .TimeSeparator = time};
+    for (int round = 0; round < 8; ++round) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        expect(k, settings);
+        EXPECT_EQ(KeptDateTimeText(others[other], value, settings), fmt::format("O{:02} 10{}00", other, time));
+        other = (other + 1) % others.size();
+      }
+    }
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t k = 0; k < lasting.size(); ++k) expect(k, {});
+  }
+  // A lasting mask that names days, or is longer than those kept, has no kept text.
+  const std::string named = "ddd d mmm", longer = std::string(70, 'x') + " hh:nn";
+  EXPECT_EQ(KeptLastingMaskText(named, value), std::nullopt);
+  EXPECT_EQ(KeptLastingMaskText(longer, value), std::nullopt);
 }
 
 TEST(DateTimeText, AppendingPutsTheTextAfterWhatIsThere) {
