@@ -969,10 +969,22 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
   }
   std::unique_lock lock(m_Lock);
   while (!(wait && m_bQuit)) {
-    // Read once for the round: until the loop sleeps or spins, the lock is held and its timers stay as they are.
-    const std::int64_t now = QueueDueTimers();
-    // A loop with sockets to watch does not spin: it would see their data late.
-    if (wait && m_qEntries.empty() && m_lstWatches.empty() && SpinForEntries(lock, now)) continue;
+    // Read once for the round: until the loop sleeps or spins, the lock is held and its timers stay as they are. A
+    // loop without timers reads nothing.
+    std::int64_t now = 0;
+    if (m_Timers.empty()) {
+      m_bTimersRead = false;
+    } else {
+      now = QueueDueTimers();
+    }
+    // A loop with sockets to watch does not spin: it would see their data late. Nor does one that is not busy and
+    // waits for nothing.
+    if (wait && m_qEntries.empty() && m_lstWatches.empty() &&
+        ((m_bBusy && m_bSpinWhenBusy) || m_bAwakeForAnswers.load(std::memory_order_relaxed) ||
+         m_nLiveDataUntil.load(std::memory_order_relaxed) != 0) &&
+        SpinForEntries(lock, now)) {
+      continue;
+    }
     // A busy loop looks at its sockets once per round of the queue.
     if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
       const bool awake = wait && m_qEntries.empty() && PollsAwake();
@@ -1095,7 +1107,11 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
     m_lstWatches[i]->SetReady(requests[i].revents);
     AppendSignal(PlainSignal, m_lstWatches[i]);
   }
-  QueueDueTimers();
+  if (m_Timers.empty()) {
+    m_bTimersRead = false;
+  } else {
+    QueueDueTimers();
+  }
 }
 
 // A loop without sockets sleeps on its word, until a wake-up changes it or its next timer falls due: a wake-up call
