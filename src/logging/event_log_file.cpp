@@ -11,6 +11,7 @@
 
 #include "core/byte_reader.h"
 #include "core/pseudo_rng.h"
+#include "logging/log.h"
 #include "platform/clock.h"
 #include "platform/digit_pairs.h"
 #include "platform/exceptions.h"
@@ -292,21 +293,54 @@ const bool g_bHasWideCopy = [] {
   return __builtin_cpu_supports("avx2") != 0;
 }();
 
-// Copies thirty-two bytes from `in` to `out`, and gives those that are line breaks: each byte's low half picks the
-// break that it could be, which only that break equals; a byte of 0x80 or more picks zero, which it is not.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i CopyThirtyTwo(const char* in, char* out) {
+// Which of thirty-two bytes are line breaks: each byte's low half picks the break that it could be, which only that
+// break equals; a byte of 0x80 or more picks zero, which it is not, and so does a zero.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LineBreaksIn(__m256i bytes) {
   constexpr char c_cNone = static_cast<char>(0x80);
   const __m256i breaks =
       _mm256_setr_epi8(c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, '\n',
                        c_cNone, c_cNone, '\r', c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone, c_cNone,
                        c_cNone, c_cNone, c_cNone, c_cNone, '\n', c_cNone, c_cNone, '\r', c_cNone, c_cNone);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(breaks, bytes), bytes);
+}
+
+// Copies thirty-two bytes from `in` to `out`, and gives those that are line breaks.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i CopyThirtyTwo(const char* in, char* out) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
-  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(breaks, bytes), bytes);
+  return LineBreaksIn(bytes);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned MaskOf(__m256i breaks) {
   return static_cast<unsigned>(_mm256_movemask_epi8(breaks));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LineBreaksAt(const char* at) {
+  return LineBreaksIn(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+}
+
+// Where the first line break of the text from `begin` to `end` stands, or `end`, for a text of at least one byte
+// behind thirty-two or more that are no line breaks: it is read sixty-four bytes at a time, then its last thirty-two
+// at once, with bytes before it where it is shorter.
+[[gnu::target("avx2")]] const char* FindLineBreakWide(const char* begin, const char* end) {
+  const char* at = begin;
+  for (; end - at > 64; at += 64) {
+    const __m256i first = LineBreaksAt(at);
+    const __m256i second = LineBreaksAt(at + 32);
+    const __m256i either = _mm256_or_si256(first, second);
+    if (!_mm256_testz_si256(either, either)) {
+      const std::uint64_t found = MaskOf(first) | std::uint64_t{MaskOf(second)} << 32;
+      return at + std::countr_zero(found);
+    }
+  }
+  if (end - at > 32) {
+    if (const unsigned found = MaskOf(LineBreaksAt(at))) return at + std::countr_zero(found);
+    at += 32;
+  }
+  // The last thirty-two bytes, of which those before `at` were looked at already or are no part of the text.
+  const char* const last = end - 32;
+  const unsigned found = MaskOf(LineBreaksAt(last)) >> (at - last);
+  return found ? at + std::countr_zero(found) : end;
 }
 
 // CopyToLineBreak for a rest of thirty-two bytes or more, sixty-four at a time while there are as many.
@@ -789,17 +823,15 @@ std::uint32_t TLineCheckChain::CheckOf(std::uint64_t word) {
 }
 
 void TLineBuffer::Erase(std::size_t size) {
-  std::memmove(m_pData.get(), m_pData.get() + size, m_nSize - size);
+  std::memmove(m_Bytes.data(), m_Bytes.data() + size, m_nSize - size);
   m_nSize -= size;
 }
 
-// At least doubled, so that the lines of a file that cannot be opened are not copied once each.
+// At least doubled, so that the lines of a file that cannot be opened are not copied once each. The bytes that are
+// kept are those up to the buffer's own size.
 void TLineBuffer::Grow(std::size_t size) {
-  const std::size_t capacity = std::max({m_nSize + size, 2 * m_nCapacity, 2 * c_nBufferSize});
-  std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
-  if (m_nSize > 0) std::memcpy(data.get(), m_pData.get(), m_nSize);
-  m_pData = std::move(data);
-  m_nCapacity = capacity;
+  m_Bytes.resize(m_nSize);
+  m_Bytes.reserve(std::max({m_nSize + size, 2 * m_Bytes.capacity(), 2 * c_nBufferSize}));
 }
 
 void TEventLogFile::Open(const std::string& path) {
@@ -853,18 +885,88 @@ bool TEventLogFile::MoveTo(const std::string& path) {
     AppendContinuations(text, end);
 }
 
+[[gnu::always_inline]] inline std::size_t TEventLogFile::FindLineBreak(std::size_t textStart) {
+  const char* const begin = m_strBuffer.Data() + textStart;
+  const char* const end = m_strBuffer.Data() + m_strBuffer.Size();
+#if defined(__x86_64__)
+  // The columns, which hold no line break, are longer than thirty-two bytes even at their narrowest.
+  static_assert(c_nServerClockStart >= 32);
+  if (g_bHasWideCopy) [[likely]]
+    return static_cast<std::size_t>(FindLineBreakWide(begin, end) - begin);
+#endif
+  return std::min(std::string_view(begin, static_cast<std::size_t>(end - begin)).find_first_of("\r\n"),
+                  static_cast<std::size_t>(end - begin));
+}
+
+// In line in both callers, as AppendText is. The columns are copied as a whole number of sixteen bytes, as PutLine
+// copies them. A text with a line break is rare: it takes its way apart.
+[[gnu::always_inline]] inline void TEventLogFile::AppendMadeText(const TLogText& text) {
+  constexpr std::size_t c_nShortColumns = 64;
+  const std::size_t start = m_strBuffer.Size();
+  char* const out = m_strBuffer.Room(m_arLastPrefix.size());
+  if (m_nLastPrefixSize <= c_nShortColumns) {
+    std::memcpy(out, m_arLastPrefix.data(), c_nShortColumns);
+  } else {
+    std::memcpy(out, m_arLastPrefix.data(), m_arLastPrefix.size());
+  }
+  const std::size_t textStart = start + m_nLastPrefixSize;
+  m_strBuffer.Resize(textStart);
+  try {
+    m_strBuffer.MakeText([&](fmt::memory_buffer& bytes) { text.FormatTo(bytes); });
+  } catch (...) {
+    m_strBuffer.Resize(start);
+    throw;
+  }
+  const std::size_t end = m_strBuffer.Size();
+  if (end == textStart) [[unlikely]]
+    return m_strBuffer.Resize(start);
+  if (const std::size_t firstBreak = FindLineBreak(textStart); firstBreak != end - textStart) [[unlikely]]
+    return AppendBrokenText(start, textStart, firstBreak);
+  char* const lineBreak = m_strBuffer.Room(2);
+  lineBreak[0] = '\r';
+  lineBreak[1] = '\n';
+  m_strBuffer.Resize(end + 2);
+  EndLine(start);
+}
+
+// Away from the lines' way, whose registers it would take. A text that starts with a piece, as nearly all do, has its
+// first line in place already, and one that ends with its line breaks has no other: only a rest is laid out, from a
+// copy of the text, as AppendText would go on.
+[[gnu::noinline]] void TEventLogFile::AppendBrokenText(std::size_t start, std::size_t textStart,
+                                                       std::size_t firstBreak) {
+  const std::string_view made(m_strBuffer.Data() + textStart, m_strBuffer.Size() - textStart);
+  const bool bRest = SkipLineBreaks(made, firstBreak) != made.size();
+  if (firstBreak == 0 || bRest) m_strBrokenText.assign(made);
+  if (firstBreak == 0) {
+    m_strBuffer.Resize(start);
+    return AppendText(m_strBrokenText);
+  }
+  m_strBuffer.Room(2);  // a break that ends the text may be a single byte
+  m_strBuffer.Resize(textStart + firstBreak + 2);
+  char* const lineBreak = m_strBuffer.Data() + textStart + firstBreak;
+  lineBreak[0] = '\r';
+  lineBreak[1] = '\n';
+  EndLine(start);
+  if (bRest) AppendContinuations(m_strBrokenText, firstBreak);
+}
+
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) TakeOrigin(origin);
   AppendText(text);
 }
 
+void TEventLogFile::Append(const TLogText& text, const TLineOrigin& origin) {
+  if (!m_LastOrigin || !IsSameOrigin(*m_LastOrigin, origin)) TakeOrigin(origin);
+  AppendMadeText(text);
+}
+
 // Where the last origin's columns are of their narrowest widths, and the new milliseconds fit them too, the thread
 // column and the milliseconds are written over them: the second, the date and the columns' places stand.
-void TEventLogFile::AppendInSecond(std::string_view text, const TLineOrigin& origin) {
+[[gnu::always_inline]] inline bool TEventLogFile::TakeOriginInSecond(const TLineOrigin& origin) {
   const std::uint16_t local = origin.LocalTime.wMilliseconds;
   const std::uint16_t server = origin.ServerTime.wMilliseconds;
   if (!m_bLastFits || local >= 1'000 || server >= 1'000) [[unlikely]]
-    return Append(text, origin);
+    return false;
   TLineOrigin& last = *m_LastOrigin;
   if (origin.ThreadID != last.ThreadID) {
     WriteThreadColumn(m_arLastPrefix.data(), origin.ThreadID);
@@ -874,7 +976,19 @@ void TEventLogFile::AppendInSecond(std::string_view text, const TLineOrigin& ori
   PutMillisecondsColumn(m_arLastPrefix.data() + c_nServerMillisecondsStart, server);
   last.LocalTime.wMilliseconds = local;
   last.ServerTime.wMilliseconds = server;
+  return true;
+}
+
+void TEventLogFile::AppendInSecond(std::string_view text, const TLineOrigin& origin) {
+  if (!TakeOriginInSecond(origin)) [[unlikely]]
+    return Append(text, origin);
   AppendText(text);
+}
+
+void TEventLogFile::AppendInSecond(const TLogText& text, const TLineOrigin& origin) {
+  if (!TakeOriginInSecond(origin)) [[unlikely]]
+    return Append(text, origin);
+  AppendMadeText(text);
 }
 
 void TEventLogFile::TakeOrigin(const TLineOrigin& origin) {

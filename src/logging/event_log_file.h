@@ -10,11 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "core/time_markers.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
 namespace velmar {
+
+class TLogText;
 
 // Ties each line to all those before it, so that a changed, removed or moved line shows.
 class TLineCheckChain {
@@ -102,29 +106,38 @@ class TCalendarDays {
 
 // The bytes of the lines that wait for their file. A line is written straight into the room behind them, which it may
 // overrun by a few bytes that it then leaves out: a string would have set each byte of the room before the line's own.
+// A text that a log call left to its writer is made there too, behind its line's columns, as any text is made.
 class TLineBuffer {
  public:
   std::size_t Size() const { return m_nSize; }
-  char* Data() { return m_pData.get(); }
-  std::string_view View() const { return {m_pData.get(), m_nSize}; }
+  char* Data() { return m_Bytes.data(); }
+  std::string_view View() const { return {m_Bytes.data(), m_nSize}; }
 
   // Room for `size` bytes behind the text, which are not part of it until Resize takes them in.
   char* Room(std::size_t size) {
-    if (size > m_nCapacity - m_nSize) [[unlikely]]
+    if (size > m_Bytes.capacity() - m_nSize) [[unlikely]]
       Grow(size);
-    return m_pData.get() + m_nSize;
+    return m_Bytes.data() + m_nSize;
   }
   // A smaller size, or one within the room that Room gave.
   void Resize(std::size_t size) { m_nSize = size; }
   // Removes the first `size` bytes, which it holds.
   void Erase(std::size_t size);
 
+  // Has `make` append a text at the end of the bytes, which it is given as a buffer of the formatting library.
+  template <class Make>
+  void MakeText(const Make& make) {
+    m_Bytes.resize(m_nSize);
+    make(m_Bytes);
+    m_nSize = m_Bytes.size();
+  }
+
  private:
   void Grow(std::size_t size);
 
-  std::unique_ptr<char[]> m_pData;
+  // Its own size is the bytes' only while a text is made there: each of its changes costs a few instructions more.
+  fmt::memory_buffer m_Bytes;
   std::size_t m_nSize = 0;
-  std::size_t m_nCapacity = 0;
 };
 
 class TEventLogFile {
@@ -144,6 +157,10 @@ class TEventLogFile {
   // clocks, as the lines of one second do: only their columns are written, over the last ones' that fit them. The
   // writer knows when it is so, where the file would compare the origins in full.
   void AppendInSecond(std::string_view text, const TLineOrigin& origin);
+  // Both for the text that `text` makes, which is made behind the line's columns: only what follows the first line of
+  // a text of several is laid out from a copy. What the text throws leaves the file as it was, but for the columns.
+  void Append(const TLogText& text, const TLineOrigin& origin);
+  void AppendInSecond(const TLogText& text, const TLineOrigin& origin);
   void Flush();
 
   // Nothing was appended since Open.
@@ -153,8 +170,19 @@ class TEventLogFile {
  private:
   // The columns of the origin, which the last one's were not.
   void TakeOrigin(const TLineOrigin& origin);
+  // The columns of an origin that AppendInSecond may write over the last one's; false, with nothing written, where it
+  // may not.
+  bool TakeOriginInSecond(const TLineOrigin& origin);
   // The lines of the text, behind the columns of the last origin.
   void AppendText(std::string_view text);
+  // The same for a text that is made in place.
+  void AppendMadeText(const TLogText& text);
+  // Where the first line break of the text that the buffer holds from `textStart` on, behind its columns, stands from
+  // there, or the text's size.
+  std::size_t FindLineBreak(std::size_t textStart);
+  // The made text that lies in the buffer from `textStart` on, behind its columns from `start` on, with a line break
+  // at `firstBreak` from there, laid out as AppendText lays it out.
+  void AppendBrokenText(std::size_t start, std::size_t textStart, std::size_t firstBreak);
   // Puts the text's piece that starts at `from` at the buffer's end, behind the last origin's columns and
   // `continuation`, with its line break; returns where the piece ends, at the text's next line break or its end.
   std::size_t PutLine(std::string_view text, std::size_t from, std::string_view continuation);
@@ -193,6 +221,8 @@ class TEventLogFile {
   std::size_t m_nPendingChecks = 0;
   std::size_t m_nBufferedChars = 0;
   TDateTime m_dtLastWrite = 0;
+  // A made text with a line break, while its lines are laid out.
+  std::string m_strBrokenText;
 };
 
 }  // namespace velmar

@@ -212,26 +212,26 @@ void TEventWriter::WriteEvent(const TEventMessageRec& event) {
   // Nearly always the file's day is current and the file has lines already, which two tests find without a call.
   if (!m_bDayIsCurrent || m_File.IsUntouched()) [[unlikely]]
     StartFileIfDue(time);
-  if (!event.Text) return WriteLine(event.Msg, event.ThreadID, time);
-  m_TextBuffer.clear();
-  event.Text->FormatTo(m_TextBuffer);
-  WriteLine({m_TextBuffer.data(), m_TextBuffer.size()}, event.ThreadID, time);
+  if (!event.Text) return WriteLine(std::string_view(event.Msg), event.ThreadID, time);
+  WriteLine(*event.Text, event.ThreadID, time);
 }
 
 // Away from the lines' way, whose registers it would take.
 [[gnu::noinline]] void TEventWriter::StartFileIfDue(TWindowsTick time) {
   if (StartNewDayIfDue(time) || !m_File.IsUntouched()) return;
   const TWindowsTick now = GetTickCount64();
-  WriteLine("********** FirstEntry **********", ThreadID(), time);
-  WriteLine(fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
-                        TicksSinceStart(now), GetTickCount(), now),
-            ThreadID(), time);
+  WriteLine(std::string_view("********** FirstEntry **********"), ThreadID(), time);
+  const std::string uptimes =
+      fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
+                  TicksSinceStart(now), GetTickCount(), now);
+  WriteLine(std::string_view(uptimes), ThreadID(), time);
 }
 
 // The kept origin is the last line's, which the file has: a line of its tick, or of another in both its clocks'
 // seconds, tells the file that only the thread and the milliseconds may differ. The line's origin is the kept one
 // with the line's thread, set in place rather than copied for each line.
-void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
+template <class Text>
+void TEventWriter::WriteLine(const Text& text, TThreadID thread, TWindowsTick time) {
   if (!(m_LastTimes.bValid && m_LastTimes.nTicks == time) && !TakeTimesInSecond(time)) [[unlikely]]
     return WriteLineAtOtherTimes(text, thread, time);
   m_LastTimes.Origin.ThreadID = thread;
@@ -259,7 +259,8 @@ void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTi
 // Apart from the milliseconds' way, which then saves no registers: the only calls left on it are the file's, each
 // the last thing that it does. The first line of a pass mostly lies in the seconds of the last pass's last line,
 // whose origin the file has.
-[[gnu::noinline]] void TEventWriter::WriteLineAtOtherTimes(std::string_view text, TThreadID thread, TWindowsTick time) {
+template <class Text>
+[[gnu::noinline]] void TEventWriter::WriteLineAtOtherTimes(const Text& text, TThreadID thread, TWindowsTick time) {
   const TLocalTime lastLocal = m_LastTimes.Origin.LocalTime;
   const TServerTime lastServer = m_LastTimes.Origin.ServerTime;
   TakeOtherTimes(time);
@@ -341,7 +342,8 @@ bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
   const TServerTime now = m_stmLastServerTime.ProjectToTick(ticks);
   if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;
   OpenFile(now);
-  WriteLine(fmt::format("********** VelmarVersion {} **********", GetVersionText()), ThreadID(), headerTime);
+  const std::string header = fmt::format("********** VelmarVersion {} **********", GetVersionText());
+  WriteLine(std::string_view(header), ThreadID(), headerTime);
   return true;
 }
 

@@ -113,12 +113,15 @@ class TEventWriter final : public ILogSink {
   void WriteEvent(const TEventMessageRec& event);
   // A new day's file, where the server's date has changed, or else the first lines of a file that has none yet.
   void StartFileIfDue(TWindowsTick time);
-  void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
+  // A text as it stands, or one that the file makes in its place: a std::string_view or a TLogText.
+  template <class Text>
+  void WriteLine(const Text& text, TThreadID thread, TWindowsTick time);
   // The times of a tick other than the last line's where they lie in the seconds of the last ones, whose milliseconds
   // alone then change; false, with nothing changed, where they do not, or the clocks were read or set since.
   bool TakeTimesInSecond(TWindowsTick time);
   // WriteLine for a tick whose times TakeTimesInSecond does not take.
-  void WriteLineAtOtherTimes(std::string_view text, TThreadID thread, TWindowsTick time);
+  template <class Text>
+  void WriteLineAtOtherTimes(const Text& text, TThreadID thread, TWindowsTick time);
   // The times of a tick in another second of either clock, or after the clocks were read or set.
   void TakeOtherTimes(TWindowsTick time);
 
@@ -145,7 +148,6 @@ class TEventWriter final : public ILogSink {
 
   // The writer thread's own.
   std::vector<TEventMessageRec> m_lstBatch;  // kept to hand its memory back to the queue
-  fmt::memory_buffer m_TextBuffer;           // where the texts that the writer builds are made
   TEventLogFile m_File;
   TDateTime m_dtAtualLog = 0;
   TServerTimeMarker m_stmLastServerTime = TServerTimeMarker::Default();

@@ -165,6 +165,89 @@ TEST_F(EventLog, SplitsATextAtEachLineBreakWhereverItStands) {
   EXPECT_EQ(Texts("a.log"), expected);
 }
 
+// A text that its line's writer makes, as it is given; or that fails once it has made a part.
+class TMadeText final : public TLogText {
+ public:
+  explicit TMadeText(std::string text, bool bFails = false) : m_strText(std::move(text)), m_bFails(bFails) {}
+  void FormatTo(fmt::memory_buffer& line) const override {
+    line.append(m_strText.data(), m_strText.data() + m_strText.size());
+    if (m_bFails) throw std::runtime_error("half made");
+  }
+
+ private:
+  std::string m_strText;
+  bool m_bFails;
+};
+
+// A text that the file makes in its place is laid out as the same text given whole: split at each line break wherever
+// it stands, its continuations behind its tag, no line where it has none, a long line as any other, and nothing of a
+// text that fails half made. It goes in by either way, in the last line's second or not, behind narrow columns and
+// wide ones, and the check values chain over all.
+TEST_F(EventLog, AMadeTextIsLaidOutAsTheSameTextGivenWhole) {
+  const TLineOrigin origin{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
+  TLineOrigin inSecond = origin;
+  inSecond.LocalTime.wMilliseconds = 251;
+  inSecond.ServerTime.wMilliseconds = 8;
+  const TLineOrigin wide{origin.ThreadID,
+                         {2024, 65'535, 6, 65'535, 65'535, 65'535, 65'535, 65'535},
+                         {2024, 3, 6, 9, 65'535, 65'535, 65'535, 65'535}};
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string letters = alphabet + alphabet + alphabet.substr(0, 26);
+  const std::string longLine(31'200, 'L');
+  std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {}},
+      {"\r\n\n", {}},
+      {"#Log#Error       a\r\n\r\nb", {"#Log#Error       a", "#Log#Error           b"}},
+      {"plain text, no tag\nd", {"plain text, no tag", "    d"}},
+      {"short", {"short"}},
+      {"wide \xc4\x8a and \xe2\x82\xac", {"wide \xc4\x8a and \xe2\x82\xac"}},
+      {letters, {letters}},
+      {longLine, {longLine}},
+      {letters + "\r\n", {letters}},
+      {"a line break last\r", {"a line break last"}}};
+  // Breaks of either kind, or a pair, before, inside and after each run of thirty-two, in texts of one, two and three
+  // runs of sixty-four or parts of them.
+  for (const std::string_view lineBreak : {"\r", "\n", "\r\n"}) {
+    for (const std::size_t size : {40, 100, 150}) {
+      for (const std::size_t at : {0, 1, 31, 32, 33, 63, 64, 65, 66, 99, 100, 149}) {
+        if (at >= size) continue;
+        std::string text = letters.substr(0, size);
+        text.insert(at, lineBreak);
+        std::vector<std::string> lines;
+        if (at > 0) lines.push_back(letters.substr(0, at));
+        lines.push_back((at > 0 ? "    " : "") + letters.substr(at, size - at));
+        cases.emplace_back(text, lines);
+      }
+    }
+  }
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  std::vector<std::string> expected;
+  std::size_t k = 0;
+  for (const auto& [text, lines] : cases) {
+    const TMadeText made(text);
+    if (k % 3 == 0) file.Append(made, origin);
+    if (k % 3 == 1) file.AppendInSecond(made, inSecond);
+    if (k % 3 == 2) file.Append(made, wide);
+    EXPECT_THROW(file.Append(TMadeText("half made " + text, true), k % 2 == 0 ? origin : wide), std::runtime_error);
+    expected.insert(expected.end(), lines.begin(), lines.end());
+    ++k;
+  }
+  file.Flush();
+
+  EXPECT_EQ(Texts("a.log"), expected);
+  std::vector<std::string> columns = Lines("a.log");
+  for (std::string& line : columns) line.erase(5, 10).resize(std::min<std::size_t>(line.size(), 100));
+  EXPECT_THAT(
+      std::vector(columns.begin(), columns.begin() + 6),
+      ElementsAre("#1a2b 65535/65535 65535:65535:65535.65535 | 65535:65535:65535.65535 : #Log#Error       a",
+                  "#1a2b 65535/65535 65535:65535:65535.65535 | 65535:65535:65535.65535 : #Log#Error           b",
+                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : plain text, no tag",
+                  "#1a2b 09/03 10:15:02.250 | 11:00:00.007 :     d", "#1a2b 09/03 10:15:02.251 | 11:00:00.008 : short",
+                  "#1a2b 65535/65535 65535:65535:65535.65535 | 65535:65535:65535.65535 : wide \xc4\x8a and "
+                  "\xe2\x82\xac"));
+}
+
 // Lines in a row that differ in one column only, or in none: each shows its own thread and times.
 TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   const TLineOrigin base{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
