@@ -28,7 +28,7 @@ void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_
 
 }  // namespace
 
-bool TKrovanOrderEntry::TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID,
+bool TKrovanOrderEntry::TrackOrder(TSendOutcome&& outcome, const auto& request, std::int64_t nVelmarID,
                                    std::string_view sentKey) {
   const bool bSent = m_Processor.Track(outcome, request.nBrokerID, request.nMessageID);
   TLentOrderResult result;

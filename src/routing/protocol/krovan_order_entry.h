@@ -41,7 +41,7 @@ class TKrovanOrderEntry {
   void KrovanNewTesouroOrder(const TransactionTitleRec& order);
 
  private:
-  bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
+  bool TrackOrder(TSendOutcome&& outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
 
   TKrovanClientProcessor& m_Processor;
 };
