@@ -293,13 +293,23 @@ TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) {
 // Once for what the writer takes at a time rather than for each text: the local time goes through the time zone. Both
 // clocks of one moment, since each line's local time is this one less the ticks since. Where the local clock stands
 // where the ticks have taken it since the last reading, each tick has the local time that it had then, and the last
-// line's times stand; the file's day stands until the server's ends.
+// line's times stand; the file's day stands until the server's ends. A local clock that stands a few milliseconds
+// from there, as the two clocks' whole milliseconds do from one reading to the next, begins its seconds as many ticks
+// earlier: the last line's second stands for the ticks that it then takes.
 void TEventWriter::ReadClocks() {
+  constexpr std::int64_t c_nMostKeptShift = 999;
   const TClockReading now = ReadClocksTogether();
   const TWindowsTick ticks = now.TickCount64();
   const std::int64_t local = DateTimeToMilliseconds(now.Local());
-  if (local - ticks != m_Now.nLocalMilliseconds - m_Now.nTicks || !IsInCalendar(local))
-    m_LastTimes.bValid = m_LastTimes.bInSeconds = false;
+  if (const std::int64_t shift = (local - ticks) - (m_Now.nLocalMilliseconds - m_Now.nTicks); shift != 0) {
+    m_LastTimes.bValid = false;
+    if (shift >= -c_nMostKeptShift && shift <= c_nMostKeptShift) {
+      m_LastTimes.nLocalSecondTick -= shift;
+    } else {
+      m_LastTimes.bInSeconds = false;
+    }
+  }
+  if (!IsInCalendar(local)) m_LastTimes.bValid = m_LastTimes.bInSeconds = false;
   m_Now.nTicks = ticks;
   m_Now.nLocalMilliseconds = local;
   if (ticks >= m_nDayEndTick) m_bDayIsCurrent = false;

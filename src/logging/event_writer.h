@@ -159,8 +159,8 @@ class TEventWriter final : public ILogSink {
     std::int64_t nLocalMilliseconds = 0;
   } m_Now;
   // The origin of the last line, whose times are those of its tick until the server's clock is set, or the local
-  // clock is read at another distance from the ticks: most lines of a pass share a few ticks, and most passes the
-  // seconds of the last one's last line.
+  // clock is read at another distance from the ticks; its seconds stand where that distance changes by less than one:
+  // most lines of a pass share a few ticks, and most passes the seconds of the last one's last line.
   struct {
     bool bValid = false;
     TWindowsTick nTicks = 0;

@@ -477,12 +477,21 @@ TEST_F(EventLog, EachPassShowsTheLocalClockAsItThenStands) {
   }
   m_Clock.Advance(1ms);
   pass("p6");
+  // Within the second, then a millisecond on into the next, and back.
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 1, 999));
+  pass("p7");
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 2, 0));
+  pass("p8");
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 1, 999));
+  pass("p9");
   writer.Stop();
 
   EXPECT_THAT(TwoCharacterLines(),
               ElementsAre("09/03 10:15:02.250 | 10:15:02.250 : p1", "09/03 10:15:02.253 | 10:15:02.253 : p2",
                           "09/03 10:15:02.255 | 10:15:02.253 : p3", "09/03 10:15:01.255 | 10:15:02.253 : p4",
-                          "09/03 11:15:01.255 | 10:15:02.253 : p5", "09/03 10:15:01.256 | 10:15:02.254 : p6"));
+                          "09/03 11:15:01.255 | 10:15:02.253 : p5", "09/03 10:15:01.256 | 10:15:02.254 : p6",
+                          "09/03 10:15:01.999 | 10:15:02.254 : p7", "09/03 10:15:02.000 | 10:15:02.254 : p8",
+                          "09/03 10:15:01.999 | 10:15:02.254 : p9"));
   EXPECT_TRUE(Verifies(Lines("Day_2024_03_09.log")));
 }
 
