@@ -25,11 +25,11 @@ void TKrovanPendingRequests::RestartWait(std::int64_t now) {
   if (!m_tmrMsgEvents.Enabled()) m_tmrMsgEvents.Restart(c_nWaitMillis);
 }
 
-void TKrovanPendingRequests::AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind,
+void TKrovanPendingRequests::AddPendingMessage(std::int32_t nBrokerID, std::string_view strAccount, TPendingKind kind,
                                                std::int64_t nMessageID) {
   // One reading serves the request's time stamp and the start of the wait for its answer.
   const std::int64_t now = m_Processor.ClockReading();
-  m_PendingMsgIDList.Add({nMessageID, nBrokerID, std::move(strAccount), kind, now});
+  m_PendingMsgIDList.Add({nMessageID, nBrokerID, strAccount, kind, now});
   ++m_nMsgsTotal;
   ++m_nMsgsPending;
   RestartWait(now);

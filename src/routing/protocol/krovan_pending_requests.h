@@ -21,7 +21,8 @@ class TKrovanPendingRequests {
   TKrovanPendingRequests(const TKrovanPendingRequests&) = delete;
   TKrovanPendingRequests& operator=(const TKrovanPendingRequests&) = delete;
 
-  void AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind, std::int64_t nMessageID);
+  void AddPendingMessage(std::int32_t nBrokerID, std::string_view strAccount, TPendingKind kind,
+                         std::int64_t nMessageID);
   void PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                             std::int64_t nMessageID);
   void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,

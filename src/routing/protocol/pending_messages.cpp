@@ -19,21 +19,38 @@ auto TPendingMessageList::Locate(const TPendingMessageKey& key, std::string_view
   return found == last ? m_dctRequests.end() : found;
 }
 
-void TPendingMessageList::Add(TPendingMessage request) {
+namespace {
+
+// The node of an answered request keeps its account's room for the next one.
+void Fill(TPendingMessage& stored, const TNewPendingMessage& request) {
+  stored.nMsgID = request.nMsgID;
+  stored.nBrokerID = request.nBrokerID;
+  if (request.strAccount.empty()) {
+    stored.strAccount.clear();
+  } else {
+    stored.strAccount.assign(request.strAccount);
+  }
+  stored.mtType = request.mtType;
+  stored.nTimeStamp = request.nTimeStamp;
+}
+
+}  // namespace
+
+void TPendingMessageList::Add(const TNewPendingMessage& request) {
   const auto kind = request.mtType == TPendingKind::pkDumbarTask ? TAnswerKind::akDumbar : TAnswerKind::akRouting;
   const TPendingMessageKey key{request.nMsgID, request.nBrokerID, kind};
   if (const auto found = Locate(key, request.strAccount); found != m_dctRequests.end()) {
-    found->second.Request = std::move(request);
-  } else if (m_SpareNode) {
-    // Filled in place: the request moves once, into the node.
-    m_SpareNode.key() = key;
-    TEntry& entry = m_SpareNode.mapped();
-    entry.Request = std::move(request);
-    entry.nSequence = m_nNextSequence++;
-    m_dctRequests.insert(std::move(m_SpareNode));
-  } else {
-    m_dctRequests.emplace(key, TEntry{std::move(request), m_nNextSequence++});
+    Fill(found->second.Request, request);
+    return;
   }
+  const auto record = [&](TEntry& entry) {
+    Fill(entry.Request, request);
+    entry.nSequence = m_nNextSequence++;
+  };
+  if (!m_SpareNode) return record(m_dctRequests.emplace(key, TEntry{})->second);
+  m_SpareNode.key() = key;
+  record(m_SpareNode.mapped());
+  m_dctRequests.insert(std::move(m_SpareNode));
 }
 
 TPendingMessage* TPendingMessageList::Find(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,

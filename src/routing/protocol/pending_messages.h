@@ -21,10 +21,19 @@ struct TPendingMessage {
   std::int64_t nTimeStamp = 0;  // GetNanoTickCount of the request, or of its last partial answer
 };
 
+// A request as it is recorded: its account is copied into the list.
+struct TNewPendingMessage {
+  std::int64_t nMsgID = 0;
+  std::int32_t nBrokerID = 0;
+  std::string_view strAccount;
+  TPendingKind mtType{};
+  std::int64_t nTimeStamp = 0;
+};
+
 class TPendingMessageList {
  public:
   // A request that is pending already is replaced in its place.
-  void Add(TPendingMessage request);
+  void Add(const TNewPendingMessage& request);
   // Null when the answer is to no pending request.
   TPendingMessage* Find(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind, std::int64_t nMsgID);
   bool Remove(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind, std::int64_t nMsgID);

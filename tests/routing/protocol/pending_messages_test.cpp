@@ -45,7 +45,7 @@ TEST(PendingMessages, AnEmptyAccountOnEitherSideMatchesAnyAccount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.strPending) + "/" + std::string(c.strAnswer));
     TPendingMessageList list;
-    list.Add({.nMsgID = 9, .nBrokerID = c_nBroker, .strAccount = std::string(c.strPending), .mtType = pkDumbarTask});
+    list.Add({.nMsgID = 9, .nBrokerID = c_nBroker, .strAccount = c.strPending, .mtType = pkDumbarTask});
     EXPECT_EQ(list.Find(c_nBroker, c.strAnswer, akDumbar, 9) != nullptr, c.bMatches);
     EXPECT_EQ(list.Remove(c_nBroker, c.strAnswer, akDumbar, 9), c.bMatches);
     EXPECT_EQ(list.IsEmpty(), c.bMatches);
@@ -87,6 +87,13 @@ TEST(PendingMessages, ARequestAfterAnAnswerIsFoundByItsOwnKey) {
   ASSERT_TRUE(list.Remove(c_nBroker + 1, "B", akRouting, 3));
   ASSERT_TRUE(list.Remove(c_nBroker, "", akRouting, 2));
   EXPECT_TRUE(list.IsEmpty());
+
+  // One with no account, in the place of one that had an account, answers to any.
+  list.Add({.nMsgID = 4, .nBrokerID = c_nBroker, .nTimeStamp = 40});
+  request = list.Find(c_nBroker, "Z", akRouting, 4);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->strAccount, "");
+  EXPECT_THAT(Stamps(list), testing::ElementsAre(40));
 }
 
 }  // namespace
