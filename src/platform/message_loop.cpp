@@ -1142,22 +1142,26 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
   std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed);
   if ((!busy && !awaits && live == 0) || !m_lstWatches.empty()) return false;
   const auto start = steady_clock::now();
-  const auto timer =
-      m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first, now);
-  // Read again as it spins: an answer's arrival ends the wait for it, and live data received meanwhile prolong it.
-  const auto end = [&] {
-    const steady_clock::time_point liveUntil(
-        std::chrono::nanoseconds(m_nLiveDataUntil.load(std::memory_order_relaxed)));
-    return std::min(std::max({busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start, liveUntil}),
-                    timer);
+  const auto liveUntil = [&] {
+    return steady_clock::time_point(std::chrono::nanoseconds(m_nLiveDataUntil.load(std::memory_order_relaxed)));
   };
-  if (end() <= start) {
+  const auto sleeps = [&] {
     // What the live data brought has been and gone, or never came: the loop sleeps as before.
     if (live != 0 && live <= SteadyNanos(start)) {
       m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
     }
     return false;
-  }
+  };
+  // Nothing is waited for awake beyond this moment: the loop sleeps without working out when its next timer falls due.
+  if (!busy && (!awaits || AwakeForAnswersUntil() <= start) && liveUntil() <= start) return sleeps();
+  const auto timer =
+      m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first, now);
+  // Read again as it spins: an answer's arrival ends the wait for it, and live data received meanwhile prolong it.
+  const auto end = [&] {
+    return std::min(std::max({busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start, liveUntil()}),
+                    timer);
+  };
+  if (end() <= start) return sleeps();
   m_bBusy = false;
   lock.unlock();
   TMessageEndPosts& posts = t_Loops.Posts;
