@@ -207,35 +207,48 @@ bool TEventWriter::HasQueuedEvents() {
   return !m_lstEvents.empty();
 }
 
+// Nearly always the file's day is current and the file has lines already, which two tests find without a call. Every
+// call that is left is the last thing done, so that the line's way saves no registers.
 void TEventWriter::WriteEvent(const TEventMessageRec& event) {
   const TWindowsTick time = event.nNanoTicks / NanosPerMilli;
-  // Nearly always the file's day is current and the file has lines already, which two tests find without a call.
   if (!m_bDayIsCurrent || m_File.IsUntouched()) [[unlikely]]
-    StartFileIfDue(time);
-  if (!event.Text) return WriteLine(std::string_view(event.Msg), event.ThreadID, time);
-  WriteLine(*event.Text, event.ThreadID, time);
+    return WriteEventOfNewFile(event, time);
+  WriteEventLine(event, time);
+}
+
+[[gnu::noinline]] void TEventWriter::WriteEventOfNewFile(const TEventMessageRec& event, TWindowsTick time) {
+  StartFileIfDue(time);
+  WriteEventLine(event, time);
+}
+
+[[gnu::always_inline]] inline void TEventWriter::WriteEventLine(const TEventMessageRec& event, TWindowsTick time) {
+  if (!event.Text) return WriteLine(event.Msg, event.ThreadID, time);
+  WriteLineOf<const TLogText&>(*event.Text, event.ThreadID, time);
 }
 
 // Away from the lines' way, whose registers it would take.
 [[gnu::noinline]] void TEventWriter::StartFileIfDue(TWindowsTick time) {
   if (StartNewDayIfDue(time) || !m_File.IsUntouched()) return;
   const TWindowsTick now = GetTickCount64();
-  WriteLine(std::string_view("********** FirstEntry **********"), ThreadID(), time);
-  const std::string uptimes =
-      fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
-                  TicksSinceStart(now), GetTickCount(), now);
-  WriteLine(std::string_view(uptimes), ThreadID(), time);
+  WriteLine("********** FirstEntry **********", ThreadID(), time);
+  WriteLine(fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime (64-bit)={}",
+                        TicksSinceStart(now), GetTickCount(), now),
+            ThreadID(), time);
 }
 
 // The kept origin is the last line's, which the file has: a line of its tick, or of another in both its clocks'
 // seconds, tells the file that only the thread and the milliseconds may differ. The line's origin is the kept one
 // with the line's thread, set in place rather than copied for each line.
 template <class Text>
-void TEventWriter::WriteLine(const Text& text, TThreadID thread, TWindowsTick time) {
+[[gnu::always_inline]] inline void TEventWriter::WriteLineOf(Text text, TThreadID thread, TWindowsTick time) {
   if (!(m_LastTimes.bValid && m_LastTimes.nTicks == time) && !TakeTimesInSecond(time)) [[unlikely]]
-    return WriteLineAtOtherTimes(text, thread, time);
+    return WriteLineAtOtherTimes<Text>(text, thread, time);
   m_LastTimes.Origin.ThreadID = thread;
   m_File.AppendInSecond(text, m_LastTimes.Origin);
+}
+
+void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTick time) {
+  WriteLineOf<std::string_view>(text, thread, time);
 }
 
 // A tick in the seconds of both clocks' last times changes their milliseconds alone, which are set in place: most
@@ -260,7 +273,7 @@ void TEventWriter::WriteLine(const Text& text, TThreadID thread, TWindowsTick ti
 // the last thing that it does. The first line of a pass mostly lies in the seconds of the last pass's last line,
 // whose origin the file has.
 template <class Text>
-[[gnu::noinline]] void TEventWriter::WriteLineAtOtherTimes(const Text& text, TThreadID thread, TWindowsTick time) {
+[[gnu::noinline]] void TEventWriter::WriteLineAtOtherTimes(Text text, TThreadID thread, TWindowsTick time) {
   const TLocalTime lastLocal = m_LastTimes.Origin.LocalTime;
   const TServerTime lastServer = m_LastTimes.Origin.ServerTime;
   TakeOtherTimes(time);
@@ -352,8 +365,7 @@ bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
   const TServerTime now = m_stmLastServerTime.ProjectToTick(ticks);
   if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;
   OpenFile(now);
-  const std::string header = fmt::format("********** VelmarVersion {} **********", GetVersionText());
-  WriteLine(std::string_view(header), ThreadID(), headerTime);
+  WriteLine(fmt::format("********** VelmarVersion {} **********", GetVersionText()), ThreadID(), headerTime);
   return true;
 }
 

@@ -111,17 +111,23 @@ class TEventWriter final : public ILogSink {
 
   bool HasQueuedEvents();
   void WriteEvent(const TEventMessageRec& event);
+  // WriteEvent where a new day's file or a file's first lines may be due.
+  void WriteEventOfNewFile(const TEventMessageRec& event, TWindowsTick time);
+  // The event's line, once the file is the day's.
+  void WriteEventLine(const TEventMessageRec& event, TWindowsTick time);
   // A new day's file, where the server's date has changed, or else the first lines of a file that has none yet.
   void StartFileIfDue(TWindowsTick time);
-  // A text as it stands, or one that the file makes in its place: a std::string_view or a TLogText.
+  void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
+  // The same for a text as it stands or one that the file makes in its place: `Text` is std::string_view or
+  // const TLogText&.
   template <class Text>
-  void WriteLine(const Text& text, TThreadID thread, TWindowsTick time);
+  void WriteLineOf(Text text, TThreadID thread, TWindowsTick time);
   // The times of a tick other than the last line's where they lie in the seconds of the last ones, whose milliseconds
   // alone then change; false, with nothing changed, where they do not, or the clocks were read or set since.
   bool TakeTimesInSecond(TWindowsTick time);
   // WriteLine for a tick whose times TakeTimesInSecond does not take.
   template <class Text>
-  void WriteLineAtOtherTimes(const Text& text, TThreadID thread, TWindowsTick time);
+  void WriteLineAtOtherTimes(Text text, TThreadID thread, TWindowsTick time);
   // The times of a tick in another second of either clock, or after the clocks were read or set.
   void TakeOtherTimes(TWindowsTick time);
 
