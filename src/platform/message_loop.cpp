@@ -75,6 +75,10 @@ struct TTimerState : TLoopCallback, std::enable_shared_from_this<TTimerState> {
     return nullptr;
   }
 
+  // Queues a tick of each timer of `loop` that has fallen due by `now`, and moves each one that it reaches on to its
+  // next time. Under the loop's lock.
+  static void QueueDue(TMessageLoop& loop, std::int64_t now);
+
   std::mutex Lock;                     // guards Loop and QueuedIn; taken before the loop's lock
   std::shared_ptr<TMessageLoop> Loop;  // while started
   // The loop whose queue it was last put in: it may still have its place there after it stopped. Not held, so that a
@@ -1055,24 +1059,31 @@ std::optional<TMessage> TMessageLoop::PopFront() {
   return std::move(message);
 }
 
-std::int64_t TMessageLoop::QueueDueTimers() {
-  m_bTimersRead = !m_Timers.empty();
-  if (m_Timers.empty()) return 0;
-  const std::int64_t now = GetNanoTickCount();
-  m_nTimersReadAt = now;
-  while (!m_Timers.empty() && m_Timers.begin()->first <= now) {
-    TTimerState& timer = *m_Timers.begin()->second;
-    timer.Node = m_Timers.extract(m_Timers.begin());
+// Out of line: most of the loop's readings find no timer due.
+[[gnu::noinline]] void TTimerState::QueueDue(TMessageLoop& loop, std::int64_t now) {
+  TMessageLoop::TTimerQueue& timers = loop.m_Timers;
+  while (!timers.empty() && timers.begin()->first <= now) {
+    TTimerState& timer = *timers.begin()->second;
+    timer.Node = timers.extract(timers.begin());
     // Stopped: it stays out of the queue until it starts again.
     if (!timer.Armed) continue;
     if (timer.Due <= now) {
       const std::int64_t onSchedule = timer.Due + timer.Interval;
       timer.Due = onSchedule > now ? onSchedule : now + timer.Interval;
-      AppendSignal(TimerSignal, timer.shared_from_this());
+      loop.AppendSignal(TimerSignal, timer.shared_from_this());
     }
     timer.Node.key() = timer.Due;
-    timer.Position = m_Timers.insert(std::move(timer.Node));
+    timer.Position = timers.insert(std::move(timer.Node));
   }
+}
+
+// Most readings find no timer due, and cost no more than the reading and one look at the first timer.
+std::int64_t TMessageLoop::QueueDueTimers() {
+  m_bTimersRead = !m_Timers.empty();
+  if (m_Timers.empty()) return 0;
+  const std::int64_t now = GetNanoTickCount();
+  m_nTimersReadAt = now;
+  if (m_Timers.begin()->first <= now) TTimerState::QueueDue(*this, now);
   return now;
 }
 
