@@ -29,7 +29,10 @@ struct TKrovanOrderDescription {
   std::int64_t nQtd, nCumQtd, nLeavesQtd;
   TLogNumber Price, AvgPrice, Brokerage;
   TDumbarSourceType Source;
-  TAssetIdentifier AssetID;
+  // The asset's name, as its text: a short ticker as plain bytes, which copy as they stand, or a longer one's name made
+  // at once.
+  TShortAssetName ShortAsset;
+  std::optional<std::string> LongAsset;
   TLogDate Server, Exchange;  // the exchange's time is the server's where no offset is known, as in a test
 
   // "MessageID=... ExchangeDate=...", each field written straight into the line. Flattened: the appends of its
@@ -64,14 +67,9 @@ void TKrovanOrderDescription::AppendTo(fmt::memory_buffer& line) const {
   figure(" AvgPrice=", AvgPrice);
   figure(" Brokerage=", Brokerage);
   text(" Source=", TLogName<TDumbarSourceType>(Source, &EnumName<TDumbarSourceType>).View());
-  // As AssetID.ToString(), written in place.
-  std::string cut;
-  text(" AssetID=", TickerShown(AssetID, cut));
-  if (AssetID.UsesExchange()) {
-    std::array<char, c_nMaxNameTail> tail;
-    log_detail::AppendPlainText(
-        line, std::string_view(tail.data(), PutNameTail(tail.data(), AssetID.nBolsa, AssetID.ftFeed)));
-  }
+  std::array<char, TShortAssetName::c_nMaxName> name;
+  text(" AssetID=",
+       LongAsset ? std::string_view(*LongAsset) : std::string_view(name.data(), ShortAsset.Put(name.data())));
   text(" ServerDate=", Server.View());
   text(" ExchangeDate=", Exchange.View());
 }
@@ -429,6 +427,7 @@ TKrovanOrderDescription TKrovanOrderDecoder::DescribeOrder(const KrovanOrderRec&
   const TLogDate server = TLogDate::Of(dtServer);
   const TDateTime dtExchange =
       m_Decoder.Processor().TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer, server);
+  const bool bShortAsset = TShortAssetName::Fits(order.AssetID);
   return {.nMessageID = order.nMessageID,
           .nVelmarID = order.nVelmarID,
           .Status = order.Status,
@@ -443,7 +442,8 @@ TKrovanOrderDescription TKrovanOrderDecoder::DescribeOrder(const KrovanOrderRec&
           .AvgPrice = TLogNumber(order.sAvgPrice),
           .Brokerage = TLogNumber(order.curBrokerage),
           .Source = order.cstDumbarSource,
-          .AssetID = order.AssetID,
+          .ShortAsset = bShortAsset ? TShortAssetName(order.AssetID) : TShortAssetName(),
+          .LongAsset = bShortAsset ? std::nullopt : std::optional(order.AssetID.ToString()),
           .Server = server,
           .Exchange = dtExchange == dtServer ? server : TLogDate::Of(dtExchange)};
 }

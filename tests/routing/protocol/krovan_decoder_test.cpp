@@ -99,9 +99,17 @@ TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
 
 // The report's line names its asset as the asset's text does: with its exchange and feed where it has an exchange.
 TEST_F(KrovanDecoder, NamesAReportsAssetAsItsText) {
-  const std::pair<std::uint8_t, std::string_view> cases[] = {{'B', "PETR4_B_0"}, {0, "PETR4"}};
-  for (const auto& [exchange, name] : cases) {
-    Receive(OrderReport{.nExchange = exchange}.Bytes());
+  constexpr std::string_view c_strLong = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // longer than a ticker kept as bytes
+  const struct {
+    std::string_view strTicker;
+    std::uint8_t nExchange;
+    std::string_view strName;
+  } cases[] = {{"PETR4", 'B', "PETR4_B_0"},
+               {"PETR4", 0, "PETR4"},
+               {c_strLong, 'B', "ABCDEFGHIJKLMNOPQRSTUVWXY_B_0"},
+               {c_strLong, 0, c_strLong}};
+  for (const auto& [ticker, exchange, name] : cases) {
+    Receive(OrderReport{.strTicker = std::string(ticker), .nExchange = exchange}.Bytes());
     const std::string named = fmt::format(" Source=cstUnknown AssetID={} ServerDate=", name);
     ASSERT_TRUE(m_Log.WaitFor(named)) << m_Log.Text();
     EXPECT_EQ(m_Log.Count(named), 1);
