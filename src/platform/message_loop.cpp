@@ -520,10 +520,7 @@ class TRecentAddresses {
         if (found.Loop && (found.Window || !receiver.IsWindow())) return found;
       }
     }
-    TAddress found = book.Find(receiver);
-    if (found.Loop)
-      m_arSlots[std::exchange(m_nNext, (m_nNext + 1) % m_arSlots.size())] = {key, found.Loop, found.Window};
-    return found;
+    return FindInBook(receiver, key);
   }
 
   // The loop of a thread that this one borrows (TBorrowedLoop), as the book has it; null when it is not there. Kept
@@ -548,11 +545,26 @@ class TRecentAddresses {
 
   // Whether nothing has left the book since the slots were filled: otherwise they are emptied.
   bool StillInBook(std::uint64_t removals) {
-    if (removals == m_nRemovals) return true;
+    if (removals == m_nRemovals) [[likely]]
+      return true;
+    Forget(removals);
+    return false;
+  }
+
+  // Out of line, as the look-up in the book below: a post that finds its receiver in the slots takes neither, and
+  // saves the registers and the room on the stack that they need.
+  [[gnu::noinline]] void Forget(std::uint64_t removals) {
     m_arSlots = {};
     m_Borrowed = {};
     m_nRemovals = removals;
-    return false;
+  }
+
+  // The receiver as the book has it, kept in the next slot if it is there.
+  [[gnu::noinline]] TAddress FindInBook(TReceiver receiver, std::uint64_t key) {
+    TAddress found = Addresses().Find(receiver);
+    if (found.Loop)
+      m_arSlots[std::exchange(m_nNext, (m_nNext + 1) % m_arSlots.size())] = {key, found.Loop, found.Window};
+    return found;
   }
 
   // A thread posts to a few receivers, mostly: the threads and windows that it hands over to.
