@@ -98,7 +98,9 @@ void TQueuedTextMemory::Fill(std::size_t block) {
   m_pEnd = m_pFree + m_lstBlocks[block].nSize;
 }
 
+// Nearly always the texts of a turn took the first block alone, which is one of those kept: nothing goes then.
 void TQueuedTextMemory::Clear() {
+  if (m_nBlock == 0 && !m_lstBlocks.empty() && m_lstBlocks[0].nSize == c_nBlockSize) return Fill(0);
   std::erase_if(m_lstBlocks, [](const TBlock& block) { return block.nSize != c_nBlockSize; });
   if (m_lstBlocks.size() > c_nKeptBlocks) m_lstBlocks.resize(c_nKeptBlocks);
   m_nBlock = 0;
