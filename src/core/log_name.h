@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,9 +22,40 @@ namespace log_name_detail {
 using TAnyNameOf = void (*)();
 using TCallNameOf = std::string (*)(TAnyNameOf nameOf, std::int64_t value);
 
+// A name that `NameOf` gave for `nValue`, kept until the process ends.
+struct TNameEntry {
+  TAnyNameOf NameOf;
+  std::int64_t nValue;
+  std::string strName;
+};
+
+// The slots of the names that log lines showed, each looked for first in a slot of its own. An entry once in its slot
+// is never changed nor removed, so that finding one takes no lock. Zeroed before any code of the library runs, and
+// never ended: a thread may still show a name while a host that did not finalise is exiting.
+inline constexpr int c_nNameSlotBits = 12;
+using TNameSlots = std::array<std::atomic<const TNameEntry*>, std::size_t{1} << c_nNameSlotBits>;
+extern constinit TNameSlots g_arNameSlots;
+
+inline std::size_t NameSlotOf(TAnyNameOf nameOf, std::int64_t value) {
+  constexpr std::uint64_t c_nSpread = 0x9E37'79B9'7F4A'7C15U;  // 2^64 over the golden ratio
+  constexpr std::uint64_t c_nValueSpread = 0xC2B2'AE3D'27D4'EB4FU;
+  const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nameOf)) ^
+                            static_cast<std::uint64_t>(value) * c_nValueSpread;
+  return (key * c_nSpread) >> (64 - c_nNameSlotBits);
+}
+
+// A name that is not in its own slot: found or made, and kept, out of line.
+std::string_view NameBeyondOwnSlot(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call);
+
 // The name that `nameOf` gives for `value`, made once for the process and kept until it ends: the names that the text
-// log's lines and the structured log's entries show.
-std::string_view RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call);
+// log's lines and the structured log's entries show. In line where the name is in its own slot, as nearly every one
+// is: a call cost about as much as the look.
+[[gnu::always_inline]] inline std::string_view RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call) {
+  const TNameEntry* const entry = g_arNameSlots[NameSlotOf(nameOf, value)].load(std::memory_order_acquire);
+  if (entry && entry->NameOf == nameOf && entry->nValue == value) [[likely]]
+    return entry->strName;
+  return NameBeyondOwnSlot(nameOf, value, call);
+}
 
 }  // namespace log_name_detail
 
