@@ -315,7 +315,7 @@ void TEventWriter::ReadClocks() {
   constexpr std::int64_t c_nMostKeptShift = 999;
   const TClockReading now = ReadClocksTogether();
   const TWindowsTick ticks = now.TickCount64();
-  const std::int64_t local = DateTimeToMilliseconds(now.Local());
+  const std::int64_t local = now.LocalMilliseconds();
   if (const std::int64_t shift = (local - ticks) - (m_Now.nLocalMilliseconds - m_Now.nTicks); shift != 0) {
     m_LastTimes.bValid = false;
     if (shift >= -c_nMostKeptShift && shift <= c_nMostKeptShift) {
