@@ -1,6 +1,5 @@
 #include "routing/protocol/pending_messages.h"
 
-#include <algorithm>
 #include <map>
 
 namespace velmar {
@@ -10,13 +9,14 @@ std::size_t TPendingMessageList::TKeyHash::operator()(const TPendingMessageKey& 
          static_cast<std::uint32_t>(key.nBrokerID) * 6'513U;
 }
 
+// Requests of one key lie side by side: the walk stops at the first that matches, or at another key.
 auto TPendingMessageList::Locate(const TPendingMessageKey& key, std::string_view strAccount) -> TRequests::iterator {
-  const auto [first, last] = m_dctRequests.equal_range(key);
-  const auto found = std::find_if(first, last, [&](const auto& pair) {
-    const std::string& pending = pair.second.Request.strAccount;
-    return pending.empty() || strAccount.empty() || pending == strAccount;
-  });
-  return found == last ? m_dctRequests.end() : found;
+  const auto end = m_dctRequests.end();
+  for (auto found = m_dctRequests.find(key); found != end && found->first == key; ++found) {
+    const std::string& pending = found->second.Request.strAccount;
+    if (pending.empty() || strAccount.empty() || pending == strAccount) return found;
+  }
+  return end;
 }
 
 namespace {

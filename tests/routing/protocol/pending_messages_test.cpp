@@ -52,6 +52,23 @@ TEST(PendingMessages, AnEmptyAccountOnEitherSideMatchesAnyAccount) {
   }
 }
 
+// Two accounts may wait for answers under one id: each answer finds its own account's request, whichever came first.
+TEST(PendingMessages, RequestsOfOneIdAreToldApartByTheirAccounts) {
+  TPendingMessageList list;
+  list.Add({.nMsgID = 6, .nBrokerID = c_nBroker, .strAccount = "D", .mtType = pkDumbarTask, .nTimeStamp = 0});
+  for (const auto& [account, stamp] : {std::pair{"A", 1}, {"B", 2}, {"C", 3}}) {
+    list.Add({.nMsgID = 5, .nBrokerID = c_nBroker, .strAccount = account, .mtType = pkDumbarTask, .nTimeStamp = stamp});
+  }
+  list.Add({.nMsgID = 4, .nBrokerID = c_nBroker, .strAccount = "D", .mtType = pkDumbarTask, .nTimeStamp = 4});
+  const TPendingMessage* request = list.Find(c_nBroker, "C", akDumbar, 5);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->nTimeStamp, 3);
+  EXPECT_EQ(list.Find(c_nBroker, "D", akDumbar, 5), nullptr);
+  EXPECT_TRUE(list.Remove(c_nBroker, "B", akDumbar, 5));
+  EXPECT_FALSE(list.Remove(c_nBroker, "B", akDumbar, 5));
+  EXPECT_THAT(Stamps(list), testing::ElementsAre(0, 1, 3, 4));
+}
+
 // A request recorded again keeps its place among the others, with the new value.
 TEST(PendingMessages, ARequestRecordedTwiceIsOneEntryInItsFirstPlace) {
   TPendingMessageList list;
