@@ -315,8 +315,9 @@ class TMessageEndPosts {
   // The wake-up of the loops that await answers, made at the message's end before the other posts.
   void ProdAtEnd(void (*prod)()) { m_Prod = prod; }
 
-  // Held, the unhurried wake-ups are kept for PostHeld; handed, they go to the loops that await an answer.
-  void MessageEnded(TUnhurried unhurried = TUnhurried::Post) {
+  // Held, the unhurried wake-ups are kept for PostHeld; handed, they go to the loops that await an answer, as of
+  // `handedAt` (nanoseconds of the steady clock), when the answer was found awaited.
+  void MessageEnded(TUnhurried unhurried = TUnhurried::Post, std::int64_t handedAt = 0) {
     m_bInMessage = false;
     const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
@@ -327,7 +328,7 @@ class TMessageEndPosts {
       alignas(TEntry) std::array<std::byte, sizeof(m_arEntries)> room;
       std::memcpy(room.data(), m_arEntries.data(), count * sizeof(TEntry));
       PostEach(std::span(reinterpret_cast<const TEntry*>(room.data()), count),
-               anyUnhurried ? unhurried : std::optional<TUnhurried>());
+               anyUnhurried ? unhurried : std::optional<TUnhurried>(), handedAt);
     }
   }
 
@@ -349,18 +350,17 @@ class TMessageEndPosts {
   // The unhurried ones, if `unhurried` says what becomes of them, after the others: a wake-up call that finds its
   // receiver asleep takes the caller several microseconds, which a hand-over asked for later in the message would
   // otherwise wait for.
-  void PostEach(std::span<const TEntry> entries, std::optional<TUnhurried> unhurried) {
+  void PostEach(std::span<const TEntry> entries, std::optional<TUnhurried> unhurried, std::int64_t handedAt) {
     for (const TEntry& entry : entries) {
       if (!entry.Unhurried) entry.Post(entry.Receiver, entry.ID);
     }
     if (!unhurried) return;
-    const std::int64_t now = unhurried == TUnhurried::Hand ? SteadyNanos(std::chrono::steady_clock::now()) : 0;
     bool handed = false;
     for (const TEntry& entry : entries) {
       if (!entry.Unhurried) continue;
       if (unhurried == TUnhurried::Hold) {
         Hold(entry);
-      } else if (unhurried == TUnhurried::Hand && HandedWakeUps().Hand(entry, now)) {
+      } else if (unhurried == TUnhurried::Hand && HandedWakeUps().Hand(entry, handedAt)) {
         handed = true;
       } else {
         entry.Post(entry.Receiver, entry.ID);
@@ -607,10 +607,14 @@ bool HoldsHanded(std::chrono::steady_clock::time_point now) {
 }
 
 // Whether the unhurried wake-ups that an export asked for go to the loops that await answers: while one is awaited
-// and such a loop is there to post them.
-bool HandsUnhurried(const TMessageEndPosts& posts) {
-  if (!posts.HasUnhurried() || g_nLoopsAwaitingAnswers.load(std::memory_order_relaxed) == 0) return false;
-  return AnswerAwaitedUntil() > std::chrono::steady_clock::now();
+// and such a loop is there to post them. Returns the reading of the steady clock that found it awaited, or 0 if they
+// do not. While no answer is awaited at all, the clock is not read.
+std::int64_t HandsUnhurriedAt(const TMessageEndPosts& posts) {
+  if (!posts.HasUnhurried() || g_nLoopsAwaitingAnswers.load(std::memory_order_relaxed) == 0) return 0;
+  const auto until = AnswerAwaitedUntil();
+  if (until == std::chrono::steady_clock::time_point{}) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  return until > now ? SteadyNanos(now) : 0;
 }
 
 // How long a sleep may last that ends at `deadline`, from `now` (GetNanoTickCount, read for the timers). A loop without
@@ -773,7 +777,8 @@ TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) 
 TMessageEndScope::~TMessageEndScope() {
   if (!m_bOutermost) return;
   TMessageEndPosts& posts = t_Loops.Posts;
-  posts.MessageEnded(HandsUnhurried(posts) ? TMessageEndPosts::TUnhurried::Hand : TMessageEndPosts::TUnhurried::Post);
+  const std::int64_t handedAt = HandsUnhurriedAt(posts);
+  posts.MessageEnded(handedAt != 0 ? TMessageEndPosts::TUnhurried::Hand : TMessageEndPosts::TUnhurried::Post, handedAt);
 }
 
 TMessageLoop& TMessageLoop::Current() {
