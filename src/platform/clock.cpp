@@ -132,14 +132,19 @@ time_t LastSecondOfOffset(time_t second, int minutes) {
   return last;
 }
 
-int OffsetMinutesAt(std::int64_t unixMillis) {
-  const time_t second = unixMillis / 1000;
-  TKnownOffset& known = t_KnownOffset;
+// Apart from the look-up, which saves and restores registers that the kept offset does without.
+[[gnu::noinline]] int LookUpOffsetMinutes(time_t second) {
   const TZoneSeen zone = ZoneSeenNow();
-  if (known.Holds(second, zone)) return known.nMinutes;
+  TKnownOffset& known = t_KnownOffset;
   const int minutes = AskedOffsetMinutes(second);
   known = {second, known.Follows(second) ? LastSecondOfOffset(second, minutes) : second, zone, minutes};
   return minutes;
+}
+
+int OffsetMinutesAt(std::int64_t unixMillis) {
+  const time_t second = unixMillis / 1000;
+  const TKnownOffset& known = t_KnownOffset;
+  return known.Holds(second, ZoneSeenNow()) ? known.nMinutes : LookUpOffsetMinutes(second);
 }
 
 TDateTime LocalAt(std::int64_t unixMillis) {
