@@ -312,11 +312,16 @@ void GetPositionAssetIDAdjusted(TBaseDataLoader* Loader, const TRotConfigManager
   AdjustedAssetID.strTicker = AssetID.strTicker + "/" + quote;
 }
 
+bool MayHaveBalanceAssetID(std::uint8_t nBolsa) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsCripto(nBolsa);
+}
+
 void GetAssetIDSaldo(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
                      bool bBalanceExchange, TAssetIdentifier& SaldoAssetID) {
   SaldoAssetID = AssetID;
+  if (!MayHaveBalanceAssetID(AssetID.nBolsa)) return;
   const TExchangeManager* exchanges = g_ExchangeManager;
-  if (!exchanges || !exchanges->IsCripto(AssetID.nBolsa)) return;
   const TAsset* asset = FindOrCreateAsset(Loader, AssetID, "GetAssetIDSaldo");
   if (!asset || !asset->IsCripto() || !asset->IsCriptoSpot()) return;
   if (bBalanceExchange && !exchanges->IsReplay(AssetID.nBolsa)) SaldoAssetID.nBolsa = c_nCoinBalanceExchange;

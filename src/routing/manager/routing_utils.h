@@ -89,6 +89,9 @@ void GetPositionAssetIDAdjusted(TBaseDataLoader* Loader, const TRotConfigManager
 // The identifier of a coin's balance, on the coin-balance exchange when bBalanceExchange is set.
 void GetAssetIDSaldo(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
                      bool bBalanceExchange, TAssetIdentifier& SaldoAssetID);
+// Whether an asset of the exchange may have a balance identifier of its own: only a coin's may. GetAssetIDSaldo gives
+// any other back as it is.
+bool MayHaveBalanceAssetID(std::uint8_t nBolsa);
 
 // The asset whose quote prices AssetID in a currency (1 BRL, 2 USD, 200 USDT...; 0 is BRL): the asset itself when
 // its data is valid, else the pair of its coin with that currency or with another that can be converted. The asset

@@ -94,6 +94,8 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
     if (hasInfo) m_dicDefaultAssets.emplace(AssetID, looked);
     lotID = &looked;
   }
+  // Most assets are their own balance asset, and then the account's kind is not asked for.
+  if (!MayHaveBalanceAssetID(lotID->nBolsa)) return *lotID;
   TAssetIdentifier saldoID;
   GetAssetIDSaldo(DataLoader(), Settings(), *lotID, m_Corretora.Accounts().GetIsNewTest(m_strAccount), saldoID);
   return saldoID;
