@@ -64,12 +64,22 @@ std::string SanitizeUtf8(std::string_view bytes);
 char32_t NextCodePoint(std::string_view text, std::size_t& position);
 void AppendUtf8(std::string& text, char32_t code_point);
 
-// Calls `visit(char16_t)` for each UTF-16 unit of the text, without allocating.
+// Calls `visit(char16_t)` for each UTF-16 unit of the text, without allocating. A character of two bytes, as the
+// accented letters of the library's own texts are, is decoded in line: whole, it is always a character of its own.
 template <class Visit>
 void ForEachUtf16Unit(std::string_view text, Visit&& visit) {
   for (std::size_t position = 0; position < text.size();) {
     const auto lead = static_cast<unsigned char>(text[position]);
-    const char32_t c = lead < 0x80 ? (++position, char32_t{lead}) : NextCodePoint(text, position);
+    char32_t c = lead;
+    if (lead < 0x80) {
+      ++position;
+    } else if (const auto next = position + 1 < text.size() ? static_cast<unsigned char>(text[position + 1]) : 0U;
+               lead - 0xC2U <= 0xDFU - 0xC2U && (next & 0xC0U) == 0x80U) {
+      c = (lead & 0x1FU) << 6 | (next & 0x3FU);
+      position += 2;
+    } else {
+      c = NextCodePoint(text, position);
+    }
     if (c < 0x10000) {
       visit(static_cast<char16_t>(c));
     } else {

@@ -17,6 +17,28 @@ TEST(Encodings, Utf16KeepsPairsAndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf8ToUtf16("09/03 ~\x7f"), u"09/03 ~\x7f");
   EXPECT_EQ(Utf16Length("09/03 ~\x7f"), 8U);
   EXPECT_EQ(Utf8ToUtf16(""), u"");
+  // Two bytes make a character only when the first leads one and the second continues it; a byte that does neither
+  // is a replacement character of its own.
+  const struct {
+    std::string_view utf8;
+    std::u16string_view units;
+  } c_arTwoBytes[] = {
+      {"\xC2\x80", u"\u0080"},
+      {"\xDF\xBF", u"\u07FF"},
+      {"Cria\xC3\xA7\xC3\xA3o", u"Cria\u00E7\u00E3o"},
+      {"\xC3", u"\uFFFD"},
+      {"a\xC3", u"a\uFFFD"},
+      {"\xC3\x41", u"\uFFFDA"},
+      {"\xC3\xC3\xA7", u"\uFFFD\u00E7"},
+      {"\xC1\xBF", u"\uFFFD\uFFFD"},
+      {"\xC0\x80", u"\uFFFD\uFFFD"},
+      {"\xE0\xA7", u"\uFFFD"},
+      {"\xE2\x82\xAC", u"\u20AC"},
+  };
+  for (const auto& [utf8, units] : c_arTwoBytes) {
+    EXPECT_EQ(Utf8ToUtf16(utf8), units) << utf8;
+    EXPECT_EQ(Utf16Length(utf8), units.size()) << utf8;
+  }
   // Read eight bytes at a time: a mark in any lane of a word, or in the bytes after the last word, counts.
   for (const std::string_view text : {"\xC3\xA7", "abcdefg\xC3\xA7hijklmn", "0123456789abcdef\x80",
                                       "\xFF"
