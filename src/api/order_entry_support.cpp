@@ -15,18 +15,39 @@
 
 namespace velmar {
 
+namespace {
+
+constexpr std::size_t c_nStackPassword = 64;
+
+// The units of the text as bytes, up to the first that is the NUL or beyond ASCII, or up to the room's end; gives how
+// many. One comparison a unit tells both, four units a pass: no unit after the NUL is read.
+std::size_t CopyAsciiUnits(const char16_t* text, std::array<std::uint8_t, c_nStackPassword>& bytes) {
+  const auto take = [&](std::size_t at) {
+    const std::uint32_t unit = text[at];
+    if (unit - 1 >= 0x7F) return false;
+    bytes[at] = static_cast<std::uint8_t>(unit);
+    return true;
+  };
+  static_assert(c_nStackPassword % 4 == 0);
+  for (std::size_t length = 0; length < bytes.size(); length += 4) {
+    if (!take(length)) return length;
+    if (!take(length + 1)) return length + 1;
+    if (!take(length + 2)) return length + 2;
+    if (!take(length + 3)) return length + 3;
+  }
+  return bytes.size();
+}
+
+}  // namespace
+
 // A password of plain ASCII, as most are, is its own ANSI text: its units are digested from the stack as bytes. Any
 // other, and a long one, is converted first. The host gives its password with every order: the routing manager's
 // digest is taken when the text's fingerprint tells that it is this text's.
 std::string PasswordDigest(const char16_t* password) {
   if (password) {
-    std::array<std::uint8_t, 64> bytes{};
-    std::size_t length = 0;
-    // One comparison a unit ends the copy at the NUL and at the first unit beyond ASCII alike.
-    for (std::uint32_t unit = 0; length < bytes.size() && (unit = password[length]) - 1 < 0x7F; ++length) {
-      bytes[length] = static_cast<std::uint8_t>(unit);
-    }
-    if (password[length] == 0) {
+    std::array<std::uint8_t, c_nStackPassword> bytes;
+    const std::size_t length = CopyAsciiUnits(password, bytes);
+    if (length < bytes.size() && password[length] == 0) {
       const TByteSpan text(bytes.data(), length);
       TRoteamentoManager* routing = RoutingManager();
       if (!routing) return GetMD5TextOfAnsi(text);

@@ -13,6 +13,7 @@ namespace {
 // The digests are those of the password's ANSI bytes, as md5sum gives them.
 TEST(PasswordDigest, IsTheLowerCaseMd5OfTheAnsiText) {
   const std::u16string a55(55, u'a');
+  const std::u16string a63(63, u'a');
   const std::u16string a64(64, u'a');
   const struct {
     const char* strName;
@@ -21,13 +22,18 @@ TEST(PasswordDigest, IsTheLowerCaseMd5OfTheAnsiText) {
   } cases[] = {
       {"empty", u"", "d41d8cd98f00b204e9800998ecf8427e"},
       {"none", nullptr, "d41d8cd98f00b204e9800998ecf8427e"},
+      {"one unit", u"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"two units", u"ab", "187ef4436122d1cc2f40dc2b92f0eba0"},
       {"short", u"abc", "900150983cd24fb0d6963f7d28e17f72"},
       {"one block", a55.c_str(), "ef1772b6dff9a122358552954ad0df65"},
+      {"the stack's room but one", a63.c_str(), "b06521f39153d618550606be297466d5"},
       {"two blocks", a64.c_str(), "014842d480b571495a4a0363793f7367"},
       {"long", u"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
       // E acute and the euro sign have bytes of their own; a character that the code page lacks is a question mark.
       {"beyond ASCII", u"senha\u00e9\u20ac", "3d8c8ed766bc3fd0cbe8bc17b26a0ac3"},
+      {"beyond ASCII third", u"ab\u00e9", "c8c1728c9ed19967637d275f57a10098"},
+      {"beyond ASCII seventh", u"abcdef\u00e9", "7568ab34ba34302612a84e2b2eeb5f42"},
       {"beyond the code page", u"x\u4e2d", "da388d0565dad60b93c8ea599992bb95"},
   };
   for (const auto& c : cases) EXPECT_EQ(PasswordDigest(c.password), c.strDigest) << c.strName;

@@ -21,6 +21,12 @@ TSipHashKey RandomKey() {
   return key;
 }
 
+// Two words compared in line, where the arrays' comparison calls the library for their 16 bytes.
+bool SameFingerprint(const std::optional<TRoutingPasswordState::TFingerprint>& kept,
+                     const TRoutingPasswordState::TFingerprint& fingerprint) {
+  return kept && (((*kept)[0] ^ fingerprint[0]) | ((*kept)[1] ^ fingerprint[1])) == 0;
+}
+
 }  // namespace
 
 void TRoutingPasswordState::SetPassword(const std::string& strSenha) {
@@ -37,7 +43,7 @@ TRoutingPasswordState::TFingerprint TRoutingPasswordState::Fingerprint(TByteSpan
 
 std::optional<std::string> TRoutingPasswordState::DigestOf(const TFingerprint& fingerprint) const {
   const std::scoped_lock lock(m_csSenha);
-  if (m_Fingerprint != fingerprint || m_strSenha.empty()) return std::nullopt;
+  if (!SameFingerprint(m_Fingerprint, fingerprint) || m_strSenha.empty()) return std::nullopt;
   return m_strSenha;
 }
 
