@@ -62,6 +62,16 @@ class TMessage {
     }
   }
 
+  // The payload is what `make()` returns, made where the message keeps it rather than moved there: a large record
+  // that the sender still fills is filled through Get.
+  template <class Make>
+  static TMessage Made(TMessageID id, Make&& make) {
+    TMessage message;
+    message.m_nID = id;
+    message.m_Payload = std::make_unique<TBox<std::invoke_result_t<Make&>>>(TMadeBy{}, make);
+    return message;
+  }
+
   TMessageID ID() const { return m_nID; }
   // GetNanoTickCount when it entered the queue.
   std::int64_t PostTime() const { return m_nPostTime; }
@@ -107,10 +117,14 @@ class TMessage {
 
   // The sender makes a payload and the receiver destroys it, on another thread, where the allocator took its slow path
   // for each one that the sender made: a box of up to c_nPooledBox bytes comes from the pool of its size instead.
+  struct TMadeBy {};
+
   template <class T>
   struct TBox final : TPayload {
     template <class... Values>
     explicit TBox(Values&&... values) : Value(std::forward<Values>(values)...) {}
+    template <class Make>
+    TBox(TMadeBy, Make& make) : Value(make()) {}
     const std::type_info& Type() const override { return typeid(T); }
 
     static void* operator new(std::size_t size) {

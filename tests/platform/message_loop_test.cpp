@@ -86,6 +86,31 @@ TEST(Message, GivesItsPayloadBackOnlyUnderTheSameTypes) {
   EXPECT_THROW(message.Get<int>(), EInvalidCast);
 }
 
+// A payload that its maker returns is made where the message keeps it: a record that cannot be moved or copied is
+// carried all the same, filled through Get, and read back under its own type only.
+TEST(Message, APayloadMadeInPlaceIsWhatItsMakerReturnedAndIsNeverMoved) {
+  struct TFixed {
+    explicit TFixed(std::string text) : strText(std::move(text)) {}
+    TFixed(const TFixed&) = delete;
+    TFixed& operator=(const TFixed&) = delete;
+    std::string strText;
+    std::int64_t nQtd = 0;
+  };
+  int made = 0;
+  TMessage message = TMessage::Made(1208, [&] {
+    ++made;
+    return TFixed("PETR4");
+  });
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(message.ID(), 1208);
+  message.Get<TFixed>().nQtd = 300;
+  TMessage posted = std::move(message);
+  const TFixed& fixed = posted.Get<TFixed>();
+  EXPECT_EQ(fixed.strText, "PETR4");
+  EXPECT_EQ(fixed.nQtd, 300);
+  EXPECT_EQ(posted.Find<std::string>(), nullptr);
+}
+
 // Payloads made on one thread and destroyed on another, as posts are, of sizes that share a pool or not, over aligned,
 // and too large to be pooled: each comes back whole and as aligned as its type, and each is destroyed once.
 TEST(Message, PayloadsMadeOnOneThreadAndDestroyedOnAnotherKeepTheirValuesAndAlignment) {

@@ -97,6 +97,8 @@ class IRoutingFeed {
   // The record moves into the request; a record that the caller keeps goes as a copy.
   void RoteamentoSendOrder(KrovanNewOrderRec&& order);
   void RoteamentoSendOrder(const KrovanNewOrderRec& order);
+  // A new order's message, made with its record inside (TMessage::Made), which goes as it is: the record is not moved.
+  void RoteamentoSendOrder(TMessage order);
   void RoteamentoSendOrderStrategy(KrovanNewOrderRec order, std::optional<StrategyDefinitionRec> definition);
   void RoteamentoBoletaDireta(TSendBoletaDireta request);
   void RoteamentoSendOrderCancel(KrovanOrderCancelRec request);

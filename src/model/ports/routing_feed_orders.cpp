@@ -70,6 +70,12 @@ void IRoutingFeed::RoteamentoSendOrder(const KrovanNewOrderRec& order) {
   RoteamentoSendOrder(KrovanNewOrderRec(order));
 }
 
+void IRoutingFeed::RoteamentoSendOrder(TMessage order) {
+  const TOrderStatistic statistic(order.Get<KrovanNewOrderRec>());
+  PostKrovanRequest(std::move(order));
+  statistic.Send();
+}
+
 void IRoutingFeed::RoteamentoSendOrderStrategy(KrovanNewOrderRec order,
                                                std::optional<StrategyDefinitionRec> definition) {
   const TOrderStatistic statistic(order);

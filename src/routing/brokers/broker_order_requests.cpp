@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/log_name.h"
 #include "core/log_text.h"
+#include "core/messages.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -143,12 +144,15 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
                       BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
   if (!order) return nullptr;
 
-  KrovanNewOrderRec record = NewOrderRecord(request, *order, m_Corretora.CorretoraID(), m_Corretora.IsTest());
+  TMessage message = TMessage::Made(WM_KROVAN_NEW_ORDER, [&] {
+    return NewOrderRecord(request, *order, m_Corretora.CorretoraID(), m_Corretora.IsTest());
+  });
+  KrovanNewOrderRec& record = message.Get<KrovanNewOrderRec>();
   // An asset found before the account took the order is the same now; one that was missing may exist since.
   m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record, asset, bAllowsNegativePrice);
   const bool bOCOSupport = bHasStrategy && m_Corretora.OrderSupport().GetAssetHasOCOSupport(request.AssetID);
   LogNewOrder(request, record, nDigits, bOCOSupport);
-  PostNewOrder(request, *order, std::move(record), bOCOSupport);
+  PostNewOrder(request, *order, std::move(message), bOCOSupport);
   return order;
 }
 
@@ -205,12 +209,12 @@ void TBrokerOrderRequests::LogNewOrder(const SendOrderRec& request, const Krovan
       bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
 }
 
-void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order,
-                                        KrovanNewOrderRec&& record, bool bOCOSupport) {
+void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, TMessage&& message,
+                                        bool bOCOSupport) {
   IRoutingFeed* feed = g_RoutingFeed;
   if (!bOCOSupport) {
     // A definition given for an asset without OCO support is dropped.
-    if (feed) feed->RoteamentoSendOrder(std::move(record));
+    if (feed) feed->RoteamentoSendOrder(std::move(message));
     AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrder");
     return;
   }
@@ -227,7 +231,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
     std::string missingStops;
     special->PopulateStopRules(definition, missingStops);
   }
-  if (feed) feed->RoteamentoSendOrderStrategy(std::move(record), std::move(definition));
+  if (feed) feed->RoteamentoSendOrderStrategy(message.Take<KrovanNewOrderRec>(), std::move(definition));
   AppendLogRoteamento("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy");
 }
 

@@ -12,6 +12,7 @@
 namespace velmar {
 
 class TCorretora;
+class TMessage;
 class TRoteamentoOrder;
 struct CancelOrderRec;
 struct ChangeOrderRec;
@@ -37,10 +38,11 @@ class TBrokerOrderRequests {
 
  private:
   // A new order, after the connection and account checks: the gain and loss of its OCO definition and a wallet's risk
-  // rules; its routing log line; and the post to the hub, with its OCO definition when the asset takes one.
+  // rules; its routing log line; and the post to the hub, with its OCO definition when the asset takes one. The
+  // record is made inside the message that carries it to the hub, which goes as it is when it has no OCO definition.
   bool PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const;
   void LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRec& record, int nDigits, bool bOCOSupport) const;
-  void PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, KrovanNewOrderRec&& record, bool bOCOSupport);
+  void PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, TMessage&& message, bool bOCOSupport);
 
   TCorretora& m_Corretora;  // the owner
 };
