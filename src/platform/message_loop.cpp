@@ -151,10 +151,21 @@ constexpr auto c_AfterAnswer = std::chrono::microseconds(200);
 // longer than the client's thread takes to be given a processor and hand a trade on, on a machine that is not idle.
 constexpr auto c_LiveDataPatience = std::chrono::microseconds(100);
 
+// How long those loops go on waiting awake once what live data brought has come: the next trade of a busy asset
+// often follows within it, and its hand-overs then find them running, with neither a wake-up call on the socket
+// thread's way nor a wait for a processor. Not while what they bring comes late (the pace above), nor for a while
+// after a loop's yield has given its processor to another thread for longer than c_YieldWhenIdle: the machine is busy
+// then, and the wait would take a processor that others want.
+constexpr auto c_AfterLiveData = std::chrono::microseconds(250);
+constexpr auto c_YieldWhenIdle = std::chrono::microseconds(20);
+constexpr auto c_BusyMachineRest = std::chrono::milliseconds(50);
+
 // Until when an answer is awaited (ExpectAnswer), in nanoseconds of the steady clock; none is once that has passed.
 constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 // Until when the loops that await answers still wait awake after the last that arrived; as above.
 constinit std::atomic<std::int64_t> g_nAwakeAfterAnswerUntil = 0;
+// Until when no loop waits awake after live data, since a yield found the machine busy; as above.
+constinit std::atomic<std::int64_t> g_nNoWaitAfterLiveDataUntil = 0;
 // How many loops await answers (TMessageLoop::SetAwakeForAnswers) and have not closed.
 constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
 // How many of those are awake, or woken and not asleep again: each is bound to look for the wake-ups handed to them
@@ -759,6 +770,12 @@ TAnswerPace& LiveDataPace() {
   return pace;
 }
 
+// Whether a loop on the way of live data waits awake on after what they brought has come, at `now` of the steady
+// clock.
+bool WaitsAfterLiveData(std::int64_t now) {
+  return LiveDataPace().InTime() && g_nNoWaitAfterLiveDataUntil.load(std::memory_order_relaxed) <= now;
+}
+
 void ExpectLiveData(const TReceiverAddress& next) {
   if (LiveDataPace().Expected(GetNanoTickCount()) == 0) return;
   const std::int64_t until =
@@ -1002,7 +1019,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
     // waits for nothing.
     if (wait && m_qEntries.empty() && m_lstWatches.empty() &&
         ((m_bBusy && m_bSpinWhenBusy) || m_bAwakeForAnswers.load(std::memory_order_relaxed) ||
-         m_nLiveDataUntil.load(std::memory_order_relaxed) != 0) &&
+         m_nLiveDataUntil.load(std::memory_order_relaxed) != 0 || m_nAfterLiveDataUntil != 0) &&
         SpinForEntries(lock, now)) {
       continue;
     }
@@ -1046,6 +1063,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
       }
       break;
     } else if (auto message = PopFront()) {
+      if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0) LiveDataCame(live);
       return message;
     }
   }
@@ -1168,16 +1186,18 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
   const bool busy = m_bBusy && m_bSpinWhenBusy;
   const bool awaits = m_bAwakeForAnswers.load(std::memory_order_relaxed);
   std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed);
-  if ((!busy && !awaits && live == 0) || !m_lstWatches.empty()) return false;
+  if ((!busy && !awaits && live == 0 && m_nAfterLiveDataUntil == 0) || !m_lstWatches.empty()) return false;
   const auto start = steady_clock::now();
   const auto liveUntil = [&] {
-    return steady_clock::time_point(std::chrono::nanoseconds(m_nLiveDataUntil.load(std::memory_order_relaxed)));
+    return steady_clock::time_point(
+        std::chrono::nanoseconds(std::max(m_nLiveDataUntil.load(std::memory_order_relaxed), m_nAfterLiveDataUntil)));
   };
   const auto sleeps = [&] {
     // What the live data brought has been and gone, or never came: the loop sleeps as before.
     if (live != 0 && live <= SteadyNanos(start)) {
       m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
     }
+    if (m_nAfterLiveDataUntil <= SteadyNanos(start)) m_nAfterLiveDataUntil = 0;
     return false;
   };
   // Nothing is waited for awake beyond this moment: the loop sleeps without working out when its next timer falls due.
@@ -1206,13 +1226,27 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
     // every few microseconds the spin lets any thread that waits for the processor have it.
     std::this_thread::yield();
+    if (m_nAfterLiveDataUntil != 0 && steady_clock::now() - now > c_YieldWhenIdle) NoWaitAfterLiveData(now);
   }
   lock.lock();
-  // Spun until something came: still busy. What came is most often what the live data brought, unless more were
-  // received meanwhile.
+  // Spun until something came: still busy.
   m_bBusy = queued;
-  if (queued) m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
   return true;
+}
+
+// Something came while the loop waited for what live data brought: most often that, unless more were received
+// meanwhile. It waits on awake for the next, which covers those too.
+void TMessageLoop::LiveDataCame(std::int64_t live) {
+  const std::int64_t came = SteadyNanos(std::chrono::steady_clock::now());
+  m_nAfterLiveDataUntil = WaitsAfterLiveData(came) ? came + std::chrono::nanoseconds(c_AfterLiveData).count() : 0;
+  m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
+}
+
+// A yield that gave the processor away for long: the loops sleep after live data for a while, and this one now.
+void TMessageLoop::NoWaitAfterLiveData(std::chrono::steady_clock::time_point now) {
+  g_nNoWaitAfterLiveDataUntil.store(SteadyNanos(now) + std::chrono::nanoseconds(c_BusyMachineRest).count(),
+                                    std::memory_order_relaxed);
+  m_nAfterLiveDataUntil = 0;
 }
 
 // Whether a loop with sockets looks at them without blocking, rather than sleeping on them: while it awaits an answer.

@@ -115,11 +115,14 @@ void AnswerArrived();
 // what the data bring awake, for a tenth of a millisecond at most or until something comes. Each woken thread waits
 // for a processor much longer than the read takes, and the second wake-up call is made while the first waits: each
 // hand-over then finds its receiver running, where each began its wait only when it was handed the data. It is done at
-// once, within a message too. Not while what they bring comes late, four times in a row after a tenth of a
-// millisecond, timed by the post that hands it to a loop further on (as TAnswerPace does for answers): the threads in
-// between wait longer for a processor then, and the waits would only take processors; the first in time has them
-// woken again. The waits are in real time, which tests do not drive, and the pace in the library's clock: this trades
-// processor time for latency, and changes nothing that a thread does.
+// once, within a message too. Once something has come, they wait on awake a quarter of a millisecond for the next live
+// data, whose wake-up then costs no call and finds them running. Not while what they bring comes late, four times in a
+// row after a tenth of a millisecond, timed by the post that hands it to a loop further on (as TAnswerPace does for
+// answers): the threads in between wait longer for a processor then, and the waits would only take processors; the
+// first in time has them woken again. Nor do they wait on for a twentieth of a second after a loop's yield, as it
+// waits on, has given its processor to another thread for longer than it takes on an idle machine. The waits are in
+// real time, which tests do not drive, and the pace in the library's clock: this trades processor time for latency,
+// and changes nothing that a thread does.
 void ExpectLiveData(const TReceiverAddress& next);
 
 // Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come
@@ -249,6 +252,10 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void Prod();
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
   void AwaitLiveData(std::int64_t until);
+  // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then).
+  void LiveDataCame(std::int64_t live);
+  // On its own thread, when a yield as it waits on after live data has given its processor away for long.
+  void NoWaitAfterLiveData(std::chrono::steady_clock::time_point now);
 
   void Schedule(TTimerState& timer, std::int64_t interval);
   void Unschedule(TTimerState& timer);
@@ -280,6 +287,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // Until when it waits awake for what live data that were received bring, in nanoseconds of the steady clock; 0 once
   // something has come.
   std::atomic<std::int64_t> m_nLiveDataUntil = 0;
+  // On its own thread: until when it waits on awake after what live data brought has come; 0 while it does not.
+  std::int64_t m_nAfterLiveDataUntil = 0;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
   enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors };

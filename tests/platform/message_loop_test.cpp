@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <future>
@@ -842,6 +843,82 @@ TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAtOnce) {
     // A wake-up marks the loop awake before it returns.
     EXPECT_TRUE(WokenForLiveData(TReceiverAddress(handedTo.ThreadID()), {next.get(), loop.get()}));
   }
+  loop->SetAwakeForLiveData(false);
+}
+
+// Live data received and what they brought handled, at once, by the loop that they were handed to and a loop further
+// on: whether both were awake a tenth of a millisecond after the later had handled it, well past the moment that a
+// busy loop spins and before a quarter of a millisecond; nothing when a busy machine made the look later than a fifth.
+std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+  using std::chrono::steady_clock;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
+  std::atomic<steady_clock::rep> handled = 0;
+  const auto handle = [&] { handled = std::max(handled.load(), steady_clock::now().time_since_epoch().count()); };
+  ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+  handedTo.Run(handle);
+  furtherOn.Run(handle);
+  const steady_clock::time_point last(steady_clock::duration(handled.load()));
+  while (steady_clock::now() - last < 100us) {
+  }
+  const bool awake = !next->IsSleeping() && !loop->IsSleeping();
+  if (steady_clock::now() - last >= 200us) return std::nullopt;
+  return awake;
+}
+
+// Once what live data brought has come, the loops on their way, the one that they were handed to as well, wait awake a
+// quarter of a millisecond more for the next, and then sleep. Real time, looked at until ten looks in time have found
+// them awake. A loop whose yield gives its processor away for long, as on a busy machine, has them all sleep after
+// live data for a twentieth of a second: a look that finds them asleep is taken again after that.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
+  const TLoopThread handedTo, furtherOn;
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  int awake = 0;
+  for (int i = 0; i < 200 && awake < 10; ++i) {
+    const auto found = AwakeAfterLiveData(handedTo, furtherOn);
+    if (found == true) ++awake;
+    if (found == false) std::this_thread::sleep_for(60ms);
+  }
+  EXPECT_EQ(awake, 10);
+  loop->SetAwakeForLiveData(false);
+}
+
+// A loop that waits on after live data, and whose yield gives its processor to another thread for long, finds the
+// machine busy: the loops on the way of live data then sleep as soon as they have handled what the next bring, for a
+// twentieth of a second. Here a thread that never sleeps shares the one processor that the loop further on may use.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataDoNotWaitAfterThemOnABusyMachine) {
+  using std::chrono::steady_clock;
+  const TLoopThread handedTo, furtherOn;
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  furtherOn.Run([&] {
+    CPU_SET(sched_getcpu(), &one);
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  });
+  std::optional<bool> awake;
+  for (int i = 0; i < 20 && awake != false; ++i) {
+    std::atomic<bool> hogging = true;
+    std::thread hog([&] {
+      EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+      while (hogging.load(std::memory_order_relaxed)) {
+      }
+    });
+    ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+    furtherOn.Run([] {});
+    // The loop waits on, and yields to the thread that never sleeps.
+    for (const auto start = steady_clock::now(); steady_clock::now() - start < 400us;) {
+    }
+    hogging = false;
+    hog.join();
+    awake = AwakeAfterLiveData(handedTo, furtherOn);
+  }
+  EXPECT_EQ(awake, false);
   loop->SetAwakeForLiveData(false);
 }
 
