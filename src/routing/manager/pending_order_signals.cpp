@@ -124,7 +124,7 @@ template <class Record>
 PendingOrderSignalRec& TPendingOrderSignalList::EmplaceBack(TPendingOrderSignalType type, Record&& record) {
   TPlace* const place = SparePlace();
   try {
-    m_lstPendingOrderSignal.push_back(place);
+    QueueBack(place);
   } catch (...) {
     m_lstSparePlaces.push_back(place);
     throw;
@@ -164,7 +164,7 @@ auto TPendingOrderSignalList::AddLentOrderResult(TPlace& lent) -> TLentAdded {
     added.pReplaced = std::exchange(m_lstPendingOrderSignal.back(), &lent);
     return added;
   }
-  m_lstPendingOrderSignal.push_back(&lent);
+  QueueBack(&lent);
   added.bWasEmpty = m_lstPendingOrderSignal.size() == 1;
   EnterPendingRequest(result);
   return added;
@@ -319,7 +319,7 @@ auto TPendingOrderSignalList::LendResult() -> TPlace& {
 auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* watch) -> TLentAdded {
   KrovanOrderRec& order = std::get<KrovanOrderRec>(lent->pData);
   const std::lock_guard lock(m_csPendingOrderSignal);
-  const TPlacedReport placed = PlaceReport(order, watch, [&] { m_lstPendingOrderSignal.push_back(&lent); });
+  const TPlacedReport placed = PlaceReport(order, watch, [&] { QueueBack(&lent); });
   TLentAdded added{.bWasEmpty = placed.bWasEmpty};
   if (placed.pReplaced) {
     added.pReplaced = std::exchange(m_lstPendingOrderSignal[placed.nReplaced - m_nFrontSequence], &lent);
@@ -420,11 +420,18 @@ TPendingOrderSignalList::TTaken::~TTaken() {
   if (m_pPlace) m_pList->ReturnLent(*m_pPlace);
 }
 
+// The connector takes until the list is empty, so every run ends with a Take that finds it so: that one gives its
+// place back among the ready ones and takes no lock.
 bool TPendingOrderSignalList::Take(TTaken& taken) {
   taken.reset();
+  if (taken.m_pPlace && MakeReady(taken.m_pPlace)) taken.m_pPlace = nullptr;
+  if (!taken.m_pPlace && !m_bQueued.load(std::memory_order_relaxed)) return false;
   const std::lock_guard lock(m_csPendingOrderSignal);
-  if (taken.m_pPlace) GiveBack(std::exchange(taken.m_pPlace, nullptr));
-  if (m_lstPendingOrderSignal.empty()) return false;
+  if (taken.m_pPlace) m_lstSparePlaces.push_back(std::exchange(taken.m_pPlace, nullptr));
+  if (m_lstPendingOrderSignal.empty()) {
+    m_bQueued.store(false, std::memory_order_relaxed);
+    return false;
+  }
   taken.m_pList = this;
   taken.m_pPlace = m_lstPendingOrderSignal.front();
   m_lstPendingOrderSignal.pop_front();
@@ -435,6 +442,7 @@ bool TPendingOrderSignalList::Take(TTaken& taken) {
       m_lstSpareIndexNodes.push_back(m_dctReportIndex.extract(m_dctReportIndex.begin()));
     }
     m_bIndexed = false;
+    m_bQueued.store(false, std::memory_order_relaxed);
   } else if (const auto* order = m_bIndexed ? std::get_if<KrovanOrderRec>(&taken->pData) : nullptr) {
     UnindexReport(*order, m_nFrontSequence);
   }
@@ -462,6 +470,7 @@ void TPendingOrderSignalList::Clear() {
     m_lstPendingOrderSignal.move_front_to(discarded, m_lstPendingOrderSignal.size());
     m_dctReportIndex.clear();
     m_bIndexed = false;
+    m_bQueued.store(false, std::memory_order_relaxed);
   }
   for (TPlace* const place : discarded) place->reset();
   const std::lock_guard lock(m_csPendingOrderSignal);

@@ -185,9 +185,10 @@ class TPendingOrderSignalList {
     }
     return nullptr;
   }
-  // Under the lock: kept ready, or among the spare places.
-  void GiveBack(TPlace* place) {
-    if (!MakeReady(place)) m_lstSparePlaces.push_back(place);
+  // Under the lock: the place queued at the back, which the consumer is told of without the lock.
+  void QueueBack(TPlace* place) {
+    m_lstPendingOrderSignal.push_back(place);
+    m_bQueued.store(true, std::memory_order_relaxed);
   }
   template <class Record>
   TPlace& Lend(TPendingOrderSignalType type);
@@ -232,6 +233,10 @@ class TPendingOrderSignalList {
   static constexpr std::size_t c_nReadyPlaces = 4;
   std::array<std::atomic<TPlace*>, c_nReadyPlaces> m_arReadyPlaces{};
   TRingQueue<TPlace*> m_lstPendingOrderSignal;
+  // False only while the queue is empty: a Take that finds it so, and has no place to give back under the lock, takes
+  // no lock. Written under the lock; a producer that finds the queue empty wakes the consumer after the lock, so a
+  // Take that read it a moment too early is followed by another.
+  std::atomic<bool> m_bQueued = false;
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
   // The queue is nearly always empty or a few items long, and then a new report walks it for the one that it
   // replaces, which costs less than keeping an index of it. Once it holds c_nWalkedItems items when a report comes, the

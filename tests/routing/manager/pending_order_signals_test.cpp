@@ -441,6 +441,57 @@ TEST(PendingOrderSignals, OneHandleTakesEveryItemInTurn) {
   EXPECT_FALSE(list.Take(item));
 }
 
+// Every way of adding an item makes it found by a Take that follows one that found the list empty, with its place
+// given back or not, and after the list was cleared.
+TEST(PendingOrderSignals, AnItemAddedAfterTheListEmptiedIsTakenWhicheverWayItCame) {
+  struct TAdder {
+    const char* name;
+    void (*add)(TPendingOrderSignalList&, int);
+    TPendingOrderSignalType type;
+  };
+  const std::array<TAdder, 6> adders{{
+      {"moved report",
+       [](TPendingOrderSignalList& list, int n) { list.AddFullOrder(Report("C" + std::to_string(n), n, n)); },
+       TPendingOrderSignalType::OrderFullType},
+      {"lent report",
+       [](TPendingOrderSignalList& list, int n) { AddLent(list, Report("C" + std::to_string(n), n, n)); },
+       TPendingOrderSignalType::OrderFullType},
+      {"lent result", [](TPendingOrderSignalList& list, int n) { AddResult(list, Result(n, mrcAccepted, "C")); },
+       TPendingOrderSignalType::MessageResultType},
+      {"history", [](TPendingOrderSignalList& list, int) { list.AddOrderHistory({}); },
+       TPendingOrderSignalType::OrderHistoryType},
+      {"checksum", [](TPendingOrderSignalList& list, int) { list.AddOrderChecksum({}); },
+       TPendingOrderSignalType::OrderHistoryChecksum},
+      {"wallet", [](TPendingOrderSignalList& list, int) { list.AddWalletDefinition({}); },
+       TPendingOrderSignalType::WalletDefinitionType},
+  }};
+  for (const TAdder& adder : adders) {
+    SCOPED_TRACE(adder.name);
+    TPendingOrderSignalList list;
+    TPendingOrderSignalList::TTaken item;
+    EXPECT_FALSE(list.Take(item));
+    int n = 0;
+    for (int round = 0; round < 3; ++round) {
+      adder.add(list, ++n);
+      ASSERT_TRUE(list.Take(item));
+      EXPECT_EQ(item->SignalType, adder.type);
+      EXPECT_FALSE(list.Take(item));  // gives the place back
+      EXPECT_FALSE(item);
+    }
+    adder.add(list, ++n);
+    ASSERT_TRUE(list.Take(item));
+    adder.add(list, ++n);
+    EXPECT_TRUE(list.Take(item));  // with a place to give back
+    adder.add(list, ++n);
+    list.Clear();
+    EXPECT_FALSE(list.Take(item));
+    adder.add(list, ++n);
+    ASSERT_TRUE(list.Take(item));
+    EXPECT_EQ(item->SignalType, adder.type);
+    EXPECT_FALSE(list.Take(item));
+  }
+}
+
 TEST(PendingOrderSignals, ResultMergesOnlyIntoTheLastResultOfItsMessageAndBroker) {
   TPendingOrderSignalList list;
   EXPECT_TRUE(AddResult(list, Result(1, mrcSentToKrovan, "C1")).bWasEmpty);
