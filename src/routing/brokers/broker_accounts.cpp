@@ -70,16 +70,18 @@ TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID
   return account ? account->get() : nullptr;
 }
 
+// The origin is a text only for an account that this makes: every order report looks its account up.
 TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccountID, bool bCreate,
-                                                    const std::string& a_strOrigin) {
+                                                    std::string_view a_strOrigin) {
   TRoteamentoAccount* result = nullptr;
   const bool bFound = Guarded(
       [&] {
         result = FindAccount(strAccountID);
         if (!result && bCreate && !strAccountID.empty()) {
-          auto account = std::make_unique<TRoteamentoAccount>(
-              m_Corretora.Roteamento(), a_strOrigin, c_aotUndefined, c_atUndefined, std::vector<std::uint8_t>(),
-              c_pcDefaultCurrency, TUserType::utOwner, std::string(), strAccountID, m_Corretora);
+          auto account =
+              std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), std::string(a_strOrigin), c_aotUndefined,
+                                                   c_atUndefined, std::vector<std::uint8_t>(), c_pcDefaultCurrency,
+                                                   TUserType::utOwner, std::string(), strAccountID, m_Corretora);
           result = AddAccountToDictionary(std::move(account), false, false);
         }
       },

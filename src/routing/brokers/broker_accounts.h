@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,7 @@ class TBrokerAccounts {
   TBrokerAccounts(const TBrokerAccounts&) = delete;
   TBrokerAccounts& operator=(const TBrokerAccounts&) = delete;
 
-  TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, const std::string& a_strOrigin);
+  TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, std::string_view a_strOrigin);
   TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
   // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
   // when refused.

@@ -73,8 +73,7 @@ void TRoutingRealTime::ProcessRealTimeExposure(bool bBalance) {
         for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
           TCorretora* broker = m_Manager.Brokers().FindBroker(update->nBrokerId);
           TRoteamentoAccount* account =
-              broker ? broker->Accounts().GetAccountByID(update->strAccountId, false, std::string(kind.strHandler))
-                     : nullptr;
+              broker ? broker->Accounts().GetAccountByID(update->strAccountId, false, kind.strHandler) : nullptr;
           if (!account) {
             AppendLogError("{} : AccountNotFound: BrokerID={} Conta={}", kind.strHandler, update->nBrokerId,
                            update->strAccountId);
