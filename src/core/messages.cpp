@@ -1,8 +1,10 @@
 #include "core/messages.h"
 
+#include "core/message_names.h"
+
 namespace velmar {
 
-std::string GetWindowMessageName(TMessageID id) {
+std::string_view WindowMessageName(TMessageID id) {
   switch (id) {
 #define VELMAR_MESSAGE_AS(name, number, text) \
   case name:                                  \
@@ -11,8 +13,13 @@ std::string GetWindowMessageName(TMessageID id) {
 #include "core/message_table.inc"
 #undef VELMAR_MESSAGE
 #undef VELMAR_MESSAGE_AS
-    default: return std::to_string(id);
+    default: return {};
   }
+}
+
+std::string GetWindowMessageName(TMessageID id) {
+  const std::string_view name = WindowMessageName(id);
+  return name.empty() ? std::to_string(id) : std::string(name);
 }
 
 }  // namespace velmar

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "core/messages.h"
+#include <string>
+#include <string_view>
+
+#include "core/message_names.h"
 #include "logging/log.h"
 #include "logging/performance_log.h"
 #include "logging/usage_statistics.h"
@@ -14,7 +17,10 @@ namespace velmar {
 void ReportRoutingMessageTime(TMessageID id, std::int64_t nElapsed, std::int64_t nInsideModal,
                               std::int64_t nThreshold) {
   if (nElapsed < nThreshold) return;
-  const std::string name = GetWindowMessageName(id);
+  // Most messages have a name, which the line takes as it is.
+  std::string number;
+  std::string_view name = WindowMessageName(id);
+  if (name.empty()) name = number = std::to_string(id);
   if (nInsideModal > 0) {
     AppendLogPerformance({PerformanceLogType::pltRoteamento, nElapsed - nInsideModal},
                          "TRoteamentoManager.ProcessMessage : Message={} TimeInsideModal={}", name,
