@@ -574,7 +574,11 @@ TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
       {TBrokerMessage::OrderReport, OrderReport{}.Body()},
       {TBrokerMessage::AccountList, AccountList("1", true)},
       {TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 1))},
-      {TBrokerMessage::PositionStrategy, BracketOnPosition()}};
+      {TBrokerMessage::PositionStrategy, BracketOnPosition()},
+      // Not part of a list, so that a position read in part would be handed on at once.
+      {TBrokerMessage::OpenPosition,
+       OpenPosition{.Head = {.bFull = false, .Intraday = PositionSide{.nQuantity = 5}}}.Body()},
+      {TBrokerMessage::DailyPosition, DailyPosition{.bFull = false}.Body()}};
   for (const auto& [type, body] : messages) {
     for (std::size_t size = 0; size < body.Size(); ++size) {
       EXPECT_THROW(Receive(type, TFields().Raw(TByteSpan(body.Bytes()).first(size))), Exception)
