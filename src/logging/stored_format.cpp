@@ -103,6 +103,15 @@ std::string_view TFormat::TArgumentTexts::DateText(const TLogDateArg& date) {
                                 [&](std::string& text) { date.Text(date.dtValue, *date.pSettings, text); });
 }
 
+// A text is valid until eight others are made.
+std::string_view TFormat::TArgumentTexts::ValueText(const TLogValueArg& record) {
+  static_assert(sizeof(TTextRoom::TValueKey::arWords) == TLogValueArg::c_nBytes);
+  TTextRoom::TValueKey key{.Text = record.Text, .pSettings = record.pSettings};
+  std::memcpy(key.arWords.data(), record.arBytes.data(), sizeof(key.arWords));
+  return m_Room.KnownValues.Find(
+      key, [&](std::string& text) { record.Text(record.arBytes.data(), *record.pSettings, text); });
+}
+
 // The name that the text log's lines show too, made once for the process by its naming function.
 std::string_view TFormat::TArgumentTexts::NameText(const TLogEnumArg& name) {
   using TNameOf = decltype(TLogEnumArg::Text);

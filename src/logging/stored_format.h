@@ -81,6 +81,16 @@ struct TFormat {
       bool operator==(const TDateKey&) const = default;
     };
     TRecentTexts<TDateKey, 8> KnownDates;
+    // The same for the last few records kept by value, each with its bytes and the function that writes it: an
+    // order's entries show its asset and the sides of its position again and again. A record's text is its function's
+    // of its bytes and the settings, which never change under one address.
+    struct TValueKey {
+      std::array<std::uint64_t, TLogValueArg::c_nBytes / sizeof(std::uint64_t)> arWords{};
+      decltype(TLogValueArg::Text) Text = nullptr;
+      const TFormatSettings* pSettings = nullptr;
+      bool operator==(const TValueKey&) const = default;
+    };
+    TRecentTexts<TValueKey, 8> KnownValues;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
@@ -101,6 +111,7 @@ struct TFormat {
     std::string_view FixedText(Extended value, bool bCurrency);
     std::string_view DateText(const TLogDateArg& date);
     std::string_view NameText(const TLogEnumArg& name);
+    std::string_view ValueText(const TLogValueArg& record);
     // Out of line, so that the plain way keeps few registers.
     [[gnu::noinline]] std::string_view FormatGeneral(const TFormatArg& specifier);
 
@@ -133,6 +144,8 @@ struct TFormat {
         text = DateText(date);
       } else if (TLogEnumArg name; argument.EnumOf(m_Block.strTexts, name)) {
         text = NameText(name);
+      } else if (TLogValueArg record; argument.ValueOf(m_Block.strTexts, record)) {
+        text = ValueText(record);
       } else if (!argument.TextOf(m_Block.strTexts, m_Room.strMade, text)) {
         return false;
       }

@@ -260,6 +260,8 @@ class TVarRecByCopy {
   // The date or the member of an enumeration that the argument keeps in `texts`. False for any other kind.
   bool DateOf(std::string_view texts, TLogDateArg& date) const { return KeptOf(TKind::kDate, texts, date); }
   bool EnumOf(std::string_view texts, TLogEnumArg& name) const { return KeptOf(TKind::kEnum, texts, name); }
+  // The same for a record kept by value.
+  bool ValueOf(std::string_view texts, TLogValueArg& record) const { return KeptOf(TKind::kValue, texts, record); }
   // The text of an argument that Format takes as a text: a text, or a date, an enumeration or a record made into
   // `text`. False for a number or a character.
   bool TextOf(std::string_view texts, std::string& text, std::string_view& result) const {

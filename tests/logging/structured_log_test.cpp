@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -756,6 +757,36 @@ TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachAmountInItsOwnForm) {
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, -1'234.5})), "2,25 -R$ 1.234,500");
   SetFormatSettings(before);
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, -1'234.5})), "2.25 -$ 1,234.50");
+}
+
+std::string LastWordText(const std::array<std::int64_t, 3>& words, const TFormatSettings&) {
+  return std::to_string(words[2]);
+}
+
+// A writer keeps the texts of its last few records kept by value from entry to entry: each is its own function's text
+// of its own bytes, in the settings of its call, whatever the writer made before.
+TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachRecordAsItIs) {
+  const TFormat format = TFormat::Parse("%s %s");
+  TFormat::TTextRoom room;
+  const auto texts = [&](const TFmtBlock& block) { return TwoArgumentTexts(format, block, room); };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 10; ++i) {
+      const TPoint point{i, 0.5};
+      EXPECT_EQ(texts(TFmtBlock("%s %s", {LogValue<PointText>(point), LogValue<AppendPointText>(point)})),
+                fmt::format("{0}:0.5 ({0}:0.5)", i))
+          << round << " " << i;
+    }
+  }
+  const auto halves = [&] {
+    return texts(TFmtBlock("%s %s", {LogValue<PointText>(TPoint{1, 0.5}), LogValue<PointText>(TPoint{1, 0.25})}));
+  };
+  EXPECT_EQ(halves(), "1:0.5 1:0.3");
+  const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
+  EXPECT_EQ(halves(), "1:0,5 1:0,3");
+  SetFormatSettings(before);
+  EXPECT_EQ(halves(), "1:0.5 1:0.3");
+  const std::array<std::int64_t, 3> first{1, 2, 3}, last{1, 2, 4};
+  EXPECT_EQ(texts(TFmtBlock("%s %s", {LogValue<LastWordText>(first), LogValue<LastWordText>(last)})), "3 4");
 }
 
 TEST(FmtBlock, AnArgumentThatIsMissingOrDoesNotFitIsDescribed) {
