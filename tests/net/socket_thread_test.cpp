@@ -153,6 +153,26 @@ TEST_F(SocketThread, ADisconnectSendsWhatWasQueuedBeforeItThenCloses) {
   EXPECT_FALSE(m_Socket.IsConnected());
 }
 
+// The client's sends come with their own readings of the clock. While the socket thread is held, nothing is taken
+// from its queue, and each line counts what waits.
+TEST_F(SocketThread, TheQueuesBacklogIsLoggedAtMostOnceASecond) {
+  constexpr std::int64_t start = 1'000 * NanosPerSecond;
+  {
+    const TThreadPause pause(m_Socket.ThreadID());
+    for (const std::int64_t now :
+         {start, start + NanosPerSecond - 1, start + NanosPerSecond, start + NanosPerSecond + 1}) {
+      m_Socket.EnqueueSend(TextFrame(MsgText, "queued"), now);
+    }
+  }
+  const auto line = [](int outbound) {
+    return fmt::format("TSocketThread.EmitQueueBacklogMetrics: Inbound=0 Events=0 Outbound={} Commands=0 Epoch=0",
+                       outbound);
+  };
+  EXPECT_EQ(m_Log.Count(line(1)), 1);
+  EXPECT_EQ(m_Log.Count(line(3)), 1);
+  EXPECT_EQ(m_Log.Count("TSocketThread.EmitQueueBacklogMetrics:"), 2);
+}
+
 TEST_F(SocketThread, AnEmptySendIsRefusedAndAConfigureChangesNothing) {
   Connect();
   auto peer = m_Server.Accept();
