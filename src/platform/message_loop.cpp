@@ -1187,6 +1187,10 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
   const bool awaits = m_bAwakeForAnswers.load(std::memory_order_relaxed);
   std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed);
   if ((!busy && !awaits && live == 0 && m_nAfterLiveDataUntil == 0) || !m_lstWatches.empty()) return false;
+  // No answer is awaited, nor a moment after one, as while answers come late: nothing to read the clock for.
+  if (!busy && live == 0 && m_nAfterLiveDataUntil == 0 && AwakeForAnswersUntil() == steady_clock::time_point{}) {
+    return false;
+  }
   const auto start = steady_clock::now();
   const auto liveUntil = [&] {
     return steady_clock::time_point(
