@@ -785,6 +785,11 @@ void ExpectLiveData(const TReceiverAddress& next) {
   LiveDataLoops().ForEach([&](TMessageLoop& loop) {
     if (&loop != first && loop.m_bAwakeForLiveData.load(std::memory_order_relaxed)) loop.AwaitLiveData(until);
   });
+  // The socket's own loop looks at it without blocking for a moment, as the others wait on, for the next.
+  const std::int64_t now = until - std::chrono::nanoseconds(c_LiveDataPatience).count();
+  if (TMessageLoop* own = t_Loops.CurrentLoop; own && !own->m_lstWatches.empty() && WaitsAfterLiveData(now)) {
+    own->m_nAfterLiveDataUntil = now + std::chrono::nanoseconds(c_AfterLiveData).count();
+  }
 }
 
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
@@ -1049,7 +1054,11 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
       if (sleeps) CountAwake();
       if (awake && m_qEntries.empty()) {
         lock.unlock();
+        const auto yielded = std::chrono::steady_clock::now();
         std::this_thread::yield();
+        if (m_nAfterLiveDataUntil != 0 && std::chrono::steady_clock::now() - yielded > c_YieldWhenIdle) {
+          NoWaitAfterLiveData(yielded);
+        }
         lock.lock();
         // The yield may have lasted a while.
         m_bTimersRead = false;
@@ -1253,10 +1262,16 @@ void TMessageLoop::NoWaitAfterLiveData(std::chrono::steady_clock::time_point now
   m_nAfterLiveDataUntil = 0;
 }
 
-// Whether a loop with sockets looks at them without blocking, rather than sleeping on them: while it awaits an answer.
-// With no answer awaited and no moment after one, the clock is not read.
-bool TMessageLoop::PollsAwake() const {
-  if (m_lstWatches.empty() || !m_bAwakeForAnswers.load(std::memory_order_relaxed)) return false;
+// Whether a loop with sockets looks at them without blocking, rather than sleeping on them: while it awaits an answer,
+// and for a moment after live data were received on them (ExpectLiveData). With no answer awaited, no moment after
+// one and none after live data, the clock is not read.
+bool TMessageLoop::PollsAwake() {
+  if (m_lstWatches.empty()) return false;
+  if (m_nAfterLiveDataUntil != 0) {
+    if (SteadyNanos(std::chrono::steady_clock::now()) < m_nAfterLiveDataUntil) return true;
+    m_nAfterLiveDataUntil = 0;
+  }
+  if (!m_bAwakeForAnswers.load(std::memory_order_relaxed)) return false;
   const auto until = AwakeForAnswersUntil();
   return until != std::chrono::steady_clock::time_point{} && until > std::chrono::steady_clock::now();
 }

@@ -244,7 +244,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now);
   void SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
-  bool PollsAwake() const;
+  bool PollsAwake();
   // Under the lock. The count of the loops that await answers and are awake (a loop that does not await is never in
   // it); leaving returns whether it was the last.
   void CountAwake();

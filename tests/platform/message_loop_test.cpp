@@ -886,6 +886,47 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   loop->SetAwakeForLiveData(false);
 }
 
+// The socket thread's own loop, once live data were received on its socket, looks at the socket without blocking for
+// a moment, as the loops further on wait on, and still hears what comes; then it sleeps on it again. Real time, as
+// above: a look later than a fifth of a millisecond after the receipt does not count, nor one that found the loop
+// asleep within a twentieth of a second after a busy machine's yield.
+TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveData) {
+  using std::chrono::steady_clock;
+  const TSocketPair sockets;
+  const TLoopThread handedTo, watching;
+  std::atomic<int> reads = 0;
+  std::atomic<steady_clock::rep> received = 0;
+  std::optional<TSocketWatch> watch;
+  watching.Run([&] {
+    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
+      ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+      sockets.Receive();
+      received = steady_clock::now().time_since_epoch().count();
+      ++reads;
+    });
+  });
+  const auto loop = TMessageLoop::Find(watching.ThreadID());
+  ASSERT_TRUE(loop);
+  int awake = 0;
+  for (int i = 0; i < 200 && awake < 10; ++i) {
+    ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    const int before = reads;
+    sockets.Send();
+    // Looked for awake: a wait that sleeps would make the look late.
+    for (const auto sent = steady_clock::now(); reads == before;) ASSERT_LT(steady_clock::now() - sent, 10s);
+    const steady_clock::time_point last(steady_clock::duration(received.load()));
+    while (steady_clock::now() - last < 100us) {
+    }
+    const bool sleeping = loop->IsSleeping();
+    if (steady_clock::now() - last >= 200us) continue;
+    if (sleeping) std::this_thread::sleep_for(60ms);
+    awake += sleeping ? 0 : 1;
+  }
+  EXPECT_EQ(awake, 10);
+  EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  watching.Run([&] { watch.reset(); });
+}
+
 // A loop that waits on after live data, and whose yield gives its processor to another thread for long, finds the
 // machine busy: the loops on the way of live data then sleep as soon as they have handled what the next bring, for a
 // twentieth of a second. Here a thread that never sleeps shares the one processor that the loop further on may use.
