@@ -57,6 +57,17 @@ class TlsSession : public testing::Test {
     ASSERT_EQ(SSL_write(m_Server.get(), plain.data(), static_cast<int>(plain.size())), std::ssize(plain));
   }
 
+  // The server writes a record of `size` bytes of each letter from 'a' to just before `end`; returns what it wrote.
+  std::string ServerWritesRecords(char end, std::size_t size) {
+    std::string sent;
+    for (char letter = 'a'; letter < end; ++letter) {
+      const std::string record(size, letter);
+      ServerWrites(record);
+      sent += record;
+    }
+    return sent;
+  }
+
   TBytes FromServer() {
     TBytes bytes(BIO_ctrl_pending(SSL_get_wbio(m_Server.get())));
     if (!bytes.empty()) BIO_read(SSL_get_wbio(m_Server.get()), bytes.data(), static_cast<int>(bytes.size()));
@@ -81,12 +92,7 @@ class TlsSession : public testing::Test {
 // received byte left to say so, and the next read gives it.
 TEST_F(TlsSession, AReadGivesWhatTheLastOneHadNoRoomFor) {
   Handshake();
-  std::string sent;
-  for (char piece = 'a'; piece < 'h'; ++piece) {
-    const std::string record(10'000, piece);
-    ServerWrites(record);
-    sent += record;
-  }
+  const std::string sent = ServerWritesRecords('h', 10'000);
   m_Client.Receive(FromServer());
 
   std::array<std::uint8_t, 65'536> buffer{};
@@ -130,12 +136,7 @@ TEST_F(TlsSession, RecordsThatComeInPiecesAreReadOnceTheyAreWhole) {
 // before the next read, which puts the start of a thirteenth behind it and then the thirteenth's end.
 TEST_F(TlsSession, WhatIsReadIntoTheRoomIsReadWholeAndInOrder) {
   Handshake();
-  std::string sent;
-  for (char piece = 'a'; piece < 'm'; ++piece) {
-    const std::string record(16'000, piece);
-    ServerWrites(record);
-    sent += record;
-  }
+  std::string sent = ServerWritesRecords('m', 16'000);
   const auto readInto = [&](TByteSpan bytes) {
     const std::span<std::uint8_t> room = m_Client.ReceiveRoom(65'536);
     ASSERT_EQ(room.size(), 65'536u);
