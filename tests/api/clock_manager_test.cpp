@@ -7,6 +7,7 @@
 #include "model/ports/calc_daemon.h"
 #include "platform/format_settings.h"
 #include "running_library.h"
+#include "support/format_settings_scope.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
 
@@ -72,15 +73,14 @@ TEST_F(ClockManager, TheServersClockReachesTheHost) {
 // The writer formats the line later, with the decimal separator that the process had when the clock came.
 TEST_F(ClockManager, TheThreadsShareIsWrittenWithTheSeparatorsOfItsMoment) {
   Start();
-  const TFormatSettings before = FormatSettings();
-  TFormatSettings settings = before;
-  for (const char separator : {'.', ','}) {
-    settings.DecimalSeparator = separator;
-    SetFormatSettings(settings);
-    clock.Advance(2s);
-    Send(WM_CLOCK, TServerTimeMarker::Default());
+  {
+    const TScopedFormatSettings settings;
+    for (const char separator : {'.', ','}) {
+      settings.Set([&](TFormatSettings& decimal) { decimal.DecimalSeparator = separator; });
+      clock.Advance(2s);
+      Send(WM_CLOCK, TServerTimeMarker::Default());
+    }
   }
-  SetFormatSettings(before);
 
   const std::string log = FinalLog();
   const std::regex line(R"(MainThread ThreadCycles=(\d+) CpuCycles=(\d+) Percentage=\d+([.,])\d\d%\r?\n)");

@@ -13,30 +13,20 @@
 
 #include "platform/encodings.h"
 #include "platform/format_settings.h"
+#include "support/format_settings_scope.h"
 #include "support/test_clock.h"
 
 namespace velmar::test {
 namespace {
 
-// The connector's dates follow the date and time separators of the format settings and nothing else of them: sets
-// those two over the settings that it found, and puts those back as it goes.
-class TSeparators {
- public:
-  TSeparators(char date, char time) { Set(date, time); }
-  ~TSeparators() { SetFormatSettings(m_Found); }
-  TSeparators(const TSeparators&) = delete;
-  TSeparators& operator=(const TSeparators&) = delete;
-
-  void Set(char date, char time) const {
-    TFormatSettings settings = m_Found;
+// The connector's dates follow the date and time separators of the format settings and nothing else of them: the
+// change that sets those two.
+auto Separators(char date, char time) {
+  return [=](TFormatSettings& settings) {
     settings.DateSeparator = date;
     settings.TimeSeparator = time;
-    SetFormatSettings(settings);
-  }
-
- private:
-  const TFormatSettings m_Found = FormatSettings();
-};
+  };
+}
 
 TEST(Marshalling, EachGenerationReadsAssetsItsOwnWay) {
   EXPECT_EQ(TextsToAssetIdentifier(u" petr4", u"b"), (TAssetIdentifier{" PETR4", 'B'}));
@@ -215,7 +205,7 @@ TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
 
 // Every hour, minute, second and millisecond, each written to its width: the text worked out field by field.
 TEST(Marshalling, ADateTextWritesEveryNumberOfItsTime) {
-  const TSeparators separators('/', ':');
+  const TScopedFormatSettings separators(Separators('/', ':'));
   for (int value = 0; value < 1000; ++value) {
     const int hour = value % 24, minute = value % 60, second = value * 7 % 60, millisecond = value;
     std::array<char, 32> expected{};
@@ -241,9 +231,9 @@ TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
   EXPECT_EQ(ConnectorDateText(0.5).View(), u"30/12/1899 12:00:00.000");
 
   {
-    const TSeparators separators('-', '\0');
+    const TScopedFormatSettings separators(Separators('-', '\0'));
     EXPECT_EQ(ConnectorDateText(first).View(), u"31-03-2024 090507.040");
-    separators.Set('-', '\xB7');
+    separators.Set(Separators('-', '\xB7'));
     EXPECT_EQ(ConnectorDateText(first).View(), Utf8ToUtf16(FormatConnectorDateTime(first)));
   }
   EXPECT_EQ(ConnectorDateText(first).View(), u"31/03/2024 09:05:07.040");
@@ -252,9 +242,9 @@ TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
 // The shortest text, without separators, after the longest, of a year of five digits: nothing of the longer day shows
 // behind the shorter one's time.
 TEST(Marshalling, AShortDateTextAfterALongOneIsWhole) {
-  const TSeparators separators('/', ':');
+  const TScopedFormatSettings separators(Separators('/', ':'));
   EXPECT_EQ(ConnectorDateText(2'958'466.0 + 0.75).View(), u"01/01/10000 18:00:00.000");
-  separators.Set('\0', '\0');
+  separators.Set(Separators('\0', '\0'));
   const TConnectorDateText text = ConnectorDateText(EncodeDateTime(2024, 3, 31, 9, 5, 7, 40));
   EXPECT_EQ(text.View(), u"31032024 090507.040");
   EXPECT_EQ(std::u16string_view(text.c_str()), u"31032024 090507.040");
@@ -279,20 +269,20 @@ TEST(Marshalling, TheDayOfADateTextIsTheDayOfItsOwnValue) {
       {-0.25, '/', u"30/12/1899 06:00:00.000"},
       {2'958'466.5, '/', u"01/01/10000 12:00:00.000"},
   };
-  const TSeparators separators('/', ':');
+  const TScopedFormatSettings separators(Separators('/', ':'));
   for (const auto& [dtValue, separator, expected] : cases) {
-    separators.Set(separator, ':');
+    separators.Set(Separators(separator, ':'));
     EXPECT_EQ(ConnectorDateText(dtValue).View(), expected) << Utf16ToUtf8(expected);
   }
 }
 
 TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
-  const TSeparators separators('-', '\0');  // no time separator
+  const TScopedFormatSettings separators(Separators('-', '\0'));  // no time separator
   EXPECT_EQ(FormatConnectorDateTime(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), "31-03-2024 090507.042");
   EXPECT_EQ(FormatConnectorDateTimeUtf16(EncodeDateTime(2024, 3, 31, 9, 5, 7, 42)), u"31-03-2024 090507.042");
 
   // A separator outside ASCII is one byte of the settings, and reaches the host as that text does.
-  separators.Set('-', '\xB7');
+  separators.Set(Separators('-', '\xB7'));
   const TDateTime dtValue = EncodeDateTime(2024, 3, 31, 9, 5, 7, 42);
   EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), Utf8ToUtf16(FormatConnectorDateTime(dtValue)));
 }

@@ -23,6 +23,7 @@
 #include "logging/silent_error.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
+#include "support/format_settings_scope.h"
 #include "support/log_capture.h"
 
 namespace velmar {
@@ -280,18 +281,18 @@ TEST(Log, TimingLinesPutTheTimeAtTheEndOfTheFirstLine) {
 // The time is written whole where the line's room ends in it, at any place: texts of every length around the room
 // that a line starts with, with the widest time and mark, with and without the bar, and ahead of a second line.
 TEST(Log, TimesWhereTheLineRunsOutOfRoomAreWrittenWhole) {
-  const TFormatSettings saved = FormatSettings();
+  const test::TScopedFormatSettings settings;
   constexpr std::int64_t c_nMost = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t c_nLeast = std::numeric_limits<std::int64_t>::min();
   for (std::size_t size = 400; size <= 520; ++size) {
     const std::string text(size, static_cast<char>('a' + size % 26));
     TLogCapture log;
-    SetFormatSettings(saved);
+    settings.Restore();
     AppendLogPerformance(text, pltCalc, c_nMost, {.bAggregated = true});
     AppendLogPerformance(text + " |", pltVelmar, c_nLeast, {.bExceeded = true});
     AppendLogPerformance(text + "\r\nB", pltRoteamento, c_nMost);
     AppendLogDownload(text, c_nMost);
-    SetFormatSettings({.ThousandSeparator = 0});
+    settings.Set([](TFormatSettings& ungrouped) { ungrouped = {.ThousandSeparator = 0}; });
     AppendLogPerformance(text, pltCalc, c_nLeast, {.bAggregated = true});
     AppendLogComponentsPerformance(text, c_nMost);
     EXPECT_THAT(log.Lines(),
@@ -303,7 +304,6 @@ TEST(Log, TimesWhereTheLineRunsOutOfRoomAreWrittenWhole) {
                             "#Per#Components  " + text + " Time=9223372036854776 (EXCEEDED)"))
         << size;
   }
-  SetFormatSettings(saved);
 }
 
 // A timing line and a connection line of a finished text are built from a copy of it, which the call makes: the
@@ -1024,12 +1024,10 @@ TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
   };
   for (const auto& [ns, text] : cases) EXPECT_EQ(MicrosecondsToLogText(ns), text) << ns;
 
-  const TFormatSettings saved = FormatSettings();
-  SetFormatSettings({.ThousandSeparator = '.'});
+  const test::TScopedFormatSettings settings([](TFormatSettings& dots) { dots = {.ThousandSeparator = '.'}; });
   EXPECT_EQ(MicrosecondsToLogText(1'234'567'000), "1.234.567");
-  SetFormatSettings({.ThousandSeparator = 0});
+  settings.Set([](TFormatSettings& ungrouped) { ungrouped = {.ThousandSeparator = 0}; });
   EXPECT_EQ(MicrosecondsToLogText(1'234'567'000), "1234567");
-  SetFormatSettings(saved);
 }
 
 // A class's name taken on a thread that then ended still reads as the name, for as long as the process runs.

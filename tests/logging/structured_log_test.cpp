@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "support/format_settings_scope.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -447,16 +448,6 @@ TEST_F(StructuredLog, FailuresOfTheWriterAreReportedAndItGoesOn) {
   EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "after the broken clock", c_strClosed));
 }
 
-// Makes the process's settings a copy of them that `change` changed; gives them as they were.
-template <class Change>
-TFormatSettings ChangeSettings(Change change) {
-  const TFormatSettings before = FormatSettings();
-  TFormatSettings changed = before;
-  change(changed);
-  SetFormatSettings(changed);
-  return before;
-}
-
 void DayText(TDateTime value, const TFormatSettings& settings, std::string& text) {
   if (value > 1e6) {
     text += fmt::format("far{}", settings.DateSeparator);
@@ -511,12 +502,12 @@ TEST_F(StructuredLog, TheWriterNamesEachMemberByItsOwnFunction) {
 // them at the call, in the settings of the call; a date beyond the calendar is written at the call.
 TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
   InitializeLogs();
-  const TFormatSettings before = ChangeSettings([](TFormatSettings& dashes) { dashes.DateSeparator = '-'; });
+  const test::TScopedFormatSettings dashes([](TFormatSettings& settings) { settings.DateSeparator = '-'; });
   const TDateTime day = EncodeDate(2024, 3, 9);
   LogStructured("On %s at [%-12s] %s %s; %s",
                 {LogDate(day, DayText), LogDate(day, DayText), LogEnum<EnumName<TLogLevel>>(TLogLevel::llWarning),
                  LogEnum<EnumName<TLogLevel>>(TLogLevel::llError), LogDate(3e6, DayText)});
-  SetFormatSettings(before);
+  dashes.Restore();
   LogStructured("%s %d", {LogDate(day, DayText), LogDate(day, DayText)});
   // The writer remembers its last few date texts, each with the function that made it.
   for (int round = 0; round < 2; ++round) {
@@ -556,11 +547,11 @@ void AppendPointText(const TPoint& point, const TFormatSettings& settings, std::
 // of the call, whatever becomes of the caller's record; a function that appends finds an empty text each time.
 TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
   InitializeLogs();
-  const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
+  const test::TScopedFormatSettings commas([](TFormatSettings& settings) { settings.DecimalSeparator = ','; });
   TPoint point{3, 2.5};
   LogStructured("at %s and [%-8s] %d", {LogValue<PointText>(point), LogValue<PointText>(point), 7});
   point = {-9, 0.25};
-  SetFormatSettings(before);
+  commas.Restore();
   {
     const TPoint gone{12, 1e9};
     LogStructured(TFmtBlock("%s", {LogValue<PointText>(gone)}) + TFmtBlock(" then %s", {LogValue<PointText>(point)}));
@@ -734,9 +725,9 @@ TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachNumberAsItIs) {
     }
   }
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {1.0L / 3.0L, 1.0 / 3.0})), "0.33 0.33");
-  const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
+  const test::TScopedFormatSettings commas([](TFormatSettings& settings) { settings.DecimalSeparator = ','; });
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2,25 1,50");
-  SetFormatSettings(before);
+  commas.Restore();
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2.25 1.50");
 }
 
@@ -748,14 +739,14 @@ TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachAmountInItsOwnForm) {
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, 2.25})), "2.25 $ 2.25");
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.5, 2.25})), "2.50 $ 2.25");
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, 2.5})), "2.25 $ 2.50");
-  const TFormatSettings before = ChangeSettings([](TFormatSettings& reais) {
-    reais.CurrencyString = "R$";
-    reais.CurrencyDecimals = 3;
-    reais.DecimalSeparator = ',';
-    reais.ThousandSeparator = '.';
+  const test::TScopedFormatSettings reais([](TFormatSettings& settings) {
+    settings.CurrencyString = "R$";
+    settings.CurrencyDecimals = 3;
+    settings.DecimalSeparator = ',';
+    settings.ThousandSeparator = '.';
   });
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, -1'234.5})), "2,25 -R$ 1.234,500");
-  SetFormatSettings(before);
+  reais.Restore();
   EXPECT_EQ(texts(TFmtBlock("%f %m", {2.25, -1'234.5})), "2.25 -$ 1,234.50");
 }
 
@@ -781,9 +772,9 @@ TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachRecordAsItIs) {
     return texts(TFmtBlock("%s %s", {LogValue<PointText>(TPoint{1, 0.5}), LogValue<PointText>(TPoint{1, 0.25})}));
   };
   EXPECT_EQ(halves(), "1:0.5 1:0.3");
-  const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
+  const test::TScopedFormatSettings commas([](TFormatSettings& settings) { settings.DecimalSeparator = ','; });
   EXPECT_EQ(halves(), "1:0,5 1:0,3");
-  SetFormatSettings(before);
+  commas.Restore();
   EXPECT_EQ(halves(), "1:0.5 1:0.3");
   const std::array<std::int64_t, 3> first{1, 2, 3}, last{1, 2, 4};
   EXPECT_EQ(texts(TFmtBlock("%s %s", {LogValue<LastWordText>(first), LogValue<LastWordText>(last)})), "3 4");

@@ -2,6 +2,7 @@
 
 #include "net/message_statistics.h"
 #include "platform/format_settings.h"
+#include "support/format_settings_scope.h"
 #include "support/log_capture.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -167,14 +168,13 @@ TEST(ReceiveStatistics, AReportShowsEachMessageRoundedGroupedAndPadded) {
       line(std::string(40, 'N'), 1'000, 1, 1),
       expected("1 ProcessedBytes=1", std::string(40, 'N'), " : Total=1          (1     ) Avg=1     Bytes=1         "));
 
-  TFormatSettings settings = InvariantFormatSettings();
-  settings.ThousandSeparator = '.';
-  SetFormatSettings(settings);
-  const std::string dotted = line("B", 1'234'567'500, 1, 0);
-  settings.ThousandSeparator = '\0';
-  SetFormatSettings(settings);
-  const std::string ungrouped = line("B", 1'234'567'500, 1, 0);
-  SetFormatSettings(InvariantFormatSettings());
+  std::string dotted, ungrouped;
+  {
+    const TScopedFormatSettings settings([](TFormatSettings& dots) { dots.ThousandSeparator = '.'; });
+    dotted = line("B", 1'234'567'500, 1, 0);
+    settings.Set([](TFormatSettings& none) { none.ThousandSeparator = '\0'; });
+    ungrouped = line("B", 1'234'567'500, 1, 0);
+  }
   EXPECT_EQ(dotted, expected("1 ProcessedBytes=0", "B" + std::string(34, ' '),
                              " : Total=1.234.568  (1     ) Avg=1.234.568 Bytes=0         "));
   EXPECT_EQ(ungrouped, expected("1 ProcessedBytes=0", "B" + std::string(34, ' '),

@@ -5,6 +5,7 @@
 #include "model/routing/live_counts.h"
 #include "platform/format_settings.h"
 #include "platform/registry.h"
+#include "support/format_settings_scope.h"
 
 namespace velmar::test {
 namespace {
@@ -12,16 +13,12 @@ namespace {
 using BasicAccount = AccountFixture;
 
 TEST_F(BasicAccount, ReadsTheAccountIdAsANumberWithoutThousandsSeparators) {
-  TFormatSettings settings = FormatSettings();
-  const TFormatSettings saved = settings;
-  settings.ThousandSeparator = '.';
-  SetFormatSettings(settings);
+  const TScopedFormatSettings dots([](TFormatSettings& settings) { settings.ThousandSeparator = '.'; });
   const struct {
     std::string id;
     std::int64_t number;
   } cases[] = {{"1.234.567", 1'234'567}, {"ABC", 0}, {"0042", 42}, {"", 0}};
   for (const auto& item : cases) EXPECT_EQ(NewAccount(item.id)->Identity().NumericAccountID(), item.number) << item.id;
-  SetFormatSettings(saved);
 }
 
 TEST_F(BasicAccount, KeysTheAccountByIdBrokerAndFeed) {

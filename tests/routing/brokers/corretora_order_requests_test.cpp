@@ -9,6 +9,7 @@
 #include "model/routing/strategy_records.h"
 #include "platform/format_settings.h"
 #include "routing/accounts/roteamento_order.h"
+#include "support/format_settings_scope.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -174,14 +175,15 @@ TEST_F(CorretoraOrderRequestsTest, AFinancialMarketOrderIsLoggedWithItsWholeAmou
                              .ostOrderSource = TOrderOrigin::ostCorretora,
                              .Strategy = TBrokerStrategyType::stDayTrade,
                              .bIsFinancial = true};
-  TFormatSettings comma = FormatSettings();
-  const TFormatSettings saved = comma;
-  comma.DecimalSeparator = ',';
-  comma.ThousandSeparator = '.';
-  SetFormatSettings(comma);
   std::string message;
-  const TRoteamentoOrder* order = m_Broker.OrderRequests().SendOrder(request, message, nullptr);
-  SetFormatSettings(saved);
+  const TRoteamentoOrder* order = nullptr;
+  {
+    const TScopedFormatSettings comma([](TFormatSettings& settings) {
+      settings.DecimalSeparator = ',';
+      settings.ThousandSeparator = '.';
+    });
+    order = m_Broker.OrderRequests().SendOrder(request, message, nullptr);
+  }
   ASSERT_NE(order, nullptr) << message;
   EXPECT_TRUE(m_Log.Contains(
       " Origem=Broker Ticker=PETR4_B_0 Preco=1234,5 Qtd=5000 Buy MaxFloor=0 Validade=ImmediateOrCancel "

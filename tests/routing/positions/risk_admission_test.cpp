@@ -3,6 +3,7 @@
 #include "model/market/exchange_manager.h"
 #include "platform/format_settings.h"
 #include "risk_position_fixture.h"
+#include "support/format_settings_scope.h"
 
 namespace velmar::test {
 namespace {
@@ -279,13 +280,14 @@ TEST_F(RiskAdmission, TheLogLineShowsTheDrawDownAndLossesInTheSettingsOfTheCheck
   m_Position.SetStatistics(2, 0);
   m_Position.SetMaxTotal(1000.25);
   m_Position.Total = 400.75;  // 599.5 below the highest
-  TFormatSettings comma = FormatSettings();
-  const TFormatSettings saved = comma;
-  comma.DecimalSeparator = ',';
-  comma.ThousandSeparator = '.';
-  SetFormatSettings(comma);
-  const bool admitted = Admits(m_Position, c_Petr4, c_nBuy);
-  SetFormatSettings(saved);
+  bool admitted = false;
+  {
+    const TScopedFormatSettings comma([](TFormatSettings& settings) {
+      settings.DecimalSeparator = ',';
+      settings.ThousandSeparator = '.';
+    });
+    admitted = Admits(m_Position, c_Petr4, c_nBuy);
+  }
   m_Position.SetStatistics(3, 0);
   m_Position.SetMaxTotal(2000);
 

@@ -5,6 +5,7 @@
 #include "model/routing/sub_account_requests.h"
 #include "platform/compression.h"
 #include "platform/format_settings.h"
+#include "support/format_settings_scope.h"
 #include "support/krovan_rules_frames.h"
 
 namespace velmar::test {
@@ -731,20 +732,19 @@ TEST_F(KrovanDecoder, JoinsAnOperatorWhoseLoginDiffersOnlyInTheCaseOfItsLetters)
 }
 
 TEST_F(KrovanDecoder, ReadsTheBackOfficeWalletsBetweenCommas) {
-  TFormatSettings settings = FormatSettings();
-  settings.ThousandSeparator = '.';
-  SetFormatSettings(settings);
-  const struct {
-    std::string_view text;
-    std::vector<std::int32_t> wallets;
-  } cases[] = {{"1.234,5, 7 ", {1234, 5, 7}}, {"x,2,y", {-1, 2, 0}}, {"3,", {3}}};
-  for (const auto& entry : cases) {
-    Receive(TBrokerMessage::SinacorWallets, BackOfficeWallets{.strWallets = std::string(entry.text)}.Body());
-    const auto posted = m_Manager.TakePosted<std::vector<std::int32_t>>(WM_KROVAN_SINACOR_WALLET_LST_RESULT);
-    ASSERT_EQ(posted.size(), 1U) << entry.text;
-    EXPECT_EQ(posted[0], entry.wallets) << entry.text;
+  {
+    const TScopedFormatSettings dots([](TFormatSettings& settings) { settings.ThousandSeparator = '.'; });
+    const struct {
+      std::string_view text;
+      std::vector<std::int32_t> wallets;
+    } cases[] = {{"1.234,5, 7 ", {1234, 5, 7}}, {"x,2,y", {-1, 2, 0}}, {"3,", {3}}};
+    for (const auto& entry : cases) {
+      Receive(TBrokerMessage::SinacorWallets, BackOfficeWallets{.strWallets = std::string(entry.text)}.Body());
+      const auto posted = m_Manager.TakePosted<std::vector<std::int32_t>>(WM_KROVAN_SINACOR_WALLET_LST_RESULT);
+      ASSERT_EQ(posted.size(), 1U) << entry.text;
+      EXPECT_EQ(posted[0], entry.wallets) << entry.text;
+    }
   }
-  SetFormatSettings(InvariantFormatSettings());
   Receive(TBrokerMessage::SinacorWallets, BackOfficeWallets{}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }

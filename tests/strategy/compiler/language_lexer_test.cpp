@@ -5,6 +5,7 @@
 #include "core/translator.h"
 #include "platform/format_settings.h"
 #include "strategy/compiler/language_symbol_table.h"
+#include "support/format_settings_scope.h"
 #include "support/strix_language.h"
 
 namespace velmar {
@@ -91,15 +92,12 @@ TEST_F(LanguageLexer, ReadsNumberLiterals) {
 }
 
 TEST_F(LanguageLexer, ReadsADecimalUnderTheProcessDecimalComma) {
-  auto settings = FormatSettings();
-  const auto saved = settings;
-  settings.DecimalSeparator = ',';
-  settings.ThousandSeparator = '.';
-  SetFormatSettings(settings);
+  const test::TScopedFormatSettings comma([](TFormatSettings& settings) {
+    settings.DecimalSeparator = ',';
+    settings.ThousandSeparator = '.';
+  });
   Read({"1.25"});
-  const auto token = m_Lexer.GetNextToken();
-  SetFormatSettings(saved);
-  EXPECT_EQ(token->dValue, 1.25);
+  EXPECT_EQ(m_Lexer.GetNextToken()->dValue, 1.25);
 }
 
 TEST_F(LanguageLexer, GivesTheLiteralOfTheTableConstant) {

@@ -7,6 +7,7 @@
 #include "core/translator.h"
 #include "platform/format_settings.h"
 #include "strategy/compiler/language_lexer.h"
+#include "support/format_settings_scope.h"
 #include "support/strix_language.h"
 
 namespace velmar {
@@ -249,14 +250,11 @@ TEST_F(LanguageSymbolTable, NamesNumberConstants) {
 }
 
 TEST_F(LanguageSymbolTable, NamesAFloatConstantUnderADecimalComma) {
-  auto settings = FormatSettings();
-  const auto saved = settings;
-  settings.DecimalSeparator = ',';
-  settings.ThousandSeparator = '.';
-  SetFormatSettings(settings);
-  const auto name = m_Table.GetFloatConstant(1.5)->strName;
-  SetFormatSettings(saved);
-  EXPECT_EQ(name, "1,5.0");
+  const test::TScopedFormatSettings comma([](TFormatSettings& settings) {
+    settings.DecimalSeparator = ',';
+    settings.ThousandSeparator = '.';
+  });
+  EXPECT_EQ(m_Table.GetFloatConstant(1.5)->strName, "1,5.0");
 }
 
 TEST_F(LanguageSymbolTable, CountsLabelsFromOneAfterClear) {

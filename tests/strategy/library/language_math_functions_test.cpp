@@ -8,6 +8,7 @@
 
 #include "platform/format_settings.h"
 #include "platform/numbers.h"
+#include "support/format_settings_scope.h"
 #include "support/strix_fixture.h"
 
 namespace velmar {
@@ -204,14 +205,12 @@ TEST(StrixMathFunctions, Texts) {
   EXPECT_EQ(text("BoolToString(False)"), "False");
   EXPECT_EQ(text("BoolToString(True)"), "True");
   // The host's separators decide which characters go.
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings local = saved;
-  local.DecimalSeparator = ',';
-  local.ThousandSeparator = '.';
-  SetFormatSettings(local);
+  const test::TScopedFormatSettings local([](TFormatSettings& settings) {
+    settings.DecimalSeparator = ',';
+    settings.ThousandSeparator = '.';
+  });
   EXPECT_EQ(text("FloatToString(0.5)"), "0,50");
   EXPECT_EQ(text("FloatToString(1234.5, 1)"), "1.234,5");
-  SetFormatSettings(saved);
 }
 
 TEST(StrixMathFunctions, BoolToStringReadsTheLowByte) {
