@@ -199,6 +199,15 @@ class TAwakeLoops {
     m_lstLoops.push_back(std::move(loop));
   }
 
+  // A loop leaves the list as it is set back: one that is no longer awake is not woken, and one set awake again is
+  // listed, and woken, once.
+  void Remove(const std::weak_ptr<TMessageLoop>& loop) {
+    const std::lock_guard lock(m_Lock);
+    std::erase_if(m_lstLoops, [&](const auto& known) {
+      return known.expired() || (!known.owner_before(loop) && !loop.owner_before(known));
+    });
+  }
+
   // Under the list's lock, which is taken before a loop's.
   template <class Call>
   void ForEach(Call call) const {
@@ -902,6 +911,7 @@ void TMessageLoop::SetAwakeForAnswers(bool awake) {
   }
   if (!awake && m_bAwakeForAnswers.exchange(false)) {
     --g_nLoopsAwaitingAnswers;
+    AwakeLoops().Remove(weak_from_this());
     // What was handed to it, and would be posted by no other loop, is posted now.
     std::unique_lock lock(m_Lock);
     if (LeaveAwakeCount() && HandedWakeUps().Any()) {
@@ -924,7 +934,7 @@ bool TMessageLoop::LeaveAwakeCount() {
 
 void TMessageLoop::SetAwakeForLiveData(bool awake) {
   if (awake && !m_bAwakeForLiveData.exchange(true)) LiveDataLoops().Add(weak_from_this());
-  if (!awake) m_bAwakeForLiveData = false;
+  if (!awake && m_bAwakeForLiveData.exchange(false)) LiveDataLoops().Remove(weak_from_this());
 }
 
 // A sleeping loop is woken; an awake one finds the time when it would sleep next.

@@ -717,6 +717,29 @@ TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
   watching.Run([&] { watch.reset(); });
 }
 
+// A loop set back from awaiting answers is not woken when one is expected, however often it was set and set back,
+// while one that still awaits them is: each setting listed the loop anew, and the list woke every loop it held.
+TEST(MessageLoop, ALoopSetBackFromAwaitingAnswersIsNotWokenForOne) {
+  const TLoopThread awaiting, setBack;
+  const auto awaitingLoop = TMessageLoop::Find(awaiting.ThreadID());
+  const auto setBackLoop = TMessageLoop::Find(setBack.ThreadID());
+  ASSERT_TRUE(awaitingLoop && setBackLoop);
+  awaitingLoop->SetAwakeForAnswers(true);
+  for (int round = 0; round < 3; ++round) {
+    setBackLoop->SetAwakeForAnswers(true);
+    setBackLoop->SetAwakeForAnswers(false);
+  }
+  AnswerArrived();
+  ASSERT_TRUE(WaitUntil([&] { return awaitingLoop->IsSleeping() && setBackLoop->IsSleeping(); }));
+
+  // A wake-up marks the loop awake before it returns.
+  ExpectAnswer();
+  EXPECT_FALSE(awaitingLoop->IsSleeping());
+  EXPECT_TRUE(setBackLoop->IsSleeping());
+  AnswerArrived();
+  awaitingLoop->SetAwakeForAnswers(false);
+}
+
 // Once an answer has arrived, the loops that await answers wait awake a moment longer, a fifth of a millisecond, for
 // the request that often follows, and then sleep. Real time: the loop is looked at well after it would have seen the
 // answer and before that moment is over, ten times. A look that a busy machine made too late does not count, nor does
