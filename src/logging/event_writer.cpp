@@ -59,14 +59,9 @@ template <class Add>
   std::unique_lock lock(m_csEvents);
   add();
   const std::size_t waiting = m_lstEvents.size();
-  const bool bIdle = !m_bTaking;
+  const bool bTaking = m_bTaking;
   lock.unlock();
-  if (!bIdle) return;
-  if (waiting == 1) {
-    PostUnhurriedAtMessageEnd(ThreadID(), c_nDrainMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
-  } else if (waiting == c_nBatchLines) {
-    Wake();
-  }
+  WakeQueueTaker(*this, c_nDrainMessage, bTaking, waiting, c_nBatchLines);
 }
 
 void TEventWriter::WriteMsg(std::string strMessage) {

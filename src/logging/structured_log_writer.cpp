@@ -27,22 +27,15 @@ TSemiStructuredLogWriter::TSemiStructuredLogWriter(std::string strBasePath)
   m_eRunning.Wait();
 }
 
-// A wake-up waits for the end of the sender's message, unless a batch is full; none is needed while the writer takes
-// batches, since it looks again until it finds the queue empty.
 void TSemiStructuredLogWriter::AppendLog(const TFmtCapture& block, const TBaseLogEntry& entry) {
   std::unique_lock lock(m_csRequests);
   static_assert(TFmtCapture::c_nAlignment <= TCallLogText::c_nCopyAlignment);
   const TFmtBlockView copy = block.CopyTo(m_QueuedBlocks.Take(block.CopySize()));
   m_lstRequests.push_back({entry, copy});
   const std::size_t waiting = m_lstRequests.size();
-  const bool bIdle = !m_bTaking;
+  const bool bTaking = m_bTaking;
   lock.unlock();
-  if (!bIdle) return;
-  if (waiting == 1) {
-    PostUnhurriedAtMessageEnd(ThreadID(), c_nWakeMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
-  } else if (waiting == c_nBatchEntries) {
-    Post(ThreadID(), c_nWakeMessage);
-  }
+  WakeQueueTaker(*this, c_nWakeMessage, bTaking, waiting, c_nBatchEntries);
 }
 
 void TSemiStructuredLogWriter::Execute() {

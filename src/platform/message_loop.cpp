@@ -713,6 +713,8 @@ void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost po
   posts.Add(receiver, id, post, true);
 }
 
+void PostWakeUp(TReceiver receiver, TMessageID id) { Post(receiver, id); }
+
 bool IsHandlingOwnMessage() { return t_Loops.Posts.InMessage(); }
 
 std::int64_t TAnswerPace::Expected(std::int64_t now) {

@@ -1,6 +1,8 @@
 // A wake-up for a receiver that nobody waits for, such as a log writer, which need not see its work at once.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/message_loop.h"
 
 namespace velmar {
@@ -12,5 +14,23 @@ namespace velmar {
 // way. A wake-up call takes the caller several microseconds, which the threads on an answer's way, and the host's call
 // that sends the request, then do not spend.
 void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post);
+
+// A wake-up without a payload, posted out of line, so that a caller that posts it in line keeps its own frame small.
+[[gnu::noinline]] void PostWakeUp(TReceiver receiver, TMessageID id);
+
+// The wake-up of a thread that takes what waits in a queue, such as a log writer's (`taker`, whose ThreadID() it
+// wakes), by the sender of an entry that made the queue `waiting` long: the first entry's is unhurried, and the one
+// that fills a batch is posted at once. None is needed while the thread takes entries, since it looks again until it
+// finds the queue empty; nor is the thread's id read then.
+template <class Taker>
+[[gnu::always_inline]] inline void WakeQueueTaker(const Taker& taker, TMessageID id, bool bTaking, std::size_t waiting,
+                                                  std::size_t batch) {
+  if (bTaking) return;
+  if (waiting == 1) {
+    PostUnhurriedAtMessageEnd(taker.ThreadID(), id, PostWakeUp);
+  } else if (waiting == batch) {
+    PostWakeUp(taker.ThreadID(), id);
+  }
+}
 
 }  // namespace velmar
