@@ -106,13 +106,34 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::FindAsset(const TAssetIdent
   return AssetUnder(m_dctAssets, TAssetHedgeIdentifier(MappedID, nHedgeID));
 }
 
+TRoteamentoAccountAsset* TRoteamentoAccountPosition::LastAssetFor(const TAssetIdentifier& AssetID,
+                                                                  std::int32_t nHedgeID) const {
+  if (nHedgeID != 0 || !m_pLastAssetEntry || m_nLastAssetChanges != m_dctAssets.Changes()) return nullptr;
+  return m_pLastAssetEntry->first == AssetID ? m_pLastAsset : nullptr;
+}
+
+void TRoteamentoAccountPosition::KeepLastAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                               TRoteamentoAccountAsset* asset) const {
+  if (!asset || nHedgeID != 0 || !m_pLastDefaultAsset || m_pLastDefaultAsset->first != AssetID ||
+      MayHaveBalanceAssetID(m_pLastDefaultAsset->second.nBolsa)) {
+    return;
+  }
+  m_pLastAssetEntry = m_pLastDefaultAsset;
+  m_pLastAsset = asset;
+  m_nLastAssetChanges = m_dctAssets.Changes();
+}
+
 // Assets.
 
 TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
                                                               bool bCreate) {
   // Every asset is kept under hedge id 0.
+  if (TRoteamentoAccountAsset* last = LastAssetFor(AssetID, 0)) return last;
   const TAssetHedgeIdentifier key(MapAssetID(AssetID), 0);
-  if (TRoteamentoAccountAsset* found = AssetUnder(m_dctAssets, key)) return found;
+  if (TRoteamentoAccountAsset* found = AssetUnder(m_dctAssets, key)) {
+    KeepLastAsset(AssetID, 0, found);
+    return found;
+  }
   if (!bCreate) return nullptr;
   const TAssetIdentifier& mapped = key.AssetID;
 
@@ -154,7 +175,10 @@ void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier&
 
 TRoteamentoBasicAsset* TRoteamentoAccountPosition::GetBasicAsset(const TAssetIdentifier& AssetID,
                                                                  std::int32_t nHedgeID) const {
-  return AssetUnder(m_dctAssets, TAssetHedgeIdentifier(MapAssetID(AssetID), nHedgeID));
+  if (TRoteamentoAccountAsset* last = LastAssetFor(AssetID, nHedgeID)) return last;
+  TRoteamentoAccountAsset* found = AssetUnder(m_dctAssets, TAssetHedgeIdentifier(MapAssetID(AssetID), nHedgeID));
+  KeepLastAsset(AssetID, nHedgeID, found);
+  return found;
 }
 
 TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAssetIdentifier& AssetID,

@@ -139,6 +139,9 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
   // The identifier under which the account keeps an asset.
   TAssetIdentifier MapAssetID(const TAssetIdentifier& AssetID) const;
   TRoteamentoAccountAsset* FindAsset(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) const;
+  // The asset found last under hedge id 0, if AssetID is what it was asked by and the map has not changed since.
+  TRoteamentoAccountAsset* LastAssetFor(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
+  void KeepLastAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoAccountAsset* asset) const;
   void ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID);
   std::string BrokerText() const;
   // By index, so that a visited asset may make the position create another one.
@@ -157,6 +160,12 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
   mutable std::unordered_map<TAssetIdentifier, TAssetIdentifier> m_dicDefaultAssets;
   // The entry of m_dicDefaultAssets found last, or null.
   mutable const std::pair<const TAssetIdentifier, TAssetIdentifier>* m_pLastDefaultAsset = nullptr;
+  // The asset found last, the entry of m_dicDefaultAssets that mapped the identifier it was asked by, and the
+  // assets' Changes() then: a new order's risk check and its position's update ask for the same asset in turn. Only
+  // an identifier that maps to its own lot identifier is kept, since that mapping reads nothing else.
+  mutable const std::pair<const TAssetIdentifier, TAssetIdentifier>* m_pLastAssetEntry = nullptr;
+  mutable TRoteamentoAccountAsset* m_pLastAsset = nullptr;
+  mutable std::uint64_t m_nLastAssetChanges = 0;
   std::unordered_map<std::string, std::vector<std::int32_t>> m_dicHedgeID;  // by asset file-name text
   // Accounts are also built on the broker's loader threads, where the broker's account list may not be read; until
   // the position is built, its account is not in that list anyway.

@@ -83,6 +83,42 @@ TEST_F(AccountPosition, AssetsAreCreatedUnderHedgeZeroAndLookedUpUnderTheHedgeAs
   EXPECT_EQ(position.AssetCount(), 1U);
 }
 
+TEST_F(AccountPosition, AnAssetLookedUpAgainIsTheOneTheMapHoldsNow) {
+  TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
+  fractional.stSecurityType = TSecurityType::stUnknown;
+  fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
+  m_Market.Add(fractional);
+  const auto account = NewAccount();
+  TRoteamentoAccountPosition& position = *account->Position();
+  TRoteamentoAccountAsset* petr = position.GetAsset(c_Petr4, 0, true);
+  TRoteamentoAccountAsset* vale = position.GetAsset(c_Vale3, 0, true);
+  ASSERT_NE(petr, nullptr);
+  ASSERT_NE(vale, nullptr);
+  ASSERT_NE(petr, vale);
+  // Asked in turn, by itself and through the fractional lot that maps to it, each asset is its own.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0), petr);
+    EXPECT_EQ(position.GetAsset(c_Petr4, 0, false), petr);
+    EXPECT_EQ(position.GetBasicAsset(c_Petr4, 3), nullptr);
+    EXPECT_EQ(position.GetBasicAsset({"PETR4F", 'B'}, 0), petr);
+    EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0), petr);
+    EXPECT_EQ(position.GetBasicAsset(c_Vale3, 0), vale);
+    EXPECT_EQ(position.GetAsset(c_Vale3, 0, false), vale);
+  }
+
+  // The asset found last is removed: it is not given again, and the one created in its place is.
+  ASSERT_EQ(position.GetBasicAsset(c_Petr4, 0), petr);
+  ASSERT_TRUE(position.Assets().Remove(TAssetHedgeIdentifier(c_Petr4, 0)).has_value());
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0), nullptr);
+  EXPECT_EQ(position.GetAsset(c_Petr4, 0, false), nullptr);
+  TRoteamentoAccountAsset* created = position.GetAsset(c_Petr4, 0, true);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0), created);
+  EXPECT_EQ(position.GetAsset(c_Petr4, 0, false), created);
+  EXPECT_EQ(position.GetBasicAsset(c_Vale3, 0), vale);
+  EXPECT_EQ(position.AssetCount(), 2U);
+}
+
 TEST_F(AccountPosition, AReplayRecordWithoutAReplayChangesNothing) {
   const auto account = NewAccount();
   TRoteamentoAccountPosition& position = *account->Position();
