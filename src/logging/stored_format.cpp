@@ -83,15 +83,11 @@ std::string_view TFormat::TArgumentTexts::FormatGeneral(const TFormatArg& specif
 
 // A text is valid until eight others are made. An amount of money has the settings' own decimals, as the formatter
 // gives "%m".
-std::string_view TFormat::TArgumentTexts::FixedText(Extended value, bool bCurrency) {
-  std::array<unsigned char, sizeof(Extended)> bytes;
-  std::memcpy(bytes.data(), &value, sizeof(Extended));
-  std::uint64_t mantissa;
-  std::uint16_t high;
-  std::memcpy(&mantissa, bytes.data(), sizeof(mantissa));
-  std::memcpy(&high, bytes.data() + sizeof(mantissa), sizeof(high));
+std::string_view TFormat::TArgumentTexts::FixedText(const TVarRecByCopy& argument, bool bCurrency) {
+  const auto [mantissa, high] = argument.ExtendedBits();
   const TFormatSettings& settings = FormatSettings();
   return m_Room.KnownFixed.Find({mantissa, high, bCurrency, &settings}, [&](std::string& text) {
+    const Extended value = argument.ExtendedValue();
     text = bCurrency ? FloatToStrF(value, TFloatFormat::ffCurrency, 18, settings.CurrencyDecimals, settings)
                      : FloatToStrF(value, TFloatFormat::ffFixed, 18, 2, settings);
   });

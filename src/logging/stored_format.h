@@ -108,7 +108,7 @@ struct TFormat {
     // A specifier of one plain string, whole number, fixed-point number or amount of money, as most are, is written
     // without the general formatter, with the same text; a string is not even copied.
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
-    std::string_view FixedText(Extended value, bool bCurrency);
+    std::string_view FixedText(const TVarRecByCopy& argument, bool bCurrency);
     std::string_view DateText(const TLogDateArg& date);
     std::string_view NameText(const TLogEnumArg& name);
     std::string_view ValueText(const TLogValueArg& record);
@@ -166,7 +166,7 @@ struct TFormat {
     text = {start, static_cast<std::size_t>(digits - start)};
   } else {
     if (!argument.IsExtended()) return false;
-    text = FixedText(argument.ExtendedValue(), specifier.Plain == pkCurrency);
+    text = FixedText(argument, specifier.Plain == pkCurrency);
   }
   ++m_nPosition;
   return true;

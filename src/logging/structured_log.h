@@ -257,6 +257,8 @@ class TVarRecByCopy {
   }
   bool IsExtended() const { return m_Head.Kind == TKind::kExtended; }
   Extended ExtendedValue() const;
+  // An Extended's 80 bits as it keeps them: the mantissa, then the sign and the exponent.
+  std::pair<std::uint64_t, std::uint16_t> ExtendedBits() const { return {m_Head.nWord, m_Head.nHigh}; }
   // The date or the member of an enumeration that the argument keeps in `texts`. False for any other kind.
   bool DateOf(std::string_view texts, TLogDateArg& date) const { return KeptOf(TKind::kDate, texts, date); }
   bool EnumOf(std::string_view texts, TLogEnumArg& name) const { return KeptOf(TKind::kEnum, texts, name); }

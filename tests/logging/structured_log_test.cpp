@@ -725,6 +725,9 @@ TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachNumberAsItIs) {
     }
   }
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {1.0L / 3.0L, 1.0 / 3.0})), "0.33 0.33");
+  // The same mantissa under another exponent or sign.
+  EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 4.5})), "2.25 4.50");
+  EXPECT_EQ(texts(TFmtBlock("%f %.2f", {-2.25, -4.5})), "-2.25 -4.50");
   const test::TScopedFormatSettings commas([](TFormatSettings& settings) { settings.DecimalSeparator = ','; });
   EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2,25 1,50");
   commas.Restore();
