@@ -53,6 +53,31 @@ void UseLanguage(TVelmarLanguage language);
 // Ends a run: the next use reads the registry again.
 void ReleaseTranslator();
 
+// A text that its caller keeps: looked up at its first use, and again only once the language in use has changed, which
+// one atomic load tells. Only for keys that the tables have, since a missing key is reported at its first lookup
+// alone. Not to be shared between threads: keep one a thread, e.g. `thread_local constinit`.
+class TKeptText {
+ public:
+  constexpr TKeptText(std::string_view identification, std::string_view key)
+      : m_Identification(identification), m_Key(key) {}
+
+  const std::string& Get() {
+    // Read before the lookup, so that a change of language during it is seen at the next use.
+    const translator_detail::TInUse* inUse = translator_detail::g_InUse.load(std::memory_order_acquire);
+    if (inUse == nullptr || inUse != m_pInUse) {
+      m_pText = &Translate(m_Identification, m_Key);
+      m_pInUse = inUse;
+    }
+    return *m_pText;
+  }
+
+ private:
+  std::string_view m_Identification;
+  std::string_view m_Key;
+  const translator_detail::TInUse* m_pInUse = nullptr;
+  const std::string* m_pText = nullptr;
+};
+
 TVelmarLanguage GetLanguageFromRegistry();
 // "pt-BR", "en-US", "es-ES" or "UNKNOWN".
 std::string LanguageToLocaleStr(TVelmarLanguage language);

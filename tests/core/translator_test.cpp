@@ -93,6 +93,19 @@ TEST_F(Translator, RememberedTextsFollowTheLanguageAndMissingOnesAreReportedEach
   EXPECT_EQ(m_Log.Count("Translator.Translate: FAILED ruvutils.nosuchkey Lang=1"), 3);
 }
 
+TEST_F(Translator, AKeptTextFollowsTheLanguageFromItsNextUse) {
+  TKeptText text("RuvUtils", "Yes");
+  UseLanguage(EN_US);
+  EXPECT_EQ(text.Get(), "Yes");
+  EXPECT_EQ(text.Get(), "Yes");
+  UseLanguage(ES_ES);
+  EXPECT_EQ(text.Get(), "Sí");
+  ReleaseTranslator();
+  UseLanguage(EN_US);
+  EXPECT_EQ(text.Get(), "Yes");
+  EXPECT_EQ(&text.Get(), &Translate("RuvUtils", "Yes"));
+}
+
 TEST_F(Translator, EveryEmbeddedTableIsWellFormed) {
   const TTranslator translator(PT_BR, ListResources("translations"));
   EXPECT_EQ(m_Log.Text(), "");

@@ -26,7 +26,7 @@ TSendOutcome TKrovanDumbarRequests::SendNewDumbarTask(std::string_view operation
   if (outcome.IsSent()) {
     m_Processor.Pending().AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask,
                                             task.nMessageID);
-    outcome.strText = KrovanText("OrderSentToKrovanProxy");
+    outcome.strText = OrderSentText().Get();
     AppendLogAlgoritmos("TKrovanClientProcessor.{} : Conta={} VelmarID={}", operation, task.strAccountID,
                         task.nVelmarID);
   } else {
@@ -63,7 +63,7 @@ void TKrovanDumbarRequests::NewDumbarCustom(const TTaskRec& task) {
 void TKrovanDumbarRequests::DumbarManualOrder(const TNewManualOrderRec& order) {
   TSendOutcome outcome = m_Processor.SendRequest(BuildDumbarManualOrderPacket, order);
   if (outcome.IsSent()) {
-    outcome.strText = KrovanText("OrderSentToKrovanProxy");
+    outcome.strText = OrderSentText().Get();
     AppendLogAlgoritmos("TKrovanClientProcessor.DumbarManualOrder : TaskID={} Qtd={} Price={}", order.nTaskID,
                         order.nQty, FormatFloat("#,##0.00", order.dPrice));
   } else {

@@ -29,14 +29,14 @@ void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_
 }  // namespace
 
 bool TKrovanOrderEntry::TrackOrder(TSendOutcome&& outcome, const auto& request, std::int64_t nVelmarID,
-                                   std::string_view sentKey) {
+                                   TKeptText& sentText) {
   const bool bSent = m_Processor.Track(outcome, request.nBrokerID, request.nMessageID);
   TLentOrderResult result;
   result->nBrokerID = request.nBrokerID;
   result->nMessageID = request.nMessageID;
   result->ResultCode = outcome.ResultCode;
   if (bSent) {
-    result->strMessage = KrovanText(sentKey);
+    result->strMessage = sentText.Get();
   } else {
     result->strMessage = std::move(outcome.strText);
   }
@@ -52,7 +52,7 @@ void TKrovanOrderEntry::KrovanNewOrder(const KrovanNewOrderRec& order) {
     TSendOutcome outcome = m_Processor.TrySendRequest(BuildNewOrderPacket, order,
                                                       m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID),
                                                       server, m_Processor.ClockReading());
-    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, OrderSentText())) return;
     std::string cut;
     AppendLogRoteamento(
         "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}{} "
@@ -64,8 +64,7 @@ void TKrovanOrderEntry::KrovanNewOrder(const KrovanNewOrderRec& order) {
 
 void TKrovanOrderEntry::KrovanBoletaDireta(const TSendBoletaDireta& ticket) {
   PassOrderGate("TKrovanClientProcessor.KrovanBoletaDireta", ticket.nMessageID, ticket.nVelmarID, [&] {
-    if (!TrackOrder(m_Processor.TrySendRequest(BuildBoletaDireta, ticket), ticket, ticket.nVelmarID,
-                    "OrderSentToKrovanProxy"))
+    if (!TrackOrder(m_Processor.TrySendRequest(BuildBoletaDireta, ticket), ticket, ticket.nVelmarID, OrderSentText()))
       return;
     AppendLogRoteamento("TKrovanClientProcessor.KrovanBoletaDireta : BrokerID={} MessageID={} VelmarID={} Ticker={}",
                         ticket.nBrokerID, ticket.nMessageID, ticket.nVelmarID, ticket.AssetID.ToString());
@@ -76,7 +75,7 @@ void TKrovanOrderEntry::KrovanOrderStrategy(const KrovanNewOrderRec& order,
                                             const std::optional<StrategyDefinitionRec>& definition) {
   PassOrderGate("TKrovanClientProcessor.KrovanOrderStrategy", order.nMessageID, order.nVelmarID, [&] {
     TSendOutcome outcome = m_Processor.TrySendRequest(BuildOrderStrategyPacket, order, definition);
-    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, OrderSentText())) return;
     AppendLogRoteamento(
         "TKrovanClientProcessor.KrovanOrderStrategy : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
         "OCODefinition={} Ticker={}",
@@ -88,8 +87,7 @@ void TKrovanOrderEntry::KrovanOrderStrategy(const KrovanNewOrderRec& order,
 // The routing manager hears of every attempt as an order of the user's.
 void TKrovanOrderEntry::KrovanNewTesouroOrder(const TransactionTitleRec& order) {
   TSendOutcome outcome = m_Processor.TrySendRequest(TTesouroProtocolDecoder::BuildNewTesouroOrderPacket, order);
-  if (m_Processor.Track(outcome, order.nBrokerID, order.nMessageID))
-    outcome.strText = KrovanText("OrderSentToKrovanProxy");
+  if (m_Processor.Track(outcome, order.nBrokerID, order.nMessageID)) outcome.strText = OrderSentText().Get();
   SafePostMessage(m_Processor.RoutingManagerHandle(), WM_TESOURO_USERORDER,
                   TesouroUserOrderRec{.nBrokerID = order.nBrokerID,
                                       .strAccountID = order.strAccountID,
@@ -110,7 +108,7 @@ void TKrovanOrderEntry::KrovanNewTesouroOrder(const TransactionTitleRec& order) 
 void TKrovanOrderEntry::KrovanOrderCancel(const KrovanOrderCancelRec& cancel) {
   TSendOutcome outcome =
       m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderCancelPacket, cancel, m_Processor.ClockReading());
-  if (!TrackOrder(std::move(outcome), cancel, 0, "CancelSentToKrovanProxy")) return;
+  if (!TrackOrder(std::move(outcome), cancel, 0, CancelSentText())) return;
   AppendLogRoteamento(
       "TKrovanClientProcessor.KrovanOrderCancel : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID=",
       cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID);
@@ -120,7 +118,7 @@ void TKrovanOrderEntry::KrovanOrderChange(const KrovanNewOrderRec& order) {
   TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(
       BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID),
       m_Processor.ClockReading());
-  if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "ModificationSentToKrovanProxy")) return;
+  if (!TrackOrder(std::move(outcome), order, order.nVelmarID, ModificationSentText())) return;
   const TAssetIdentifier server = ServerAssetID(order.AssetID);
   std::string cut;
   AppendLogRoteamento(

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/translator.h"
 #include "model/routing/order_enums.h"
 
 namespace velmar {
@@ -41,7 +42,7 @@ class TKrovanOrderEntry {
   void KrovanNewTesouroOrder(const TransactionTitleRec& order);
 
  private:
-  bool TrackOrder(TSendOutcome&& outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
+  bool TrackOrder(TSendOutcome&& outcome, const auto& request, std::int64_t nVelmarID, TKeptText& sentText);
 
   TKrovanClientProcessor& m_Processor;
 };

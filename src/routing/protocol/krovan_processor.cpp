@@ -64,6 +64,21 @@ std::string ResultSubTypeName(int subType) { return ToString(static_cast<TKrovan
 
 const std::string& KrovanText(std::string_view key) { return Translate("KrovanClientProcessorU", key); }
 
+TKeptText& OrderSentText() {
+  thread_local constinit TKeptText text{"KrovanClientProcessorU", "OrderSentToKrovanProxy"};
+  return text;
+}
+
+TKeptText& ModificationSentText() {
+  thread_local constinit TKeptText text{"KrovanClientProcessorU", "ModificationSentToKrovanProxy"};
+  return text;
+}
+
+TKeptText& CancelSentText() {
+  thread_local constinit TKeptText text{"KrovanClientProcessorU", "CancelSentToKrovanProxy"};
+  return text;
+}
+
 TKrovanClientProcessor::TKrovanClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstKrovan) {}
 

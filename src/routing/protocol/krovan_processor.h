@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/translator.h"
 #include "model/routing/broker_records.h"
 #include "net/custom_client_processor.h"
 #include "routing/protocol/krovan_account_linking.h"
@@ -33,6 +34,10 @@ namespace velmar {
 
 // The keys are those of resources/translations/KrovanClientProcessorU.txt.
 const std::string& KrovanText(std::string_view key);
+// The texts of a request sent, on every order's way: each thread keeps its own until the language changes.
+TKeptText& OrderSentText();
+TKeptText& ModificationSentText();
+TKeptText& CancelSentText();
 
 // What became of a request.
 struct TSendOutcome {
