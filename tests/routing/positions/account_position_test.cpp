@@ -59,6 +59,14 @@ class AccountPosition : public RiskFixture {
                                                 TUserType::utOwner, "Maria Silva", id, m_Broker);
   }
 
+  // PETR4F, the fractional lot of PETR4, whose positions are those of the whole lot.
+  void AddFractionalPetr4() {
+    TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
+    fractional.stSecurityType = TSecurityType::stUnknown;
+    fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
+    m_Market.Add(fractional);
+  }
+
   TTestLoader m_Market;
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TCorretora m_Broker{m_Routing, 12};
@@ -84,10 +92,7 @@ TEST_F(AccountPosition, AssetsAreCreatedUnderHedgeZeroAndLookedUpUnderTheHedgeAs
 }
 
 TEST_F(AccountPosition, AnAssetLookedUpAgainIsTheOneTheMapHoldsNow) {
-  TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
-  fractional.stSecurityType = TSecurityType::stUnknown;
-  fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
-  m_Market.Add(fractional);
+  AddFractionalPetr4();
   const auto account = NewAccount();
   TRoteamentoAccountPosition& position = *account->Position();
   TRoteamentoAccountAsset* petr = position.GetAsset(c_Petr4, 0, true);
@@ -394,10 +399,7 @@ namespace velmar::test {
 namespace {
 
 TEST_F(AccountPosition, AFractionalLotTickerFindsTheWholeLotPositionButNotThroughThePerAssetResults) {
-  TNewTickerInfo fractional = TTestLoader::StockInfo("PETR4F");
-  fractional.stSecurityType = TSecurityType::stUnknown;
-  fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
-  m_Market.Add(fractional);
+  AddFractionalPetr4();
   const auto account = NewAccount();
   TRoteamentoAccountPosition& position = *account->Position();
   position.UpdateOpenPosition(OpenPosition({"PETR4F", 'B'}, TOrderSide::bosBuy, 30));
