@@ -893,7 +893,10 @@ std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopT
 // Once what live data brought has come, the loops on their way, the one that they were handed to as well, wait awake a
 // quarter of a millisecond more for the next, and then sleep. Real time, looked at until ten looks in time have found
 // them awake. A loop whose yield gives its processor away for long, as on a busy machine, has them all sleep after
-// live data for a twentieth of a second: a look that finds them asleep is taken again after that.
+// live data for a twentieth of a second: a look that finds them asleep is taken again after that. Under the thread
+// sanitizer every yield gives the processor away for longer than that, so that the loops never wait on there: the wait
+// is looked at in the other builds.
+#if !defined(__SANITIZE_THREAD__)
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   const TLoopThread handedTo, furtherOn;
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
@@ -908,6 +911,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   EXPECT_EQ(awake, 10);
   loop->SetAwakeForLiveData(false);
 }
+#endif
 
 // The socket thread's own loop, once live data were received on its socket, looks at the socket without blocking for
 // a moment, as the loops further on wait on, and still hears what comes; then it sleeps on it again. Real time, as
