@@ -1,5 +1,9 @@
 #include "model/routing/order_enums.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "core/translator.h"
 #include "model/routing/printable_names.h"
 
@@ -20,6 +24,24 @@ std::string UntranslatedOriginName(TOrderOrigin origin) {
 std::string_view DumbarSourceKey(TDumbarSourceType source) {
   const std::string_view* name = EnumTable<TDumbarSourceType>().FindName(static_cast<std::int64_t>(source));
   return name ? *name : "cstUnknown";
+}
+
+// The sources are numbered from 0 in the order of their names, so that a number is its caption's place.
+constexpr std::string_view c_DumbarSourceNames = EnumeratorList(TDumbarSourceType{});
+static_assert(c_DumbarSourceNames.find('=') == std::string_view::npos);
+constexpr std::size_t c_nDumbarSources = std::ranges::count(c_DumbarSourceNames, ',') + 1;
+
+template <std::size_t... Source>
+std::array<TKeptText, sizeof...(Source)> DumbarSourceCaptions(std::index_sequence<Source...>) {
+  return {TKeptText("RoteamentoUtilsU", DumbarSourceKey(static_cast<TDumbarSourceType>(Source)))...};
+}
+
+// Each report's log line names its source: the caption is looked up again only when the language changes.
+const std::string& DumbarSourceCaption(TDumbarSourceType source) {
+  thread_local std::array<TKeptText, c_nDumbarSources> captions =
+      DumbarSourceCaptions(std::make_index_sequence<c_nDumbarSources>());
+  const std::size_t place = Ord(source);
+  return captions[place < c_nDumbarSources ? place : Ord(TDumbarSourceType::cstUnknown)].Get();
 }
 
 }  // namespace
@@ -57,10 +79,10 @@ std::string OrderTypeToCaption(TOrderType type) {
 }
 
 std::string OrderClosingTypeToString(TOrderClosingType closing) { return Caption(BareEnumNameOr(closing, "Unknown")); }
-std::string ToString(TDumbarSourceType source) { return Caption(DumbarSourceKey(source)); }
+std::string ToString(TDumbarSourceType source) { return DumbarSourceCaption(source); }
 
 TLogName<TDumbarSourceType> DumbarSourceLogName(TDumbarSourceType source) {
-  return TLogName<TDumbarSourceType>::Lasting(Caption(DumbarSourceKey(source)));
+  return TLogName<TDumbarSourceType>::Lasting(DumbarSourceCaption(source));
 }
 
 }  // namespace velmar
