@@ -128,7 +128,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
     order->m_Checksum.ChecksumTermsTo(termsBefore);
     // What the order cost before the report, computed where the server gave none: the positions take the difference.
     oldBrokerage = TOrderBrokerage(*order).Brokerage();
-    order->m_Events.UpdateOrder(KrovanOrder);
+    order->m_Events.UpdateOrder(KrovanOrder, TReportTexts::rtMoved);
     m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
     bChanged = !order->m_Checksum.HasChecksumTerms(termsBefore);

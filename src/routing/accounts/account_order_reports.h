@@ -22,7 +22,8 @@ class TAccountOrderReports {
 
   // Order is in: the caller's order or null; out: the order matched.
   bool NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order);
-  // Null when the report is held back or ignored. The report stays the caller's.
+  // Null when the report is held back or ignored. The report stays the caller's, but an order that it updates takes its
+  // broker and exchange ids and its message, which leave the report: the caller's report ends with its handling.
   TRoteamentoOrder* NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType, bool& bChanged);
 
  private:

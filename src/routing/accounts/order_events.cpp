@@ -90,7 +90,7 @@ void TOrderEvents::LogDiscarded(const KrovanOrderRec& report) {
   ++m_nLogCount;
 }
 
-void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
+void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   const KrovanOrderRec& report = KrovanOrder;
@@ -106,14 +106,14 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   const std::int64_t nOldTradedQtd = order.TradedQtd();
   const bool bSameAsset = report.AssetID == order.AssetID();
 
-  TOrderReports(order).TakeReportIdentity(KrovanOrder);
+  TOrderReports(order).TakeReportIdentity(KrovanOrder, texts);
   // The report may name another asset. Nothing that its ids, terms and quantities do creates or removes an asset: the
   // order's is found once for their values, and not again when the report names the asset that the order had.
   const TAsset* asset = bSameAsset ? oldAsset : FindAsset(order.DataLoader(), order.AssetID());
   TOrderReports(order).TakeReportTerms(report, asset);
   TOrderReports(order).TakeReportQuantities(report, asset);
   SetStatus(report.Status, "UpdateOrder", true);
-  TOrderReports(order).TakeReportDetails(report);
+  TOrderReports(order).TakeReportDetails(KrovanOrder, texts);
 
   if (order.Qtd() != nOldQtd) {
     order.m_OCO.UpdatePreviewOrdersOCO(true);

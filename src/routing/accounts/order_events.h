@@ -13,6 +13,7 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/order_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/order_reports.h"
 
 namespace velmar {
 
@@ -31,8 +32,9 @@ class TOrderEvents {
   // cancel or change also puts an order in ClientCreated, but that order already carries the server's client order id.
   bool AwaitsFirstAnswer() const;
   void SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log);
-  // The report stays the caller's; its hedge id and brokerage may be reset by the garbage rule.
-  void UpdateOrder(KrovanOrderRec& KrovanOrder);
+  // The report stays the caller's; its hedge id and brokerage may be reset by the garbage rule. With `rtMoved` its
+  // broker and exchange ids and its message move into the order, for a report that ends with its handling.
+  void UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts = TReportTexts::rtCopied);
   void NewMessageResult(const KrovanMessageResultRec& MessageResult);
   bool AddCancel(std::int64_t nMessageID);
   bool AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t NewMaxFloor, double NewPrice,

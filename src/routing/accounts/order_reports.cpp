@@ -2,6 +2,8 @@
 #include "routing/accounts/order_reports.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/translator.h"
@@ -31,6 +33,14 @@ bool IsGarbageReport(const KrovanOrderRec& report, std::int32_t nOrderHedgeID) {
          units < -TRoteamentoOrder::c_nMaxBrokerageUnits;
 }
 
+void TakeText(std::string& field, std::string& text, TReportTexts texts) {
+  if (texts == TReportTexts::rtMoved) {
+    field = std::move(text);
+  } else {
+    field = text;
+  }
+}
+
 }  // namespace
 
 void TOrderReports::ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const {
@@ -55,20 +65,25 @@ void TOrderReports::SetMessage(const std::string& strMessage) {
   m_Order.m_Details.m_strMessage = strMessage;
 }
 
+void TOrderReports::SetMessage(std::string&& strMessage) {
+  const TRoteamentoOrder::TDataLock lock;
+  m_Order.m_Details.m_strMessage = std::move(strMessage);
+}
+
 void TOrderReports::TakeReportEvent(const KrovanOrderRec& report) {
   m_Order.m_Details.m_nLastEventID = report.nEventID;
   m_Order.m_Executions.ClearExecutions();
 }
 
-void TOrderReports::TakeReportIdentity(KrovanOrderRec& report) {
+void TOrderReports::TakeReportIdentity(KrovanOrderRec& report, TReportTexts texts) {
   TOrderIdentity& identity = m_Order.m_Identity;
   {
     const TRoteamentoOrder::TDataLock lock;
     identity.m_strSubAccountID = report.strSubAccountID;
     identity.m_AssetID = report.AssetID;
     identity.m_strClOrdID = report.strClOrdID;
-    identity.m_strOrderID = report.strOrderID;
-    identity.m_strSecondaryOrderID = report.strSecondaryOrderID;
+    TakeText(identity.m_strOrderID, report.strOrderID, texts);
+    TakeText(identity.m_strSecondaryOrderID, report.strSecondaryOrderID, texts);
   }
   identity.m_nMessageID = report.nMessageID;
   identity.m_nVelmarID = report.nVelmarID;
@@ -115,7 +130,7 @@ void TOrderReports::TakeReportQuantities(const KrovanOrderRec& report, const TAs
 }
 
 // Dates, route, message and where the order came from. A closing type of 255 and a strategy id of -2 bring no news.
-void TOrderReports::TakeReportDetails(const KrovanOrderRec& report) {
+void TOrderReports::TakeReportDetails(KrovanOrderRec& report, TReportTexts texts) {
   TOrderReportDetails& details = m_Order.m_Details;
   details.m_dtCreationDate = report.dtCreationDate;
   details.m_dtLastUpdate = report.dtLastUpdate;
@@ -125,7 +140,11 @@ void TOrderReports::TakeReportDetails(const KrovanOrderRec& report) {
   details.m_strTradingSession = report.strSenderCompID;
   details.m_strTitular = report.strTitular;
   details.m_nGroupID = report.nGroupID;
-  SetMessage(report.strMessage);
+  if (texts == TReportTexts::rtMoved) {
+    SetMessage(std::move(report.strMessage));
+  } else {
+    SetMessage(report.strMessage);
+  }
 
   details.m_ExecType = report.ExecType;
   details.m_ostOrigin = report.ostOrigin;

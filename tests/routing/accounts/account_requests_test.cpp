@@ -116,6 +116,35 @@ TEST_F(AccountRequests, ANewOrderWaitsInStatus203UntilAReportMatchedByItsMessage
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
 }
 
+// Each report's broker and exchange ids and its message reach the order whole, and a later report's replace them:
+// texts longer than a short string's room, so that each lies in memory of its own.
+TEST_F(AccountRequests, AnOrderShowsTheIdsAndMessageOfItsLatestReport) {
+  TRoteamentoOrder* order = NewMarketOrder(*m_Account, 8);
+  ASSERT_NE(order, nullptr) << m_strMessage;
+  const auto report = [](TOrderStatus status, const std::string& tag) {
+    KrovanOrderRec made = Report("C8", 8, status);
+    made.strOrderID = "broker order number " + tag;
+    made.strSecondaryOrderID = "exchange order number " + tag;
+    made.strMessage = "the broker's word on the order, " + tag;
+    return made;
+  };
+  TOrderUpdateType type{};
+  bool changed = false;
+  KrovanOrderRec accepted = report(TOrderStatus::bstNew, "first");
+  ASSERT_EQ(m_Account->NewOrderFull(accepted, type, changed), order);
+  EXPECT_EQ(order->OrderID(), "broker order number first");
+  EXPECT_EQ(order->SecondaryOrderID(), "exchange order number first");
+  EXPECT_EQ(order->TextMessage(), "the broker's word on the order, first");
+
+  KrovanOrderRec canceled = report(TOrderStatus::bstCanceled, "second");
+  ASSERT_EQ(m_Account->NewOrderFull(canceled, type, changed), order);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(order->OrderID(), "broker order number second");
+  EXPECT_EQ(order->SecondaryOrderID(), "exchange order number second");
+  EXPECT_EQ(order->TextMessage(), "the broker's word on the order, second");
+  EXPECT_EQ(m_Account->Checksum(), SumOfToday());
+}
+
 // The checksum adds its terms up, so a fill that moves 20 from the leaves to the traded quantity leaves it as it was:
 // the order has changed all the same, and only the same report again changes nothing.
 TEST_F(AccountRequests, AReportThatKeepsTheChecksumButChangesTheOrderIsAChange) {
