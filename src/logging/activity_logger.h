@@ -1,8 +1,7 @@
 // Measures how a message loop spends its time, and writes what stands out to the performance log. The loop's thread
 // creates and owns it; only the text buffer may be used from others. It is large, so keep it on the heap.
 //
-//   auto message = loop.TryGet();
-//   if (!message) { logger.OnApplicationIdle(TMessageLoop::CurrentEmptyTime()); message = loop.Get(); }
+//   auto message = loop.GetAfterIdle([&](std::int64_t looked) { logger.OnApplicationIdle(looked); });
 //   const std::int64_t start = logger.OnApplicationMessage(*message, TMessageLoop::CurrentTakeTime());
 #pragma once
 

@@ -85,14 +85,14 @@ void TCustomClient::Execute() {
   SafePostMessage(m_ParentHandle, WM_SOCKET_CLIENT_READY, ThreadID());
 
   const auto activity = std::make_unique<TActivityLogger>(ServerTypeToPerfLogType(m_nstService), m_nClientIndex);
+  // The look that found the queue empty read the clock for the loop's timers: that reading starts the idleness.
+  const std::function<void(std::int64_t)> onIdle = [&activity](std::int64_t looked) {
+    activity->OnApplicationIdle(looked);
+  };
+  TMessageLoop& loop = m_Thread.Loop();
   while (!IsTerminated()) {
     try {
-      auto message = m_Thread.Loop().TryGet();
-      if (!message) {
-        // The look that found the queue empty read the clock for the loop's timers: that reading starts the idleness.
-        activity->OnApplicationIdle(TMessageLoop::CurrentEmptyTime());
-        message = m_Thread.Loop().Get();
-      }
+      auto message = loop.GetAfterIdle(onIdle);
       if (!message) break;
       // The loop's reading as it took the message, where it read the clock for its timers, ends the block before and
       // starts the message's; the message is timed from the same moment.

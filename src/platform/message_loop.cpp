@@ -1005,15 +1005,22 @@ std::optional<TMessage> TMessageLoop::Get() { return Next(true); }
 
 std::optional<TMessage> TMessageLoop::TryGet() { return Next(false); }
 
-std::optional<TMessage> TMessageLoop::Next(bool wait) {
+std::optional<TMessage> TMessageLoop::GetAfterIdle(const std::function<void(std::int64_t)>& onIdle) {
+  return Next(false, &onIdle);
+}
+
+std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(std::int64_t)>* onIdle) {
   TThreadLoopState& state = t_Loops;
   TMessageEndPosts& posts = state.Posts;
+  // Whether the unhurried wake-ups that the thread asked for wait further as it comes back to its loop. The clock is
+  // read only while an answer may be awaited.
+  const auto holds = [&] {
+    return (posts.HasUnhurried() || posts.HasHeld()) && g_nAnswerAwaitedUntil.load(std::memory_order_relaxed) != 0 &&
+           m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == state.CallingThreadID() &&
+           HoldsUnhurried(posts, true);
+  };
   // Coming back to its loop, the thread has handled its message.
-  // The clock is read only while an answer may be awaited.
-  const bool hold = (posts.HasUnhurried() || posts.HasHeld()) &&
-                    g_nAnswerAwaitedUntil.load(std::memory_order_relaxed) != 0 &&
-                    m_bAwakeForAnswers.load(std::memory_order_relaxed) && m_nThreadID == state.CallingThreadID() &&
-                    HoldsUnhurried(posts, true);
+  const bool hold = holds();
   posts.MessageEnded(hold ? TMessageEndPosts::TUnhurried::Hold : TMessageEndPosts::TUnhurried::Post);
   state.TakeTimeRead = false;
   state.EmptyTimeRead = false;
@@ -1082,7 +1089,16 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
         state.EmptyTime = m_nTimersReadAt;
         state.EmptyTimeRead = m_bTimersRead;
       }
-      break;
+      if (onIdle == nullptr) break;
+      // The thread's own work, with the queue open to posts; then it waits as Get does, and what it held for an
+      // answer is posted now if that no longer waits, as Get would have found on its return.
+      lock.unlock();
+      (*std::exchange(onIdle, nullptr))(m_bTimersRead ? m_nTimersReadAt : GetNanoTickCount());
+      state.EmptyTimeRead = false;
+      if (posts.HasHeld() && !holds()) posts.PostHeld();
+      wait = true;
+      lock.lock();
+      continue;
     } else if (auto message = PopFront()) {
       if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0) LiveDataCame(live);
       return message;

@@ -197,6 +197,11 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
   std::optional<TMessage> TryGet();
+  // As TryGet and, when that finds nothing, `onIdle` and then Get, in one look: for a thread that does work of its own
+  // each time its queue runs dry. `onIdle` is given when the loop found the queue empty (CurrentEmptyTime), and is
+  // called with the queue open to posts; the loop then reads its timers again, so that one due meanwhile keeps its
+  // place ahead of later posts.
+  std::optional<TMessage> GetAfterIdle(const std::function<void(std::int64_t)>& onIdle);
   // Calls the window, timer, socket watch or task that the message is for, unless that was stopped or destroyed in
   // the meantime. Exceptions reach the caller. Does nothing with a thread message.
   static void Dispatch(TMessage& message);
@@ -236,7 +241,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void AppendSignal(TMessageID id, std::shared_ptr<TLoopCallback> callback);
   void Wake(std::unique_lock<TBriefLock>& lock);
 
-  std::optional<TMessage> Next(bool wait);
+  std::optional<TMessage> Next(bool wait, const std::function<void(std::int64_t)>* onIdle = nullptr);
   std::optional<TMessage> PopFront();
   // Returns its reading of GetNanoTickCount, taken only while the loop has timers; the lock held since, the calls
   // below reach the timers' times from it.

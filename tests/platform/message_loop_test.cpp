@@ -348,6 +348,74 @@ TEST(MessageLoop, AnEmptyLookIsTimedAtTheReadingThatLookedAtTheTimers) {
   EXPECT_EQ(TMessageLoop::CurrentEmptyTime(), GetNanoTickCount()) << "without timers, the clock as it stands";
 }
 
+// A look that finds a message does no idle work. One that finds the queue empty does it once, given the reading that
+// looked at the timers, with the queue open to the thread's own posts; then it waits as Get does: it takes what was
+// posted meanwhile, looks at its timers again, so that one that fell due meanwhile is handed out, and otherwise waits
+// for a post.
+TEST(MessageLoop, AnEmptyLookDoesTheIdleWorkOnceAndThenWaitsAsGetDoes) {
+  TTestClock clock;
+  TMessageLoop& loop = TMessageLoop::Current();
+  int ticks = 0;
+  std::optional<TLoopTimer> timer(std::in_place, [&] { ++ticks; });
+  timer->Start(60'000);
+  std::vector<std::int64_t> idle;
+  std::function<void()> meanwhile = [] {};
+  const std::function<void(std::int64_t)> onIdle = [&](std::int64_t looked) {
+    idle.push_back(looked);
+    clock.Advance(5ms);
+    meanwhile();
+  };
+
+  Post(GetCurrentThreadID(), 7);
+  auto message = loop.GetAfterIdle(onIdle);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->ID(), 7u);
+  EXPECT_TRUE(idle.empty()) << "a message was waiting";
+
+  meanwhile = [] { Post(GetCurrentThreadID(), 8); };
+  const std::int64_t looked = GetNanoTickCount();
+  message = loop.GetAfterIdle(onIdle);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->ID(), 8u);
+  EXPECT_THAT(idle, ElementsAre(looked));
+
+  meanwhile = [&] { clock.Advance(60s); };
+  message = loop.GetAfterIdle(onIdle);
+  ASSERT_TRUE(message.has_value());
+  TMessageLoop::Dispatch(*message);
+  EXPECT_EQ(ticks, 1) << "the timer that fell due during the idle work";
+  EXPECT_EQ(idle.size(), 2u);
+  timer.reset();
+
+  std::atomic<bool> idled = false;
+  meanwhile = [&] { idled = true; };
+  std::thread poster([&, receiver = GetCurrentThreadID()] {
+    while (!idled) std::this_thread::yield();
+    Post(receiver, 9);
+  });
+  message = loop.GetAfterIdle(onIdle);
+  poster.join();
+  ASSERT_TRUE(message.has_value()) << "the look waits after the idle work";
+  EXPECT_EQ(message->ID(), 9u);
+  EXPECT_EQ(idle.size(), 3u);
+}
+
+// After Quit, what was posted before still comes; the look that then finds the queue empty does its idle work and
+// ends the loop's messages, where a look that waited would otherwise sleep for good.
+TEST(MessageLoop, AfterQuitAnEmptyLookDoesItsIdleWorkAndGivesNothing) {
+  std::vector<TMessageID> taken;
+  int idle = 0;
+  std::thread([&] {
+    TMessageLoop& loop = TMessageLoop::Current();
+    const std::function<void(std::int64_t)> onIdle = [&](std::int64_t) { ++idle; };
+    Post(GetCurrentThreadID(), 1);
+    loop.Quit();
+    while (auto message = loop.GetAfterIdle(onIdle)) taken.push_back(message->ID());
+  }).join();
+  EXPECT_THAT(taken, ElementsAre(1u));
+  EXPECT_EQ(idle, 1);
+}
+
 TEST(MessageLoop, ADestroyedWindowGetsNothingMore) {
   const auto payload = std::make_shared<int>();
   int calls = 0;
