@@ -700,8 +700,9 @@ class TFramedText final : public TCallLogText {
 
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
-  // The heap's copies were allocated with the size of their text.
-  static void operator delete(void* place) noexcept { ::operator delete(place); }
+  // The heap's copies were allocated with the size of their text, behind them, by ::operator new: no `new` of the
+  // class alone matches this, on purpose.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }  // NOLINT(cert-dcl54-cpp)
 
   void FormatTo(fmt::memory_buffer& line) const override { m_Frame.Build(line, *m_pText); }
 
@@ -767,8 +768,9 @@ class TFramedPlainText final : public TCallLogText {
 
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
-  // The heap's copies were allocated with the size of their text.
-  static void operator delete(void* place) noexcept { ::operator delete(place); }
+  // The heap's copies were allocated with the size of their text, behind them, by ::operator new: no `new` of the
+  // class alone matches this, on purpose.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }  // NOLINT(cert-dcl54-cpp)
 
   void FormatTo(fmt::memory_buffer& line) const override { m_Frame.BuildPlain(line, m_strText); }
 
@@ -853,7 +855,8 @@ void WriteDecimal(fmt::memory_buffer& line, const void* value) {
   using TMagnitude = std::conditional_t<sizeof(T) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
   const T number = *static_cast<const T*>(value);
   if constexpr (std::is_signed_v<T>) {
-    const auto magnitude = static_cast<TMagnitude>(number);
+    // A signed char here is a number of eight bits, whose sign is meant, and no character.
+    const auto magnitude = static_cast<TMagnitude>(number);  // NOLINT(bugprone-signed-char-misuse)
     AppendDecimal<TMagnitude>(line, number < 0 ? 0 - magnitude : magnitude, number < 0);
   } else {
     AppendDecimal<TMagnitude>(line, number, false);

@@ -356,8 +356,9 @@ class TDeferredText final : public TCallLogText {
   static void* operator new(std::size_t) = delete;
   // Never null, so that a copy is made with no test of its place.
   [[gnu::returns_nonnull]] static void* operator new(std::size_t, void* place) noexcept { return place; }
-  // The heap's copies were allocated with the size of their texts.
-  static void operator delete(void* place) noexcept { ::operator delete(place); }
+  // The heap's copies were allocated with the size of their texts, behind them, by ::operator new: no `new` of the
+  // class alone matches this, on purpose.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }  // NOLINT(cert-dcl54-cpp)
 
   void FormatTo(fmt::memory_buffer& line) const override {
     FormatLiteralLine(line, m_Heading, c_LineArguments<Kept...>, &m_Args);

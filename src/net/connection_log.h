@@ -63,8 +63,9 @@ class TFormattedText final : public TCallLogText {
 
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
-  // The heap's copies were allocated with the size of their texts.
-  static void operator delete(void* place) noexcept { ::operator delete(place); }
+  // The heap's copies were allocated with the size of their texts, behind them, by ::operator new: no `new` of the
+  // class alone matches this, on purpose.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }  // NOLINT(cert-dcl54-cpp)
 
   void FormatTo(fmt::memory_buffer& line) const override {
     const std::string text = std::apply(
