@@ -1,6 +1,5 @@
 #include "api/host_asset.h"
 
-#include <array>
 #include <string_view>
 
 #include "api/kept_wide_texts.h"
@@ -9,14 +8,6 @@
 
 namespace velmar {
 namespace {
-
-// A ticker is a few ASCII letters and digits: widened on the stack and copied into its text at once, where a
-// conversion would make the text unit by unit.
-std::u16string WideTicker(std::string_view ticker) {
-  std::array<char16_t, 32> units;
-  if (ticker.size() > units.size() || !WidenAscii(ticker, units.data())) return Utf8ToUtf16(ticker);
-  return {units.data(), ticker.size()};
-}
 
 struct TExchangeTexts;
 
@@ -28,10 +19,10 @@ const std::u16string& WideExchange(std::uint8_t nBolsa) {
 }  // namespace
 
 THostAsset::THostAsset(const TAssetIdentifier& asset)
-    : m_strTicker(WideTicker(asset.strTicker)),
+    : m_Ticker(asset.strTicker),
       m_strExchange(WideExchange(asset.nBolsa)),
       m_Identifier{.Version = 0,
-                   .Ticker = m_strTicker.c_str(),
+                   .Ticker = m_Ticker.c_str(),
                    .Exchange = m_strExchange.c_str(),
                    .FeedType = static_cast<std::uint8_t>(asset.ftFeed)} {}
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "api/marshalling.h"
 #include "model/market/serie_identifier.h"
 #include "velmar/velmar.h"
 
@@ -16,11 +17,12 @@ class THostAsset {
   THostAsset(const THostAsset&) = delete;
   THostAsset& operator=(const THostAsset&) = delete;
 
-  TAssetIDRec IDRec() const { return {m_strTicker.c_str(), m_strExchange.c_str(), m_Identifier.FeedType}; }
+  TAssetIDRec IDRec() const { return {m_Ticker.c_str(), m_strExchange.c_str(), m_Identifier.FeedType}; }
   const TConnectorAssetIdentifier* Identifier() const { return &m_Identifier; }
 
  private:
-  const std::u16string m_strTicker;
+  // A ticker is a few ASCII letters and digits: widened into room of its own, as every order callback names one.
+  const TRoomedWideText<33> m_Ticker;
   const std::u16string& m_strExchange;  // kept for the life of the process
   const TConnectorAssetIdentifier m_Identifier;
 };

@@ -39,6 +39,7 @@ template <std::size_t Room>
 class TRoomedWideText {
  public:
   TRoomedWideText() = default;
+  explicit TRoomedWideText(std::string_view text) { Assign(text); }
   TRoomedWideText(const TRoomedWideText&) = delete;
   TRoomedWideText& operator=(const TRoomedWideText&) = delete;
 
