@@ -103,8 +103,25 @@ struct TFormat {
     std::size_t Count() const { return m_Format.arArgs.size(); }
     // The next specifier's text, valid until the next call. There must be one left.
     std::string_view Next();
+    // The same text, given to `out`: a whole number under a plain specifier to `out.WriteNumber` as its sign and
+    // magnitude, for `out` to write its digits where they go, and any other to `out.WriteString`.
+    template <class Out>
+    void WriteNext(Out& out);
 
    private:
+    // A whole number as a plain specifier writes it: "%d" a negative one's magnitude after its sign, and both a narrow
+    // number's low 32 bits, as the formatter has them.
+    struct TPlainNumber {
+      bool bNegative;
+      std::uint64_t nMagnitude;
+    };
+    static TPlainNumber PlainNumber(TPlainKind plain, const velmar::TFormatArg::Integer& number) {
+      const std::uint64_t bits = number.bWide ? number.nBits : static_cast<std::uint32_t>(number.nBits);
+      const bool negative =
+          plain == TPlainKind::pkSigned && number.bSigned && static_cast<std::int64_t>(number.nBits) < 0;
+      return {negative, negative ? 0 - number.nBits : bits};
+    }
+    std::string_view TextFor(const TFormatArg& specifier);
     // A specifier of one plain string, whole number, fixed-point number or amount of money, as most are, is written
     // without the general formatter, with the same text; a string is not even copied.
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
@@ -154,15 +171,11 @@ struct TFormat {
     }
   } else if (specifier.Plain == pkSigned || specifier.Plain == pkUnsigned) {
     if (!argument.IsInteger()) return false;
-    const velmar::TFormatArg::Integer number = argument.IntegerValue();
-    // As the formatter has them: a narrow number's bits are its low 32, and "%d" writes a negative one's magnitude
-    // after its sign.
-    const std::uint64_t bits = number.bWide ? number.nBits : static_cast<std::uint32_t>(number.nBits);
-    const bool negative = specifier.Plain == pkSigned && number.bSigned && static_cast<std::int64_t>(number.nBits) < 0;
+    const TPlainNumber number = PlainNumber(specifier.Plain, argument.IntegerValue());
     char* const start = m_arDigits.data();
     char* digits = start;
-    if (negative) *digits++ = '-';
-    digits = std::to_chars(digits, start + m_arDigits.size(), negative ? 0 - number.nBits : bits).ptr;
+    if (number.bNegative) *digits++ = '-';
+    digits = std::to_chars(digits, start + m_arDigits.size(), number.nMagnitude).ptr;
     text = {start, static_cast<std::size_t>(digits - start)};
   } else {
     if (!argument.IsExtended()) return false;
@@ -173,10 +186,26 @@ struct TFormat {
 }
 
 // In line where a writer takes its entry's texts, since every argument of every entry goes through it.
-[[gnu::always_inline]] inline std::string_view TFormat::TArgumentTexts::Next() {
-  const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
+[[gnu::always_inline]] inline std::string_view TFormat::TArgumentTexts::TextFor(const TFormatArg& specifier) {
   if (std::string_view text; TakePlain(specifier, text)) return text;
   return FormatGeneral(specifier);
+}
+
+[[gnu::always_inline]] inline std::string_view TFormat::TArgumentTexts::Next() {
+  return TextFor(CheckedAt(m_Format.arArgs, m_nSpecifier++));
+}
+
+// A whole number, the commonest argument, is written with no text between: the digits were made apart and then
+// copied.
+template <class Out>
+[[gnu::always_inline]] inline void TFormat::TArgumentTexts::WriteNext(Out& out) {
+  const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
+  if ((specifier.Plain == TPlainKind::pkSigned || specifier.Plain == TPlainKind::pkUnsigned) &&
+      m_nPosition < m_Block.arArgs.size() && m_Block.arArgs[m_nPosition].IsInteger()) {
+    const TPlainNumber number = PlainNumber(specifier.Plain, m_Block.arArgs[m_nPosition++].IntegerValue());
+    return out.WriteNumber(number.bNegative, number.nMagnitude);
+  }
+  out.WriteString(TextFor(specifier));
 }
 
 }  // namespace velmar

@@ -105,7 +105,7 @@ void TStructuredLogFiles::Append(TFmtBlockView block, const TBaseLogEntry& entry
   TFormat::TArgumentTexts arguments(
       stored.Format, {.strFmtText = text, .arArgs = block.arArgs, .strTexts = block.strTexts}, m_ArgumentTexts);
   m_bwBlob.Write7BitEncodedInt(static_cast<std::uint32_t>(arguments.Count()));
-  for (std::size_t i = 0; i < arguments.Count(); ++i) m_bwBlob.WriteString(arguments.Next());
+  for (std::size_t i = 0; i < arguments.Count(); ++i) arguments.WriteNext(m_bwBlob);
   m_bwEntries.Write(RecordBytes(record));
 
   if (std::max({m_bwEntries.Buffered(), m_bwFmtText.Buffered(), m_bwBlob.Buffered()}) >= c_nBufferBytes) Flush();

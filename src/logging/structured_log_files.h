@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,6 +49,20 @@ class TEnhancedBinaryWriter {
     }
     Write7BitEncodedInt(static_cast<std::uint32_t>(text.size()));
     Write(AsBytes(text));
+  }
+
+  // A whole number's text, after its sign where it is negative, behind its length of one byte: the same as
+  // WriteString of that text, with the digits made where they go. In line, as most arguments are such numbers.
+  [[gnu::always_inline]] void WriteNumber(bool negative, std::uint64_t magnitude) {
+    constexpr std::size_t c_nLongest = 1 + std::numeric_limits<std::uint64_t>::digits10 + 1;  // a sign and 20 digits
+    std::uint8_t* const field = m_Buffer.Claim(1 + c_nLongest);
+    if (!field) return;
+    char* const start = reinterpret_cast<char*>(field + 1);
+    char* digits = start;
+    if (negative) *digits++ = '-';
+    const auto length = static_cast<std::size_t>(std::to_chars(digits, start + c_nLongest, magnitude).ptr - start);
+    field[0] = static_cast<std::uint8_t>(length);
+    m_Buffer.Rewind(m_Buffer.Position() - (c_nLongest - length));  // the room that the digits did not take
   }
 
   // Throws on failure, and then the file is as it was before.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 #include "core/messages.h"
 #include "core/time_markers.h"
@@ -663,6 +664,26 @@ TEST_F(StructuredLog, AnEntryWithATextTooLongForAnArgumentSaysSo) {
                                    "Sum sho sh", c_strClosed));
 }
 
+// The writer writes a whole number under a plain specifier in place, with the text that the formatter gives; any other
+// argument under such a specifier, or none, takes the way of the other specifiers.
+TEST_F(StructuredLog, TheWriterWritesEachWholeNumberAsTheFormatterDoes) {
+  InitializeLogs();
+  const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  LogStructured("%d %d %d %d %d", {-5, 0, 10, lowest, std::int16_t{-300}});
+  LogStructured("%d %d %u %u %u",
+                {std::uint32_t{4'294'967'295}, std::uint64_t{18'446'744'073'709'551'615U}, -5, std::int64_t{-5}, 7U});
+  LogStructured("%d|%s|%u|%5d|%d", {1, "x", 2, 3, 'c'});
+  LogStructured("%d %d", {4});
+  FinalizeLogs();
+
+  const std::vector<std::string> texts = Texts();
+  ASSERT_EQ(texts.size(), 6U);
+  EXPECT_EQ(texts[1], "-5 0 10 -9223372036854775808 -300");
+  EXPECT_EQ(texts[2], "4294967295 18446744073709551615 4294967291 18446744073709551611 7");
+  EXPECT_THAT(texts[3], testing::StartsWith("1|x|2|    3|<formatting error"));
+  EXPECT_THAT(texts[4], testing::StartsWith("4 <formatting error"));
+}
+
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
 TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
@@ -821,6 +842,37 @@ TEST(EnhancedBinaryWriter, WritesCountsSevenBitsAByte) {
 
 // Each text goes behind its length, seven bits a byte, whole and alone: of one length byte or more, copied in one
 // piece or in words that overlap, the texts one after another with nothing between them.
+// A number is written as the text of its digits would be, behind its length, with nothing left between it and what
+// follows, also where the buffer grows under it.
+TEST(EnhancedBinaryWriter, WritesEachNumberAsTheTextOfItsDigits) {
+  const TTempDataFolder folder;
+  const std::tuple<bool, std::uint64_t, std::string_view> numbers[] = {
+      {false, 0, "0"},
+      {false, 9, "9"},
+      {false, 10, "10"},
+      {true, 5, "-5"},
+      {false, 4'294'967'295, "4294967295"},
+      {false, 18'446'744'073'709'551'615U, "18446744073709551615"},
+      {true, 9'223'372'036'854'775'808U, "-9223372036854775808"},
+  };
+  const std::string path = folder.Path("numbers.bin");
+  std::string expected;
+  {
+    TEnhancedBinaryWriter writer(path);
+    for (int round = 0; round < 2'000; ++round) {
+      for (const auto& [negative, magnitude, text] : numbers) {
+        writer.WriteNumber(negative, magnitude);
+        expected += static_cast<char>(text.size());
+        expected += text;
+      }
+      writer.WriteString("t");
+      expected += "\x01t";
+    }
+    writer.Flush();
+  }
+  EXPECT_EQ(ReadFileText(path), expected);
+}
+
 TEST(EnhancedBinaryWriter, WritesEachTextBehindItsLength) {
   const TTempDataFolder folder;
   const std::pair<std::size_t, std::string_view> lengths[] = {
