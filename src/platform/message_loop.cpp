@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/awake_post.h"
 #include "platform/exceptions.h"
 #include "platform/thread.h"
 #include "platform/unhurried_post.h"
@@ -330,6 +331,7 @@ class TMessageEndPosts {
     entry.Post = post;
     entry.Unhurried = unhurried;
     m_bUnhurried = m_bUnhurried || unhurried;
+    m_bHurried = m_bHurried || !unhurried;
   }
 
   // The wake-up of the loops that await answers, made at the message's end before the other posts.
@@ -339,6 +341,7 @@ class TMessageEndPosts {
   // `handedAt` (nanoseconds of the steady clock), when the answer was found awaited.
   void MessageEnded(TUnhurried unhurried = TUnhurried::Post, std::int64_t handedAt = 0) {
     m_bInMessage = false;
+    m_bHurried = false;
     const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
     // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Only
@@ -352,8 +355,9 @@ class TMessageEndPosts {
     }
   }
 
-  // Whether the message under way asked for an unhurried wake-up.
+  // Whether the message under way asked for an unhurried wake-up, or for one that is not.
   bool HasUnhurried() const { return m_bUnhurried; }
+  bool HasHurried() const { return m_bHurried; }
   bool HasHeld() const { return m_nHeld != 0; }
   // Since when the oldest that is held waits, in nanoseconds of the steady clock.
   std::int64_t HeldSince() const { return m_nHeldSince; }
@@ -408,6 +412,7 @@ class TMessageEndPosts {
   void (*m_Prod)() = nullptr;
   bool m_bInMessage = false;
   bool m_bUnhurried = false;
+  bool m_bHurried = false;
   bool m_bOwedAtExit = false;
 
   // Only a message or an export adds wake-ups that wait, so the first that the thread takes makes its exit post what
@@ -711,6 +716,24 @@ void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost po
   TMessageEndPosts& posts = t_Loops.Posts;
   if (!posts.InMessage()) return post(receiver, id);
   posts.Add(receiver, id, post, true);
+}
+
+namespace {
+
+// Whether the receiver's loop is awake, so that a post to it makes no wake-up call. It may fall asleep right after the
+// look, and the post then wakes it.
+bool IsAwakeReceiver(TReceiver receiver) {
+  TRecentAddresses* recent = TRecentAddresses::OfThread();
+  const TAddress address = recent ? recent->Find(receiver) : Addresses().Find(receiver);
+  return address.Loop && !address.Loop->IsSleeping();
+}
+
+}  // namespace
+
+void PostAtMessageEndUnlessAwake(TReceiver receiver, TMessageID id, TWakeUpPost post) {
+  TMessageEndPosts& posts = t_Loops.Posts;
+  if (!posts.InMessage() || (!posts.HasHurried() && IsAwakeReceiver(receiver))) return post(receiver, id);
+  posts.Add(receiver, id, post);
 }
 
 void PostWakeUp(TReceiver receiver, TMessageID id) { Post(receiver, id); }

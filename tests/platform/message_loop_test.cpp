@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <future>
+#include <mutex>
 #include <thread>
 
+#include "platform/awake_post.h"
 #include "platform/exceptions.h"
 #include "platform/thread.h"
 #include "platform/unhurried_post.h"
@@ -216,6 +218,64 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
       },
       [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(8));
+}
+
+// A receiver that may wait awake for its wake-up has it at once while its loop is awake, as this thread's is while
+// the test does not pump it; one that sleeps, or one asked for behind a plain wake-up of the same message, waits for
+// the message's end, so that none overtakes another.
+TEST(MessageLoop, AWakeUpForAnAwakeReceiverGoesAtOnceUnlessItWouldOvertakeAnother) {
+  TRecordingWindow awake;
+  std::mutex guard;
+  std::vector<TMessageID> slept;
+  const TLoopThread sleeper([&](const TMessage& message) {
+    const std::lock_guard lock(guard);
+    slept.push_back(message.ID());
+  });
+  const auto sleptIDs = [&] {
+    Settle(sleeper.ThreadID());
+    const std::lock_guard lock(guard);
+    return std::exchange(slept, {});
+  };
+  const std::shared_ptr<TMessageLoop> sleeperLoop = TMessageLoop::Find(sleeper.ThreadID());
+  ASSERT_NE(sleeperLoop, nullptr);
+  const TLoopThread sender;
+  ASSERT_TRUE(WaitUntil([&] { return sleeperLoop->IsSleeping(); }));
+  InsideAMessage(
+      sender,
+      [&] {
+        PostAtMessageEndUnlessAwake(awake.Handle(), 5, PostNow);
+        PostAtMessageEndUnlessAwake(sleeper.ThreadID(), 6, PostNow);
+      },
+      [&] {
+        EXPECT_THAT(awake.TakeIDs(), ElementsAre(5));
+        // Still asleep, or asleep again only after it had the wake-up: nothing else wakes it.
+        EXPECT_TRUE(sleeperLoop->IsSleeping());
+        const std::lock_guard lock(guard);
+        EXPECT_THAT(slept, testing::IsEmpty());
+      });
+  EXPECT_THAT(sleptIDs(), ElementsAre(6));
+
+  // Behind a plain wake-up that waits for the end it waits too; behind an unhurried one it goes at once.
+  InsideAMessage(
+      sender,
+      [&] {
+        PostAtMessageEnd(awake.Handle(), 7, PostNow);
+        PostAtMessageEndUnlessAwake(awake.Handle(), 8, PostNow);
+      },
+      [&] { EXPECT_THAT(awake.TakeIDs(), testing::IsEmpty()); });
+  EXPECT_THAT(awake.TakeIDs(), ElementsAre(7, 8));
+  InsideAMessage(
+      sender,
+      [&] {
+        PostUnhurriedAtMessageEnd(awake.Handle(), 9, PostNow);
+        PostAtMessageEndUnlessAwake(awake.Handle(), 10, PostNow);
+      },
+      [&] { EXPECT_THAT(awake.TakeIDs(), ElementsAre(10)); });
+  EXPECT_THAT(awake.TakeIDs(), ElementsAre(9));
+
+  // Outside a message of its own loop, as on a host's thread, the post is made at once.
+  PostAtMessageEndUnlessAwake(sleeper.ThreadID(), 11, PostNow);
+  EXPECT_THAT(sleptIDs(), ElementsAre(11));
 }
 
 TEST(MessageLoop, AThreadThatEndsInsideAMessageStillPostsTheWakeUpsItAskedFor) {

@@ -23,6 +23,7 @@
 #include "model/routing/leverage_records.h"
 #include "model/routing/simulator_records.h"
 #include "model/routing/wallet_records.h"
+#include "platform/awake_post.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/short_copy.h"
@@ -34,9 +35,12 @@ namespace velmar {
 namespace {
 
 // The results and reports of one request come in frames of their own, mostly in one block of received bytes: the
-// Krovan client thread wakes the connector for them once, when it has handled the block.
+// Krovan client thread wakes a sleeping connector for them once, when it has handled the block. A connector that is
+// awake, as while it awaits the answer, is told at once, and takes the result and the report on while this thread
+// decodes the rest of the block: the positions and their lines.
 void WakeForOrderSignals(TWindowHandle manager, TMessageID id) {
-  PostAtMessageEnd(manager, id, [](TReceiver receiver, TMessageID wakeUp) { SafePost(receiver, TMessage(wakeUp)); });
+  PostAtMessageEndUnlessAwake(manager, id,
+                              [](TReceiver receiver, TMessageID wakeUp) { SafePost(receiver, TMessage(wakeUp)); });
 }
 
 }  // namespace

@@ -359,9 +359,10 @@ TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVel
   EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
 }
 
-// The reports that the client thread hands over while it handles one block of bytes wake the manager once, when
-// the block is done, and are then taken in the order in which they came.
-TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDoneAndInOrder) {
+// The reports that the client thread hands over while it handles one block of bytes are taken in the order in which
+// they came. A manager whose loop is awake, as this thread's is while the test does not pump it, is told at once, and
+// takes them while the client thread is still in that message; a sleeping one is woken once, when the block is done.
+TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveInOrderAndAtOnceWhileTheManagerIsAwake) {
   TRoteamentoOrder* first = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   TRoteamentoOrder* second = m_Manager->OrderEntry().SendOrder(Limit(10.01));
   ASSERT_TRUE(first && second);
@@ -379,8 +380,8 @@ TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDon
   }));
   ASSERT_TRUE(test::WaitUntil([&] { return handedOver.load(); }));
   PumpMessages();
-  EXPECT_EQ(first->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_TRUE(m_Listener.lstChanges.empty());
+  EXPECT_EQ(first->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
 
   checked.set_value();
   test::Settle(client.ThreadID());
