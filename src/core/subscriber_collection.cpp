@@ -45,7 +45,7 @@ void TSubscriberCollectionLogger::Aggregate(const std::string& collectionName,
     auto found = m_dctSubscribers.find(item->m_nIdentity);
     if (found == m_dctSubscribers.end()) found = m_dctSubscribers.emplace(item->m_nIdentity, TItem{item->Name()}).first;
     TItem& entry = found->second;
-    entry.dctStatistics[collectionName] += SumOf(item->m_arStatistics);
+    entry.dctStatistics[collectionName] += SumOf(item->Statistics());
   }
 
   const std::int64_t elapsed = GetNanoTickCount() - m_nLastPerfLog;
@@ -87,13 +87,17 @@ TSubscriberCollectionLogger& MainSubscriberCollectionLogger() {
 
 std::string TSubscriberRecord::Name() const {
   std::string name(m_strClassName);
-  if (!m_strCaption.empty()) name.append(" (").append(m_strCaption).append(")");
+  if (m_pCaption) name.append(" (").append(*m_pCaption).append(")");
   return name;
 }
 
 TSubscriberRecord TSubscriberCollectionBase::NewRecord(std::uintptr_t identity, std::string_view className,
                                                        std::string_view name) const {
-  TSubscriberRecord record{identity, className, std::string(name), {}, m_arStatisticTypeNames.size()};
+  TSubscriberRecord record{identity,
+                           className,
+                           name.empty() ? nullptr : std::make_unique<const std::string>(name),
+                           {},
+                           static_cast<std::uint32_t>(m_arStatisticTypeNames.size())};
   if (name.empty() && className.find_first_not_of(' ') == std::string_view::npos) {
     TExceptionObject::SilentException(this, "TSubscriberCollection.Add : EmptyName");
   }
@@ -110,7 +114,7 @@ std::int64_t TSubscriberCollectionBase::TakeDuePeriod() {
 void TSubscriberCollectionBase::LogAndClear(std::span<TSubscriberRecord* const> items, std::int64_t elapsed) {
   Guarded("TSubscriberCollection.LogStatistics", [&] {
     TStatisticRec total;
-    for (const TSubscriberRecord* item : items) total += SumOf(item->m_arStatistics);
+    for (const TSubscriberRecord* item : items) total += SumOf(item->Statistics());
     if (IsWorthLogging(total, elapsed)) {
       std::string details;
       for (const TSubscriberRecord* item : items) details += DetailText(*item);
@@ -118,14 +122,14 @@ void TSubscriberCollectionBase::LogAndClear(std::span<TSubscriberRecord* const> 
     }
     m_sclLogger.Aggregate(m_strName, items);
   });
-  for (TSubscriberRecord* item : items) std::ranges::fill(item->m_arStatistics, TStatisticRec{});
+  for (TSubscriberRecord* item : items) std::ranges::fill(item->Statistics(), TStatisticRec{});
 }
 
 std::string TSubscriberCollectionBase::DetailText(const TSubscriberRecord& item) const {
   std::string heavy;
-  if (item.m_arStatistics.empty()) return heavy;
-  for (std::size_t type = 0; type < m_arStatisticTypeNames.size(); ++type) {
-    const TStatisticRec& statistic = item.m_arStatistics[type];
+  const std::span<const TStatisticRec> statistics = item.Statistics();
+  for (std::size_t type = 0; type < statistics.size(); ++type) {
+    const TStatisticRec& statistic = statistics[type];
     if (statistic.nTotal > CollectionDetailThreshold) heavy += StatisticText(m_arStatisticTypeNames[type], statistic);
   }
   return heavy.empty() ? heavy : "\r\n" + item.Name() + ": " + heavy;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -32,12 +33,15 @@ struct TStatisticRec {
   std::int64_t nTotal = 0;  // nanoseconds
 };
 
-// The part of an item that does not depend on the listener's type.
+// The part of an item that does not depend on the listener's type. Items sit in a deque's blocks: what most listeners
+// lack is held by pointer, so that more items fit in a block.
 struct TSubscriberRecord {
   void AddStatistic(std::size_t type, std::int64_t nanos) {
-    if (m_arStatistics.empty()) m_arStatistics.resize(m_nStatisticTypes);
-    CheckedAt(m_arStatistics, type) += {1, nanos};
+    if (!m_arStatistics) m_arStatistics = std::make_unique<TStatisticRec[]>(m_nStatisticTypes);
+    CheckedAt(Statistics(), type) += {1, nanos};
   }
+  // One per statistic type of the collection once the listener has counted something; empty until then.
+  std::span<TStatisticRec> Statistics() const { return {m_arStatistics.get(), m_arStatistics ? m_nStatisticTypes : 0}; }
 
   // The listener's class, with the name that it was added with in brackets, as statistics and errors show it.
   std::string Name() const;
@@ -45,12 +49,11 @@ struct TSubscriberRecord {
   std::uintptr_t m_nIdentity = 0;  // tells listeners apart across collections
   // Its name is put together only when a line shows it: each new order subscribes to its asset, and a string of its
   // own took more than the rest of the subscription.
-  std::string_view m_strClassName;  // kept for the process
-  std::string m_strCaption;         // the name it was added with, if any
-  // One per statistic type of the collection, made at the listener's first statistic: many listeners are never called,
-  // and until then they have counted nothing.
-  std::vector<TStatisticRec> m_arStatistics;
-  std::size_t m_nStatisticTypes = 0;
+  std::string_view m_strClassName;                // kept for the process
+  std::unique_ptr<const std::string> m_pCaption;  // the name it was added with; null for none, as for most
+  // Made at the listener's first statistic: many listeners are never called, and until then they have counted nothing.
+  std::unique_ptr<TStatisticRec[]> m_arStatistics;
+  std::uint32_t m_nStatisticTypes = 0;
   bool m_bSoftDelete = false;  // removed while a walk was running
 };
 
@@ -58,6 +61,8 @@ template <class Listener>
 struct TSubscriberCollectionItem : TSubscriberRecord {
   Listener* m_pValue = nullptr;
 };
+// Nine to a block of the deque; with the caption and the statistics held in place it took four.
+static_assert(sizeof(TSubscriberCollectionItem<TSubscriberRecord>) == 56);
 
 // Adds up what each listener costs over all its collections, and logs that once a minute. Any thread may use it.
 class TSubscriberCollectionLogger {
