@@ -38,14 +38,25 @@ void TOperationSummary::Close() {
 void TOperationSummary::UpdateOperationSummary(const TAssetIdentifier& AssetID, TOrderValidity Validity,
                                                const TAccountDescription& AccountDesc, std::int64_t nQtd) {
   if (AccountDesc.bCorretoraIsTest) return;
-  const std::string key = AssetID.ToString();
+  std::string key;
   {
     const std::lock_guard lock(m_csSummary);
-    m_lstAssets[key] = {.nQtd = nQtd, .Validity = Validity};
+    auto& [name, entry] = *EntryFor(AssetID);
+    entry = {.nQtd = nQtd, .Validity = Validity};
     m_bUpdateSummary = true;
+    key = name;
   }
   AppendLogRotOptional("TRotConfigManager.UpdateOperationSummary : AssetID={} NewQtd={} Validade={}", key, nQtd,
                        TLogName(Validity, ValidityToString));
+}
+
+// Orders mostly repeat the asset of the one before, so its entry is kept; entries are never erased, and equal
+// identifiers have the same name.
+TOperationSummary::TEntries::iterator TOperationSummary::EntryFor(const TAssetIdentifier& AssetID) {
+  if (m_itLastAsset != m_lstAssets.end() && m_LastAssetID == AssetID) return m_itLastAsset;
+  m_itLastAsset = m_lstAssets.try_emplace(AssetID.ToString()).first;
+  m_LastAssetID = AssetID;
+  return m_itLastAsset;
 }
 
 void TOperationSummary::OnSaveSummaryTimer() {

@@ -43,10 +43,17 @@ class TOperationSummary {
   void Close();
 
  private:
+  using TEntries = std::map<std::string, TOperationSummaryEntry>;
+
+  // The entry named for the asset, made if new. Under the lock.
+  TEntries::iterator EntryFor(const TAssetIdentifier& AssetID);
+
   TOrderEntrySettings& m_OrderEntry;
   // A leaf lock over the summary, which host threads change: brief, since every order takes it for an entry's update.
   mutable TBriefLock m_csSummary;
-  std::map<std::string, TOperationSummaryEntry> m_lstAssets;
+  TEntries m_lstAssets;
+  TAssetIdentifier m_LastAssetID;                        // the asset of the last update
+  TEntries::iterator m_itLastAsset = m_lstAssets.end();  // its entry, or end before the first
   bool m_bUpdateSummary = false;
   TVelmarTimer m_SaveSummaryTimer{"TRotConfigManager.m_SaveSummaryTimer"};
 };

@@ -175,6 +175,39 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
   EXPECT_TRUE(manager.OrderEntry().SavePassword());
 }
 
+// Each update lands in the entry of its own asset, whatever was loaded or updated between.
+TEST_F(RotConfigLists, AnUpdateChangesTheEntryOfItsAssetAlone) {
+  TByteWriter out;
+  out.Byte(0);
+  out.Boolean(true);
+  SummaryRecord(out, "PETR4_B_0", 300, 1);
+  ReplaceFile(SummaryPath(), out.Written());
+  TRotConfigManager manager;
+  manager.Summary().LoadOperationSummary();
+  TAccountDescription account(7, "1");
+  account.bCorretoraIsTest = false;
+  const auto update = [&](TAssetIdentifier asset, std::int64_t quantity) {
+    manager.UpdateOperationSummary(asset, TOrderValidity{2}, account, quantity);
+  };
+  update({"PETR4", 'B'}, 100);
+  update({"VALE3", 'B'}, 50);
+  update({"PETR4", 'B'}, 200);
+  update({"PETR4", 'F'}, 7);
+  update({"PETR4", 'B'}, 250);
+  update({"PETR4", 'B'}, 260);
+  update({"VALE3", 'B'}, 60);
+
+  const auto summary = manager.Summary().OperationSummary();
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_EQ(summary.at("PETR4_B_0").nQtd, 260);
+  EXPECT_EQ(Ord(summary.at("PETR4_B_0").Validity), 2);
+  EXPECT_EQ(summary.at("PETR4_F_0").nQtd, 7);
+  EXPECT_EQ(summary.at("VALE3_B_0").nQtd, 60);
+  EXPECT_TRUE(m_Log.Contains("UpdateOperationSummary : AssetID=PETR4_B_0 NewQtd=260 ")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("UpdateOperationSummary : AssetID=PETR4_F_0 NewQtd=7 ")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("UpdateOperationSummary : AssetID=VALE3_B_0 NewQtd=60 ")) << m_Log.Text();
+}
+
 // The key is stored one byte per character, and its lengths count those bytes.
 TEST_F(RotConfigLists, AnAssetWithAnAccentedTickerIsSavedAndReadBack) {
   const std::string key = TAssetIdentifier("AÇÃO3", 'B').ToString();
