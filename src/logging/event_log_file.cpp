@@ -288,7 +288,7 @@ std::size_t SkipLineBreaks(std::string_view text, std::size_t from) {
 // Asked once, as the library loads: a processor does not change its instructions while the library runs. A line
 // copied before that takes the other way, which finds the same break; the check values' digits, eight at a time, take
 // it too.
-const bool g_bHasWideCopy = [] {
+const bool g_bHasWideCopy = []() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
@@ -443,7 +443,8 @@ const bool g_bHasWideCopy = [] {
 #if defined(__x86_64__)
 // Asked once, of the processor itself, as the library loads: a processor does not change its instructions while the
 // library runs. A line summed before that takes the other way, which gives the same sums.
-const bool g_bHasVectorSums = [] {
+// NOLINTNEXTLINE(cert-err58-cpp): the compiler's __get_cpuid, a C function, throws nothing
+const bool g_bHasVectorSums = []() noexcept {
   constexpr unsigned c_nSsse3Bit = 1U << 9;  // leaf 1, ecx
   constexpr unsigned c_nSse41Bit = 1U << 19;
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -490,9 +491,9 @@ class TLineSums {
       ChainStep(chain, byte, prime);
       bits |= byte;
     };
-    // The last bytes, fewer than eight, without a loop's counting.
+    // The last bytes, fewer than eight, without a loop's counting: each case falls through to the next.
     switch (end - next) {
-      case 7: step(*next++); [[fallthrough]];
+      case 7: step(*next++); [[fallthrough]];  // NOLINT(bugprone-branch-clone)
       case 6: step(*next++); [[fallthrough]];
       case 5: step(*next++); [[fallthrough]];
       case 4: step(*next++); [[fallthrough]];
