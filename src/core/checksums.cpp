@@ -3,6 +3,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/encodings.h"
 #include "platform/files.h"
 
@@ -40,41 +44,94 @@ std::uint32_t CheckSumFile(const std::string& path) {
   return CheckSumStream(file);
 }
 
-std::uint32_t CheckSumText(std::string_view text) {
-  // An ASCII text's units are its bytes, summed eight at a time: most texts summed are ids, tickers and short
-  // messages. The bytes after the last whole word make one word more, read in pieces of four, two and one that stay
-  // inside the text.
-  constexpr std::uint64_t c_nHighBits = 0x8080'8080'8080'8080U;
-  const char* at = text.data();
-  std::size_t left = text.size();
+namespace {
+
+// The sum of an ASCII text's bytes, which are its units, and whether it is ASCII at all.
+struct TTextBytes {
+  std::uint32_t nSum = 0;
+  bool bAscii = true;
+};
+
+constexpr std::uint64_t c_nHighBits = 0x8080'8080'8080'8080U;
+
+template <class Word>
+std::uint64_t LoadWord(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Below sixteen bytes: a first and a last word, which overlap in a text that is not a whole number of them, and whose
+// overlap is shifted out of the last. Nothing outside the text is read.
+TTextBytes SumShortText(const char* at, std::size_t size) {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (size >= 8) {
+    first = LoadWord<std::uint64_t>(at);
+    if (size > 8) last = LoadWord<std::uint64_t>(at + size - 8) >> (8 * (16 - size));
+  } else if (size >= 4) {
+    first = LoadWord<std::uint32_t>(at);
+    if (size > 4) last = LoadWord<std::uint32_t>(at + size - 4) >> (8 * (8 - size));
+  } else {
+    for (std::size_t i = 0; i < size; ++i) first |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  }
+  return {SumOfBytes(first) + SumOfBytes(last), ((first | last) & c_nHighBits) == 0};
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// Sixteen bytes at a time; the bytes after the last sixteen are taken as the text's last sixteen with those already
+// summed masked off.
+TTextBytes SumLongText(const char* at, std::size_t size) {
+  alignas(16) static constexpr unsigned char c_TailMask[32] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;
+  __m128i seen = zero;
+  std::size_t done = 0;
+  for (; size - done >= 16; done += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + done));
+    seen = _mm_or_si128(seen, chunk);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(chunk, zero));
+  }
+  if (const std::size_t rest = size - done; rest > 0) {
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c_TailMask + rest));
+    const __m128i chunk = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + size - 16)), mask);
+    seen = _mm_or_si128(seen, chunk);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(chunk, zero));
+  }
+  const __m128i total = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+  return {static_cast<std::uint32_t>(_mm_cvtsi128_si64(total)), _mm_movemask_epi8(seen) == 0};
+}
+#else
+// Eight bytes at a time; the bytes after the last eight are taken as the text's last word with those already summed
+// shifted out.
+TTextBytes SumLongText(const char* at, std::size_t size) {
   std::uint64_t bits = 0;
   std::uint32_t sum = 0;
-  for (; left >= sizeof bits; left -= sizeof bits, at += sizeof bits) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
+  std::size_t done = 0;
+  for (; size - done >= 8; done += 8) {
+    const std::uint64_t word = LoadWord<std::uint64_t>(at + done);
     bits |= word;
     sum += SumOfBytes(word);
   }
-  if (left > 0) {
-    std::uint64_t word = 0;
-    if (left & 4U) {
-      std::uint32_t piece = 0;
-      std::memcpy(&piece, at, sizeof piece);
-      word = piece;
-      at += sizeof piece;
-    }
-    if (left & 2U) {
-      std::uint16_t piece = 0;
-      std::memcpy(&piece, at, sizeof piece);
-      word = word << 16U | piece;
-      at += sizeof piece;
-    }
-    if (left & 1U) word = word << 8U | static_cast<unsigned char>(*at);
+  if (const std::size_t rest = size - done; rest > 0) {
+    const std::uint64_t word = LoadWord<std::uint64_t>(at + size - 8) >> (8 * (8 - rest));
     bits |= word;
     sum += SumOfBytes(word);
   }
-  if ((bits & c_nHighBits) == 0) return sum;
-  sum = 0;
+  return {sum, (bits & c_nHighBits) == 0};
+}
+#endif
+
+}  // namespace
+
+std::uint32_t CheckSumText(std::string_view text) {
+  // An ASCII text's units are its bytes, summed many at a time: most texts summed are ids, tickers and short messages.
+  const TTextBytes bytes =
+      text.size() < 16 ? SumShortText(text.data(), text.size()) : SumLongText(text.data(), text.size());
+  if (bytes.bAscii) return bytes.nSum;
+  std::uint32_t sum = 0;
   ForEachUtf16Unit(text, [&](char16_t unit) { sum += unit; });
   return sum;
 }
