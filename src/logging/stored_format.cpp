@@ -81,7 +81,7 @@ std::string_view TFormat::TArgumentTexts::FormatGeneral(const TFormatArg& specif
   return m_Room.strText;
 }
 
-// A text is valid until eight others are made. An amount of money has the settings' own decimals, as the formatter
+// A text is valid until another is made. An amount of money has the settings' own decimals, as the formatter
 // gives "%m".
 std::string_view TFormat::TArgumentTexts::FixedText(const TVarRecByCopy& argument, bool bCurrency) {
   const auto [mantissa, high] = argument.ExtendedBits();
@@ -93,13 +93,13 @@ std::string_view TFormat::TArgumentTexts::FixedText(const TVarRecByCopy& argumen
   });
 }
 
-// A text is valid until eight others are made.
+// A text is valid until another is made.
 std::string_view TFormat::TArgumentTexts::DateText(const TLogDateArg& date) {
   return m_Room.KnownDates.Find({std::bit_cast<std::uint64_t>(date.dtValue), date.Text, date.pSettings},
                                 [&](std::string& text) { date.Text(date.dtValue, *date.pSettings, text); });
 }
 
-// A text is valid until eight others are made.
+// A text is valid until another is made.
 std::string_view TFormat::TArgumentTexts::ValueText(const TLogValueArg& record) {
   static_assert(sizeof(TTextRoom::TValueKey::arWords) == TLogValueArg::c_nBytes);
   TTextRoom::TValueKey key{.Text = record.Text, .pSettings = record.pSettings};

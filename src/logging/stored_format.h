@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -13,23 +14,30 @@
 
 namespace velmar {
 
-// The last few texts made, each under the key of what it was made from. A text is valid until `Count` others are made.
-template <class Key, std::size_t Count>
+// The last texts made, each under the key of what it was made from (a Key has ==, and `Hash()`, a word of the parts of
+// it that tell most keys apart). A key's hash puts it in one of `Sets` pairs of places, so that a look at a key
+// compares two keys, not all of them; the older of the pair makes room for a new text. A text is valid until another is
+// made.
+template <class Key, std::size_t Sets>
 class TRecentTexts {
+  static_assert(Sets > 0 && (Sets & (Sets - 1)) == 0);
+
  public:
   // The text kept under `key`, or the one that `make` writes into an emptied string and that is then kept under it.
   template <class Make>
   std::string_view Find(const Key& key, Make&& make) {
-    for (const TEntry& entry : m_arEntries) {
+    constexpr int c_nSetBits = std::countr_zero(Sets);
+    TSet& set = m_arSets[(key.Hash() * 0x9E37'79B9'7F4A'7C15) >> (64 - c_nSetBits)];
+    for (const TEntry& entry : set.arEntries) {
       if (entry.bMade && entry.key == key) return entry.strText;
     }
-    TEntry& entry = m_arEntries[m_nNext];
+    TEntry& entry = set.arEntries[set.nOlder];
     entry.bMade = false;  // until its text is made
     entry.strText.clear();
     make(entry.strText);
     entry.key = key;
     entry.bMade = true;
-    m_nNext = (m_nNext + 1) % Count;
+    set.nOlder ^= 1;
     return entry.strText;
   }
 
@@ -39,8 +47,11 @@ class TRecentTexts {
     bool bMade = false;
     std::string strText;
   };
-  std::array<TEntry, Count> m_arEntries;
-  std::size_t m_nNext = 0;
+  struct TSet {
+    std::array<TEntry, 2> arEntries;
+    std::uint8_t nOlder = 0;
+  };
+  std::array<TSet, Sets> m_arSets;
 };
 
 struct TFormat {
@@ -70,8 +81,9 @@ struct TFormat {
       bool bCurrency = false;
       const TFormatSettings* pSettings = nullptr;
       bool operator==(const TFixedKey&) const = default;
+      std::uint64_t Hash() const { return nMantissa ^ nHigh; }
     };
-    TRecentTexts<TFixedKey, 8> KnownFixed;
+    TRecentTexts<TFixedKey, 16> KnownFixed;
     // The same for the last few dates, each with the function that wrote it: an order's entries show its creation,
     // its last change and the server's time of its report again and again.
     struct TDateKey {
@@ -79,8 +91,9 @@ struct TFormat {
       TLogDateArg::TText Text = nullptr;
       const TFormatSettings* pSettings = nullptr;
       bool operator==(const TDateKey&) const = default;
+      std::uint64_t Hash() const { return nValueBits; }
     };
-    TRecentTexts<TDateKey, 8> KnownDates;
+    TRecentTexts<TDateKey, 16> KnownDates;
     // The same for the last few records kept by value, each with its bytes and the function that writes it: an
     // order's entries show its asset and the sides of its position again and again. A record's text is its function's
     // of its bytes and the settings, which never change under one address.
@@ -89,8 +102,9 @@ struct TFormat {
       decltype(TLogValueArg::Text) Text = nullptr;
       const TFormatSettings* pSettings = nullptr;
       bool operator==(const TValueKey&) const = default;
+      std::uint64_t Hash() const { return arWords[0] ^ arWords[1] ^ arWords[2]; }
     };
-    TRecentTexts<TValueKey, 8> KnownValues;
+    TRecentTexts<TValueKey, 16> KnownValues;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,

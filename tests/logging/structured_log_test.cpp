@@ -780,6 +780,35 @@ std::string LastWordText(const std::array<std::int64_t, 3>& words, const TFormat
 
 // A writer keeps the texts of its last few records kept by value from entry to entry: each is its own function's text
 // of its own bytes, in the settings of its call, whatever the writer made before.
+// Recent texts give each key its own text, made once while it is kept: the two made last are always kept, whatever
+// their hashes.
+TEST(RecentTexts, EachKeyFindsItsOwnTextMadeOnceWhileItIsKept) {
+  struct TKey {
+    std::uint64_t nValue = 0;
+    bool operator==(const TKey&) const = default;
+    std::uint64_t Hash() const { return nValue / 2; }  // pairs of keys share a hash
+  };
+  TRecentTexts<TKey, 4> recent;
+  int made = 0;
+  const auto find = [&](std::uint64_t value) {
+    return std::string(recent.Find({value}, [&](std::string& text) {
+      EXPECT_EQ(text, "");
+      ++made;
+      text = fmt::format("v{}", value);
+    }));
+  };
+  find(0);
+  for (std::uint64_t value = 1; value < 500; ++value) {
+    ASSERT_EQ(find(value), fmt::format("v{}", value));
+    const int before = made;
+    EXPECT_EQ(find(value - 1), fmt::format("v{}", value - 1));
+    EXPECT_EQ(find(value), fmt::format("v{}", value));
+    EXPECT_EQ(made, before) << value;
+  }
+  // Each again, kept or made anew.
+  for (std::uint64_t value = 0; value < 500; ++value) EXPECT_EQ(find(value), fmt::format("v{}", value));
+}
+
 TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachRecordAsItIs) {
   const TFormat format = TFormat::Parse("%s %s");
   TFormat::TTextRoom room;
