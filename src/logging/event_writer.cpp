@@ -196,7 +196,8 @@ void TEventWriter::HandleTick() {
   if (SecondsBetween(Now(), m_File.LastWrite()) >= c_nFlushAfterSecs) m_File.Flush();
   ReadClocks();
   StartNewDayIfDue(m_Now.nTicks);
-  if (HasQueuedEvents()) Wake();
+  // Lines whose wake-up waits for an answer on its way are taken when it comes.
+  if (HasQueuedEvents() && !QueueTakerWakeUpsHeld()) Wake();
 }
 
 bool TEventWriter::HasQueuedEvents() {

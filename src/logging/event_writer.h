@@ -3,8 +3,10 @@
 //
 // A line joins the queue at once, in the order of the calls. A thread that writes several while it handles one message
 // of its own loop wakes the writer once, when that message is done, or as soon as a batch is waiting for a writer that
-// is not at work; the writer then takes all that waits. Lines that a thread leaves waiting, should it never come back
-// to its loop, are taken at the writer's next tick.
+// is not at work; the writer then takes all that waits. While a host's order, change or cancel is on its way to its
+// answer, that wake-up waits for the answer (HoldQueueTakerWakeUps), so that the order's lines are formatted once the
+// host has it. Lines that a thread leaves waiting, should it never come back to its loop, are taken at the writer's
+// next tick.
 #pragma once
 
 #include <algorithm>

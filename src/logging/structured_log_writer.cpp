@@ -44,7 +44,11 @@ void TSemiStructuredLogWriter::Execute() {
   GuardedSilent("TSemiStructuredLogWriter.Execute: File creation Exception=", [&] { InitializeLogFiles(); });
   m_eRunning.Set();
 
-  TLoopTimer tick([this] { GuardedSilent("TSemiStructuredLogWriter.Execute: Exception=", [&] { AppendQueued(); }); });
+  // Entries whose wake-up waits for an answer on its way are taken when it comes.
+  TLoopTimer tick([this] {
+    if (QueueTakerWakeUpsHeld()) return;
+    GuardedSilent("TSemiStructuredLogWriter.Execute: Exception=", [&] { AppendQueued(); });
+  });
   tick.Start(c_nTickMs);
 
   while (auto message = m_Thread.Loop().Get()) {

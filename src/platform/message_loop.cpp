@@ -775,6 +775,7 @@ void ExpectAnswer() {
     });
   };
   const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
+  HoldQueueTakerWakeUps(now);
   const std::int64_t until = AnswerPace().Expected(now);
   if (until == 0) return;
   // Loops that were awaiting one already are awake.
@@ -795,6 +796,7 @@ void AnswerArrived() {
   TAnswerPace& pace = AnswerPace();
   pace.Arrived(now);
   if (awaited && !pace.InTime()) g_nAwakeAfterAnswerUntil.store(0);
+  ReleaseQueueTakerWakeUps();
 }
 
 // Times the live data from their receipt to what they bring, as the answers are timed: while those come late, as
