@@ -21,6 +21,7 @@
 #include "core/pending_store.h"
 #include "loaders/blank_exchange.h"
 #include "loaders/polled_list.h"
+#include "loaders/take_pace.h"
 #include "model/market/serie_requests.h"
 #include "model/market/ticker_info.h"
 #include "model/session/connection_types.h"
@@ -205,6 +206,8 @@ class TCalcDataLoader {
 
   TAssetStore<TSignals> m_lstPendingCotationSignal{Handle(), WM_INTRA_SIGNAL};
   TSerieStore<TSignals> m_dctPendingQuoteSignal{Handle(), WM_DATASERIE_QUOTE_SIGNAL};
+  // A flood's bars of one series are taken a few at a time, merged as they wait.
+  TMergingTakePace m_QuoteTakes;
   TAssetStore<std::vector<BookOfferUpdateSignal>> m_lstPendingBookSignal{Handle(), WM_BOOK_UPDATE};
   TAssetStore<std::vector<BookPriceDepthUpdateSignal>> m_lstPendingPriceBookSignal{Handle(), WM_PRICE_BOOK_UPDATE};
   TAssetStore<TinyBookAggregatedData> m_lstPendingTinyBookSignal{Handle(), WM_TINY_BOOK};

@@ -165,6 +165,7 @@ void TCalcDataLoader::ProcessDataSerieSignal() {
   const TStopwatch slice;
   for (std::size_t served = 0; served < c_nMostQuoteSeries; ++served) {
     if (served >= c_nFewestQuoteSeries && slice.ElapsedNanos() > c_nQuoteSlice) return;
+    m_QuoteTakes.AwaitTake(m_dctPendingQuoteSignal.Count());
     const auto quotes = m_dctPendingQuoteSignal.GetWhileDraining();
     if (!quotes) return;
     DeliverQuotes(*quotes);

@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "loaders/loader_batches.h"
+#include "loaders/take_pace.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
 #include "platform/clock.h"
@@ -395,6 +396,36 @@ TEST_F(Intake, AVolatilityAnswerWithOnlyAMessageIsLoggedAndChangesNothing) {
   EXPECT_EQ(m_Log.Count("#Log#Error       TCalcAssetQuote.AddIVRank : stYpe=" + std::to_string(Ord(stIVRank)) +
                         " strMessage=no data"),
             1);
+}
+
+// A take is held back only while it would find one item waiting, to a gap after the take before it.
+TEST(Handlers, ATakeThatWouldFindOneMergingItemWaitsForTheGapAfterTheOneBefore) {
+  using namespace std::chrono_literals;
+  using TClock = TMergingTakePace::TClock;
+  static_assert(TMergingTakePace::c_Gap == 50us);
+  const TClock::time_point start = TClock::now();
+  TMergingTakePace pace;
+  EXPECT_EQ(pace.DueAt(start, 1), start) << "the first take";
+  pace.Taken(start);
+  const struct {
+    std::chrono::microseconds at;
+    std::size_t waiting;
+    std::chrono::microseconds due;
+  } cases[] = {{10us, 1, 50us}, {49us, 1, 50us}, {50us, 1, 50us}, {80us, 1, 80us},
+               {10us, 0, 10us}, {10us, 2, 10us}, {10us, 60, 10us}};
+  for (const auto& test : cases) {
+    EXPECT_EQ(pace.DueAt(start + test.at, test.waiting), start + test.due)
+        << test.at.count() << " us after, " << test.waiting << " waiting";
+  }
+
+  // The wait is awake and in real time; the take is counted when it is made.
+  const TClock::time_point taken = TClock::now();
+  pace.Taken(taken);
+  pace.AwaitTake(1);
+  const TClock::time_point after = TClock::now();
+  EXPECT_GE(after - taken, TMergingTakePace::c_Gap);
+  EXPECT_GT(pace.DueAt(after, 1), after);
+  EXPECT_EQ(pace.DueAt(after, 2), after);
 }
 
 TEST_F(Intake, AFailingItemDoesNotHoldUpTheOthers) {
