@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/memory_pool.h"
+#include "core/translator.h"
 #include "loaders/asset.h"
 #include "logging/silent_error.h"
 #include "model/calendar/working_days.h"
@@ -20,7 +21,6 @@
 #include "platform/number_text.h"
 #include "routing/accounts/order_list.h"
 #include "routing/accounts/order_reports.h"
-#include "routing/accounts/order_texts.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
@@ -109,6 +109,12 @@ TMemoryPool& OrderMemory() {
   return pool;
 }
 
+// Every new order's first message, kept by each thread that makes orders.
+const std::string& CreationText() {
+  thread_local constinit TKeptText text{"RoteamentoOrderU", "Creation"};
+  return text.Get();
+}
+
 }  // namespace
 
 // The order's class is final, so every piece is of the pool's size; arrays of orders take the global operators.
@@ -174,7 +180,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
   TAsset* const asset = Terms.pAsset ? Terms.pAsset : FindAsset(DataLoader(), m_Identity.m_AssetID);
   const bool bRateQuoted = asset && IsRateQuotedAssetID(m_Identity.m_AssetID);
   m_Entry.m_dTotalValue = ValueOf(asset, m_Identity.m_AssetID, bRateQuoted, m_Entry.m_dPrice, m_Entry.m_nQtd);
-  m_Details.m_strMessage = OrderText("Creation");
+  m_Details.m_strMessage = CreationText();
   m_Details.m_dtCreationDate = GetServerDateTime();
   m_Details.m_dtLastUpdate = m_Details.m_dtCreationDate;
   m_Details.m_dtLastQueueEvent = m_Details.m_dtCreationDate;

@@ -241,6 +241,17 @@ TEST_F(OrderStatus, NewRequestValuesItsOpenQuantityAtAUsableStopPrice) {
   EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create2 Garbage HedgeID=6 "), 1) << m_Log.Text();
 }
 
+TEST_F(OrderStatus, ANewOrderTellsItsCreationInTheLanguageInUse) {
+  EXPECT_EQ(NewRequest(0)->m_Details.m_strMessage, "Creation");
+  UseLanguage(TVelmarLanguage::PT_BR);
+  EXPECT_EQ(NewRequest(0)->m_Details.m_strMessage, "Criação");
+  ReleaseTranslator();
+  UseLanguage(TVelmarLanguage::ES_ES);
+  EXPECT_EQ(NewRequest(0)->m_Details.m_strMessage, "Creación");
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(NewRequest(0)->m_Details.m_strMessage, "Creation");
+}
+
 TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
   const auto created = NewRequest(0);
   TRoteamentoOrder& order = *created;
