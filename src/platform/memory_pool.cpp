@@ -19,14 +19,20 @@
 namespace velmar {
 namespace {
 
+// Yields until the lock is free, then takes it. Apart from the lock, which seldom waits.
+[[gnu::noinline]] void WaitAndTake(std::atomic_flag& Busy) {
+  do {
+    while (Busy.test(std::memory_order_relaxed)) std::this_thread::yield();
+  } while (Busy.test_and_set(std::memory_order_acquire));
+}
+
 // The pool's lock. A thread that finds it taken yields until it is free; the first piece of a block keeps it through
 // the block's allocation.
 class TLock {
  public:
   explicit TLock(std::atomic_flag& Busy) : m_Busy(Busy) {
-    while (m_Busy.test_and_set(std::memory_order_acquire)) {
-      while (m_Busy.test(std::memory_order_relaxed)) std::this_thread::yield();
-    }
+    if (m_Busy.test_and_set(std::memory_order_acquire)) [[unlikely]]
+      WaitAndTake(m_Busy);
   }
   ~TLock() { m_Busy.clear(std::memory_order_release); }
   TLock(const TLock&) = delete;
@@ -50,6 +56,13 @@ void Unpoison([[maybe_unused]] void* Memory, [[maybe_unused]] std::size_t nSize)
 #endif
 }
 
+// A new block, kept in `blocks`. Apart from Take, whose every other call then saves and restores no registers.
+[[gnu::noinline]] std::byte* NewBlock(std::vector<std::unique_ptr<std::byte[]>>& blocks, std::size_t nBytes) {
+  blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(nBytes));
+  Poison(blocks.back().get(), nBytes);
+  return blocks.back().get();
+}
+
 }  // namespace
 
 TMemoryPool::~TMemoryPool() {
@@ -63,11 +76,9 @@ void* TMemoryPool::Take() {
     m_pFree = piece->pNext;
     return piece;
   }
-  if (m_pNext == m_pEnd) {
-    m_lstBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_nSize * m_nBlockPieces));
-    m_pNext = m_lstBlocks.back().get();
+  if (m_pNext == m_pEnd) [[unlikely]] {
+    m_pNext = NewBlock(m_lstBlocks, m_nSize * m_nBlockPieces);
     m_pEnd = m_pNext + m_nSize * m_nBlockPieces;
-    Poison(m_pNext, m_nSize * m_nBlockPieces);
   }
   void* piece = m_pNext;
   Unpoison(piece, m_nSize);
