@@ -321,7 +321,7 @@ struct TEightLanes {
 
 // Asked once, as the library loads: a processor does not change its instructions while the library runs. A call before
 // that takes the other way, which gives the same draws.
-const bool g_bHasLanes = [] {
+const bool g_bHasLanes = []() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
