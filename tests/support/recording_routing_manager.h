@@ -193,6 +193,13 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   void SafeAddDailyPosition(AccountTotalPositionRec&& record) override {
     Keep(TOperation::SafeAddDailyPosition, std::move(record));
   }
+  // Lent as the reports and results are.
+  TOpenPositionLoan LendOpenPosition() override { return LendRecord<AccountOpenPositionRec>(); }
+  void SafeAddLentOpenPosition(TOpenPositionLoan&& loan) override { SafeAddOpenPosition(TakeLent(loan)); }
+  TDailyPositionLoan LendDailyPosition() override { return LendRecord<AccountTotalPositionRec>(); }
+  void SafeAddLentDailyPosition(TDailyPositionLoan&& loan) override { SafeAddDailyPosition(TakeLent(loan)); }
+  void ReturnLent(AccountOpenPositionRec&, void* place) override { ReturnRecord<AccountOpenPositionRec>(place); }
+  void ReturnLent(AccountTotalPositionRec&, void* place) override { ReturnRecord<AccountTotalPositionRec>(place); }
   void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& record) override {
     Keep(TOperation::SafeAddPerformanceHistoryResult, std::move(record));
   }

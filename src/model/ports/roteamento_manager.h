@@ -50,10 +50,11 @@ using TTarnisExtratoList = std::vector<KrovanTarnisExtrato>;
 
 class IRoteamentoManager;
 
-// A record of the routing manager's ordered list, lent from the room of that list for the Krovan client thread to fill
-// there, so that handing it over moves nothing: an order report (SafeAddLentFullOrder takes it) or a message result
-// (SafeAddLentOrderResult). A loan that goes without that, or that holds the queued record that it replaced, gives its
-// record back unqueued. An empty loan lends nothing, and its taker makes the record itself.
+// A record lent from the routing manager's own room for the Krovan client thread to fill there, so that handing it
+// over moves nothing: an order report or a message result of the manager's ordered list (SafeAddLentFullOrder and
+// SafeAddLentOrderResult take them), or an open or a daily position of its position queues (SafeAddLentOpenPosition
+// and SafeAddLentDailyPosition). A loan that goes without that, or that holds the queued record that it replaced, gives
+// its record back unqueued. An empty loan lends nothing, and its taker makes the record itself.
 template <class Record>
 class TListLoan {
  public:
@@ -84,6 +85,8 @@ class TListLoan {
 
 using TFullOrderLoan = TListLoan<KrovanOrderRec>;
 using TOrderResultLoan = TListLoan<KrovanMessageResultRec>;
+using TOpenPositionLoan = TListLoan<AccountOpenPositionRec>;
+using TDailyPositionLoan = TListLoan<AccountTotalPositionRec>;
 
 class IRoteamentoManager {
  public:
@@ -139,6 +142,15 @@ class IRoteamentoManager {
   virtual void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& custody) = 0;
   virtual void SafeAddOpenPosition(AccountOpenPositionRec&& position) = 0;
   virtual void SafeAddDailyPosition(AccountTotalPositionRec&& position) = 0;
+  // As with the lent reports above: a Lend gives an empty position in the manager's room, SafeAddLentOpenPosition and
+  // SafeAddLentDailyPosition add it as SafeAddOpenPosition and SafeAddDailyPosition would, and ReturnLent takes back
+  // one that was not queued.
+  virtual TOpenPositionLoan LendOpenPosition() { return {}; }
+  virtual void SafeAddLentOpenPosition(TOpenPositionLoan&& position) = 0;
+  virtual TDailyPositionLoan LendDailyPosition() { return {}; }
+  virtual void SafeAddLentDailyPosition(TDailyPositionLoan&& position) = 0;
+  virtual void ReturnLent(AccountOpenPositionRec& position, void* place) = 0;
+  virtual void ReturnLent(AccountTotalPositionRec& position, void* place) = 0;
   virtual void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) = 0;
   virtual void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& report) = 0;
 

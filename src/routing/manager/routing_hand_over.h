@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -45,6 +47,50 @@ class TLockedQueue {
   const TMessageID m_MsgID;
   TBriefLock m_csLock;
   TRingQueue<T> m_Items;
+};
+
+// A queue of records that lends their places: the Krovan client thread is lent an empty record and fills it there,
+// the queue carries its address, and the receiver gives the place back once it has handled the record, so that a
+// record is neither moved nor allocated on its way and its texts keep their room. A place goes back emptied, off the
+// sender's way. Any thread may lend, send and give back; the places live as long as the queue.
+template <class Record>
+class TLendingQueue : public TMessageQueueHandler<Record*> {
+  struct TGiveBack {
+    TLendingQueue* pQueue;
+    void operator()(Record* record) const { pQueue->GiveBack(*record); }
+  };
+
+ public:
+  // Gives its place back as it goes.
+  using TTaken = std::unique_ptr<Record, TGiveBack>;
+
+  TLendingQueue(TReceiver receiver, TMessageID id) : TMessageQueueHandler<Record*>(receiver, id) {}
+
+  // An empty record, the caller's until it sends it or gives it back.
+  Record& Lend() {
+    const std::lock_guard lock(m_csPlaces);
+    if (m_lstFree.empty()) return m_lstPlaces.emplace_back();
+    Record& record = *m_lstFree.back();
+    m_lstFree.pop_back();
+    return record;
+  }
+  void Send(Record& record) { TMessageQueueHandler<Record*>::Send(&record); }
+  // The oldest record sent, or null when none waits.
+  TTaken Get() {
+    const std::optional<Record*> record = TMessageQueueHandler<Record*>::Get();
+    return TTaken(record ? *record : nullptr, TGiveBack{this});
+  }
+  // The record is emptied for its next loan.
+  void GiveBack(Record& record) {
+    record = Record();
+    const std::lock_guard lock(m_csPlaces);
+    m_lstFree.push_back(&record);
+  }
+
+ private:
+  TBriefLock m_csPlaces;
+  std::deque<Record> m_lstPlaces;  // never shrinks, so that a place stays where it was lent
+  std::vector<Record*> m_lstFree;
 };
 
 // A back-office account description with the broker that sent it.
@@ -97,8 +143,8 @@ class TRoutingHandOver {
 
   // Message-queue handlers, which can also re-arm themselves after a batch.
   TMessageQueueHandler<TRoteamentoSignal> m_mhSignal;
-  TMessageQueueHandler<AccountOpenPositionRec> m_mhOpenPosition;
-  TMessageQueueHandler<AccountTotalPositionRec> m_mhDailyPosition;
+  TLendingQueue<AccountOpenPositionRec> m_mhOpenPosition;
+  TLendingQueue<AccountTotalPositionRec> m_mhDailyPosition;
   TMessageQueueHandler<TesouroAccountListRec> m_mhTesouroTitles;
   TMessageQueueHandler<PerformanceReportItem> m_mhPerformanceReport;
   TMessageQueueHandler<AccountFullPositionRec> m_mhAddFullPosition;

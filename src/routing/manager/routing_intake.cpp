@@ -380,17 +380,54 @@ void TRoutingIntake::SafeAddAccountPositionList(KrovanAccountPositionReturnRec&&
   m_Manager.HandOver().m_lstAccountPositionList.Add(std::move(custody));
 }
 
+// Made in a place of the queue, as a lent position is.
 void TRoutingIntake::SafeAddOpenPosition(AccountOpenPositionRec&& position) {
-  m_Manager.HandOver().m_mhOpenPosition.Send(std::move(position));
+  TOpenPositionLoan loan = LendOpenPosition();
+  *loan = std::move(position);
+  SafeAddLentOpenPosition(std::move(loan));
 }
 
 void TRoutingIntake::SafeAddDailyPosition(AccountTotalPositionRec&& position) {
+  TDailyPositionLoan loan = LendDailyPosition();
+  *loan = std::move(position);
+  SafeAddLentDailyPosition(std::move(loan));
+}
+
+// The place itself is the mark of where a lent position lies.
+TOpenPositionLoan TRoutingIntake::LendOpenPosition() {
+  AccountOpenPositionRec& position = m_Manager.HandOver().m_mhOpenPosition.Lend();
+  return TOpenPositionLoan(*this, position, &position);
+}
+
+void TRoutingIntake::SafeAddLentOpenPosition(TOpenPositionLoan&& position) {
+  TOpenPositionLoan loan(std::move(position));
+  m_Manager.HandOver().m_mhOpenPosition.Send(*loan);
+  loan.Spend();
+}
+
+TDailyPositionLoan TRoutingIntake::LendDailyPosition() {
+  AccountTotalPositionRec& position = m_Manager.HandOver().m_mhDailyPosition.Lend();
+  return TDailyPositionLoan(*this, position, &position);
+}
+
+void TRoutingIntake::SafeAddLentDailyPosition(TDailyPositionLoan&& position) {
+  TDailyPositionLoan loan(std::move(position));
+  const AccountTotalPositionRec& daily = *loan;
   std::string cut;
   AppendLogRotOptional(
       "TRoteamentoManager.SafeAddDailyPosition : BrokerID={} Conta={} SubConta={} Ticker={}{} BuyQtd={} SellQtd={}",
-      position.nBrokerID, position.strAccountID, position.strSubAccountID, TickerShown(position.AssetID, cut),
-      TAssetNameTail(position.AssetID), position.nConsolBuyQtd, position.nConsolSellQtd);
-  m_Manager.HandOver().m_mhDailyPosition.Send(std::move(position));
+      daily.nBrokerID, daily.strAccountID, daily.strSubAccountID, TickerShown(daily.AssetID, cut),
+      TAssetNameTail(daily.AssetID), daily.nConsolBuyQtd, daily.nConsolSellQtd);
+  m_Manager.HandOver().m_mhDailyPosition.Send(*loan);
+  loan.Spend();
+}
+
+void TRoutingIntake::ReturnLent(AccountOpenPositionRec& position, void*) {
+  m_Manager.HandOver().m_mhOpenPosition.GiveBack(position);
+}
+
+void TRoutingIntake::ReturnLent(AccountTotalPositionRec& position, void*) {
+  m_Manager.HandOver().m_mhDailyPosition.GiveBack(position);
 }
 
 void TRoutingIntake::SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) {

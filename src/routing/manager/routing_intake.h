@@ -54,6 +54,12 @@ class TRoutingIntake final : public IRoteamentoManager {
   void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& custody) override;
   void SafeAddOpenPosition(AccountOpenPositionRec&& position) override;
   void SafeAddDailyPosition(AccountTotalPositionRec&& position) override;
+  TOpenPositionLoan LendOpenPosition() override;
+  void SafeAddLentOpenPosition(TOpenPositionLoan&& position) override;
+  TDailyPositionLoan LendDailyPosition() override;
+  void SafeAddLentDailyPosition(TDailyPositionLoan&& position) override;
+  void ReturnLent(AccountOpenPositionRec& position, void* place) override;
+  void ReturnLent(AccountTotalPositionRec& position, void* place) override;
   void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) override;
   void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& report) override;
   void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& update) override;

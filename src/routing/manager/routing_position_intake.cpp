@@ -128,7 +128,8 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
   std::string errors;
   std::string missing;
   TTouchedAssets touched;
-  while (std::optional<AccountOpenPositionRec> record = m_Manager.HandOver().m_mhOpenPosition.Get()) {
+  // Each place goes back to the queue once its record is handled.
+  while (const auto record = m_Manager.HandOver().m_mhOpenPosition.Get()) {
     try {
       TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(record->nBrokerID);
       if (!broker) continue;
@@ -175,7 +176,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
     }
   }
   TTouchedAssets touched;
-  while (std::optional<AccountTotalPositionRec> record = m_Manager.HandOver().m_mhDailyPosition.Get()) {
+  while (const auto record = m_Manager.HandOver().m_mhDailyPosition.Get()) {
     GuardedSilent("TRoteamentoManager.ProcessAccountDailyPosition: Exception=", [&] {
       TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(record->nBrokerID);
       if (!broker) return;

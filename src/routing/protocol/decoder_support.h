@@ -27,33 +27,44 @@ void HandOver(void (IRoteamentoManager::*operation)(Parameters...), Arguments&&.
   if (IRoteamentoManager* manager = g_IRoteamento) (manager->*operation)(std::forward<Arguments>(arguments)...);
 }
 
-// A message result made where the routing manager lends the room for it, so that handing it over moves nothing, or
-// in a record of its own where the manager lends none. A result that goes elsewhere is moved out, and the room goes
-// back with this.
-class TLentOrderResult {
+// A record made where the routing manager lends the room for it, so that handing it over moves nothing, or in a record
+// of its own where the manager lends none: a message result, or an open or a daily position. A record that goes
+// elsewhere is moved out, and the room goes back with this.
+template <class Record, TListLoan<Record> (IRoteamentoManager::*Lend)(),
+          void (IRoteamentoManager::*AddLent)(TListLoan<Record>&&), void (IRoteamentoManager::*Add)(Record&&)>
+class TLentRecord {
  public:
-  TLentOrderResult()
-      : m_pManager(g_IRoteamento), m_Loan(m_pManager ? m_pManager->LendOrderResult() : TOrderResultLoan()) {
+  TLentRecord() : m_pManager(g_IRoteamento), m_Loan(m_pManager ? (m_pManager->*Lend)() : TListLoan<Record>()) {
     if (!m_Loan) m_Own.emplace();
   }
-  TLentOrderResult(const TLentOrderResult&) = delete;
-  TLentOrderResult& operator=(const TLentOrderResult&) = delete;
+  TLentRecord(const TLentRecord&) = delete;
+  TLentRecord& operator=(const TLentRecord&) = delete;
 
-  KrovanMessageResultRec& operator*() { return m_Loan ? *m_Loan : *m_Own; }
-  KrovanMessageResultRec* operator->() { return &**this; }
+  Record& operator*() { return m_Loan ? *m_Loan : *m_Own; }
+  Record* operator->() { return &**this; }
 
-  // SafeAddOrderResult, or dropped while there is no manager.
+  // Added as the manager's Add would, or dropped while there is no manager.
   void HandOver() {
     if (!m_pManager) return;
-    if (m_Loan) return m_pManager->SafeAddLentOrderResult(std::move(m_Loan));
-    m_pManager->SafeAddOrderResult(std::move(*m_Own));
+    if (m_Loan) return (m_pManager->*AddLent)(std::move(m_Loan));
+    (m_pManager->*Add)(std::move(*m_Own));
   }
 
  private:
   IRoteamentoManager* m_pManager;
-  TOrderResultLoan m_Loan;
-  std::optional<KrovanMessageResultRec> m_Own;
+  TListLoan<Record> m_Loan;
+  std::optional<Record> m_Own;
 };
+
+using TLentOrderResult =
+    TLentRecord<KrovanMessageResultRec, &IRoteamentoManager::LendOrderResult,
+                &IRoteamentoManager::SafeAddLentOrderResult, &IRoteamentoManager::SafeAddOrderResult>;
+using TLentOpenPosition =
+    TLentRecord<AccountOpenPositionRec, &IRoteamentoManager::LendOpenPosition,
+                &IRoteamentoManager::SafeAddLentOpenPosition, &IRoteamentoManager::SafeAddOpenPosition>;
+using TLentDailyPosition =
+    TLentRecord<AccountTotalPositionRec, &IRoteamentoManager::LendDailyPosition,
+                &IRoteamentoManager::SafeAddLentDailyPosition, &IRoteamentoManager::SafeAddDailyPosition>;
 
 // Gives what has been collected and leaves nothing behind.
 template <class T>

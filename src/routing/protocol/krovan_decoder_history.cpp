@@ -158,7 +158,11 @@ void TKrovanHistoryDecoder::EndPositions(AccountDecodingRec* account, const TSer
 //   brokerage          double   -1
 //   borrowed           int64    0
 void TKrovanHistoryDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
-  AccountOpenPositionRec position{.nBrokerID = broker.nBrokerID, .dOpenServerBrokerage = -1};
+  // Made where the routing manager queues it, unless it belongs to a full load.
+  TLentOpenPosition lent;
+  AccountOpenPositionRec& position = *lent;
+  position.nBrokerID = broker.nBrokerID;
+  position.dOpenServerBrokerage = -1;
   const bool bFull = ReadOpenPositionHead(in, position);
   in.Fields(position.dtPositionDate, position.nSellOpenQtd, position.nBuyOpenQtd, position.bIsCollateral, Reserved{4},
             position.nLastEventID);
@@ -167,7 +171,7 @@ void TKrovanHistoryDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrov
   if (position.dtPositionDate == 0) position.dtPositionDate = Today() - 1;
   LogRecord("ProcessOpenPosition: ", "TKrovanProtocolDecoder.ProcessOpenPosition: Full=%d ", {bFull}, position);
 
-  if (!bFull) return HandOver(&IRoteamentoManager::SafeAddOpenPosition, std::move(position));
+  if (!bFull) return lent.HandOver();
   if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, position.strAccountID, "ProcessOpenPosition")) {
     auto& list =
         m_Decoder.IsReplay(position.AssetID.nBolsa) ? account->lstOpenPositionReplay : account->lstOpenPosition;
@@ -184,7 +188,10 @@ void TKrovanHistoryDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrov
 //   brokerage          double   -1
 //   total averages     double, double   only as a pair; the consolidated averages otherwise
 void TKrovanHistoryDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
-  AccountTotalPositionRec position{.nBrokerID = broker.nBrokerID, .curTodayServerBrokerage = -1};
+  TLentDailyPosition lent;
+  AccountTotalPositionRec& position = *lent;
+  position.nBrokerID = broker.nBrokerID;
+  position.curTodayServerBrokerage = -1;
   const bool bFull = ReadDailyPositionHead(in, position);
   in.OptionalFields(position.dtLastTrade, position.nHedgeID, position.nBuyToday, position.nSellToday, position.dAvgBuy,
                     position.dAvgSell, position.curTodayServerBrokerage);
@@ -193,7 +200,7 @@ void TKrovanHistoryDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKro
   if (in.Holds(2 * sizeof(double))) in.Fields(position.dAvgTotalBuyPrice, position.dAvgTotalSellPrice);
   LogRecord("ProcessDailyPosition: ", "TKrovanProtocolDecoder.ProcessDailyPosition: Full=%d ", {bFull}, position);
 
-  if (!bFull) return HandOver(&IRoteamentoManager::SafeAddDailyPosition, std::move(position));
+  if (!bFull) return lent.HandOver();
   if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, position.strAccountID, "ProcessDailyPosition")) {
     auto& list =
         m_Decoder.IsReplay(position.AssetID.nBolsa) ? account->lstDailyPositionReplay : account->lstDailyPosition;
