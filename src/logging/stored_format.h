@@ -171,7 +171,9 @@ struct TFormat {
   const TVarRecByCopy& argument = m_Block.arArgs[m_nPosition];
   if (specifier.Plain == pkText) {
     try {
-      if (TLogDateArg date; argument.DateOf(m_Block.strTexts, date)) {
+      if (argument.IsText()) {
+        text = argument.Text(m_Block.strTexts);  // the commonest, first
+      } else if (TLogDateArg date; argument.DateOf(m_Block.strTexts, date)) {
         text = DateText(date);
       } else if (TLogEnumArg name; argument.EnumOf(m_Block.strTexts, name)) {
         text = NameText(name);

@@ -256,6 +256,9 @@ class TVarRecByCopy {
     return {m_Head.nWord, (m_Head.nFlags & TLogArgHead::c_nSigned) != 0, (m_Head.nFlags & TLogArgHead::c_nWide) != 0};
   }
   bool IsExtended() const { return m_Head.Kind == TKind::kExtended; }
+  // A text argument's text in `texts`, for one that IsText.
+  bool IsText() const { return m_Head.Kind == TKind::kText; }
+  std::string_view Text(std::string_view texts) const { return texts.substr(m_Head.nWord, m_Head.nLength); }
   Extended ExtendedValue() const;
   // An Extended's 80 bits as it keeps them: the mantissa, then the sign and the exponent.
   std::pair<std::uint64_t, std::uint16_t> ExtendedBits() const { return {m_Head.nWord, m_Head.nHigh}; }
