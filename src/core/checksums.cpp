@@ -1,5 +1,6 @@
 #include "core/checksums.h"
 
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -124,6 +125,32 @@ TTextBytes SumLongText(const char* at, std::size_t size) {
 }
 #endif
 
+// The last short text beyond ASCII that a thread summed, and its sum: every new order's message is the same text in the
+// user's language, mostly Portuguese, and decoding it again was a quarter of the order's checksum.
+struct TLastUnitSum {
+  static constexpr std::size_t c_nLongest = 32;
+
+  std::array<char, c_nLongest> arText{};
+  std::size_t nSize = 0;  // 0: none yet, since the empty text is ASCII
+  std::uint32_t nSum = 0;
+};
+thread_local constinit TLastUnitSum t_LastUnitSum;
+
+std::uint32_t SumOfUnits(std::string_view text) {
+  std::uint32_t sum = 0;
+  ForEachUtf16Unit(text, [&](char16_t unit) { sum += unit; });
+  return sum;
+}
+
+std::uint32_t SumOfUnitsOfShort(std::string_view text) {
+  TLastUnitSum& last = t_LastUnitSum;
+  if (text.size() == last.nSize && std::memcmp(text.data(), last.arText.data(), text.size()) == 0) return last.nSum;
+  last.nSum = SumOfUnits(text);
+  last.nSize = text.size();
+  std::memcpy(last.arText.data(), text.data(), text.size());
+  return last.nSum;
+}
+
 }  // namespace
 
 std::uint32_t CheckSumText(std::string_view text) {
@@ -131,9 +158,7 @@ std::uint32_t CheckSumText(std::string_view text) {
   const TTextBytes bytes =
       text.size() < 16 ? SumShortText(text.data(), text.size()) : SumLongText(text.data(), text.size());
   if (bytes.bAscii) return bytes.nSum;
-  std::uint32_t sum = 0;
-  ForEachUtf16Unit(text, [&](char16_t unit) { sum += unit; });
-  return sum;
+  return text.size() <= TLastUnitSum::c_nLongest ? SumOfUnitsOfShort(text) : SumOfUnits(text);
 }
 
 }  // namespace velmar

@@ -245,6 +245,28 @@ TEST(Checksums, LargeBuffersAndStreamsDoubleByteSevenAndSkipByteNine) {
   EXPECT_EQ(CheckSumFile(folder.Path("data")), 105U);
 }
 
+// A thread keeps the sum of the last short text beyond ASCII: texts of one length, or that differ in one byte alone,
+// still give their own sums, up to the longest kept and beyond it.
+TEST(Checksums, TextsBeyondAsciiGiveTheirOwnSumsWhateverCameBefore) {
+  const std::string longestKept = std::string(28, 'a') + "\u00e7\u00e3";  // 28 + 2 * 2 bytes
+  const std::string sameLength = std::string(27, 'a') + "b\u00e7\u00e3";
+  const std::string longer = "a" + longestKept;
+  const std::pair<std::string_view, std::uint32_t> cases[] = {
+      {"Cria\u00e7\u00e3o", 'C' + 'r' + 'i' + 'a' + 0xE7U + 0xE3 + 'o'},
+      {"Cria\u00e7\u00e3o", 'C' + 'r' + 'i' + 'a' + 0xE7U + 0xE3 + 'o'},
+      {"Cria\u00e7\u00e3a", 'C' + 'r' + 'i' + 'a' + 0xE7U + 0xE3 + 'a'},
+      {"Crie\u00e7\u00e3a", 'C' + 'r' + 'i' + 'e' + 0xE7U + 0xE3 + 'a'},
+      {"\u00e9", 0xE9U},
+      {"\u00ea", 0xEAU},
+      {longestKept, 28U * 'a' + 0xE7 + 0xE3},
+      {sameLength, 27U * 'a' + 'b' + 0xE7 + 0xE3},
+      {longestKept, 28U * 'a' + 0xE7 + 0xE3},
+      {longer, 29U * 'a' + 0xE7 + 0xE3},
+      {"Cria\u00e7\u00e3o", 'C' + 'r' + 'i' + 'a' + 0xE7U + 0xE3 + 'o'},
+  };
+  for (const auto& [text, sum] : cases) EXPECT_EQ(CheckSumText(text), sum) << text;
+}
+
 TEST(Checksums, TextsAndValues) {
   EXPECT_EQ(CheckSumText("abc"), 294U);
   EXPECT_EQ(CheckSumText("€😀"), 0x20ACU + 0xD83D + 0xDE00);
