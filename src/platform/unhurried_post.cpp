@@ -67,7 +67,16 @@ TOwedWakeUps& OwedWakeUps() {
 
 }  // namespace
 
-void HoldQueueTakerWakeUps(std::int64_t now) { OwedWakeUps().m_nHeldUntil.store(now + c_nMostHeldNs); }
+void HoldQueueTakerWakeUps(std::int64_t now) {
+  TOwedWakeUps& owed = OwedWakeUps();
+  // A wait under way is not lengthened by the next order, so that a host whose orders go unanswered holds no line
+  // for longer than the most; one that lapsed hands on what waited before its successor holds more.
+  std::int64_t until = owed.m_nHeldUntil.load();
+  do {
+    if (until != 0 && now < until) return;
+  } while (!owed.m_nHeldUntil.compare_exchange_weak(until, now + c_nMostHeldNs));
+  if (until != 0) owed.PostAll();
+}
 
 void ReleaseQueueTakerWakeUps() {
   TOwedWakeUps& owed = OwedWakeUps();

@@ -24,8 +24,9 @@ void PostUnhurriedAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost po
 // what those threads write, and the threads on the answer's way then neither make those wake-up calls nor share the
 // processors with the takers until the answer has reached the host. AnswerArrived posts what waited, at the end of
 // the message under way. The wait lasts a second at most, for an answer that never comes: what waited then goes with
-// the next first-entry wake-up, or at the taker's own tick (QueueTakerWakeUpsHeld). Unlike the loops' wait for an
-// answer it does not depend on how late answers come, for it costs no processor time, only the entries' later turn.
+// the next first-entry wake-up, at the taker's own tick (QueueTakerWakeUpsHeld) or when the next wait opens; a later
+// order's wait does not lengthen one under way. Unlike the loops' wait for an answer it does not depend on how late
+// answers come, for it costs no processor time, only the entries' later turn.
 // Real time, in nanoseconds of the steady clock, which tests pass in.
 void HoldQueueTakerWakeUps(std::int64_t now);
 void ReleaseQueueTakerWakeUps();

@@ -87,5 +87,25 @@ TEST_F(UnhurriedPost, AWaitForAnAnswerThatDoesNotComeLapsesAfterASecond) {
   EXPECT_THAT(Posted(), ElementsAre(8));
 }
 
+// Orders that go unanswered one after another hold a line no longer than a second from the first of them: a later
+// order's wait does not lengthen the one under way, and one that opens after a lapse first posts what waited.
+TEST_F(UnhurriedPost, OrdersThatGoUnansweredHoldAWakeUpNoLongerThanASecond) {
+  const std::int64_t start = 1'000 * c_nSecond;
+  HoldQueueTakerWakeUps(start);
+  EXPECT_TRUE(HoldQueueTakerWakeUp(m_Taker.ThreadID(), 7, start + 1));
+  HoldQueueTakerWakeUps(start + c_nSecond / 2);
+  EXPECT_TRUE(QueueTakerWakeUpsHeld(start + c_nSecond - 1));
+  EXPECT_FALSE(QueueTakerWakeUpsHeld(start + c_nSecond));
+  EXPECT_THAT(Posted(), IsEmpty());
+
+  HoldQueueTakerWakeUps(start + 3 * c_nSecond / 2);
+  EXPECT_THAT(Posted(), ElementsAre(7));
+  EXPECT_TRUE(QueueTakerWakeUpsHeld(start + 5 * c_nSecond / 2 - 1));
+  EXPECT_TRUE(HoldQueueTakerWakeUp(m_Taker.ThreadID(), 8, start + 2 * c_nSecond));
+  EXPECT_THAT(Posted(), IsEmpty());
+  ReleaseQueueTakerWakeUps();
+  EXPECT_THAT(Posted(), ElementsAre(8));
+}
+
 }  // namespace
 }  // namespace velmar
