@@ -1,5 +1,6 @@
 #include "platform/memory_pool.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <new>
@@ -63,6 +64,8 @@ void Unpoison([[maybe_unused]] void* Memory, [[maybe_unused]] std::size_t nSize)
   return blocks.back().get();
 }
 
+constexpr std::size_t c_nNodeBlockBytes = 4096;
+
 }  // namespace
 
 TMemoryPool::~TMemoryPool() {
@@ -97,7 +100,8 @@ TMemoryPool& NodePoolOf(std::size_t nSize) {
   // Never destroyed: maps that live in statics may free their nodes after this file's statics are gone.
   static auto& pools = *new std::map<std::size_t, TMemoryPool>;
   const std::lock_guard guard(lock);
-  return pools.try_emplace(nSize, nSize).first->second;
+  // Blocks of 4 KB, at least 64 pieces: a node of an index is a few words, and every new order adds three.
+  return pools.try_emplace(nSize, nSize, std::max<std::size_t>(64, c_nNodeBlockBytes / nSize)).first->second;
 }
 
 }  // namespace velmar
