@@ -102,10 +102,11 @@ static_assert(!std::is_copy_constructible_v<TRoteamentoOrder> && !std::is_copy_a
 
 namespace {
 
-// Blocks of 16 orders. Never destroyed: an order in a static may end after this file's statics are gone.
+// Blocks of 64 orders, 72 KB, which the allocator still gives from its heap. Never destroyed: an order in a static may
+// end after this file's statics are gone.
 TMemoryPool& OrderMemory() {
   static_assert(alignof(TRoteamentoOrder) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  static auto& pool = *new TMemoryPool(sizeof(TRoteamentoOrder), 16);
+  static auto& pool = *new TMemoryPool(sizeof(TRoteamentoOrder), 64);
   return pool;
 }
 
