@@ -169,15 +169,13 @@ void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerie
                   .QuoteType = isDaily ? TQuoteSignalKind::qskDailyQuote : TQuoteSignalKind::qskQuote,
                   .Quote = a_Quote,
                   .TimeStamp = TrackFrom(nArrival, now)};
-  const TStopwatch locked(now);
   m_dctPendingQuoteSignal.SendPart(a_DataSerieID, std::move(part), MergeQuotePart, MakeQuoteList);
-  LogIfSlow(
-      locked, c_nSlowQuoteLock,
-      [this] {
-        return fmt::format("TCalcDataLoader.AddQuoteSignalSafe: LockTime | Pending={}",
-                           m_dctPendingQuoteSignal.Count());
-      },
-      PerformanceLogType::pltCalc);
+  // A flood brings a bar with every trade: the clock's coarse reading serves a limit of 200 ms.
+  if (const std::int64_t elapsed = GetCoarseNanoTickCount() - now; elapsed > c_nSlowQuoteLock) {
+    AppendLogPerformance(
+        fmt::format("TCalcDataLoader.AddQuoteSignalSafe: LockTime | Pending={}", m_dctPendingQuoteSignal.Count()),
+        PerformanceLogType::pltCalc, elapsed);
+  }
 }
 
 void TCalcDataLoader::AddQuoteCancelSafe(const TDataSerieIdentifier& DataSerieID, TQuoteIdentifier pQuoteID) {

@@ -28,9 +28,11 @@ class TDrivenClock {
  public:
   constexpr explicit TDrivenClock(clockid_t source) noexcept : m_Source(source) {}
 
-  std::int64_t Read() const {
+  std::int64_t Read() const { return ReadFrom(m_Source); }
+  // From another system clock of the same time line, such as the coarse one of the source.
+  std::int64_t ReadFrom(clockid_t source) const {
     const std::int64_t frozenAt = m_nFrozenAt;
-    return frozenAt != Running ? frozenAt : ReadSystemClock(m_Source) + m_nOffset;
+    return frozenAt != Running ? frozenAt : ReadSystemClock(source) + m_nOffset;
   }
   bool IsFrozen() const { return m_nFrozenAt != Running; }
 
@@ -154,6 +156,8 @@ TDateTime LocalAt(std::int64_t unixMillis) {
 }  // namespace
 
 std::int64_t GetNanoTickCount() { return g_MonotonicClock.Read(); }
+
+std::int64_t GetCoarseNanoTickCount() { return g_MonotonicClock.ReadFrom(CLOCK_MONOTONIC_COARSE); }
 
 std::int64_t ReadTimeStampCounter() {
 #if defined(__x86_64__)

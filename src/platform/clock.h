@@ -15,6 +15,10 @@ inline constexpr std::int64_t NanosPerSecond = 1'000'000'000;
 
 // Monotonic time since the machine started.
 std::int64_t GetNanoTickCount();
+// The same time, read for a tenth of the cost, as the system last moved it on at its tick: up to a few milliseconds
+// behind GetNanoTickCount, and so never to order two readings. For a measure against a limit of many milliseconds on a
+// busy way, such as a lock's wait that is logged after 200 ms. Tests drive it with the other.
+std::int64_t GetCoarseNanoTickCount();
 inline std::int64_t GetTickCount64() { return GetNanoTickCount() / NanosPerMilli; }
 // Milliseconds that wrap after 49.7 days: subtract two readings, never compare them.
 inline std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(GetTickCount64()); }

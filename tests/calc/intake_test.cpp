@@ -428,6 +428,23 @@ TEST(Handlers, ATakeThatWouldFindOneMergingItemWaitsForTheGapAfterTheOneBefore) 
   EXPECT_EQ(pace.DueAt(after, 2), after);
 }
 
+// The wait is counted from the reading that the caller gives, that of the frame which brought the bar.
+TEST_F(Intake, ABarHandedOverMoreThan200MillisecondsAfterItsFrameLogsTheLockTime) {
+  using namespace std::chrono_literals;
+  AddStock(c_Petr);
+  const auto send = [](std::chrono::milliseconds since, int day) {
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr),
+                              TSerieItem(Daily(June(10, day), 30)).Bytes(), TDataSerieDataType::dstDaily, 0,
+                              GetNanoTickCount() - std::chrono::nanoseconds(since).count());
+  };
+  const char* const line = "TCalcDataLoader.AddQuoteSignalSafe: LockTime | Pending=1";
+  OnCalc([&] { send(200ms, 11); });
+  EXPECT_EQ(m_Log.Count(line), 0);
+  OnCalc([&] { send(201ms, 12); });
+  EXPECT_EQ(m_Log.Count(line), 1);
+  Flush();
+}
+
 TEST_F(Intake, AFailingItemDoesNotHoldUpTheOthers) {
   AddStock(c_Petr);
   const TAssetQuote& vale = AddStock(c_Vale).Quote();

@@ -33,6 +33,23 @@ TEST(Clock, StandsStillUntilDrivenAndNeverGoesBack) {
   EXPECT_NEAR(static_cast<double>(DateTimeToUnix(NowUtc())), static_cast<double>(time(nullptr)), 60);
 }
 
+// The coarse reading is driven with the other, and runs a few milliseconds behind it at most.
+TEST(Clock, TheCoarseReadingIsOfTheSameTimeAndNeverAhead) {
+  {
+    TTestClock clock;
+    EXPECT_EQ(GetCoarseNanoTickCount(), GetNanoTickCount());
+    clock.Advance(250ms);
+    EXPECT_EQ(GetCoarseNanoTickCount(), GetNanoTickCount());
+  }
+  for (int round = 0; round < 1000; ++round) {
+    const std::int64_t before = GetNanoTickCount();
+    const std::int64_t coarse = GetCoarseNanoTickCount();
+    const std::int64_t after = GetNanoTickCount();
+    ASSERT_LE(coarse, after);
+    ASSERT_GT(coarse, before - std::chrono::nanoseconds(50ms).count());
+  }
+}
+
 TEST(Clock, LocalTimeFollowsTheZoneAtThatDate) {
   {
     const TScopedEnvironment zone("TZ", "EST5EDT,M3.2.0,M11.1.0");
