@@ -32,9 +32,12 @@ class TPoolNodeAllocator {
   friend bool operator==(TPoolNodeAllocator, TPoolNodeAllocator) noexcept { return true; }
 
  private:
-  // A free node holds the next one's address; the blocks are aligned for any type.
-  static constexpr std::size_t c_nSize =
-      sizeof(T) < sizeof(void*) ? sizeof(void*) : (sizeof(T) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+  // A free node holds the next one's address; the blocks are aligned for any type. Where T is a pointer, the allocator
+  // serves a hash table's buckets, each a pointer: that size is meant.
+  static constexpr std::size_t c_nValueSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+  static constexpr std::size_t c_nSize = c_nValueSize < sizeof(void*)
+                                             ? sizeof(void*)
+                                             : (c_nValueSize + alignof(void*) - 1) / alignof(void*) * alignof(void*);
   static_assert(alignof(T) <= alignof(void*));
 
   static TMemoryPool& Pool() {
