@@ -331,7 +331,6 @@ class TMessageEndPosts {
     entry.Post = post;
     entry.Unhurried = unhurried;
     m_bUnhurried = m_bUnhurried || unhurried;
-    m_bHurried = m_bHurried || !unhurried;
   }
 
   // The wake-up of the loops that await answers, made at the message's end before the other posts.
@@ -341,7 +340,6 @@ class TMessageEndPosts {
   // `handedAt` (nanoseconds of the steady clock), when the answer was found awaited.
   void MessageEnded(TUnhurried unhurried = TUnhurried::Post, std::int64_t handedAt = 0) {
     m_bInMessage = false;
-    m_bHurried = false;
     const bool anyUnhurried = std::exchange(m_bUnhurried, false);
     if (const auto prod = std::exchange(m_Prod, nullptr)) prod();
     // Copied first: a post may take a while, and what it leads to on this thread is posted at once meanwhile. Only
@@ -355,9 +353,34 @@ class TMessageEndPosts {
     }
   }
 
-  // Whether the message under way asked for an unhurried wake-up, or for one that is not.
+  // Whether the message under way asked for an unhurried wake-up.
   bool HasUnhurried() const { return m_bUnhurried; }
-  bool HasHurried() const { return m_bHurried; }
+  // Whether a wake-up that waits for the message's end would be overtaken by one posted now: any but the unhurried
+  // ones and those of `receiver` among `sameItems`.
+  bool HoldsBack(TReceiver receiver, std::span<const TMessageID> sameItems) const {
+    return std::any_of(m_arEntries.begin(), m_arEntries.begin() + m_nCount,
+                       [&](const TEntry& entry) { return !entry.Unhurried && !IsAmong(entry, receiver, sameItems); });
+  }
+  // Whether a wake-up of `receiver` among `ids` waits for the message's end.
+  bool Waits(TReceiver receiver, std::span<const TMessageID> ids) const {
+    return std::any_of(m_arEntries.begin(), m_arEntries.begin() + m_nCount,
+                       [&](const TEntry& entry) { return IsAmong(entry, receiver, ids); });
+  }
+  // Takes out the wake-ups of `receiver` among `ids` that wait for the message's end, the others keeping their order;
+  // returns the first of them.
+  std::optional<TWakeUpEntry> TakeOut(TReceiver receiver, std::span<const TMessageID> ids) {
+    std::optional<TWakeUpEntry> first;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_nCount; ++i) {
+      if (!IsAmong(m_arEntries[i], receiver, ids)) {
+        m_arEntries[kept++] = m_arEntries[i];
+      } else if (!first) {
+        first = m_arEntries[i];
+      }
+    }
+    m_nCount = kept;
+    return first;
+  }
   bool HasHeld() const { return m_nHeld != 0; }
   // Since when the oldest that is held waits, in nanoseconds of the steady clock.
   std::int64_t HeldSince() const { return m_nHeldSince; }
@@ -395,6 +418,10 @@ class TMessageEndPosts {
     if (handed && g_nAwakeLoopsAwaitingAnswers.load(std::memory_order_seq_cst) == 0) HandedWakeUps().PostAll();
   }
 
+  static bool IsAmong(const TEntry& entry, TReceiver receiver, std::span<const TMessageID> ids) {
+    return entry.Receiver == receiver && std::ranges::find(ids, entry.ID) != ids.end();
+  }
+
   void Hold(const TEntry& entry) {
     for (std::size_t i = 0; i < m_nHeld; ++i) {
       if (m_arHeld[i].Receiver == entry.Receiver && m_arHeld[i].ID == entry.ID) return;
@@ -412,7 +439,6 @@ class TMessageEndPosts {
   void (*m_Prod)() = nullptr;
   bool m_bInMessage = false;
   bool m_bUnhurried = false;
-  bool m_bHurried = false;
   bool m_bOwedAtExit = false;
 
   // Only a message or an export adds wake-ups that wait, so the first that the thread takes makes its exit post what
@@ -730,10 +756,24 @@ bool IsAwakeReceiver(TReceiver receiver) {
 
 }  // namespace
 
-void PostAtMessageEndUnlessAwake(TReceiver receiver, TMessageID id, TWakeUpPost post) {
+bool PostIfAwake(TReceiver receiver, TMessageID id, TWakeUpPost post, std::span<const TMessageID> sameItems) {
   TMessageEndPosts& posts = t_Loops.Posts;
-  if (!posts.InMessage() || (!posts.HasHurried() && IsAwakeReceiver(receiver))) return post(receiver, id);
-  posts.Add(receiver, id, post);
+  const bool inMessage = posts.InMessage();
+  if ((inMessage && posts.HoldsBack(receiver, sameItems)) || !IsAwakeReceiver(receiver)) return false;
+  if (inMessage) posts.TakeOut(receiver, sameItems);
+  post(receiver, id);
+  return true;
+}
+
+bool BringForwardIfAwake(TReceiver receiver, std::span<const TMessageID> sameItems) {
+  TMessageEndPosts& posts = t_Loops.Posts;
+  if (!posts.InMessage() || !posts.Waits(receiver, sameItems) || posts.HoldsBack(receiver, sameItems) ||
+      !IsAwakeReceiver(receiver)) {
+    return false;
+  }
+  const std::optional<TWakeUpEntry> entry = posts.TakeOut(receiver, sameItems);
+  entry->Post(entry->Receiver, entry->ID);
+  return true;
 }
 
 void PostWakeUp(TReceiver receiver, TMessageID id) { Post(receiver, id); }

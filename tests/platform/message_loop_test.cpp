@@ -220,10 +220,11 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(8));
 }
 
-// A receiver that may wait awake for its wake-up has it at once while its loop is awake, as this thread's is while
-// the test does not pump it; one that sleeps, or one asked for behind a plain wake-up of the same message, waits for
-// the message's end, so that none overtakes another.
-TEST(MessageLoop, AWakeUpForAnAwakeReceiverGoesAtOnceUnlessItWouldOvertakeAnother) {
+// A wake-up for a receiver that may wait awake for it goes at once while the receiver's loop is awake, as this
+// thread's is while the test does not pump it, and not to one that sleeps; nor while a plain wake-up that the message
+// asked for before waits for its end, unless that one is the same receiver's and among the numbers that take the same
+// items.
+TEST(MessageLoop, AWakeUpGoesAtOnceToAnAwakeReceiverUnlessItWouldOvertakeAnother) {
   TRecordingWindow awake;
   std::mutex guard;
   std::vector<TMessageID> slept;
@@ -238,44 +239,84 @@ TEST(MessageLoop, AWakeUpForAnAwakeReceiverGoesAtOnceUnlessItWouldOvertakeAnothe
   };
   const std::shared_ptr<TMessageLoop> sleeperLoop = TMessageLoop::Find(sleeper.ThreadID());
   ASSERT_NE(sleeperLoop, nullptr);
+  const TMessageID sameItems[] = {7, 8};
   const TLoopThread sender;
   ASSERT_TRUE(WaitUntil([&] { return sleeperLoop->IsSleeping(); }));
   InsideAMessage(
       sender,
       [&] {
-        PostAtMessageEndUnlessAwake(awake.Handle(), 5, PostNow);
-        PostAtMessageEndUnlessAwake(sleeper.ThreadID(), 6, PostNow);
+        EXPECT_TRUE(PostIfAwake(awake.Handle(), 5, PostNow));
+        EXPECT_FALSE(PostIfAwake(sleeper.ThreadID(), 6, PostNow));
       },
       [&] {
         EXPECT_THAT(awake.TakeIDs(), ElementsAre(5));
         // Still asleep, or asleep again only after it had the wake-up: nothing else wakes it.
         EXPECT_TRUE(sleeperLoop->IsSleeping());
-        const std::lock_guard lock(guard);
-        EXPECT_THAT(slept, testing::IsEmpty());
       });
-  EXPECT_THAT(sleptIDs(), ElementsAre(6));
+  EXPECT_THAT(sleptIDs(), testing::IsEmpty());
 
-  // Behind a plain wake-up that waits for the end it waits too; behind an unhurried one it goes at once.
-  InsideAMessage(
-      sender,
-      [&] {
-        PostAtMessageEnd(awake.Handle(), 7, PostNow);
-        PostAtMessageEndUnlessAwake(awake.Handle(), 8, PostNow);
-      },
-      [&] { EXPECT_THAT(awake.TakeIDs(), testing::IsEmpty()); });
-  EXPECT_THAT(awake.TakeIDs(), ElementsAre(7, 8));
-  InsideAMessage(
-      sender,
-      [&] {
-        PostUnhurriedAtMessageEnd(awake.Handle(), 9, PostNow);
-        PostAtMessageEndUnlessAwake(awake.Handle(), 10, PostNow);
-      },
-      [&] { EXPECT_THAT(awake.TakeIDs(), ElementsAre(10)); });
-  EXPECT_THAT(awake.TakeIDs(), ElementsAre(9));
+  // What the message asked for first, whether the wake-up (8) then went at once, and what the awake receiver had in
+  // the message and after it.
+  struct TCase {
+    std::string strName;
+    std::function<void()> Before;
+    bool bAtOnce;
+    std::vector<TMessageID> lstInside, lstAfter;
+  };
+  const std::vector<TCase> cases = {
+      {"a plain one of another receiver", [&] { PostAtMessageEnd(sleeper.ThreadID(), 7, PostNow); }, false, {}, {}},
+      {"a plain one of the receiver, of other items",
+       [&] { PostAtMessageEnd(awake.Handle(), 9, PostNow); },
+       false,
+       {},
+       {9}},
+      {"a plain one of the receiver, of the same items",
+       [&] { PostAtMessageEnd(awake.Handle(), 7, PostNow); },
+       true,
+       {8},
+       {}},
+      {"an unhurried one", [&] { PostUnhurriedAtMessageEnd(awake.Handle(), 9, PostNow); }, true, {8}, {9}},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.strName);
+    bool posted = false;
+    InsideAMessage(
+        sender,
+        [&] {
+          test.Before();
+          posted = PostIfAwake(awake.Handle(), 8, PostNow, sameItems);
+        },
+        [&] { EXPECT_EQ(awake.TakeIDs(), test.lstInside); });
+    EXPECT_EQ(posted, test.bAtOnce);
+    EXPECT_EQ(awake.TakeIDs(), test.lstAfter);
+    sleptIDs();
+  }
 
-  // Outside a message of its own loop, as on a host's thread, the post is made at once.
-  PostAtMessageEndUnlessAwake(sleeper.ThreadID(), 11, PostNow);
-  EXPECT_THAT(sleptIDs(), ElementsAre(11));
+  // One that waits for the end, of the receiver and among the same items, can be brought forward: it goes now, and
+  // not again.
+  for (const bool plainFirst : {false, true}) {
+    SCOPED_TRACE(plainFirst ? "behind another receiver's" : "alone");
+    bool brought = true;
+    InsideAMessage(
+        sender,
+        [&] {
+          EXPECT_FALSE(BringForwardIfAwake(awake.Handle(), sameItems));
+          if (plainFirst) PostAtMessageEnd(sleeper.ThreadID(), 9, PostNow);
+          PostAtMessageEnd(awake.Handle(), 7, PostNow);
+          brought = BringForwardIfAwake(awake.Handle(), sameItems);
+        },
+        [&] { EXPECT_EQ(awake.TakeIDs().size(), plainFirst ? 0U : 1U); });
+    EXPECT_EQ(brought, !plainFirst);
+    EXPECT_EQ(awake.TakeIDs().size(), plainFirst ? 1U : 0U);
+    sleptIDs();
+  }
+
+  // Outside a message of its own loop, as on a host's thread, nothing waits for an end.
+  EXPECT_TRUE(PostIfAwake(awake.Handle(), 10, PostNow));
+  EXPECT_THAT(awake.TakeIDs(), ElementsAre(10));
+  ASSERT_TRUE(WaitUntil([&] { return sleeperLoop->IsSleeping(); }));
+  EXPECT_FALSE(PostIfAwake(sleeper.ThreadID(), 11, PostNow));
+  EXPECT_THAT(sleptIDs(), testing::IsEmpty());
 }
 
 TEST(MessageLoop, AThreadThatEndsInsideAMessageStillPostsTheWakeUpsItAskedFor) {

@@ -35,12 +35,24 @@ namespace velmar {
 namespace {
 
 // The results and reports of one request come in frames of their own, mostly in one block of received bytes: the
-// Krovan client thread wakes a sleeping connector for them once, when it has handled the block. A connector that is
-// awake, as while it awaits the answer, is told at once, and takes the result and the report on while this thread
-// decodes the rest of the block: the positions and their lines.
-void WakeForOrderSignals(TWindowHandle manager, TMessageID id) {
-  PostAtMessageEndUnlessAwake(manager, id,
-                              [](TReceiver receiver, TMessageID wakeUp) { SafePost(receiver, TMessage(wakeUp)); });
+// Krovan client thread wakes the connector for them once, when it has handled the block.
+void PostOrderSignals(TReceiver manager, TMessageID id) { SafePost(manager, TMessage(id)); }
+
+void WakeForOrderSignals(TWindowHandle manager, TMessageID id) { PostAtMessageEnd(manager, id, PostOrderSignals); }
+
+// A report, which the host waits for, is handed on at once to a connector that is awake, as while it awaits the
+// answer: the connector takes the results before it and the report while this thread decodes the rest of the block,
+// and the wake-up that waited for the block's end goes now instead. The results alone wait for the block's end, so
+// that the connector's lines of them do not come between this thread's lines of the frames that follow: each line that
+// one thread writes after the other's moves the log's queue between their processors, which took both threads longer
+// than the wait.
+void WakeForReport(TWindowHandle manager, bool bWasEmpty) {
+  static constexpr TMessageID c_arSameItems[] = {WM_KROVAN_MSG_RETURN, WM_KROVAN_ORDER_RETURN};
+  if (!bWasEmpty) {
+    BringForwardIfAwake(manager, c_arSameItems);
+  } else if (!PostIfAwake(manager, WM_KROVAN_ORDER_RETURN, PostOrderSignals, c_arSameItems)) {
+    WakeForOrderSignals(manager, WM_KROVAN_ORDER_RETURN);
+  }
 }
 
 }  // namespace
@@ -258,12 +270,12 @@ class TFullOrderWatch final : public TPendingOrderSignalList::TReplacementWatch 
   std::optional<TFullOrderLine> m_Line;
 };
 
-// A report that replaced a waiting one has its line written; the first item of an empty list wakes the connector.
+// A report that replaced a waiting one has its line written; another wakes the connector (WakeForReport).
 void FullOrderAdded(TWindowHandle manager, bool bReplaced, bool bWasEmpty, const TFullOrderWatch& watch) {
   if (bReplaced) {
     watch.Write();
-  } else if (bWasEmpty) {
-    WakeForOrderSignals(manager, WM_KROVAN_ORDER_RETURN);
+  } else {
+    WakeForReport(manager, bWasEmpty);
   }
 }
 

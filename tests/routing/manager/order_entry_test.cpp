@@ -359,34 +359,62 @@ TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVel
   EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
 }
 
-// The reports that the client thread hands over while it handles one block of bytes are taken in the order in which
-// they came. A manager whose loop is awake, as this thread's is while the test does not pump it, is told at once, and
-// takes them while the client thread is still in that message; a sleeping one is woken once, when the block is done.
-TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveInOrderAndAtOnceWhileTheManagerIsAwake) {
+// What the client thread hands over while it handles one block of bytes is taken in the order in which it came. A
+// result alone waits for the block's end; a report, which the host waits for, reaches a manager whose loop is awake,
+// as this thread's is while the test does not pump it, at once, and brings the results before it along.
+TEST_F(OrderEntryTest, AReportHandedOverInAMessageOfTheClientReachesAnAwakeManagerAtOnceAfterTheResultsBeforeIt) {
   TRoteamentoOrder* first = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   TRoteamentoOrder* second = m_Manager->OrderEntry().SendOrder(Limit(10.01));
   ASSERT_TRUE(first && second);
   KrovanOrderRec firstReport = Report(*first, "C1", TOrderStatus::bstNew, first->GetLastMessageID(), -1);
   KrovanOrderRec secondReport = Report(*second, "C2", TOrderStatus::bstNew, second->GetLastMessageID(), -1);
+  const std::int64_t nFirstMessageID = first->GetLastMessageID();
   const test::TLoopThread client;
-  std::promise<void> checked;
-  std::shared_future<void> release = checked.get_future().share();
-  std::atomic<bool> handedOver = false;
+  std::promise<void> resultChecked, reportsChecked;
+  std::shared_future<void> toReports = resultChecked.get_future().share();
+  std::shared_future<void> toEnd = reportsChecked.get_future().share();
+  // A check that ends the test early still lets the client's message end, before the client goes.
+  const struct TRelease {
+    std::promise<void>& First;
+    std::promise<void>& Second;
+    ~TRelease() {
+      for (std::promise<void>* each : {&First, &Second}) {
+        try {
+          each->set_value();
+        } catch (const std::future_error&) {
+        }
+      }
+    }
+  } release{resultChecked, reportsChecked};
+  std::atomic<int> handedOver = 0;
   ASSERT_TRUE(PostTask(client.ThreadID(), [&] {
+    m_Manager->Intake().SafeAddOrderResult(Result(nFirstMessageID, TMessageResultCode::mrcAccepted));
+    handedOver = 1;
+    toReports.wait();
     m_Manager->Intake().SafeAddFullOrder(std::move(firstReport));
     m_Manager->Intake().SafeAddFullOrder(std::move(secondReport));
-    handedOver = true;
-    release.wait();
+    handedOver = 2;
+    toEnd.wait();
   }));
-  ASSERT_TRUE(test::WaitUntil([&] { return handedOver.load(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return handedOver.load() == 1; }));
   PumpMessages();
-  EXPECT_EQ(first->Status(), TOrderStatus::bstNew);
-  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
+  EXPECT_TRUE(m_Callbacks.lstResults.empty());
+  EXPECT_EQ(first->Status(), TOrderStatus::bstClientCreated);
 
-  checked.set_value();
-  test::Settle(client.ThreadID());
+  resultChecked.set_value();
+  ASSERT_TRUE(test::WaitUntil([&] { return handedOver.load() == 2; }));
   PumpMessages();
-  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{nFirstMessageID}));
+  EXPECT_EQ(first->Status(), TOrderStatus::bstNew);
+  ASSERT_FALSE(m_Listener.lstChanges.empty());
+  EXPECT_EQ(m_Listener.lstChanges.back(), "C2 bstNew");
+
+  reportsChecked.set_value();
+  test::Settle(client.ThreadID());
+  const std::vector<std::string> changes = m_Listener.lstChanges;
+  PumpMessages();
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{nFirstMessageID}));
+  EXPECT_EQ(m_Listener.lstChanges, changes);
 }
 
 TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResult) {
