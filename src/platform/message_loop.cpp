@@ -1,6 +1,7 @@
 #include "platform/message_loop.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <shared_mutex>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -155,10 +158,14 @@ constexpr auto c_LiveDataPatience = std::chrono::microseconds(100);
 // How long those loops go on waiting awake once what live data brought has come: the next trade of a busy asset
 // often follows within it, and its hand-overs then find them running, with neither a wake-up call on the socket
 // thread's way nor a wait for a processor. Not while what they bring comes late (the pace above), nor for a while
-// after a loop's yield has given its processor to another thread for longer than c_YieldWhenIdle: the machine is busy
-// then, and the wait would take a processor that others want.
+// after a loop's yield has found the machine busy (YieldFoundMachineBusy): the wait would take a processor that others
+// want then.
 constexpr auto c_AfterLiveData = std::chrono::microseconds(250);
 constexpr auto c_YieldWhenIdle = std::chrono::microseconds(20);
+// A thread that has work for the whole of its turn keeps a processor for a millisecond or more once it has it; one
+// woken on the loop's processor to hand something on, as the host's and the other clients' threads are, gives it back
+// within some tens of microseconds.
+constexpr auto c_YieldToAFullTurn = std::chrono::microseconds(200);
 constexpr auto c_BusyMachineRest = std::chrono::milliseconds(50);
 
 // Until when an answer is awaited (ExpectAnswer), in nanoseconds of the steady clock; none is once that has passed.
@@ -189,6 +196,38 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
   const std::int64_t awaited = g_nAnswerAwaitedUntil.load();
   return std::chrono::steady_clock::time_point(
       std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
+}
+
+// Whether more threads are ready to run at this moment than the machine has processors, as the kernel counts them:
+// the fourth field of /proc/loadavg, "ready/all", where the reader is one of the ready. Unknown counts as more.
+bool MoreThreadsReadyThanProcessors() {
+  static const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+  const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return true;
+  std::array<char, 128> text{};
+  const ssize_t size = ::read(file, text.data(), text.size() - 1);
+  ::close(file);
+  if (size <= 0) return true;
+  const std::string_view line(text.data(), static_cast<std::size_t>(size));
+  std::size_t field = 0;
+  for (int i = 0; i < 3 && field != std::string_view::npos; ++i) {
+    field = line.find(' ', field);
+    if (field != std::string_view::npos) ++field;
+  }
+  unsigned ready = 0;
+  if (field == std::string_view::npos ||
+      std::from_chars(line.data() + field, line.data() + line.size(), ready).ec != std::errc{}) {
+    return true;
+  }
+  return ready > processors;
+}
+
+// Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
+// to a thread that kept it for a whole turn, or to a brief one while more threads are ready than there are
+// processors. Brief ones alone, on a machine with processors to spare, only had something to hand on; the file is
+// read only after such a yield.
+bool YieldFoundMachineBusy(std::chrono::steady_clock::duration given) {
+  return given > c_YieldToAFullTurn || (given > c_YieldWhenIdle && MoreThreadsReadyThanProcessors());
 }
 
 // The loops that wait awake for answers, to be woken when one is expected.
@@ -1140,7 +1179,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
         lock.unlock();
         const auto yielded = std::chrono::steady_clock::now();
         std::this_thread::yield();
-        if (m_nAfterLiveDataUntil != 0 && std::chrono::steady_clock::now() - yielded > c_YieldWhenIdle) {
+        if (m_nAfterLiveDataUntil != 0 && YieldFoundMachineBusy(std::chrono::steady_clock::now() - yielded)) {
           NoWaitAfterLiveData(yielded);
         }
         lock.lock();
@@ -1332,7 +1371,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
     // every few microseconds the spin lets any thread that waits for the processor have it.
     std::this_thread::yield();
-    if (m_nAfterLiveDataUntil != 0 && steady_clock::now() - now > c_YieldWhenIdle) NoWaitAfterLiveData(now);
+    if (m_nAfterLiveDataUntil != 0 && YieldFoundMachineBusy(steady_clock::now() - now)) NoWaitAfterLiveData(now);
   }
   lock.lock();
   // Spun until something came: still busy.

@@ -1063,8 +1063,7 @@ std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopT
 // quarter of a millisecond more for the next, and then sleep. Real time, looked at until ten looks in time have found
 // them awake. A loop whose yield gives its processor away for long, as on a busy machine, has them all sleep after
 // live data for a twentieth of a second: a look that finds them asleep is taken again after that. Under the thread
-// sanitizer every yield gives the processor away for longer than that, so that the loops never wait on there: the wait
-// is looked at in the other builds.
+// sanitizer yields are slow enough to end the wait at any time: it is looked at in the other builds.
 #if !defined(__SANITIZE_THREAD__)
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   const TLoopThread handedTo, furtherOn;
@@ -1158,6 +1157,50 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataDoNotWaitAfterThemOnABusyMachine) {
   EXPECT_EQ(awake, false);
   loop->SetAwakeForLiveData(false);
 }
+
+// A thread that takes the loop's processor and gives it back within some tens of microseconds, as one that only hands
+// something on does, is no busy machine while it has processors to spare: the loops on the way of live data still
+// wait awake after what the data brought. Real time, looked at as the first test above does, with that thread sharing
+// the one processor that the loop further on may use; a look that finds them asleep, as after a yield on a machine
+// that others keep busy, is taken again after a twentieth of a second.
+#if !defined(__SANITIZE_THREAD__)
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProcessorBriefly) {
+  using std::chrono::steady_clock;
+  const TLoopThread handedTo, furtherOn;
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  furtherOn.Run([&] {
+    CPU_SET(sched_getcpu(), &one);
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  });
+  std::atomic<bool> waking = true;
+  std::atomic<int> turns = 0;
+  std::thread brief([&] {
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    while (waking.load(std::memory_order_relaxed)) {
+      for (const auto start = steady_clock::now(); steady_clock::now() - start < 50us;) {
+      }
+      ++turns;
+      std::this_thread::yield();
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return turns >= 10; }));
+  int awake = 0;
+  for (int i = 0; i < 200 && awake < 10; ++i) {
+    // Each look's wait on, until the loops sleep for the next, yields to the brief thread as it wakes.
+    const auto found = AwakeAfterLiveData(handedTo, furtherOn);
+    if (found == true) ++awake;
+    if (found == false) std::this_thread::sleep_for(60ms);
+  }
+  waking = false;
+  brief.join();
+  EXPECT_EQ(awake, 10);
+  loop->SetAwakeForLiveData(false);
+}
+#endif
 
 // An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits
 // for the end of that wait, behind the message's other wake-ups; once the answer has arrived it is posted. Where
