@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/awake_post.h"
+#include "platform/busy_machine.h"
 #include "platform/exceptions.h"
 #include "platform/thread.h"
 #include "platform/unhurried_post.h"
@@ -198,8 +199,10 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
       std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
 }
 
-// Whether more threads are ready to run at this moment than the machine has processors, as the kernel counts them:
-// the fourth field of /proc/loadavg, "ready/all", where the reader is one of the ready. Unknown counts as more.
+}  // namespace
+
+// The kernel counts the threads ready to run in the fourth field of /proc/loadavg, "ready/all", where the reader is one
+// of the ready.
 bool MoreThreadsReadyThanProcessors() {
   static const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
   const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
@@ -221,6 +224,8 @@ bool MoreThreadsReadyThanProcessors() {
   }
   return ready > processors;
 }
+
+namespace {
 
 // Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
 // to a thread that kept it for a whole turn, or to a brief one while more threads are ready than there are

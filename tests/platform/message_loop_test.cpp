@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/awake_post.h"
+#include "platform/busy_machine.h"
 #include "platform/exceptions.h"
 #include "platform/thread.h"
 #include "platform/unhurried_post.h"
@@ -1162,7 +1163,9 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataDoNotWaitAfterThemOnABusyMachine) {
 // something on does, is no busy machine while it has processors to spare: the loops on the way of live data still
 // wait awake after what the data brought. Real time, looked at as the first test above does, with that thread sharing
 // the one processor that the loop further on may use; a look that finds them asleep, as after a yield on a machine
-// that others keep busy, is taken again after a twentieth of a second.
+// that others keep busy, is taken again after a twentieth of a second. A machine with more threads ready than
+// processors while the looks are taken, as when many tests run at once, has no processors to spare: the loops may
+// rightly sleep there, and the test says so and ends without a verdict.
 #if !defined(__SANITIZE_THREAD__)
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProcessorBriefly) {
   using std::chrono::steady_clock;
@@ -1189,7 +1192,9 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProces
   });
   ASSERT_TRUE(WaitUntil([&] { return turns >= 10; }));
   int awake = 0;
+  bool crowded = false;
   for (int i = 0; i < 200 && awake < 10; ++i) {
+    crowded = crowded || MoreThreadsReadyThanProcessors();
     // Each look's wait on, until the loops sleep for the next, yields to the brief thread as it wakes.
     const auto found = AwakeAfterLiveData(handedTo, furtherOn);
     if (found == true) ++awake;
@@ -1197,8 +1202,9 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProces
   }
   waking = false;
   brief.join();
-  EXPECT_EQ(awake, 10);
   loop->SetAwakeForLiveData(false);
+  if (awake < 10 && crowded) GTEST_SKIP() << "more threads were ready than there are processors";
+  EXPECT_EQ(awake, 10);
 }
 #endif
 
