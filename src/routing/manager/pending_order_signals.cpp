@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "core/guarded.h"
@@ -289,13 +290,38 @@ auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order, TReplacementW
   return added;
 }
 
-// Without the lock while a place is ready; the record is made outside it.
+namespace {
+
+// Copied into a result or a report that ends, which empties its texts and lists and keeps their room.
+const KrovanMessageResultRec c_EmptyResult{};
+const KrovanOrderRec c_EmptyReport{};
+
+}  // namespace
+
+void TPendingOrderSignalList::Empty(TPlace& place) {
+  if (!place) return;
+  if (auto* const result = std::get_if<KrovanMessageResultRec>(&place->pData)) {
+    *result = c_EmptyResult;
+  } else if (auto* const report = std::get_if<KrovanOrderRec>(&place->pData)) {
+    *report = c_EmptyReport;
+  } else {
+    place.reset();
+  }
+}
+
+// Without the lock while a place is ready; the record is made outside it, unless the place keeps an emptied one of
+// its kind.
 template <class Record>
 auto TPendingOrderSignalList::Lend(TPendingOrderSignalType type) -> TPlace& {
-  TPlace* place = TakeReady();
+  TPlace* place = TakeReady(std::is_same_v<Record, KrovanMessageResultRec> ? m_arReadyResults : m_arReadyReports);
+  if (!place) place = TakeReady(m_arReadyPlaces);
   if (!place) {
     const std::lock_guard lock(m_csPendingOrderSignal);
     place = SparePlace();
+  }
+  if (*place && std::holds_alternative<Record>((*place)->pData)) {
+    (*place)->SignalType = type;
+    return *place;
   }
   try {
     place->emplace(type, std::in_place_type<Record>);
@@ -328,8 +354,9 @@ auto TPendingOrderSignalList::AddLentFullOrder(TPlace& lent, TReplacementWatch* 
 }
 
 void TPendingOrderSignalList::ReturnLent(TPlace& lent) {
-  lent.reset();
+  Empty(lent);
   if (MakeReady(&lent)) return;
+  lent.reset();
   const std::lock_guard lock(m_csPendingOrderSignal);
   m_lstSparePlaces.push_back(&lent);
 }
@@ -425,6 +452,7 @@ TPendingOrderSignalList::TTaken::~TTaken() {
 bool TPendingOrderSignalList::Take(TTaken& taken) {
   taken.reset();
   if (taken.m_pPlace && MakeReady(taken.m_pPlace)) taken.m_pPlace = nullptr;
+  if (taken.m_pPlace) taken.m_pPlace->reset();
   if (!taken.m_pPlace && !m_bQueued.load(std::memory_order_relaxed)) return false;
   const std::lock_guard lock(m_csPendingOrderSignal);
   if (taken.m_pPlace) m_lstSparePlaces.push_back(std::exchange(taken.m_pPlace, nullptr));
@@ -434,6 +462,7 @@ bool TPendingOrderSignalList::Take(TTaken& taken) {
   }
   taken.m_pList = this;
   taken.m_pPlace = m_lstPendingOrderSignal.front();
+  taken.m_bHeld = true;
   m_lstPendingOrderSignal.pop_front();
   if (m_lstPendingOrderSignal.empty()) {
     // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed, and

@@ -100,7 +100,8 @@ class TPendingOrderSignalList {
   // A place that holds an empty report or result, lent to a producer that makes the record in it. AddLentFullOrder
   // adds it as AddFullOrder would: queued in its place, which takes the turn of the waiting report that it replaces,
   // and that report's place comes back. ReturnLent takes back a place that is not queued. From any thread, without the
-  // lock where the list keeps a place ready, or where it has none ready when a place comes back.
+  // lock where the list keeps a place ready, or where it has none ready when a place comes back. A place kept ready
+  // keeps the room of the texts of the result or report that it held, emptied, for the next record of its kind.
   //
   // A result replaces the last item when that is a result of the same message and broker, and keeps its client order
   // id when it brings none: it takes that item's turn, and the replaced result's place comes back.
@@ -126,21 +127,26 @@ class TPendingOrderSignalList {
    public:
     TTaken() = default;
     TTaken(TTaken&& other) noexcept
-        : m_pList(std::exchange(other.m_pList, nullptr)), m_pPlace(std::exchange(other.m_pPlace, nullptr)) {}
+        : m_pList(std::exchange(other.m_pList, nullptr)),
+          m_pPlace(std::exchange(other.m_pPlace, nullptr)),
+          m_bHeld(std::exchange(other.m_bHeld, false)) {}
     TTaken& operator=(TTaken&&) = delete;
     ~TTaken();
 
-    explicit operator bool() const { return m_pPlace && m_pPlace->has_value(); }
+    explicit operator bool() const { return m_bHeld; }
     PendingOrderSignalRec& operator*() const { return **m_pPlace; }
     PendingOrderSignalRec* operator->() const { return &**m_pPlace; }
     void reset() {
-      if (m_pPlace) m_pPlace->reset();
+      if (!m_bHeld) return;
+      m_bHeld = false;
+      Empty(*m_pPlace);
     }
 
    private:
     friend class TPendingOrderSignalList;
     TPendingOrderSignalList* m_pList = nullptr;
     std::optional<PendingOrderSignalRec>* m_pPlace = nullptr;
+    bool m_bHeld = false;  // the place holds the taken record
   };
 
   // Takes the oldest item into `taken`, whose record ends first, outside the lock, and whose place goes back to the
@@ -168,18 +174,29 @@ class TPendingOrderSignalList {
   template <class Record>
   PendingOrderSignalRec& EmplaceBack(TPendingOrderSignalType type, Record&& record);
   PendingOrderSignalRec& At(TSequence sequence) { return **m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
-  // A place given back is kept ready for the loans to come, where there is room among the ready ones; without the
-  // lock, whether it was.
+  using TReadyPlaces = std::array<std::atomic<TPlace*>, 4>;
+  // Ends the record of a place. A result or a report is emptied where it lies, so that its texts keep their room for
+  // the next record of its kind; any other record ends, and leaves the place empty.
+  static void Empty(TPlace& place);
+  // The ready places that hold an emptied record of the kind, or those that hold nothing.
+  TReadyPlaces& ReadyFor(const TPlace& place) {
+    if (!place) return m_arReadyPlaces;
+    if (std::holds_alternative<KrovanMessageResultRec>(place->pData)) return m_arReadyResults;
+    if (std::holds_alternative<KrovanOrderRec>(place->pData)) return m_arReadyReports;
+    return m_arReadyPlaces;
+  }
+  // A place given back, its record ended, is kept ready for the loans to come, where there is room among the ready
+  // ones of its kind; without the lock, whether it was.
   bool MakeReady(TPlace* place) {
-    for (std::atomic<TPlace*>& ready : m_arReadyPlaces) {
+    for (std::atomic<TPlace*>& ready : ReadyFor(*place)) {
       TPlace* none = nullptr;
       if (ready.compare_exchange_strong(none, place, std::memory_order_release, std::memory_order_relaxed)) return true;
     }
     return false;
   }
   // A ready place, or none; without the lock.
-  TPlace* TakeReady() {
-    for (std::atomic<TPlace*>& ready : m_arReadyPlaces) {
+  static TPlace* TakeReady(TReadyPlaces& places) {
+    for (std::atomic<TPlace*>& ready : places) {
       if (!ready.load(std::memory_order_relaxed)) continue;
       if (TPlace* const place = ready.exchange(nullptr, std::memory_order_acquire)) return place;
     }
@@ -229,9 +246,12 @@ class TPendingOrderSignalList {
   std::vector<std::unique_ptr<TPlace>> m_lstPlaces;
   std::vector<TPlace*> m_lstSparePlaces;
   // Spare places that the next loans take without the lock. A request lends a few places, for its results and its
-  // report, before the connector gives back those that it took.
-  static constexpr std::size_t c_nReadyPlaces = 4;
-  std::array<std::atomic<TPlace*>, c_nReadyPlaces> m_arReadyPlaces{};
+  // report, before the connector gives back those that it took. Those that keep an emptied result or report serve
+  // the loans of their kind, whose texts are then written into the room that the last ones left; the spare places
+  // under the lock keep none, so that the room kept is that of a few records.
+  TReadyPlaces m_arReadyResults{};
+  TReadyPlaces m_arReadyReports{};
+  TReadyPlaces m_arReadyPlaces{};  // empty ones
   TRingQueue<TPlace*> m_lstPendingOrderSignal;
   // False only while the queue is empty: a Take that finds it so, and has no place to give back under the lock, takes
   // no lock. Written under the lock; a producer that finds the queue empty wakes the consumer after the lock, so a

@@ -349,6 +349,56 @@ TEST(PendingOrderSignals, ALentPlaceQueuesOnlyTheReportAddedInIt) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
+// The texts of a result or a report that went back, by the connector's handle or unqueued, keep their room for the
+// next loan of the same kind, which finds them empty: its texts are written without a new allocation. A loan of the
+// other kind is made in a place of its own.
+TEST(PendingOrderSignals, ALentPlaceKeepsTheRoomOfTheTextsOfTheLastRecordOfItsKind) {
+  const std::string longText(40, 'x');
+  TPendingOrderSignalList list;
+  TPendingOrderSignalList::TTaken handle;
+  for (const bool bTaken : {true, false}) {
+    SCOPED_TRACE(bTaken ? "taken" : "returned");
+    TPendingOrderSignalList::TPlace& resultPlace = list.LendResult();
+    auto& result = std::get<KrovanMessageResultRec>(resultPlace->pData);
+    result.strMessage = longText;
+    const char* const message = result.strMessage.data();
+    TPendingOrderSignalList::TPlace& reportPlace = list.LendReport();
+    auto& report = std::get<KrovanOrderRec>(reportPlace->pData);
+    report.strClOrdID = longText;
+    report.lstTrade.resize(3);
+    const char* const clOrdID = report.strClOrdID.data();
+    if (bTaken) {
+      list.AddLentOrderResult(resultPlace);
+      list.AddLentFullOrder(reportPlace);
+      ASSERT_TRUE(list.Take(handle));
+      ASSERT_TRUE(list.Take(handle));
+      EXPECT_FALSE(list.Take(handle));
+      EXPECT_FALSE(handle);
+    } else {
+      list.ReturnLent(resultPlace);
+      list.ReturnLent(reportPlace);
+    }
+
+    TPendingOrderSignalList::TPlace& nextReport = list.LendReport();
+    TPendingOrderSignalList::TPlace& nextResult = list.LendResult();
+    EXPECT_EQ(&nextReport, &reportPlace);
+    EXPECT_EQ(&nextResult, &resultPlace);
+    EXPECT_EQ(nextReport->SignalType, TPendingOrderSignalType::OrderFullType);
+    EXPECT_EQ(nextResult->SignalType, TPendingOrderSignalType::MessageResultType);
+    auto& emptied = std::get<KrovanOrderRec>(nextReport->pData);
+    EXPECT_EQ(std::tuple(emptied.strClOrdID, emptied.lstTrade.size(), emptied.nMessageID),
+              std::tuple("", 0u, KrovanOrderRec().nMessageID));
+    emptied.strClOrdID = longText;
+    EXPECT_EQ(emptied.strClOrdID.data(), clOrdID);
+    auto& emptiedResult = std::get<KrovanMessageResultRec>(nextResult->pData);
+    EXPECT_EQ(std::tuple(emptiedResult.strMessage, emptiedResult.nMessageID), std::tuple("", 0));
+    emptiedResult.strMessage = longText;
+    EXPECT_EQ(emptiedResult.strMessage.data(), message);
+    list.ReturnLent(nextReport);
+    list.ReturnLent(nextResult);
+  }
+}
+
 TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {
   TPendingOrderSignalList list;
   int wakeUps = 0;
