@@ -153,7 +153,7 @@ void LogFullQuoteSignal(const DailyQuoteSignalRec& signal, std::string_view form
   field("nLastTradeQnt", signal.nLastTradeQnt);
   field("bIsUpdate", signal.bIsUpdate ? 1 : 0);
   AddDailyFields(field, signal);
-  LogStructured(std::move(block));
+  LogStructured(block);
 }
 
 }  // namespace velmar
