@@ -406,8 +406,10 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
   });
 
   m_Decoder.Processor().HistoryDownloads().OrderHistoryPacketReceived();
-  m_Decoder.Processor().Pending().PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting,
-                                                       order.nMessageID);
+  // The wait for the answer, which only this thread reads, ends after the hand-over; the account's key outlives the
+  // report.
+  const std::string& accountID = broker.pLastAccount->first;
+  const std::int64_t nMessageID = order.nMessageID;
   if (report.bHasTrades) {
     account->ReceivingOrder = std::move(order);
   } else if (loan && !account->bReceivingOrderHistory) {
@@ -415,6 +417,7 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
   } else {
     DeliverOrder(*account, std::move(order));
   }
+  m_Decoder.Processor().Pending().PendingMsgIDReceived(broker.nBrokerID, accountID, TAnswerKind::akRouting, nMessageID);
 }
 
 bool TKrovanOrderDecoder::IsOfToday(const KrovanOrderRec& order) const {

@@ -28,9 +28,10 @@ void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_
 
 }  // namespace
 
+// The result is handed over before the request joins those that wait for an answer, which only this thread reads.
 bool TKrovanOrderEntry::TrackOrder(TSendOutcome&& outcome, const auto& request, std::int64_t nVelmarID,
                                    TKeptText& sentText) {
-  const bool bSent = m_Processor.Track(outcome, request.nBrokerID, request.nMessageID);
+  const bool bSent = outcome.IsSent();
   TLentOrderResult result;
   result->nBrokerID = request.nBrokerID;
   result->nMessageID = request.nMessageID;
@@ -42,6 +43,7 @@ bool TKrovanOrderEntry::TrackOrder(TSendOutcome&& outcome, const auto& request, 
   }
   result->nVelmarID = nVelmarID;
   result.HandOver();
+  m_Processor.Track(outcome, request.nBrokerID, request.nMessageID);  // its text may be gone; its code stays
   return bSent;
 }
 
