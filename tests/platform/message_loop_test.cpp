@@ -1064,7 +1064,9 @@ std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopT
 // quarter of a millisecond more for the next, and then sleep. Real time, looked at until ten looks in time have found
 // them awake. A loop whose yield gives its processor away for long, as on a busy machine, has them all sleep after
 // live data for a twentieth of a second: a look that finds them asleep is taken again after that. Under the thread
-// sanitizer yields are slow enough to end the wait at any time: it is looked at in the other builds.
+// sanitizer yields are slow enough to end the wait at any time: it is looked at in the other builds. A machine with
+// more threads ready than processors while the looks are taken, as when many sanitized tests run at once, has its
+// loops rightly sleep: the test then says so and ends without a verdict.
 #if !defined(__SANITIZE_THREAD__)
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   const TLoopThread handedTo, furtherOn;
@@ -1072,13 +1074,16 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   ASSERT_TRUE(loop);
   loop->SetAwakeForLiveData(true);
   int awake = 0;
+  bool crowded = false;
   for (int i = 0; i < 200 && awake < 10; ++i) {
+    crowded = crowded || MoreThreadsReadyThanProcessors();
     const auto found = AwakeAfterLiveData(handedTo, furtherOn);
     if (found == true) ++awake;
     if (found == false) std::this_thread::sleep_for(60ms);
   }
-  EXPECT_EQ(awake, 10);
   loop->SetAwakeForLiveData(false);
+  if (awake < 10 && crowded) GTEST_SKIP() << "more threads were ready than there are processors";
+  EXPECT_EQ(awake, 10);
 }
 #endif
 
