@@ -1060,6 +1060,26 @@ std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopT
   return awake;
 }
 
+#if !defined(__SANITIZE_THREAD__)
+// Looks until ten looks in time have found the loops awake, or 200 were taken; a look that finds them asleep is taken
+// again after a twentieth of a second. With the count comes whether more threads were ready than there are processors
+// at any look.
+struct TAwakeLooks {
+  int nAwake = 0;
+  bool bCrowded = false;
+};
+TAwakeLooks LookForAwakeAfterLiveData(const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+  TAwakeLooks looks;
+  for (int i = 0; i < 200 && looks.nAwake < 10; ++i) {
+    looks.bCrowded = looks.bCrowded || MoreThreadsReadyThanProcessors();
+    const auto found = AwakeAfterLiveData(handedTo, furtherOn);
+    if (found == true) ++looks.nAwake;
+    if (found == false) std::this_thread::sleep_for(60ms);
+  }
+  return looks;
+}
+#endif
+
 // Once what live data brought has come, the loops on their way, the one that they were handed to as well, wait awake a
 // quarter of a millisecond more for the next, and then sleep. Real time, looked at until ten looks in time have found
 // them awake. A loop whose yield gives its processor away for long, as on a busy machine, has them all sleep after
@@ -1073,17 +1093,10 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForLiveData(true);
-  int awake = 0;
-  bool crowded = false;
-  for (int i = 0; i < 200 && awake < 10; ++i) {
-    crowded = crowded || MoreThreadsReadyThanProcessors();
-    const auto found = AwakeAfterLiveData(handedTo, furtherOn);
-    if (found == true) ++awake;
-    if (found == false) std::this_thread::sleep_for(60ms);
-  }
+  const TAwakeLooks looks = LookForAwakeAfterLiveData(handedTo, furtherOn);
   loop->SetAwakeForLiveData(false);
-  if (awake < 10 && crowded) GTEST_SKIP() << "more threads were ready than there are processors";
-  EXPECT_EQ(awake, 10);
+  if (looks.nAwake < 10 && looks.bCrowded) GTEST_SKIP() << "more threads were ready than there are processors";
+  EXPECT_EQ(looks.nAwake, 10);
 }
 #endif
 
@@ -1128,6 +1141,18 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveData) {
   watching.Run([&] { watch.reset(); });
 }
 
+// Keeps a loop's thread on the processor that it runs on, and gives that processor as a set, for a thread that is to
+// share it.
+cpu_set_t PinnedToItsProcessor(const TLoopThread& thread) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  thread.Run([&] {
+    CPU_SET(sched_getcpu(), &one);
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  });
+  return one;
+}
+
 // A loop that waits on after live data, and whose yield gives its processor to another thread for long, finds the
 // machine busy: the loops on the way of live data then sleep as soon as they have handled what the next bring, for a
 // twentieth of a second. Here a thread that never sleeps shares the one processor that the loop further on may use.
@@ -1137,12 +1162,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataDoNotWaitAfterThemOnABusyMachine) {
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForLiveData(true);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  furtherOn.Run([&] {
-    CPU_SET(sched_getcpu(), &one);
-    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  });
+  const cpu_set_t one = PinnedToItsProcessor(furtherOn);
   std::optional<bool> awake;
   for (int i = 0; i < 20 && awake != false; ++i) {
     std::atomic<bool> hogging = true;
@@ -1178,12 +1198,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProces
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForLiveData(true);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  furtherOn.Run([&] {
-    CPU_SET(sched_getcpu(), &one);
-    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  });
+  const cpu_set_t one = PinnedToItsProcessor(furtherOn);
   std::atomic<bool> waking = true;
   std::atomic<int> turns = 0;
   std::thread brief([&] {
@@ -1196,20 +1211,13 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProces
     }
   });
   ASSERT_TRUE(WaitUntil([&] { return turns >= 10; }));
-  int awake = 0;
-  bool crowded = false;
-  for (int i = 0; i < 200 && awake < 10; ++i) {
-    crowded = crowded || MoreThreadsReadyThanProcessors();
-    // Each look's wait on, until the loops sleep for the next, yields to the brief thread as it wakes.
-    const auto found = AwakeAfterLiveData(handedTo, furtherOn);
-    if (found == true) ++awake;
-    if (found == false) std::this_thread::sleep_for(60ms);
-  }
+  // Each look's wait on, until the loops sleep for the next, yields to the brief thread as it wakes.
+  const TAwakeLooks looks = LookForAwakeAfterLiveData(handedTo, furtherOn);
   waking = false;
   brief.join();
   loop->SetAwakeForLiveData(false);
-  if (awake < 10 && crowded) GTEST_SKIP() << "more threads were ready than there are processors";
-  EXPECT_EQ(awake, 10);
+  if (looks.nAwake < 10 && looks.bCrowded) GTEST_SKIP() << "more threads were ready than there are processors";
+  EXPECT_EQ(looks.nAwake, 10);
 }
 #endif
 
