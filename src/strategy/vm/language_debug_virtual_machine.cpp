@@ -465,7 +465,7 @@ std::string TLanguageDebugVirtualMachine::LocalValue(const NameRecord& Name, std
       return bBack ? Number(AsFloat((*list)[static_cast<std::size_t>(back)]), digits) : "0,00";
     if (type == TLanguageDataType::dtInteger) {
       if (!bBack) return "0";
-      const std::string value = std::to_string((*list)[static_cast<std::size_t>(back)]);
+      std::string value = std::to_string((*list)[static_cast<std::size_t>(back)]);
       if (!IsDeveloperMode() || bar <= 0 || !inList(bar - 1)) return value;
       return "[ " + value + ", " + std::to_string((*list)[static_cast<std::size_t>(bar - 1)]) + " ]";
     }
