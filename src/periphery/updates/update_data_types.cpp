@@ -26,17 +26,20 @@ constexpr double c_dWeightPoints = 100'000.0;
 constexpr const char* c_arQueryResultTexts[] = {"Necessary",    "Available", "Rollback",
                                                 "NotAvailable", "Error",     "Unknown"};
 
-using namespace json_field;
-
-const TJsonField<TUpdateProvider> c_arProviderFields[] = {
-    Text("url", &TUpdateProvider::m_strUrl),
-    Double("weight", &TUpdateProvider::m_dWeight),
-};
-
-const TJsonField<TUpdateConfig> c_arConfigFields[] = {
-    Integer("version", &TUpdateConfig::m_nVersion),
-    Objects<TUpdateConfig, TUpdateProvider>("providers", &TUpdateConfig::m_lstProviders, c_arProviderFields),
-};
+// Built on first use: the fields hold functions, whose making may allocate, and a library does no such work while
+// it loads.
+TJsonFieldMap<TUpdateConfig> ConfigFields() {
+  using namespace json_field;
+  static const TJsonField<TUpdateProvider> c_arProviderFields[] = {
+      Text("url", &TUpdateProvider::m_strUrl),
+      Double("weight", &TUpdateProvider::m_dWeight),
+  };
+  static const TJsonField<TUpdateConfig> c_arConfigFields[] = {
+      Integer("version", &TUpdateConfig::m_nVersion),
+      Objects<TUpdateConfig, TUpdateProvider>("providers", &TUpdateConfig::m_lstProviders, c_arProviderFields),
+  };
+  return c_arConfigFields;
+}
 
 }  // namespace
 
@@ -150,7 +153,7 @@ std::int32_t TUpdateConfig::FindProviderIndex(std::int64_t value) const {
 
 TUpdateConfig DeserializeUpdateConfig(const TBrivantoJsonSerializer& serializer, std::string_view text) {
   TUpdateConfig config;
-  serializer.Read<TUpdateConfig>(serializer.Parse(text), config, c_arConfigFields);
+  serializer.Read<TUpdateConfig>(serializer.Parse(text), config, ConfigFields());
   return config;
 }
 
