@@ -7,6 +7,7 @@
 #include "core/proxy_settings.h"
 #include "logging/log.h"
 #include "platform/exceptions.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -21,7 +22,7 @@ TProxy UpdateProxy() {
       if (!ReadProxyEnable()) return proxy;
       const auto system = ProxyUtilsCompU::GetIEProxyData();
       if (!system) return proxy;
-      return {TProxyConnectionType::pcHTTP, system->strHost, std::atoi(system->strPort.c_str())};
+      return {TProxyConnectionType::pcHTTP, system->strHost, StrToIntDef(system->strPort, -1)};
     }
     case TProxySelectionType::psHTTP:
       proxy = {TProxyConnectionType::pcHTTP, Trim(GetProxyServer()), GetProxyPort()};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/proxy_settings.h"
 #include "support/https_server.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
@@ -47,6 +48,21 @@ TEST(VersionReader, BuildsTheRouteFromEditionVersionAndChannels) {
   };
   for (const TCase& c : cases) EXPECT_EQ(UpdateVersionURL(c.Query), c.strURL);
   EXPECT_EQ(ProductUpdateChannelWord(c_nProductCode), "velmardll");
+}
+
+// The system proxy's port comes from the environment: what is no number there gives no port, as for the other
+// clients, and not some number made of part of it.
+TEST(VersionReader, TheSystemProxysPortIsItsWholeNumberOrNone) {
+  TTempDataFolder folder;
+  const TScopedEnvironment http("http_proxy", std::nullopt);
+  SetProxySelection(TProxySelectionType::psUseIE);
+  for (const auto& [text, port] : {std::pair{"gate:3128", 3128}, {"gate:3128x", -1}, {"gate:99999999999", -1}}) {
+    const TScopedEnvironment https("https_proxy", text);
+    const TProxy proxy = MakeRestClient("https://versions.test").Request.Proxy;
+    EXPECT_EQ(proxy.Type, TProxyConnectionType::pcHTTP) << text;
+    EXPECT_EQ(proxy.strHost, "gate") << text;
+    EXPECT_EQ(proxy.nPort, port) << text;
+  }
 }
 
 class VersionDocument : public testing::Test {
