@@ -26,9 +26,12 @@ constexpr TDateTime c_dtFirstValidDate = 10;
 constexpr TDateTime c_dtLastValidDate = 55'000;
 
 constexpr std::uint32_t c_nTradesPerTimeStamp = 10;
-// A flood's items go to the host's queue in runs of this many, so that its lock is taken once a run, while none of
-// them waits for more than that many others to be decoded.
-constexpr std::size_t c_nHeldQuotes = 16;
+// Of the frames that arrive together, the first item goes to the host's queue at once and the others in runs, so that
+// its lock is taken and its thread woken once a run. A run is as long as all that those frames handed over before it,
+// from the shortest to the longest here: the first items of a burst wait for few others to be decoded, and a flood's
+// for no more than the longest run, while it costs a hand-over for every so many items.
+constexpr std::size_t c_nShortestRun = 16;
+constexpr std::size_t c_nLongestRun = 64;
 constexpr std::int64_t c_nB3TradeDelayLimit = 5000;  // milliseconds
 constexpr std::int64_t c_nLoggedLateTrades = 500;
 constexpr std::int64_t c_nLateWinStatisticInterval = 600 * NanosPerSecond;
@@ -99,7 +102,9 @@ void TZephelClientRTProcessor::HandOver(const TDataSerieIdentifier& serie, TByte
   held.DataSerieID = serie;
   held.pQuote.CopyFrom(item);
   held.bIsLast = false;
-  if (++m_nHeldQuotes == c_nHeldQuotes) HandHeldOver();
+  ++m_nHeldQuotes;
+  const std::size_t before = m_nHandedOver - m_nHeldQuotes;
+  if (m_nHeldQuotes >= std::clamp(before, c_nShortestRun, c_nLongestRun)) HandHeldOver();
 }
 
 void TZephelClientRTProcessor::HandHeldOver() {

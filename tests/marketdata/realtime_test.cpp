@@ -115,7 +115,7 @@ TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
   }
 }
 
-// Of the frames that arrive together, the first trade goes to the host at once and the others in runs of 16 at most;
+// Of the frames that arrive together, the first trade goes to the host at once and the others in runs of 16 at first;
 // an offer book's frame hands over what is held before its own change, and the frames' end what is left.
 TEST_F(ZephelRealTime, TradesThatArriveTogetherReachTheHostInTheirOrderAndBeforeWhatFollowsThem) {
   TFields together;
@@ -138,6 +138,28 @@ TEST_F(ZephelRealTime, TradesThatArriveTogetherReachTheHostInTheirOrderAndBefore
   Push({NextTrade()});
   EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 4, 0, 3, 1));
   EXPECT_THAT(numbers(), ElementsAre(34));
+}
+
+// In a long burst each run is as long as all that went before it, up to 64 trades: the burst's first trades wait for
+// few others, and its later ones cost a hand-over for every 64. None is lost or overtaken.
+TEST_F(ZephelRealTime, TheRunsOfALongBurstGrowToSixtyFourTradesAndKeepTheirOrder) {
+  TFields burst;
+  burst.Raw(FullTrade(3025));
+  for (int i = 0; i < 200; ++i) burst.Raw(NextTrade());
+  Push({burst.Bytes()});
+  // 1 + 16 + 17 + 34 + 64 + 64 + 5 = 201.
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 17, 34, 64, 64, 5));
+  std::vector<std::uint32_t> numbers;
+  for (const IntraSignal& trade : Trades()) numbers.push_back(trade.nTradeNumber);
+  std::vector<std::uint32_t> expected(201);
+  std::iota(expected.begin(), expected.end(), 10);
+  EXPECT_EQ(numbers, expected);
+
+  // The next frames that arrive together begin again with a lone trade and a short run.
+  TFields again;
+  for (int i = 0; i < 18; ++i) again.Raw(NextTrade());
+  Push({again.Bytes()});
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 17, 34, 64, 64, 5, 1, 16, 1));
 }
 
 // The room of a run's held items serves the next runs: each item reaches the host with its own series and trade,
