@@ -58,10 +58,7 @@ TAgentAssetTimeLineCalc::~TAgentAssetTimeLineCalc() { ClearAgents(); }
 
 std::string TAgentAssetTimeLineCalc::SerieText() { return m_pdbTrade ? m_pdbTrade->GetDataSerieID().ToString() : ""; }
 
-TDateTime TAgentAssetTimeLineCalc::MinuteOf(TDateTime dtDate) {
-  const std::int64_t nMillis = std::llround(dtDate * 86'400'000.0);
-  return static_cast<double>(nMillis / 60'000) / 1440.0;
-}
+TDateTime TAgentAssetTimeLineCalc::MinuteOf(TDateTime dtDate) { return WholeMinute(dtDate); }
 
 void TAgentAssetTimeLineCalc::ClearAgents() {
   m_dicAgents.clear();

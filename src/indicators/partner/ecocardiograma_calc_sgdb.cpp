@@ -160,7 +160,8 @@ bool TEcocardiogramaCalcSGDB::IsInBarWindow(TDateTime dtDate, TDateTime dtStart,
 TDateTime TEcocardiogramaCalcSGDB::GetBarStart(std::int32_t nOffset, TDateTime dtDate, TDateTime dtOpen) {
   const std::int32_t n = std::max(nOffset, 1);
   const auto nMinutes = static_cast<std::int64_t>(std::nearbyint(std::abs(dtDate - dtOpen) * 1440));
-  return dtOpen + static_cast<double>(nMinutes / n * n) / 1440;
+  // Down to a whole bar of n minutes.
+  return dtOpen + static_cast<double>(nMinutes / n * n) / 1440;  // NOLINT(bugprone-integer-division)
 }
 
 TDateTime TEcocardiogramaCalcSGDB::GetBarEnd(std::int32_t nOffset, TDateTime dtDate, TDateTime dtOpen) {
