@@ -132,7 +132,8 @@ void TDarvasBoxCalc::OnNewData(TCustomCalcSGDB*, std::int32_t a_nStart, TDataCha
   const std::vector<double>& tops = Lines()[0];
   const bool bDrawn = m_nLastPosition < std::ssize(tops) && tops[static_cast<std::size_t>(m_nLastPosition)] != 0;
   std::int32_t nResult = 0;
-  if (a_nStart == 0 || !bDrawn || m_nLastPosition + 1 >= nValid) {
+  // The choices stand in the order in which they are made, so the first and the last both compute it all.
+  if (a_nStart == 0 || !bDrawn || m_nLastPosition + 1 >= nValid) {  // NOLINT(bugprone-branch-clone)
     CreateIndicatorValues();
   } else if (m_nLastPosition < a_nStart) {
     nResult = CreateIndicatorValuesRT(m_nLastPosition + 1);
