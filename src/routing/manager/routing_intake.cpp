@@ -129,7 +129,8 @@ namespace {
 
 // What the line of a result shows of it, kept aside before the result joins the list while the line is written at
 // all. Its two texts are copied into the line's own room when they fit there, as nearly all do, so that keeping them
-// takes no allocation.
+// takes no allocation. A text that cannot be kept (the memory is short) is reported and drops the line alone: the
+// result goes on to the list all the same.
 class TOrderResultLine {
  public:
   explicit TOrderResultLine(const KrovanMessageResultRec& result)
@@ -141,7 +142,10 @@ class TOrderResultLine {
     const std::size_t nClOrdID = result.strClOrdID.size();
     const std::size_t nMessage = result.strMessage.size();
     char* room = m_arRoom.data();
-    if (nClOrdID + nMessage > m_arRoom.size()) room = m_strRoom.assign(nClOrdID + nMessage, '\0').data();
+    if (nClOrdID + nMessage > m_arRoom.size()) {
+      room = RoomBeyond(nClOrdID + nMessage);
+      if (!room) return;
+    }
     CopyShort(room, result.strClOrdID.data(), nClOrdID);
     CopyShort(room + nClOrdID, result.strMessage.data(), nMessage);
     m_strClOrdID = {room, nClOrdID};
@@ -156,8 +160,7 @@ class TOrderResultLine {
   void Merged(const KrovanMessageResultRec& replaced) {
     m_bFound = true;
     if (!m_bKept || !m_strClOrdID.empty()) return;
-    m_strReplacedClOrdID = replaced.strClOrdID;
-    m_strClOrdID = m_strReplacedClOrdID;
+    BorrowClOrdID(replaced);
   }
 
   void Write() const {
@@ -169,6 +172,30 @@ class TOrderResultLine {
   }
 
  private:
+  // The copies that allocate, out of the way of the others: each reports its failure and drops the line. The line
+  // reports as the routing manager's own part, as its list does; the report keeps no more of its sender.
+  [[gnu::cold, gnu::noinline]] char* RoomBeyond(std::size_t nSize) noexcept {
+    char* room = nullptr;
+    Guarded([&] { room = m_strRoom.assign(nSize, '\0').data(); }, [&](const std::string& error) { Unbuilt(error); });
+    return room;
+  }
+  [[gnu::cold, gnu::noinline]] void BorrowClOrdID(const KrovanMessageResultRec& replaced) noexcept {
+    Guarded(
+        [&] {
+          m_strReplacedClOrdID = replaced.strClOrdID;
+          m_strClOrdID = m_strReplacedClOrdID;
+        },
+        [&](const std::string& error) { Unbuilt(error); });
+  }
+  void Unbuilt(const std::string& error) noexcept {
+    Drop();
+    static constexpr std::string_view c_strWhere = "TRoteamentoManager.SafeAddOrderResult log : ";
+    std::string text;
+    // Short of memory, the report may not be built either: its opening words then go alone.
+    Guarded([&] { text = fmt::format("{}{} {}", c_strWhere, m_nMessageID, error); }, [](const std::string&) {});
+    TExceptionObject::SilentException(this, text.empty() ? c_strWhere : std::string_view(text));
+  }
+
   bool m_bKept;
   bool m_bFound = false;
   decltype(KrovanMessageResultRec::nBrokerID) m_nBrokerID;

@@ -21,6 +21,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/brokers_file.h"
+#include "routing/manager/failing_allocations.h"
 #include "routing/manager/routing_listeners.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/positions/copy_service.h"
@@ -159,6 +160,55 @@ TEST_F(RoteamentoManager, AResultsLineShowsItsTextsWholeWhateverTheirLength) {
     EXPECT_TRUE(m_Log.Contains(" Message=" + message + " Found=False")) << nClOrdID << " " << nMessage;
   }
   PumpMessages();
+}
+
+// Where memory runs short while a result's line copies its texts, the line is dropped whole and reported, with the
+// result's message id, and the result joins the list all the same: a result whose texts do not fit the line's own
+// room, and a merged one that borrows the client order id of the result that it replaced. Of the replaced id, the
+// merged result's own copy is made first, by the list; the line's copy comes after it.
+TEST_F(RoteamentoManager, AResultWhoseLineCannotBeBuiltIsReportedAndGoesOn) {
+  constexpr std::size_t c_nLong = std::size_t{1} << 16;
+  const std::string longText(c_nLong, 'x');
+  struct TCase {
+    const char* szName;
+    std::int64_t nMessageID;
+    bool bMerged;
+    std::string strClOrdID, strMessage;
+  };
+  const TCase cases[] = {{"texts beyond the room", 201, false, "C9", longText},
+                         {"merged, the replaced id borrowed", 202, true, "", "ok"}};
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.szName);
+    if (each.bMerged) {
+      m_Manager->Intake().SafeAddOrderResult({.nBrokerID = 88,
+                                              .nMessageID = each.nMessageID,
+                                              .ResultCode = TMessageResultCode::mrcSentToKrovan,
+                                              .strClOrdID = longText});
+    }
+    m_Log.Take();
+    KrovanMessageResultRec result{.nBrokerID = 88,
+                                  .nMessageID = each.nMessageID,
+                                  .ResultCode = TMessageResultCode::mrcAccepted,
+                                  .strMessage = each.strMessage,
+                                  .strClOrdID = each.strClOrdID};
+    {
+      const TFailingAllocations shortMemory(c_nLong, each.bMerged ? 1 : 0);
+      m_Manager->Intake().SafeAddOrderResult(std::move(result));
+      EXPECT_EQ(shortMemory.Failed(), 1);
+    }
+    const std::vector<std::string> lines = m_Log.Take();
+    EXPECT_EQ(lines, std::vector<std::string>{"#Silent#TRoteamentoManager.SafeAddOrderResult log : " +
+                                              std::to_string(each.nMessageID) + " std::bad_alloc"});
+    EXPECT_EQ(Waiting(), 1u);
+    const auto taken = m_Manager->PendingOrderSignals().Take();
+    ASSERT_TRUE(taken);
+    const auto& arrived = std::get<KrovanMessageResultRec>(taken->pData);
+    EXPECT_EQ(std::tuple(arrived.nMessageID, arrived.ResultCode, arrived.strMessage),
+              std::tuple(each.nMessageID, TMessageResultCode::mrcAccepted, each.strMessage));
+    EXPECT_EQ(arrived.strClOrdID, each.bMerged ? longText : each.strClOrdID);
+    EXPECT_FALSE(m_Manager->PendingOrderSignals().Take());
+    PumpMessages();
+  }
 }
 
 // A day's totals show their asset by its text, with its exchange and feed where it has an exchange; the line keeps
