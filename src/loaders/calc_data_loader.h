@@ -206,8 +206,8 @@ class TCalcDataLoader {
 
   TAssetStore<TSignals> m_lstPendingCotationSignal{Handle(), WM_INTRA_SIGNAL};
   TSerieStore<TSignals> m_dctPendingQuoteSignal{Handle(), WM_DATASERIE_QUOTE_SIGNAL};
-  // A flood's bars of one series are taken a few at a time, merged as they wait.
-  TMergingTakePace m_QuoteTakes;
+  // A flood's bars of one series are taken a gap apart, one a message, merged as they wait.
+  TMergingTakePace<> m_QuoteTakes;
   TAssetStore<std::vector<BookOfferUpdateSignal>> m_lstPendingBookSignal{Handle(), WM_BOOK_UPDATE};
   TAssetStore<std::vector<BookPriceDepthUpdateSignal>> m_lstPendingPriceBookSignal{Handle(), WM_PRICE_BOOK_UPDATE};
   TAssetStore<TinyBookAggregatedData> m_lstPendingTinyBookSignal{Handle(), WM_TINY_BOOK};

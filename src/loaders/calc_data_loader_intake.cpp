@@ -22,9 +22,7 @@ constexpr std::size_t c_nFewestLists = 10;
 constexpr std::size_t c_nMostTradeLists = 50;
 constexpr std::size_t c_nMostBookLists = 70;
 constexpr std::int64_t c_nPriceBookSlice = 100 * NanosPerMilli;
-constexpr std::size_t c_nFewestQuoteSeries = 2;
-constexpr std::size_t c_nMostQuoteSeries = 50;
-constexpr std::int64_t c_nQuoteSlice = 50 * NanosPerMilli;
+constexpr TMergingPass c_QuoteSeriesPass{.nFewest = 2, .nMost = 50, .nNanos = 50 * NanosPerMilli};
 constexpr TBatchLimits c_RecordsPerMessage{.nItems = 100};
 constexpr TBatchLimits c_ChecksumsPerMessage{.nItems = 10};
 constexpr std::int32_t c_nComplete = 100;  // percent
@@ -161,15 +159,8 @@ void TCalcDataLoader::ProcessTradeSignal() {
 }
 
 void TCalcDataLoader::ProcessDataSerieSignal() {
-  const TResendOnExit resend(m_dctPendingQuoteSignal);
-  const TStopwatch slice;
-  for (std::size_t served = 0; served < c_nMostQuoteSeries; ++served) {
-    if (served >= c_nFewestQuoteSeries && slice.ElapsedNanos() > c_nQuoteSlice) return;
-    m_QuoteTakes.AwaitTake(m_dctPendingQuoteSignal.Count());
-    const auto quotes = m_dctPendingQuoteSignal.GetWhileDraining();
-    if (!quotes) return;
-    DeliverQuotes(*quotes);
-  }
+  DeliverMerged(m_dctPendingQuoteSignal, m_QuoteTakes, c_QuoteSeriesPass,
+                [this](const TSignals& quotes) { DeliverQuotes(quotes); });
 }
 
 void TCalcDataLoader::DeliverQuotes(const TSignals& lstQuotes) {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "support/statistic_capture.h"
+#include "support/test_clock.h"
 
 namespace velmar::test {
 namespace {
@@ -401,10 +402,11 @@ TEST_F(Intake, AVolatilityAnswerWithOnlyAMessageIsLoggedAndChangesNothing) {
 // A take is held back only while it would find one item waiting, to a gap after the take before it.
 TEST(Handlers, ATakeThatWouldFindOneMergingItemWaitsForTheGapAfterTheOneBefore) {
   using namespace std::chrono_literals;
-  using TClock = TMergingTakePace::TClock;
-  static_assert(TMergingTakePace::c_Gap == 50us);
+  using TPace = TMergingTakePace<>;
+  using TClock = TPace::TClock;
+  static_assert(TPace::c_Gap == 50us);
   const TClock::time_point start = TClock::now();
-  TMergingTakePace pace;
+  TPace pace;
   EXPECT_EQ(pace.DueAt(start, 1), start) << "the first take";
   pace.Taken(start);
   const struct {
@@ -423,9 +425,61 @@ TEST(Handlers, ATakeThatWouldFindOneMergingItemWaitsForTheGapAfterTheOneBefore) 
   pace.Taken(taken);
   pace.AwaitTake(1);
   const TClock::time_point after = TClock::now();
-  EXPECT_GE(after - taken, TMergingTakePace::c_Gap);
+  EXPECT_GE(after - taken, TPace::c_Gap);
   EXPECT_GT(pace.DueAt(after, 1), after);
   EXPECT_EQ(pace.DueAt(after, 2), after);
+}
+
+// The library's clock as a pace reads time, so that a test moves it.
+struct TDrivenClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<TDrivenClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() { return time_point(duration(GetNanoTickCount())); }
+};
+
+// A flood of one series keeps a bar waiting, so that a pass could take it again and again. Here each delivery lasts the
+// pace's gap, so that no take has to wait and a pass that went on would take 50 bars, 50 gaps, before its loop saw
+// another message.
+TEST(Handlers, APassOverAFloodOfOneSeriesEndsAfterOneTakeAndPostsItselfAgain) {
+  using TPace = TMergingTakePace<TDrivenClock>;
+  TTestClock clock;
+  TRecordingWindow window;
+  TPendingStore<int, int> store(window.Handle(), WM_DATASERIE_QUOTE_SIGNAL);
+  const auto merge = [](int& waiting, int& newer) { waiting += newer; };
+  TPace pace;
+  const TMergingPass pass{.nFewest = 2, .nMost = 50, .nNanos = 50'000'000};
+
+  store.Send(7, 1, merge);
+  ASSERT_THAT(window.TakeIDs(), ElementsAre(WM_DATASERIE_QUOTE_SIGNAL));
+  std::vector<int> delivered;
+  const auto flood = [&](const int& bars) {
+    delivered.push_back(bars);
+    store.Send(7, 1, merge);  // the series brings its next bar meanwhile
+    store.Send(7, 1, merge);
+    clock.Advance(TPace::c_Gap);
+  };
+  for (int round = 1; round <= 3; ++round) {
+    const std::int64_t start = GetNanoTickCount();
+    EXPECT_EQ(DeliverMerged(store, pace, pass, flood), 1U) << "pass " << round;
+    EXPECT_EQ(GetNanoTickCount() - start, std::chrono::nanoseconds(TPace::c_Gap).count()) << "pass " << round;
+    EXPECT_THAT(window.TakeIDs(), ElementsAre(WM_DATASERIE_QUOTE_SIGNAL)) << "pass " << round;
+  }
+  EXPECT_THAT(delivered, ElementsAre(1, 2, 2));
+
+  // Several series waiting are taken one after another; the last, alone then, ends the pass.
+  for (const int serie : {8, 9}) store.Send(serie, 1, merge);
+  delivered.clear();
+  const auto once = [&](const int& bars) {
+    delivered.push_back(bars);
+    clock.Advance(TPace::c_Gap);
+  };
+  EXPECT_EQ(DeliverMerged(store, pace, pass, once), 3U);
+  EXPECT_THAT(delivered, ElementsAre(2, 1, 1));
+  EXPECT_THAT(window.TakeIDs(), IsEmpty());
+  EXPECT_EQ(store.Count(), 0U);
 }
 
 // The wait is counted from the reading that the caller gives, that of the frame which brought the bar.
