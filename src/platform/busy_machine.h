@@ -1,10 +1,28 @@
-// Whether the machine has processors to spare, as the loops that wait awake ask after a yield that took long.
+// Whether the machine has processors to spare, as the loops that wait awake ask after a yield that took long; and
+// what a test says of the machine in place of what the loops find.
 #pragma once
+
+#include <chrono>
 
 namespace velmar {
 
-// Whether more threads are ready to run at this moment than the machine has processors. Unknown counts as more. A
-// system call and a short read: for rare moments, not for every round of a wait.
-bool MoreThreadsReadyThanProcessors();
+// What a loop finds of the machine after a yield: how long the yield gave its processor away, and how many threads
+// were ready to run against how many processors the machine has.
+struct TMachineReadings {
+  std::chrono::nanoseconds Yield{};
+  unsigned nReadyThreads = 0;
+  unsigned nProcessors = 1;
+};
+
+// For tests, which cannot make a machine busy or quiet at will: while it lasts, every loop takes `readings` for what
+// it finds after each of its yields, whatever the yield and the machine really do. As it starts and again as it ends,
+// it ends the rest from waiting awake that an earlier finding of a busy machine gave the loops. One at a time.
+class TMachineSaidToBe {
+ public:
+  explicit TMachineSaidToBe(const TMachineReadings& readings);
+  ~TMachineSaidToBe();
+  TMachineSaidToBe(const TMachineSaidToBe&) = delete;
+  TMachineSaidToBe& operator=(const TMachineSaidToBe&) = delete;
+};
 
 }  // namespace velmar

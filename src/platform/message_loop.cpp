@@ -175,6 +175,10 @@ constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 constinit std::atomic<std::int64_t> g_nAwakeAfterAnswerUntil = 0;
 // Until when no loop waits awake after live data, since a yield found the machine busy; as above.
 constinit std::atomic<std::int64_t> g_nNoWaitAfterLiveDataUntil = 0;
+// What a test says that the loops find after a yield (TMachineSaidToBe): its length in nanoseconds, none said while
+// negative, and whether more threads are ready than there are processors. The length is written last and read first.
+constinit std::atomic<std::int64_t> g_nSaidYield = -1;
+constinit std::atomic<bool> g_bSaidCrowded = false;
 // How many loops await answers (TMessageLoop::SetAwakeForAnswers) and have not closed.
 constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
 // How many of those are awake, or woken and not asleep again: each is bound to look for the wake-ups handed to them
@@ -199,10 +203,9 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
       std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
 }
 
-}  // namespace
-
-// The kernel counts the threads ready to run in the fourth field of /proc/loadavg, "ready/all", where the reader is one
-// of the ready.
+// Whether more threads are ready to run at this moment than the machine has processors; unknown counts as more. A
+// system call and a short read: for rare moments, not for every round of a wait. The kernel counts them in the fourth
+// field of /proc/loadavg, "ready/all", where the reader is one of the ready.
 bool MoreThreadsReadyThanProcessors() {
   static const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
   const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
@@ -225,13 +228,16 @@ bool MoreThreadsReadyThanProcessors() {
   return ready > processors;
 }
 
-namespace {
-
 // Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
 // to a thread that kept it for a whole turn, or to a brief one while more threads are ready than there are
 // processors. Brief ones alone, on a machine with processors to spare, only had something to hand on; the file is
-// read only after such a yield.
+// read only after such a yield. What a test says of the machine stands for both.
 bool YieldFoundMachineBusy(std::chrono::steady_clock::duration given) {
+  const std::int64_t said = g_nSaidYield.load(std::memory_order_acquire);
+  if (said >= 0) [[unlikely]] {
+    given = std::chrono::nanoseconds(said);
+    return given > c_YieldToAFullTurn || (given > c_YieldWhenIdle && g_bSaidCrowded.load(std::memory_order_relaxed));
+  }
   return given > c_YieldToAFullTurn || (given > c_YieldWhenIdle && MoreThreadsReadyThanProcessors());
 }
 
@@ -1390,6 +1396,17 @@ void TMessageLoop::LiveDataCame(std::int64_t live) {
   const std::int64_t came = SteadyNanos(std::chrono::steady_clock::now());
   m_nAfterLiveDataUntil = WaitsAfterLiveData(came) ? came + std::chrono::nanoseconds(c_AfterLiveData).count() : 0;
   m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
+}
+
+TMachineSaidToBe::TMachineSaidToBe(const TMachineReadings& readings) {
+  g_bSaidCrowded.store(readings.nReadyThreads > readings.nProcessors, std::memory_order_relaxed);
+  g_nSaidYield.store(std::max<std::int64_t>(readings.Yield.count(), 0), std::memory_order_release);
+  g_nNoWaitAfterLiveDataUntil.store(0, std::memory_order_relaxed);
+}
+
+TMachineSaidToBe::~TMachineSaidToBe() {
+  g_nSaidYield.store(-1, std::memory_order_release);
+  g_nNoWaitAfterLiveDataUntil.store(0, std::memory_order_relaxed);
 }
 
 // A yield that gave the processor away for long: the loops sleep after live data for a while, and this one now.

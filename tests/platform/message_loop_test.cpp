@@ -2,11 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 #include <future>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "platform/awake_post.h"
@@ -1060,83 +1063,172 @@ std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopT
   return awake;
 }
 
-#if !defined(__SANITIZE_THREAD__)
-// Looks until ten looks in time have found the loops awake, or 200 were taken; a look that finds them asleep is taken
-// again after a twentieth of a second. With the count comes whether more threads were ready than there are processors
-// at any look.
-struct TAwakeLooks {
-  int nAwake = 0;
-  bool bCrowded = false;
-};
-TAwakeLooks LookForAwakeAfterLiveData(const TLoopThread& handedTo, const TLoopThread& furtherOn) {
-  TAwakeLooks looks;
-  for (int i = 0; i < 200 && looks.nAwake < 10; ++i) {
-    looks.bCrowded = looks.bCrowded || MoreThreadsReadyThanProcessors();
-    const auto found = AwakeAfterLiveData(handedTo, furtherOn);
-    if (found == true) ++looks.nAwake;
-    if (found == false) std::this_thread::sleep_for(60ms);
+// The processor time of a loop's thread, the time that it has run.
+class TProcessorTime {
+ public:
+  explicit TProcessorTime(const TLoopThread& thread) {
+    thread.Run([&] { EXPECT_EQ(pthread_getcpuclockid(pthread_self(), &m_Clock), 0); });
   }
-  return looks;
+  std::chrono::nanoseconds Now() const {
+    timespec time{};
+    EXPECT_EQ(clock_gettime(m_Clock, &time), 0);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+  }
+
+ private:
+  clockid_t m_Clock{};
+};
+
+// A loop that has just handled what live data brought, and its thread's processor time then.
+struct TLoopAfterLiveData {
+  const TMessageLoop& Loop;
+  const TProcessorTime& Time;
+  std::chrono::nanoseconds Handled;
+};
+
+// Whether each loop fell asleep before it had run for 150 µs since it handled what live data brought, however long it
+// waited for a processor meanwhile. One that does not wait on after them sleeps within some tens of microseconds of
+// running; one that waits on runs through most of its quarter of a millisecond.
+bool FellAsleepWithoutWaitingOn(std::initializer_list<TLoopAfterLiveData> loops) {
+  for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < 10s;) {
+    bool asleep = true;
+    for (const auto& [loop, time, handled] : loops) {
+      if (loop.IsSleeping()) continue;
+      if (time.Now() - handled >= 150us) return false;
+      asleep = false;
+    }
+    if (asleep) return true;
+  }
+  ADD_FAILURE() << "The loops did not sleep within ten seconds";
+  return false;
 }
-#endif
+
+// Live data received and what they brought handled, at once, by the loop that they were handed to and a loop further
+// on: whether both then fell asleep without waiting on.
+bool AsleepAfterLiveData(const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  const TProcessorTime nextTime(handedTo), loopTime(furtherOn);
+  EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
+  ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+  handedTo.Run([] {});
+  const auto nextHandled = nextTime.Now();
+  furtherOn.Run([] {});
+  return FellAsleepWithoutWaitingOn({{*next, nextTime, nextHandled}, {*loop, loopTime, loopTime.Now()}});
+}
+
+// Looks until ten looks have found the loops awake in time, or asleep without waiting on, as `awake` asks, or 200 were
+// taken, and returns how many found them so. A look that did not, as one that came late, is taken again at once.
+int LooksThatFindThem(bool awake, const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+  int found = 0;
+  for (int i = 0; i < 200 && found < 10; ++i) {
+    const bool so = awake ? AwakeAfterLiveData(handedTo, furtherOn) == true : AsleepAfterLiveData(handedTo, furtherOn);
+    found += so ? 1 : 0;
+  }
+  return found;
+}
+
+// What the loops are to find of the machine after their yields, and whether they then wait awake after live data.
+struct TSaidMachine {
+  const char* pWhat;
+  TMachineReadings Readings;
+  bool bAwake;
+};
+
+// Says each machine in turn, and looks at the loops under it.
+void ExpectLooksUnder(std::span<const TSaidMachine> machines, const TLoopThread& handedTo,
+                      const TLoopThread& furtherOn) {
+  for (const auto& [what, readings, awake] : machines) {
+    const TMachineSaidToBe said(readings);
+    EXPECT_EQ(LooksThatFindThem(awake, handedTo, furtherOn), 10) << what;
+  }
+}
 
 // Once what live data brought has come, the loops on their way, the one that they were handed to as well, wait awake a
-// quarter of a millisecond more for the next, and then sleep. Real time, looked at until ten looks in time have found
-// them awake. A loop whose yield gives its processor away for long, as on a busy machine, has them all sleep after
-// live data for a twentieth of a second: a look that finds them asleep is taken again after that. Under the thread
-// sanitizer yields are slow enough to end the wait at any time: it is looked at in the other builds. A machine with
-// more threads ready than processors while the looks are taken, as when many sanitized tests run at once, has its
-// loops rightly sleep: the test then says so and ends without a verdict.
-#if !defined(__SANITIZE_THREAD__)
-TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBrought) {
+// quarter of a millisecond more for the next, and then sleep. A loop whose yield gives its processor away for longer
+// than a whole turn of another thread, as on a busy machine, has them all sleep after live data for a twentieth of a
+// second. Real time, with the machine said to be each in turn, looked at until ten looks have found the loops as it
+// should: a yield of a fifth of a millisecond at most is no busy machine.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBroughtUnlessAYieldTookAWholeTurn) {
   const TLoopThread handedTo, furtherOn;
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForLiveData(true);
-  const TAwakeLooks looks = LookForAwakeAfterLiveData(handedTo, furtherOn);
+  constexpr TSaidMachine machines[] = {
+      {"a yield of a whole turn", {.Yield = 200us, .nReadyThreads = 1, .nProcessors = 15}, true},
+      {"a yield of longer", {.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15}, false},
+  };
+  ExpectLooksUnder(machines, handedTo, furtherOn);
   loop->SetAwakeForLiveData(false);
-  if (looks.nAwake < 10 && looks.bCrowded) GTEST_SKIP() << "more threads were ready than there are processors";
-  EXPECT_EQ(looks.nAwake, 10);
 }
-#endif
 
 // The socket thread's own loop, once live data were received on its socket, looks at the socket without blocking for
-// a moment, as the loops further on wait on, and still hears what comes; then it sleeps on it again. Real time, as
-// above: a look later than a fifth of a millisecond after the receipt does not count, nor one that found the loop
-// asleep within a twentieth of a second after a busy machine's yield.
-TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveData) {
+// a moment, as the loops further on wait on, and still hears what comes; then it sleeps on it again. A yield of its
+// look that finds the machine busy has it sleep on the socket at once, and after the next live data too. Real time,
+// with the machine said to be each in turn, looked at as the loops further on are until ten looks have found the loop
+// as it should.
+TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheMachineIsBusy) {
   using std::chrono::steady_clock;
   const TSocketPair sockets;
   const TLoopThread handedTo, watching;
   std::atomic<int> reads = 0;
   std::atomic<steady_clock::rep> received = 0;
+  const TProcessorTime time(watching);
+  std::atomic<std::chrono::nanoseconds> ran{};
   std::optional<TSocketWatch> watch;
   watching.Run([&] {
     watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
       ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
       sockets.Receive();
       received = steady_clock::now().time_since_epoch().count();
+      ran = time.Now();
       ++reads;
     });
   });
   const auto loop = TMessageLoop::Find(watching.ThreadID());
-  ASSERT_TRUE(loop);
-  int awake = 0;
-  for (int i = 0; i < 200 && awake < 10; ++i) {
-    ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
-    const int before = reads;
-    sockets.Send();
-    // Looked for awake: a wait that sleeps would make the look late.
-    for (const auto sent = steady_clock::now(); reads == before;) ASSERT_LT(steady_clock::now() - sent, 10s);
-    const steady_clock::time_point last(steady_clock::duration(received.load()));
-    while (steady_clock::now() - last < 100us) {
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  ASSERT_TRUE(loop && next);
+  // What an earlier test left coming late would keep the loop from waiting on: what comes in time ends that. The
+  // second message has the loop take the first's time.
+  next->SetAwakeForLiveData(true);
+  ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+  handedTo.Run([] {});
+  handedTo.Run([] {});
+  next->SetAwakeForLiveData(false);
+  const auto looksThatFindIt = [&](bool awake) {
+    int found = 0;
+    for (int i = 0; i < 200 && found < 10; ++i) {
+      if (!WaitUntil([&] { return loop->IsSleeping(); })) break;
+      const int before = reads;
+      sockets.Send();
+      // Looked for awake: a wait that sleeps would make the look late.
+      for (const auto sent = steady_clock::now(); reads == before && steady_clock::now() - sent < 10s;) {
+      }
+      if (reads == before) {
+        ADD_FAILURE() << "The loop did not read its socket within ten seconds";
+        break;
+      }
+      if (!awake) {
+        found += FellAsleepWithoutWaitingOn({{*loop, time, ran.load()}}) ? 1 : 0;
+        continue;
+      }
+      const steady_clock::time_point last(steady_clock::duration(received.load()));
+      while (steady_clock::now() - last < 100us) {
+      }
+      const bool sleeping = loop->IsSleeping();
+      if (steady_clock::now() - last < 200us && !sleeping) ++found;
     }
-    const bool sleeping = loop->IsSleeping();
-    if (steady_clock::now() - last >= 200us) continue;
-    if (sleeping) std::this_thread::sleep_for(60ms);
-    awake += sleeping ? 0 : 1;
+    return found;
+  };
+  const std::pair<TMachineReadings, bool> machines[] = {
+      {{.Yield = 50us, .nReadyThreads = 15, .nProcessors = 15}, true},
+      {{.Yield = 50us, .nReadyThreads = 16, .nProcessors = 15}, false},
+      {{.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15}, false},
+  };
+  for (const auto& [readings, awake] : machines) {
+    const TMachineSaidToBe said(readings);
+    EXPECT_EQ(looksThatFindIt(awake), 10) << readings.Yield.count() << " ns, " << readings.nReadyThreads << " ready";
   }
-  EXPECT_EQ(awake, 10);
   EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
   watching.Run([&] { watch.reset(); });
 }
@@ -1153,56 +1245,62 @@ cpu_set_t PinnedToItsProcessor(const TLoopThread& thread) {
   return one;
 }
 
+// The loop that live data are handed to, and one further on that waits awake for them and is kept on the processor
+// that it runs on; `m_Processor` is that processor, for a thread that is to share it.
+class LiveDataOnOneProcessor : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_pLoop);
+    m_pLoop->SetAwakeForLiveData(true);
+    m_Processor = PinnedToItsProcessor(m_FurtherOn);
+  }
+  void TearDown() override {
+    if (m_pLoop) m_pLoop->SetAwakeForLiveData(false);
+  }
+
+  const TLoopThread m_HandedTo, m_FurtherOn;
+  const std::shared_ptr<TMessageLoop> m_pLoop = TMessageLoop::Find(m_FurtherOn.ThreadID());
+  cpu_set_t m_Processor{};
+};
+
 // A loop that waits on after live data, and whose yield gives its processor to another thread for long, finds the
 // machine busy: the loops on the way of live data then sleep as soon as they have handled what the next bring, for a
-// twentieth of a second. Here a thread that never sleeps shares the one processor that the loop further on may use.
-TEST(MessageLoop, LoopsOnTheWayOfLiveDataDoNotWaitAfterThemOnABusyMachine) {
+// twentieth of a second. Here a thread that never sleeps shares the one processor that the loop further on may use,
+// and the loop measures its yields itself.
+TEST_F(LiveDataOnOneProcessor, LoopsDoNotWaitAfterThemOnABusyMachine) {
   using std::chrono::steady_clock;
-  const TLoopThread handedTo, furtherOn;
-  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
-  ASSERT_TRUE(loop);
-  loop->SetAwakeForLiveData(true);
-  const cpu_set_t one = PinnedToItsProcessor(furtherOn);
-  std::optional<bool> awake;
-  for (int i = 0; i < 20 && awake != false; ++i) {
+  bool asleep = false;
+  for (int i = 0; i < 20 && !asleep; ++i) {
     std::atomic<bool> hogging = true;
     std::thread hog([&] {
-      EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+      EXPECT_EQ(sched_setaffinity(0, sizeof m_Processor, &m_Processor), 0);
       while (hogging.load(std::memory_order_relaxed)) {
       }
     });
-    ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
-    furtherOn.Run([] {});
+    ExpectLiveData(TReceiverAddress(m_HandedTo.ThreadID()));
+    m_FurtherOn.Run([] {});
     // The loop waits on, and yields to the thread that never sleeps.
     for (const auto start = steady_clock::now(); steady_clock::now() - start < 400us;) {
     }
     hogging = false;
     hog.join();
-    awake = AwakeAfterLiveData(handedTo, furtherOn);
+    asleep = AsleepAfterLiveData(m_HandedTo, m_FurtherOn);
   }
-  EXPECT_EQ(awake, false);
-  loop->SetAwakeForLiveData(false);
+  EXPECT_TRUE(asleep);
 }
 
 // A thread that takes the loop's processor and gives it back within some tens of microseconds, as one that only hands
 // something on does, is no busy machine while it has processors to spare: the loops on the way of live data still
-// wait awake after what the data brought. Real time, looked at as the first test above does, with that thread sharing
-// the one processor that the loop further on may use; a look that finds them asleep, as after a yield on a machine
-// that others keep busy, is taken again after a twentieth of a second. A machine with more threads ready than
-// processors while the looks are taken, as when many tests run at once, has no processors to spare: the loops may
-// rightly sleep there, and the test says so and ends without a verdict.
-#if !defined(__SANITIZE_THREAD__)
-TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProcessorBriefly) {
+// wait awake after what the data brought. With more threads ready than processors it is: they sleep after live data
+// for a twentieth of a second, as above. A yield of a fiftieth of a millisecond at most, however many are ready, is
+// no busy machine either. Real time, looked at as the first test above does, with that thread sharing the one
+// processor that the loop further on may use, and the machine said to be each in turn.
+TEST_F(LiveDataOnOneProcessor, LoopsWaitOnBesideAThreadThatTakesTheirProcessorBrieflyWhileProcessorsAreToSpare) {
   using std::chrono::steady_clock;
-  const TLoopThread handedTo, furtherOn;
-  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
-  ASSERT_TRUE(loop);
-  loop->SetAwakeForLiveData(true);
-  const cpu_set_t one = PinnedToItsProcessor(furtherOn);
   std::atomic<bool> waking = true;
   std::atomic<int> turns = 0;
   std::thread brief([&] {
-    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(sched_setaffinity(0, sizeof m_Processor, &m_Processor), 0);
     while (waking.load(std::memory_order_relaxed)) {
       for (const auto start = steady_clock::now(); steady_clock::now() - start < 50us;) {
       }
@@ -1212,14 +1310,15 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnBesideAThreadThatTakesTheirProces
   });
   ASSERT_TRUE(WaitUntil([&] { return turns >= 10; }));
   // Each look's wait on, until the loops sleep for the next, yields to the brief thread as it wakes.
-  const TAwakeLooks looks = LookForAwakeAfterLiveData(handedTo, furtherOn);
+  constexpr TSaidMachine machines[] = {
+      {"as many ready as processors", {.Yield = 50us, .nReadyThreads = 15, .nProcessors = 15}, true},
+      {"a yield too brief to ask", {.Yield = 20us, .nReadyThreads = 16, .nProcessors = 15}, true},
+      {"more ready than processors", {.Yield = 50us, .nReadyThreads = 16, .nProcessors = 15}, false},
+  };
+  ExpectLooksUnder(machines, m_HandedTo, m_FurtherOn);
   waking = false;
   brief.join();
-  loop->SetAwakeForLiveData(false);
-  if (looks.nAwake < 10 && looks.bCrowded) GTEST_SKIP() << "more threads were ready than there are processors";
-  EXPECT_EQ(looks.nAwake, 10);
 }
-#endif
 
 // An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits
 // for the end of that wait, behind the message's other wake-ups; once the answer has arrived it is posted. Where
