@@ -176,6 +176,33 @@ TEST_F(MarketDataCallbacks, AMessageThatComesInAFloodWaitsForOneRunOfTrades) {
   for (std::size_t i = 0; i < trades.size(); ++i) ASSERT_EQ(trades[i].lstArguments[1], std::to_string(i + 1));
 }
 
+// A client's thread hands over lone trades and runs of them; the host gets them all in the order they were handed
+// over, and a message that comes meanwhile still waits behind one run of 16 of them, however long the runs.
+TEST_F(MarketDataCallbacks, LoneTradesAndRunsOfTradesReachTheHostInTheirOrder) {
+  SetTradeCallbackV2(OnTradeV2);
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  Settle(g_nConnectorThreadID);
+  std::uint32_t number = 0;
+  std::size_t seenByTheMessage = 0;
+  {
+    const TThreadPause pause(g_nConnectorThreadID);
+    for (const std::size_t length : {16, 17, 34, 64, 64, 3}) {
+      Trade(TradeAt(c_dtTrade, ++number, 10));
+      std::vector<TDataSerieQuote> run;
+      for (std::size_t i = 0; i < length; ++i) run.push_back({c_Petr4Trades, TradeAt(c_dtTrade, ++number, 10)});
+      Sender().AddQuotesRTSafe(run);
+    }
+    PostTask(g_nConnectorThreadID, [&] { seenByTheMessage = host.Count("trade2"); });
+  }
+  ASSERT_EQ(number, 204U);
+  ASSERT_TRUE(host.WaitFor("trade2", number)) << host.Text();
+  Settle(g_nConnectorThreadID);
+  EXPECT_EQ(seenByTheMessage, 16U);
+  const std::vector<THostCall> trades = host.Calls("trade2");
+  ASSERT_EQ(trades.size(), number);
+  for (std::size_t i = 0; i < trades.size(); ++i) ASSERT_EQ(trades[i].lstArguments[1], std::to_string(i + 1));
+}
+
 TEST_F(MarketDataCallbacks, HistoryAndInvalidTickersComeWithoutASubscription) {
   SetHistoryTradeCallbackV2(THost::Record<"history2">);
   SetInvalidTickerCallback(THost::Record<"invalid">);
