@@ -203,6 +203,9 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
       std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
 }
 
+// Whether those ready threads are more than the processors, what the machine tells and what a test says alike.
+bool Crowded(unsigned ready, unsigned processors) { return ready > processors; }
+
 // Whether more threads are ready to run at this moment than the machine has processors; unknown counts as more. A
 // system call and a short read: for rare moments, not for every round of a wait. The kernel counts them in the fourth
 // field of /proc/loadavg, "ready/all", where the reader is one of the ready.
@@ -225,20 +228,22 @@ bool MoreThreadsReadyThanProcessors() {
       std::from_chars(line.data() + field, line.data() + line.size(), ready).ec != std::errc{}) {
     return true;
   }
-  return ready > processors;
+  return Crowded(ready, processors);
 }
 
 // Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
 // to a thread that kept it for a whole turn, or to a brief one while more threads are ready than there are
 // processors. Brief ones alone, on a machine with processors to spare, only had something to hand on; the file is
-// read only after such a yield. What a test says of the machine stands for both.
+// read only after such a yield. What a test says of the machine stands for both readings, and the rule is the same
+// one, so that the tests that say the machine test the rule that the loops apply.
 bool YieldFoundMachineBusy(std::chrono::steady_clock::duration given) {
   const std::int64_t said = g_nSaidYield.load(std::memory_order_acquire);
   if (said >= 0) [[unlikely]] {
     given = std::chrono::nanoseconds(said);
-    return given > c_YieldToAFullTurn || (given > c_YieldWhenIdle && g_bSaidCrowded.load(std::memory_order_relaxed));
   }
-  return given > c_YieldToAFullTurn || (given > c_YieldWhenIdle && MoreThreadsReadyThanProcessors());
+  if (given > c_YieldToAFullTurn) return true;
+  if (given <= c_YieldWhenIdle) return false;
+  return said >= 0 ? g_bSaidCrowded.load(std::memory_order_relaxed) : MoreThreadsReadyThanProcessors();
 }
 
 // The loops that wait awake for answers, to be woken when one is expected.
@@ -1399,7 +1404,7 @@ void TMessageLoop::LiveDataCame(std::int64_t live) {
 }
 
 TMachineSaidToBe::TMachineSaidToBe(const TMachineReadings& readings) {
-  g_bSaidCrowded.store(readings.nReadyThreads > readings.nProcessors, std::memory_order_relaxed);
+  g_bSaidCrowded.store(Crowded(readings.nReadyThreads, readings.nProcessors), std::memory_order_relaxed);
   g_nSaidYield.store(std::max<std::int64_t>(readings.Yield.count(), 0), std::memory_order_release);
   g_nNoWaitAfterLiveDataUntil.store(0, std::memory_order_relaxed);
 }
