@@ -348,7 +348,14 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
 
   std::vector<TDataSerieQuote> m_lstHeldQuotes;  // the first m_nHeldQuotes are held; the others are room to reuse
   std::size_t m_nHeldQuotes = 0;
-  std::size_t m_nHandedOver = 0;  // of the frames that arrived together
+  // Of the frames that arrive together, the first item goes to the host's queue at once and the others in runs, so
+  // that its lock is taken and its thread woken once a run. A run is as long as all that those frames handed over
+  // before it, from the shortest to the longest here: the first items of a burst wait for few others to be decoded,
+  // and a flood's for no more than the longest run, while it costs a hand-over for every so many items.
+  static constexpr std::size_t c_nShortestRun = 16;
+  static constexpr std::size_t c_nLongestRun = 64;
+  std::size_t m_nHandedOver = 0;              // of the frames that arrived together
+  std::size_t m_nRunLength = c_nShortestRun;  // of the next run, which is handed over once it holds that many
 
   // What keeps the log and the statistics from being flooded.
   std::int64_t m_nTradeDelayCount = 0;

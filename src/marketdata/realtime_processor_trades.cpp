@@ -26,12 +26,6 @@ constexpr TDateTime c_dtFirstValidDate = 10;
 constexpr TDateTime c_dtLastValidDate = 55'000;
 
 constexpr std::uint32_t c_nTradesPerTimeStamp = 10;
-// Of the frames that arrive together, the first item goes to the host's queue at once and the others in runs, so that
-// its lock is taken and its thread woken once a run. A run is as long as all that those frames handed over before it,
-// from the shortest to the longest here: the first items of a burst wait for few others to be decoded, and a flood's
-// for no more than the longest run, while it costs a hand-over for every so many items.
-constexpr std::size_t c_nShortestRun = 16;
-constexpr std::size_t c_nLongestRun = 64;
 constexpr std::int64_t c_nB3TradeDelayLimit = 5000;  // milliseconds
 constexpr std::int64_t c_nLoggedLateTrades = 500;
 constexpr std::int64_t c_nLateWinStatisticInterval = 600 * NanosPerSecond;
@@ -102,13 +96,12 @@ void TZephelClientRTProcessor::HandOver(const TDataSerieIdentifier& serie, TByte
   held.DataSerieID = serie;
   held.pQuote.CopyFrom(item);
   held.bIsLast = false;
-  ++m_nHeldQuotes;
-  const std::size_t before = m_nHandedOver - m_nHeldQuotes;
-  if (m_nHeldQuotes >= std::clamp(before, c_nShortestRun, c_nLongestRun)) HandHeldOver();
+  if (++m_nHeldQuotes >= m_nRunLength) HandHeldOver();
 }
 
 void TZephelClientRTProcessor::HandHeldOver() {
   if (m_nHeldQuotes == 0) return;
+  m_nRunLength = std::clamp(m_nHandedOver, c_nShortestRun, c_nLongestRun);
   // None of them is held any more, even when the hand-over fails.
   const std::span held(m_lstHeldQuotes.data(), std::exchange(m_nHeldQuotes, 0));
   if (auto* host = g_ConnectorSender.load()) host->AddQuotesRTSafe(held);
@@ -117,6 +110,7 @@ void TZephelClientRTProcessor::HandHeldOver() {
 void TZephelClientRTProcessor::FramesHandled() {
   m_nHandedOver = 0;
   HandHeldOver();
+  m_nRunLength = c_nShortestRun;
 }
 
 bool TZephelClientRTProcessor::FindFollowed(const TZephelProtocolAsset& asset) const {

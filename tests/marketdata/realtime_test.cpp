@@ -155,11 +155,17 @@ TEST_F(ZephelRealTime, TheRunsOfALongBurstGrowToSixtyFourTradesAndKeepTheirOrder
   std::iota(expected.begin(), expected.end(), 10);
   EXPECT_EQ(numbers, expected);
 
-  // The next frames that arrive together begin again with a lone trade and a short run.
-  TFields again;
-  for (int i = 0; i < 18; ++i) again.Raw(NextTrade());
-  Push({again.Bytes()});
-  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 17, 34, 64, 64, 5, 1, 16, 1));
+  // The next frames that arrive together begin again with a lone trade and a short run, also after frames whose
+  // last run was whole: 1 + 16 + 17 + 34 = 68.
+  const auto push = [&](int count) {
+    TFields again;
+    for (int i = 0; i < count; ++i) again.Raw(NextTrade());
+    Push({again.Bytes()});
+  };
+  push(68);
+  push(18);
+  EXPECT_THAT(m_Recorder.HandOvers(), ElementsAre(1, 16, 17, 34, 64, 64, 5, 1, 16, 17, 34, 1, 16, 1));
+  EXPECT_EQ(Trades().size(), 86U);
 }
 
 // The room of a run's held items serves the next runs: each item reaches the host with its own series and trade,
