@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <shared_mutex>
 #include <span>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/answer_wait.h"
 #include "platform/awake_post.h"
 #include "platform/busy_machine.h"
 #include "platform/exceptions.h"
@@ -146,6 +148,8 @@ constexpr auto c_Spin = std::chrono::microseconds(20);
 // How long the loops that await answers wait awake for one at most: longer than an answer takes on a quiet line, and
 // short enough that on a busy machine, where it takes longer, they soon give their processors back.
 constexpr auto c_AnswerPatience = std::chrono::microseconds(500);
+// How long they wait for one while a test has answers awaited until they arrive (TAnswersAwaitedUntilTheyArrive).
+constexpr auto c_AwaitedUntilArrival = std::chrono::hours(1);
 
 // How long the loops that await answers go on waiting awake once one has arrived: the host that waited for it often
 // sends its next request soon, a cancel or the next order, whose hand-overs then find them running. Not while
@@ -179,6 +183,9 @@ constinit std::atomic<std::int64_t> g_nNoWaitAfterLiveDataUntil = 0;
 // negative, and whether more threads are ready than there are processors. The length is written last and read first.
 constinit std::atomic<std::int64_t> g_nSaidYield = -1;
 constinit std::atomic<bool> g_bSaidCrowded = false;
+// How long an answer is awaited at most, in nanoseconds: c_AnswerPatience, unless a test has answers awaited until
+// they arrive (TAnswersAwaitedUntilTheyArrive). Relaxed: it is read as the constant would be.
+constinit std::atomic<std::int64_t> g_nAnswerPatience = std::chrono::nanoseconds(c_AnswerPatience).count();
 // How many loops await answers (TMessageLoop::SetAwakeForAnswers) and have not closed.
 constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
 // How many of those are awake, or woken and not asleep again: each is bound to look for the wake-ups handed to them
@@ -190,6 +197,8 @@ constinit std::atomic<int> g_nAwakeLoopsAwaitingAnswers = 0;
 std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
+
+std::int64_t AnswerPatience() { return g_nAnswerPatience.load(std::memory_order_relaxed); }
 
 std::chrono::steady_clock::time_point AnswerAwaitedUntil() {
   return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(g_nAnswerAwaitedUntil.load()));
@@ -702,14 +711,13 @@ std::string ReadableName(const std::type_info& type) {
 bool HoldsUnhurried(const TMessageEndPosts& posts, bool awaits,
                     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
   if (!awaits || AnswerAwaitedUntil() <= now) return false;
-  return !posts.HasHeld() || SteadyNanos(now) - posts.HeldSince() < std::chrono::nanoseconds(c_AnswerPatience).count();
+  return !posts.HasHeld() || SteadyNanos(now) - posts.HeldSince() < AnswerPatience();
 }
 
 // Whether the wake-ups that were handed to the loops that await answers wait further: while the answer is awaited,
 // for half a millisecond at most.
 bool HoldsHanded(std::chrono::steady_clock::time_point now) {
-  return AnswerAwaitedUntil() > now &&
-         SteadyNanos(now) - HandedWakeUps().Since() < std::chrono::nanoseconds(c_AnswerPatience).count();
+  return AnswerAwaitedUntil() > now && SteadyNanos(now) - HandedWakeUps().Since() < AnswerPatience();
 }
 
 // Whether the unhurried wake-ups that an export asked for go to the loops that await answers: while one is awaited
@@ -850,10 +858,14 @@ void TAnswerPace::Arrived(std::int64_t now) {
   }
 }
 
-TAnswerPace& AnswerPace() {
-  static constinit TAnswerPace pace(std::chrono::nanoseconds(c_AnswerPatience).count());
-  return pace;
-}
+namespace {
+
+// Made anew, with another patience, while a test has answers awaited until they arrive.
+constinit TAnswerPace g_AnswerPace(std::chrono::nanoseconds(c_AnswerPatience).count());
+
+}  // namespace
+
+TAnswerPace& AnswerPace() { return g_AnswerPace; }
 
 void ExpectAnswer() {
   // Those that watch sockets first: the request leaves through them, and the others see its answer later.
@@ -1402,6 +1414,26 @@ void TMessageLoop::LiveDataCame(std::int64_t live) {
   m_nAfterLiveDataUntil = WaitsAfterLiveData(came) ? came + std::chrono::nanoseconds(c_AfterLiveData).count() : 0;
   m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
 }
+
+namespace {
+
+// Ends the wait for an answer under way, and the moment after the last, without an arrival, and has the next awaited
+// for `patience`, with no answer so far counted as late. Only a test's thread, while no other expects an answer or
+// sees one arrive: the pace is made anew in place.
+void AwaitAnswersFor(std::chrono::nanoseconds patience) {
+  g_nAnswerAwaitedUntil.store(0);
+  g_nAwakeAfterAnswerUntil.store(0);
+  g_nAnswerPatience.store(patience.count(), std::memory_order_relaxed);
+  std::destroy_at(&g_AnswerPace);
+  std::construct_at(&g_AnswerPace, patience.count());
+  ReleaseQueueTakerWakeUps();
+}
+
+}  // namespace
+
+TAnswersAwaitedUntilTheyArrive::TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AwaitedUntilArrival); }
+
+TAnswersAwaitedUntilTheyArrive::~TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AnswerPatience); }
 
 TMachineSaidToBe::TMachineSaidToBe(const TMachineReadings& readings) {
   g_bSaidCrowded.store(Crowded(readings.nReadyThreads, readings.nProcessors), std::memory_order_relaxed);

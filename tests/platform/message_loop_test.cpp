@@ -12,6 +12,7 @@
 #include <span>
 #include <thread>
 
+#include "platform/answer_wait.h"
 #include "platform/awake_post.h"
 #include "platform/busy_machine.h"
 #include "platform/exceptions.h"
@@ -863,6 +864,7 @@ bool StaysAwake(const TMessageLoop& loop, void (*expect)() = ExpectAnswer) {
 // While an answer is expected, the loops that await answers are woken at once and wait for it awake, one with a
 // socket looking at it without blocking and still hearing what comes; once it has arrived they sleep again.
 TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   const TSocketPair sockets;
   std::atomic<int> reads = 0;
   std::optional<TSocketWatch> watch;
@@ -893,6 +895,7 @@ TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
 // A loop set back from awaiting answers is not woken when one is expected, however often it was set and set back,
 // while one that still awaits them is: each setting listed the loop anew, and the list woke every loop it held.
 TEST(MessageLoop, ALoopSetBackFromAwaitingAnswersIsNotWokenForOne) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   const TLoopThread awaiting, setBack;
   const auto awaitingLoop = TMessageLoop::Find(awaiting.ThreadID());
   const auto setBackLoop = TMessageLoop::Find(setBack.ThreadID());
@@ -905,7 +908,7 @@ TEST(MessageLoop, ALoopSetBackFromAwaitingAnswersIsNotWokenForOne) {
   AnswerArrived();
   ASSERT_TRUE(WaitUntil([&] { return awaitingLoop->IsSleeping() && setBackLoop->IsSleeping(); }));
 
-  // A wake-up marks the loop awake before it returns.
+  // A wake-up marks the loop awake before it returns, and the loop waits awake until the answer arrives.
   ExpectAnswer();
   EXPECT_FALSE(awaitingLoop->IsSleeping());
   EXPECT_TRUE(setBackLoop->IsSleeping());
@@ -915,31 +918,26 @@ TEST(MessageLoop, ALoopSetBackFromAwaitingAnswersIsNotWokenForOne) {
 
 // Once an answer has arrived, the loops that await answers wait awake a moment longer, a fifth of a millisecond, for
 // the request that often follows, and then sleep. Real time: the loop is looked at well after it would have seen the
-// answer and before that moment is over, ten times. A look that a busy machine made too late does not count, nor does
-// one after an answer that came after the loop had stopped waiting for it. A loop that the machine keeps from running
-// is not asleep either, so no single look would be enough.
+// answer and before that moment is over, ten times. A look that a busy machine made too late does not count. A loop
+// that the machine keeps from running is not asleep either, so no single look would be enough. Every answer is in
+// time, however long the test takes to bring it.
 TEST(MessageLoop, LoopsThatAwaitAnswersStayAwakeAMomentAfterOne) {
   using std::chrono::steady_clock;
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   const TLoopThread awaiting;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForAnswers(true);
   int looks = 0;
   int asleep = 0;
-  for (int i = 0; i < 100 && looks < 10; ++i) {
+  for (int i = 0; i < 1'000 && looks < 10; ++i) {
     ASSERT_TRUE(StaysAwake(*loop));
-    const auto expected = steady_clock::now();
     AnswerArrived();
     const auto arrived = steady_clock::now();
     while (steady_clock::now() - arrived < 50us) {
     }
     const bool sleeping = loop->IsSleeping();
-    if (arrived - expected >= 100us || steady_clock::now() - arrived >= 150us) {
-      // An answer in time, so that late ones do not add up to keeping the loop asleep for the next.
-      ExpectAnswer();
-      AnswerArrived();
-      continue;
-    }
+    if (steady_clock::now() - arrived >= 150us) continue;
     ++looks;
     asleep += sleeping ? 1 : 0;
   }
@@ -952,6 +950,7 @@ TEST(MessageLoop, LoopsThatAwaitAnswersStayAwakeAMomentAfterOne) {
 // Within an export, as within a message, the loops that await answers are woken when it ends, once the request that
 // it builds is on its way, and not at the call: a wake-up call would hold the request up for its length.
 TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   const TLoopThread awaiting;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
   ASSERT_TRUE(loop);
@@ -1324,6 +1323,7 @@ TEST_F(LiveDataOnOneProcessor, LoopsWaitOnBesideAThreadThatTakesTheirProcessorBr
 // for the end of that wait, behind the message's other wake-ups; once the answer has arrived it is posted. Where
 // nothing is awaited it is posted at the message's end, after the others, which a wake-up call would hold up.
 TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   TRecordingWindow receiver;
   const TLoopThread sender;
   const auto loop = TMessageLoop::Find(sender.ThreadID());
@@ -1348,11 +1348,8 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
 
   loop->SetAwakeForAnswers(true);
   EXPECT_EQ(message(false), 2U);
-  // Held until the answer arrives. The wait is real time, which a busy machine may spend before the message ends,
-  // so a few tries.
-  bool held = false;
-  for (int i = 0; i < 3 && !held; ++i) held = message(true) == 1;
-  EXPECT_TRUE(held);
+  // Held until the answer arrives.
+  EXPECT_EQ(message(true), 1U);
   loop->SetAwakeForAnswers(false);
   Settle(sender.ThreadID());
 }
@@ -1362,6 +1359,7 @@ TEST(MessageLoop, AnUnhurriedWakeUpWaitsWhileItsThreadAwaitsAnAnswer) {
 // posts it once the answer has arrived, or once the wait for one has lapsed. With no answer awaited, or no loop that
 // awaits one, the export's end posts it after the others.
 TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) {
+  std::optional<TAnswersAwaitedUntilTheyArrive> untilTheyArrive(std::in_place);
   TRecordingWindow receiver;
   // The window is on this thread's loop, which is not pumped while the export runs.
   const TMessageLoop& here = TMessageLoop::Current();
@@ -1373,7 +1371,6 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 
   anExport(true);
   EXPECT_EQ(here.PendingCount(), 2U) << "No loop awaits the answer";
-  // At once, so that answers that came late in the tests before this one no longer count.
   AnswerArrived();
   EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
 
@@ -1385,32 +1382,16 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
   EXPECT_EQ(here.PendingCount(), 2U) << "No answer is awaited";
   EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
 
-  // The wait is real time, which a busy machine may spend before the export ends, so a few tries of each.
-  bool handed = false;
-  for (int i = 0; i < 3 && !handed; ++i) {
-    anExport(true);
-    handed = here.PendingCount() == 1;
-    AnswerArrived();
-    const std::vector<TMessageID> ids = PumpTwoWakeUps(receiver);
-    if (handed) {
-      EXPECT_THAT(ids, ElementsAre(6, 5));
-    }
-  }
-  EXPECT_TRUE(handed) << "Posted at the export's end while the answer was awaited";
-
-  bool lapsed = false;
-  for (int i = 0; i < 3 && !lapsed; ++i) {
-    anExport(true);
-    lapsed = here.PendingCount() == 1;
-    const std::vector<TMessageID> ids = PumpTwoWakeUps(receiver);
-    if (lapsed) {
-      EXPECT_THAT(ids, ElementsAre(6, 5));
-    }
-  }
-  EXPECT_TRUE(lapsed) << "Posted at the export's end while the answer was awaited";
-  // One in time, so that the late ones do not add up for the tests after this one.
-  ExpectAnswer();
+  anExport(true);
+  EXPECT_EQ(here.PendingCount(), 1U) << "Posted at the export's end while the answer was awaited";
   AnswerArrived();
+  EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
+
+  // The wait lapses with the test's say: the awaiting loop posts what it was handed, the answer still to come.
+  anExport(true);
+  EXPECT_EQ(here.PendingCount(), 1U) << "Posted at the export's end while the answer was awaited";
+  untilTheyArrive.reset();
+  EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
   loop->SetAwakeForAnswers(false);
   Settle(awaiting.ThreadID());
 }
@@ -1418,46 +1399,38 @@ TEST(MessageLoop, AnExportHandsItsUnhurriedWakeUpsToTheLoopsThatAwaitTheAnswer) 
 // A wake-up handed to the loops that await the answer when the only one has gone to sleep is posted by the export
 // that handed it: the loop would not see it until something woke it. The answer is expected in a message of another
 // thread, which wakes the loops only at its end, so that while it lasts an answer is awaited and the loop sleeps, as
-// it does once it has looked for handed wake-ups and found none. Real time: a machine that keeps this thread from
-// running for half a millisecond ends that wait, and the export then wakes the loop; such a try does not count, and a
-// busy machine may need many.
+// it does once it has looked for handed wake-ups and found none.
 TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPostedAtTheExportsEnd) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   TRecordingWindow receiver;
   const TMessageLoop& here = TMessageLoop::Current();
   const TLoopThread awaiting, sender;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForAnswers(true);
-  bool looked = false;
-  for (int i = 0; i < 20 && !looked; ++i) {
-    // Woken for an answer in time, the loop sleeps again by itself once the moment after it is over.
+  // Woken for an answer, the loop sleeps again by itself once the moment after it is over.
+  ExpectAnswer();
+  AnswerArrived();
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  std::atomic<bool> expected = false;
+  std::atomic<bool> release = false;
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
     ExpectAnswer();
-    AnswerArrived();
-    ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
-    std::atomic<bool> expected = false;
-    std::atomic<bool> release = false;
-    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
-      ExpectAnswer();
-      expected = true;
-      while (!release) std::this_thread::yield();
-    }));
-    while (!expected) std::this_thread::yield();
-    {
-      const TMessageEndScope scope;
-      ExpectAnswer();
-      AskForBothWakeUps(receiver.Handle());
-    }
-    looked = loop->IsSleeping();
-    const std::size_t posted = here.PendingCount();
-    release = true;
-    Settle(sender.ThreadID());
-    AnswerArrived();
-    EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
-    if (looked) {
-      EXPECT_EQ(posted, 2U);
-    }
+    expected = true;
+    while (!release) std::this_thread::yield();
+  }));
+  while (!expected) std::this_thread::yield();
+  {
+    const TMessageEndScope scope;
+    ExpectAnswer();
+    AskForBothWakeUps(receiver.Handle());
   }
-  EXPECT_TRUE(looked) << "The loop was woken before the export ended each time";
+  EXPECT_TRUE(loop->IsSleeping()) << "The loop was woken before the export ended";
+  EXPECT_EQ(here.PendingCount(), 2U);
+  release = true;
+  Settle(sender.ThreadID());
+  AnswerArrived();
+  EXPECT_THAT(PumpTwoWakeUps(receiver), ElementsAre(6, 5));
   loop->SetAwakeForAnswers(false);
   Settle(awaiting.ThreadID());
 }
@@ -1465,15 +1438,13 @@ TEST(MessageLoop, AWakeUpHandedAfterTheLoopThatAwaitsTheAnswerHasGoneToSleepIsPo
 // A wake-up handed to the loops that await the answer is posted when the last of them closes, before the answer has
 // arrived: no loop is left to post it.
 TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   TRecordingWindow receiver;
   const TMessageLoop& here = TMessageLoop::Current();
   std::optional<TLoopThread> awaiting(std::in_place);
   const auto loop = TMessageLoop::Find(awaiting->ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForAnswers(true);
-  // One in time, so that answers that came late in the tests before this one no longer count.
-  ExpectAnswer();
-  AnswerArrived();
   {
     // Inside a message, the loop is awake and posts nothing meanwhile.
     const TThreadPause pause(awaiting->ThreadID());
@@ -1495,6 +1466,7 @@ TEST(MessageLoop, TheLastLoopThatAwaitsAnswersPostsWhatWasHandedToItAsItCloses) 
 // from its own: were it counted among the awake ones, an export would leave what it hands them to a loop that never
 // looks. So the export posts it at its end, as it does when no loop awaits the answer.
 TEST(MessageLoop, ALoopWhoseThreadHasEndedIsNotSetToAwaitAnswers) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
   TRecordingWindow receiver;
   const TMessageLoop& here = TMessageLoop::Current();
   std::optional<TThread> ended(std::in_place, "Ended", [] {});

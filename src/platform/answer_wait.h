@@ -1,0 +1,19 @@
+// What a test says of the wait for an answer in place of the half millisecond that the loops give it.
+#pragma once
+
+namespace velmar {
+
+// For tests, which cannot have the machine give a thread its processor in time: while it lasts, an answer that is
+// expected is awaited until it arrives, however long the test takes to get there, and the wake-ups that wait for it
+// are held as long; the loops that await answers wait for it awake all that time. As it starts and again as it ends,
+// it ends any wait for an answer under way, as a lapse of that wait would, and counts no answer as late, so that
+// nothing spills from one test into the next. One at a time.
+class TAnswersAwaitedUntilTheyArrive {
+ public:
+  TAnswersAwaitedUntilTheyArrive();
+  ~TAnswersAwaitedUntilTheyArrive();
+  TAnswersAwaitedUntilTheyArrive(const TAnswersAwaitedUntilTheyArrive&) = delete;
+  TAnswersAwaitedUntilTheyArrive& operator=(const TAnswersAwaitedUntilTheyArrive&) = delete;
+};
+
+}  // namespace velmar
