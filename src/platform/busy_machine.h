@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 namespace velmar {
 
@@ -13,6 +15,10 @@ struct TMachineReadings {
   unsigned nReadyThreads = 0;
   unsigned nProcessors = 1;
 };
+
+// The threads ready to run that a text of /proc/loadavg counts, the reader among them: the part before the '/' of its
+// fourth field, "ready/all". None where the text has no such number.
+std::optional<unsigned> ReadyThreadsIn(std::string_view loadavg);
 
 // For tests, which cannot make a machine busy or quiet at will: while it lasts, every loop takes `readings` for what
 // it finds after each of its yields, whatever the yield and the machine really do. As it starts and again as it ends,

@@ -216,8 +216,7 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
 bool Crowded(unsigned ready, unsigned processors) { return ready > processors; }
 
 // Whether more threads are ready to run at this moment than the machine has processors; unknown counts as more. A
-// system call and a short read: for rare moments, not for every round of a wait. The kernel counts them in the fourth
-// field of /proc/loadavg, "ready/all", where the reader is one of the ready.
+// system call and a short read: for rare moments, not for every round of a wait.
 bool MoreThreadsReadyThanProcessors() {
   static const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
   const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
@@ -226,18 +225,8 @@ bool MoreThreadsReadyThanProcessors() {
   const ssize_t size = ::read(file, text.data(), text.size() - 1);
   ::close(file);
   if (size <= 0) return true;
-  const std::string_view line(text.data(), static_cast<std::size_t>(size));
-  std::size_t field = 0;
-  for (int i = 0; i < 3 && field != std::string_view::npos; ++i) {
-    field = line.find(' ', field);
-    if (field != std::string_view::npos) ++field;
-  }
-  unsigned ready = 0;
-  if (field == std::string_view::npos ||
-      std::from_chars(line.data() + field, line.data() + line.size(), ready).ec != std::errc{}) {
-    return true;
-  }
-  return Crowded(ready, processors);
+  const auto ready = ReadyThreadsIn(std::string_view(text.data(), static_cast<std::size_t>(size)));
+  return !ready || Crowded(*ready, processors);
 }
 
 // Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
@@ -1434,6 +1423,20 @@ void AwaitAnswersFor(std::chrono::nanoseconds patience) {
 TAnswersAwaitedUntilTheyArrive::TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AwaitedUntilArrival); }
 
 TAnswersAwaitedUntilTheyArrive::~TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AnswerPatience); }
+
+std::optional<unsigned> ReadyThreadsIn(std::string_view loadavg) {
+  std::size_t field = 0;
+  for (int i = 0; i < 3 && field != std::string_view::npos; ++i) {
+    field = loadavg.find(' ', field);
+    if (field != std::string_view::npos) ++field;
+  }
+  unsigned ready = 0;
+  if (field == std::string_view::npos ||
+      std::from_chars(loadavg.data() + field, loadavg.data() + loadavg.size(), ready).ec != std::errc{}) {
+    return std::nullopt;
+  }
+  return ready;
+}
 
 TMachineSaidToBe::TMachineSaidToBe(const TMachineReadings& readings) {
   g_bSaidCrowded.store(Crowded(readings.nReadyThreads, readings.nProcessors), std::memory_order_relaxed);

@@ -1062,6 +1062,26 @@ std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopT
   return awake;
 }
 
+// The loops count the threads ready to run from the fourth field of /proc/loadavg, the part before its '/', and a text
+// without that number gives none, which they take for a busy machine.
+TEST(MessageLoop, TheReadyThreadsAreTheFirstNumberOfTheFourthFieldOfTheLoadAverages) {
+  const struct {
+    std::string_view text;
+    std::optional<unsigned> ready;
+  } cases[] = {
+      {"0.52 0.58 0.59 3/1190 402321\n", 3},
+      {"12.95 11.21 9.10 16/1200 99", 16},
+      {"0.00 0.00 0.00 1/80 7", 1},
+      {"0.52 0.58 0.59 /1190 402321", std::nullopt},
+      {"0.52 0.58 0.59 x/1190 402321", std::nullopt},
+      {"0.52 0.58 0.59 99999999999/1190 1", std::nullopt},
+      {"0.52 0.58 0.59", std::nullopt},
+      {"0.52 0.58 0.59 ", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, ready] : cases) EXPECT_EQ(ReadyThreadsIn(text), ready) << text;
+}
+
 // The processor time of a loop's thread, the time that it has run.
 class TProcessorTime {
  public:
