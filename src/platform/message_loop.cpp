@@ -148,6 +148,7 @@ constexpr auto c_Spin = std::chrono::microseconds(20);
 // How long the loops that await answers wait awake for one at most: longer than an answer takes on a quiet line, and
 // short enough that on a busy machine, where it takes longer, they soon give their processors back.
 constexpr auto c_AnswerPatience = std::chrono::microseconds(500);
+constexpr std::int64_t c_nAnswerPatience = std::chrono::nanoseconds(c_AnswerPatience).count();
 // How long they wait for one while a test has answers awaited until they arrive (TAnswersAwaitedUntilTheyArrive).
 constexpr auto c_AwaitedUntilArrival = std::chrono::hours(1);
 
@@ -185,7 +186,7 @@ constinit std::atomic<std::int64_t> g_nSaidYield = -1;
 constinit std::atomic<bool> g_bSaidCrowded = false;
 // How long an answer is awaited at most, in nanoseconds: c_AnswerPatience, unless a test has answers awaited until
 // they arrive (TAnswersAwaitedUntilTheyArrive). Relaxed: it is read as the constant would be.
-constinit std::atomic<std::int64_t> g_nAnswerPatience = std::chrono::nanoseconds(c_AnswerPatience).count();
+constinit std::atomic<std::int64_t> g_nAnswerPatience = c_nAnswerPatience;
 // How many loops await answers (TMessageLoop::SetAwakeForAnswers) and have not closed.
 constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
 // How many of those are awake, or woken and not asleep again: each is bound to look for the wake-ups handed to them
@@ -850,7 +851,7 @@ void TAnswerPace::Arrived(std::int64_t now) {
 namespace {
 
 // Made anew, with another patience, while a test has answers awaited until they arrive.
-constinit TAnswerPace g_AnswerPace(std::chrono::nanoseconds(c_AnswerPatience).count());
+constinit TAnswerPace g_AnswerPace(c_nAnswerPatience);
 
 }  // namespace
 

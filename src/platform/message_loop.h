@@ -134,7 +134,7 @@ class TAnswerPace {
  public:
   static constexpr int kLateInARow = 4;
 
-  explicit constexpr TAnswerPace(std::int64_t patience) : m_nPatience(patience) {}
+  explicit constexpr TAnswerPace(std::int64_t patience) noexcept : m_nPatience(patience) {}
 
   // An answer is expected from `now`: returns until when the loops wait awake for it, or 0 if they sleep.
   std::int64_t Expected(std::int64_t now);
