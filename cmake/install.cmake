@@ -1,20 +1,25 @@
-# What a host builds against: the library, the header, a CMake package and a pkg-config file.
+# What a host builds against: the library, the header, a CMake package and a pkg-config file. The library and its
+# links make the runtime component, which is all that a host needs to load it; the rest makes the development one.
 
+# The library goes to the multiarch folder, as Debian's own do, under any prefix.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
 include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
 
-# The version has one home, the constant that the logins send.
-file(STRINGS src/core/build_profile.h version_line REGEX "c_LibraryVersion = ")
-string(REGEX REPLACE ".*{([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)}.*" "\\1.\\2.\\3.\\4" VELMAR_VERSION "${version_line}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/core/build_profile.h)
 
+# Hosts load the library by its plain name as well as by its soname, so the plain link goes with the runtime.
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Velmar)
-install(TARGETS VelmarDLL EXPORT Velmar INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY include/velmar TYPE INCLUDE)
-install(EXPORT Velmar NAMESPACE Velmar:: FILE VelmarConfig.cmake DESTINATION ${package_dir})
-write_basic_package_version_file(VelmarConfigVersion.cmake VERSION ${VELMAR_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/VelmarConfigVersion.cmake DESTINATION ${package_dir})
+install(TARGETS VelmarDLL EXPORT Velmar LIBRARY COMPONENT runtime NAMELINK_COMPONENT runtime
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY include/velmar TYPE INCLUDE COMPONENT dev)
+install(EXPORT Velmar NAMESPACE Velmar:: FILE VelmarConfig.cmake DESTINATION ${package_dir} COMPONENT dev)
+write_basic_package_version_file(VelmarConfigVersion.cmake VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/VelmarConfigVersion.cmake DESTINATION ${package_dir} COMPONENT dev)
 
-# Its paths are relative to itself, so that it stays right under `cmake --install --prefix`.
+# Its paths are relative to itself, so that it stays right under `cmake --install --prefix` and in a package.
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_FULL_INCLUDEDIR BASE_DIRECTORY ${CMAKE_INSTALL_FULL_LIBDIR}
            OUTPUT_VARIABLE include_from_lib)
 file(CONFIGURE OUTPUT velmar.pc @ONLY CONTENT [[
@@ -23,8 +28,8 @@ includedir=${libdir}/@include_from_lib@
 
 Name: Velmar
 Description: Market data and order routing for a host program
-Version: @VELMAR_VERSION@
+Version: @PROJECT_VERSION@
 Libs: -L${libdir} -lVelmarDLL
 Cflags: -I${includedir}
 ]])
-install(FILES ${PROJECT_BINARY_DIR}/velmar.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/velmar.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

@@ -36,3 +36,9 @@ target_link_libraries(VelmarDLL PRIVATE velmar_dependencies)
 target_link_options(VelmarDLL PRIVATE LINKER:--no-undefined LINKER:--exclude-libs,ALL
                     LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map)
 set_target_properties(VelmarDLL PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/exports.map)
+
+# The soname's number changes only with what a host built against the header relies on: a record of the header, an
+# export or a callback's signature that changes or goes. A release that keeps them keeps the number, whatever its
+# version, so that hosts go on loading it without a rebuild.
+set(VELMAR_ABI_VERSION 1)
+set_target_properties(VelmarDLL PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${VELMAR_ABI_VERSION})

@@ -10,6 +10,7 @@
 namespace velmar::test {
 namespace {
 
+using testing::ContainsRegex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -43,8 +44,9 @@ TEST_F(Lifecycle, BeforeAnInitialiserOnlyTheProcessWideCallsWork) {
   EXPECT_EQ(SetServerAndPort(nullptr, u"1"), BV_OK);
   EXPECT_EQ(SetServerAndPortRoteamento(u"server", nullptr), BV_OK);
   EXPECT_EQ(FreePointer(nullptr, 0), BV_OK);
+  // The module is the library's file as the loader found it: by its plain name, its soname or its full version.
   EXPECT_THAT(Narrow(GetLocationInfo(reinterpret_cast<const char*>(&DLLFinalize) + 1)),
-              HasSubstr("libVelmarDLL.so.DLLFinalize"));
+              ContainsRegex(R"(\] libVelmarDLL\.so(\.[0-9]+)*\.DLLFinalize )"));
   EXPECT_EQ(DLLFinalize(), BV_OK);
   EXPECT_THAT(host.Texts(), IsEmpty());
 }
