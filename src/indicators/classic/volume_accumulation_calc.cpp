@@ -78,6 +78,14 @@ double TPriceVolumeTrendCalc::Contribution(std::int32_t k) {
 
 // The volume-weighted average. Value i belongs to bar i + n - 1.
 
+namespace {
+
+double WindowAverage(double dWeighted, double dVolume, std::int32_t nWithVolume) {
+  return nWithVolume == 0 || dVolume == 0 ? 0 : dWeighted / dVolume;
+}
+
+}  // namespace
+
 TVWMACalc::TVWMACalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, IndicatorType::itVWMA, a_pdbData, std::move(lstParams), 1, 0, false) {}
 
@@ -109,17 +117,23 @@ void TVWMACalc::CreateIndicatorValues() {
     m_arAux[k] = serie.GetValueByType(bar::Volume);
     products[k] = Price() * m_arAux[k];
   }
+  // The rolling sums keep a rounding residue once the bars with volume have left the window, so the window counts
+  // them: without any it shows 0, as the tick's own sum does, and starts its sums again from nothing.
   double dWeighted = 0;
   double dVolume = 0;
+  std::int32_t nWithVolume = 0;
   TPercentProgress progress(this);
   for (std::int32_t k = 0; k < s; ++k) {
     dWeighted += products[k];
     dVolume += m_arAux[k];
+    if (m_arAux[k] != 0) ++nWithVolume;
     if (k >= n) {
       dWeighted -= products[k - n];
       dVolume -= m_arAux[k - n];
+      if (m_arAux[k - n] != 0) --nWithVolume;
     }
-    if (k >= n - 1) line[k - n + 1] = dVolume == 0 ? 0 : dWeighted / dVolume;
+    if (nWithVolume == 0) dWeighted = dVolume = 0;
+    if (k >= n - 1) line[k - n + 1] = WindowAverage(dWeighted, dVolume, nWithVolume);
     progress.Report(k, s);
   }
   line.resize(static_cast<std::size_t>(s - n + 1));
@@ -141,13 +155,15 @@ std::int32_t TVWMACalc::CreateIndicatorValuesRT(std::int32_t nStart) {
     serie.GoToIndex(t);
     double dWeighted = 0;
     double dVolume = 0;
+    std::int32_t nWithVolume = 0;
     for (std::int32_t k = 0; k < n; ++k) {
       if (k > 0) serie.Prior();
       const double volume = serie.GetValueByType(bar::Volume);
       dWeighted += Price() * volume;
       dVolume += volume;
+      if (volume != 0) ++nWithVolume;
     }
-    changes.Write(0, t - n + 1, dVolume == 0 ? 0 : dWeighted / dVolume);
+    changes.Write(0, t - n + 1, WindowAverage(dWeighted, dVolume, nWithVolume));
   }
   return changes.Result();
 }

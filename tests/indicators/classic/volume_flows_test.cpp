@@ -120,6 +120,22 @@ TEST(Vwma, PricesByTheirVolumes) {
   ExpectLines(Calculator(itVWMA, silent, {})->Values(), {{0, 0}}, "no volume");
 }
 
+TEST(Vwma, AWindowWithoutVolumeShowsZeroAfterVolumesWithFractions) {
+  // Volumes of 0.1 and 0.2 that leave the window: their rolling sums do not come back to 0 exactly.
+  TBarCalcSerie serie =
+      Days({{1, 1, 1, 10, 0.1, 0}, {1, 1, 1, 9.9, 0.2, 0}, {1, 1, 1, 10.2, 0, 0}, {1, 1, 1, 9, 0, 0}});
+  auto vwma = Calculator(itVWMA, serie, {IntParam("Period", 2)});
+  const TDoubleListArray expected{{(10 * 0.1 + 9.9 * 0.2) / 0.3, 9.9, 0}};
+  ExpectLines(vwma->Values(), expected, "full");
+  // A tick on the last bar and a new bar, both without volume, show 0 too.
+  serie.ChangeBar(3, {.dtDate = EncodeDate(2026, 6, 4), .dOpen = 1, .dHigh = 1, .dLow = 1, .dClose = 9.5});
+  ExpectLines(vwma->Values(), expected, "a tick");
+  serie.AddBar({.dtDate = EncodeDate(2026, 6, 5), .dOpen = 1, .dHigh = 1, .dLow = 1, .dClose = 9.7, .dVolume = 0.3});
+  ExpectLines(vwma->Values(), {{(10 * 0.1 + 9.9 * 0.2) / 0.3, 9.9, 0, 9.7}}, "volume again");
+  TBarCalcSerie copy(serie.Bars(), TSerieLevel::lvDay);
+  ExpectLines(Calculator(itVWMA, copy, {IntParam("Period", 2)})->Values(), vwma->Values(), "a full pass after");
+}
+
 TEST(PriceVolumeTrend, TheCloseChangeInProportionByVolume) {
   TBarCalcSerie serie = Days({{0, 10, 10, 10, 100, 0}, {0, 11, 11, 11, 200, 0}, {0, 11, 11, 11, 300, 0}});
   ExpectLines(Calculator(itPriceVolumeTrend, serie, {})->Values(), {{0, 20, 20}}, "trend");
