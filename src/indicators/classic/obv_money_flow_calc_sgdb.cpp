@@ -129,6 +129,14 @@ double TChaikinMoneyFlowCalcSGDB::Flow(double dWeight) {
   return (m_pdbData->GetValueByType(bar::Close) - m_pdbData->GetValueByType(bar::Open)) / range * dWeight;
 }
 
+// Means rolled over weights with fractions keep a rounding residue once every weighed bar has left the window: a
+// window without weight has no flow, and its means start again from 0.
+void TChaikinMoneyFlowCalcSGDB::ClearUnweightedMeans(std::int32_t j) {
+  if (m_lstWeighted[j] != 0) return;
+  m_lstLastAverage[j] = 0;
+  m_lstLastAverageAD[j] = 0;
+}
+
 void TChaikinMoneyFlowCalcSGDB::CreateIndicatorValues() {
   TCustomCalcSGDB& serie = PriceSerieOf(m_pdbData);
   const std::int32_t n = m_nPeriod;
@@ -138,16 +146,22 @@ void TChaikinMoneyFlowCalcSGDB::CreateIndicatorValues() {
     line.clear();
     m_lstLastAverage.clear();
     m_lstLastAverageAD.clear();
+    m_lstWeighted.clear();
     return NotificaProgress(100);
   }
   line.resize(static_cast<std::size_t>(s));
   m_arAD.resize(static_cast<std::size_t>(s));
+  m_lstWeighted.assign(static_cast<std::size_t>(s - n + 1), 0);
   TPercentProgress progress(this, 0, 50);
   serie.PriorAll();
+  std::int32_t nWeighted = 0;
   for (std::int32_t k = 0; k < s; ++k) {
     if (k > 0) serie.Next();
     line[k] = Weight();
     m_arAD[k] = Flow(line[k]);
+    if (line[k] != 0) ++nWeighted;
+    if (k >= n && line[k - n] != 0) --nWeighted;
+    if (k >= n - 1) m_lstWeighted[k - n + 1] = nWeighted;
     progress.Report(k, s);
   }
   m_dLastSumAverage = line.back();
@@ -158,6 +172,7 @@ void TChaikinMoneyFlowCalcSGDB::CreateIndicatorValues() {
   m_lstLastAverageAD = m_arAD;
   TPercentProgress outputs(this, 50, 50);
   for (std::size_t j = 0; j < line.size(); ++j) {
+    ClearUnweightedMeans(static_cast<std::int32_t>(j));
     line[j] = m_lstLastAverage[j] != 0 ? m_lstLastAverageAD[j] / m_lstLastAverage[j] : 0;
     outputs.Report(static_cast<double>(j), static_cast<double>(line.size()));
   }
@@ -182,6 +197,7 @@ std::int32_t TChaikinMoneyFlowCalcSGDB::CreateIndicatorValuesRT(std::int32_t nSt
   line.resize(static_cast<std::size_t>(L));
   m_lstLastAverage.resize(static_cast<std::size_t>(L));
   m_lstLastAverageAD.resize(static_cast<std::size_t>(L));
+  m_lstWeighted.resize(static_cast<std::size_t>(L));
   TLineChanges changes(Lines());
   for (std::int32_t a = a0; a < L; ++a) {
     double dLeaveW = 0;
@@ -205,7 +221,9 @@ std::int32_t TChaikinMoneyFlowCalcSGDB::CreateIndicatorValuesRT(std::int32_t nSt
     const double F = (n * m_lstLastAverageAD[k] - dLeaveF + dEnterF) / n;
     m_lstLastAverage[a] = W;
     m_lstLastAverageAD[a] = F;
-    changes.Write(0, a, W != 0 ? F / W : 0);
+    m_lstWeighted[a] = m_lstWeighted[k] - (dLeaveW != 0 ? 1 : 0) + (dEnterW != 0 ? 1 : 0);
+    ClearUnweightedMeans(a);
+    changes.Write(0, a, m_lstLastAverage[a] != 0 ? m_lstLastAverageAD[a] / m_lstLastAverage[a] : 0);
   }
   return changes.Result();
 }

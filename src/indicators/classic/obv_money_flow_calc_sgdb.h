@@ -58,14 +58,16 @@ class TChaikinMoneyFlowCalcSGDB final : public TCalcIndicatorData {
   // The weight and the flow of the cursor's bar.
   double Weight();
   double Flow(double dWeight);
+  void ClearUnweightedMeans(std::int32_t j);
 
   std::int32_t m_nPeriod = 21;
-  bool m_bVolume = false;                  // weigh by financial volume, else by converted quantity / 1000
-  std::vector<double> m_arAD;              // the flows, during a full calculation
-  std::vector<double> m_lstLastAverage;    // per output, the mean weight of its window
-  std::vector<double> m_lstLastAverageAD;  // per output, the mean flow of its window
-  double m_dLastSumAverage = 0;            // the last bar's weight as last counted
-  double m_dLastSumAverageAD = 0;          // the last bar's flow as last counted
+  bool m_bVolume = false;                   // weigh by financial volume, else by converted quantity / 1000
+  std::vector<double> m_arAD;               // the flows, during a full calculation
+  std::vector<double> m_lstLastAverage;     // per output, the mean weight of its window
+  std::vector<double> m_lstLastAverageAD;   // per output, the mean flow of its window
+  double m_dLastSumAverage = 0;             // the last bar's weight as last counted
+  double m_dLastSumAverageAD = 0;           // the last bar's flow as last counted
+  std::vector<std::int32_t> m_lstWeighted;  // per output, the bars of its window with a weight
 };
 
 }  // namespace velmar

@@ -497,7 +497,11 @@ std::vector<TFeedCase> FeedCases() {
 // A close for bar i and tick k that rises and falls, with flat stretches.
 double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
 
-// Bar i after tick k: opened at its first close, with a range around its closes and volumes that grow by tick.
+// Bars 27 to 30 trade nothing: the edits of the feed miss them, so a window of four of them has no volume at all.
+bool Silent(int i) { return i % 9 == 4 || (i >= 27 && i <= 30); }
+
+// Bar i after tick k: opened at its first close, with a range around its closes and volumes with fractions that grow
+// by tick.
 TTestBar FeedBar(int i, int k) {
   double high = Close(i, 0);
   double low = Close(i, 0);
@@ -505,7 +509,7 @@ TTestBar FeedBar(int i, int k) {
     high = std::max(high, Close(i, t));
     low = std::min(low, Close(i, t));
   }
-  const double volume = i % 9 == 4 ? 0 : 1000 + 150 * k + 37 * (i % 4);
+  const double volume = Silent(i) ? 0 : 1000.1 + 150.35 * k + 37.07 * (i % 4);
   return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
           .dOpen = Close(i, 0),
           .dHigh = high + 0.5 * (i % 3),

@@ -103,6 +103,18 @@ TEST(ChaikinMoneyFlow, TheBodyWeighsTheVolume) {
   ExpectLines(flow->Values(), {{0, -0.5 / 5, 4.0 / 7}}, "a tick on the last bar");
 }
 
+TEST(ChaikinMoneyFlow, AWindowWithoutWeightShowsZeroAfterVolumesWithFractions) {
+  // Bodies of half the range on volumes of 0.1 and 0.2, then bars that trade nothing.
+  TBarCalcSerie serie =
+      Days({{10, 12, 10, 11, 0.1, 0}, {10, 12, 10, 11, 0.2, 0}, {9, 9, 9, 9, 0, 0}, {9, 9, 9, 9, 0, 0}});
+  auto flow = Calculator(itChaikinMoneyFlow, serie, {IntParam("Period", 2), IntParam("bVolume", 1)});
+  ExpectLines(flow->Values(), {{0.5, 0.5, 0}}, "full");
+  serie.ChangeBar(3, {.dtDate = EncodeDate(2026, 6, 4), .dOpen = 9, .dHigh = 10, .dLow = 8, .dClose = 10});
+  ExpectLines(flow->Values(), {{0.5, 0.5, 0}}, "a tick without volume");
+  serie.AddBar({.dtDate = EncodeDate(2026, 6, 5), .dOpen = 9, .dHigh = 10, .dLow = 9, .dClose = 10, .dVolume = 0.3});
+  ExpectLines(flow->Values(), {{0.5, 0.5, 0, 1}}, "volume again");
+}
+
 TEST(AcDist, TheCloseInTheRangeWeighsTheQuantity) {
   TBarCalcSerie serie = Days(
       {{10, 12, 10, 12, 50, 1000}, {10, 12, 10, 10, 60, 2000}, {10, 12, 10, 11, 70, 500}, {10, 10, 10, 10, 80, 9000}});
