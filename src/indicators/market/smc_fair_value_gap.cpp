@@ -15,6 +15,7 @@ void TSMCFairValueGapDetector::Clear() {
   m_lstGaps.clear();
   m_nLastProcessed = -1;
   m_dCumAbsDelta = 0;
+  m_lstAddedMoves.clear();
 }
 
 bool TSMCFairValueGapDetector::MoveAtCursor(double& dMove) {
@@ -36,15 +37,15 @@ void TSMCFairValueGapDetector::Detect(std::int32_t a_nStart) {
     const TQuoteIdentifier q = m_pdbData.GetQuoteID();
     while (!m_lstGaps.empty() && m_lstGaps.back().QuoteIDCreated > q) m_lstGaps.pop_back();
     i0 = std::max(a_nStart, 2);
-    // The moves that the earlier passes added for the middle bars examined again.
+    // The moves that the earlier passes added for the middle bars examined again, as they added them.
     if (m_bAutoThreshold) {
-      for (std::int32_t j = i0 - 1; j <= m_nLastProcessed - 1; ++j) {
-        double move = 0;
-        if (m_pdbData.GoToIndex(j) && MoveAtCursor(move)) m_dCumAbsDelta -= std::abs(move);
-      }
+      for (std::int32_t j = i0 - 1; j < std::ssize(m_lstAddedMoves); ++j) m_dCumAbsDelta -= m_lstAddedMoves[j];
+      m_lstAddedMoves.resize(static_cast<std::size_t>(std::min<std::int32_t>(i0 - 1, std::ssize(m_lstAddedMoves))));
     }
   }
   const std::int32_t Count = m_pdbData.GetSize();
+  if (m_bAutoThreshold && Count - 1 > std::ssize(m_lstAddedMoves))
+    m_lstAddedMoves.resize(static_cast<std::size_t>(Count - 1), 0);
   for (std::int32_t i = i0; i < Count; ++i) {
     m_pdbData.GoToIndex(i - 1);
     const double closeMid = m_pdbData.GetValueByType(bar::Close);
@@ -54,6 +55,7 @@ void TSMCFairValueGapDetector::Detect(std::int32_t a_nStart) {
     bool bMoved = true;
     if (m_bAutoThreshold) {
       bMoved = MoveAtCursor(move);
+      m_lstAddedMoves[i - 1] = bMoved ? std::abs(move) : 0;
       if (bMoved) {
         m_dCumAbsDelta += std::abs(move);
         threshold = m_dCumAbsDelta / i * 2;  // over the bar index, not the number of moves

@@ -36,6 +36,8 @@ class TSMCFairValueGapDetector {
   TCustomCalcSGDB& m_pdbData;
   std::int32_t m_nLastProcessed = -1;
   double m_dCumAbsDelta = 0;  // the absolute percentage moves of the middle bars examined so far
+  // By middle bar, what it added to m_dCumAbsDelta: a bar edited since adds another move than it did then.
+  std::vector<double> m_lstAddedMoves;
 };
 
 }  // namespace velmar

@@ -7,6 +7,7 @@
 #include "indicators/framework/smc_data.h"
 #include "indicators/market/market_fixture.h"
 #include "indicators/market/smc_calc_sgdb.h"
+#include "indicators/market/smc_fair_value_gap.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "series/custom_data_serie.h"
 #include "support/loops.h"
@@ -245,6 +246,38 @@ TEST_F(SMC, AnUpdateFromInsideReopensGapsAndBlocksAsAFullCalculationWould) {
     EXPECT_EQ(Describe(r.arSwings), Describe(full.arSwings));
     EXPECT_EQ(Describe(r.arStructure), Describe(full.arStructure));
   });
+}
+
+// Bar 3 rises 10 % from bar 2's high of 10 to bar 4's low of 10.5; bar 2 falls by dFall2 %.
+std::vector<TTestBar> ThresholdGap(double dFall2) {
+  const double close2 = 10 - dFall2 / 10;
+  return {{TBarCalcSerie::MinuteDate(0), 10, 10, 10, 10},
+          {TBarCalcSerie::MinuteDate(1), 10, 10, 10, 10},
+          {TBarCalcSerie::MinuteDate(2), 10, 10, close2, close2},
+          {TBarCalcSerie::MinuteDate(3), 10, 11, 10, 11},
+          {TBarCalcSerie::MinuteDate(4), 11, 11.5, 10.5, 11}};
+}
+
+TEST(SMCFairValueGaps, AnEditedMiddleBarTakesOutOfTheThresholdTheMoveItAdded) {
+  // The moves of bars 1 to 3 sum to 0 + 2 + 10 by bar 4, whose threshold is 12 / 4 * 2 = 6: bar 3's 10 leaves a gap.
+  TBarCalcSerie serie(ThresholdGap(2), TSerieLevel::lvMinute);
+  TSMCFairValueGapDetector detector(true, serie);
+  detector.Detect(0);
+  ASSERT_EQ(detector.Gaps().size(), 1U);
+  EXPECT_EQ(detector.Gaps()[0].dLow, 10);
+  EXPECT_EQ(detector.Gaps()[0].dHigh, 10.5);
+  // Bar 2 now falls 12 %: the sum is 22, the threshold 11, and bar 3's move is no longer large enough.
+  serie.ChangeBar(2, ThresholdGap(12)[2]);
+  detector.Detect(2);
+  EXPECT_TRUE(detector.Gaps().empty());
+  // A tick on the last bar goes on from the corrected sum.
+  serie.ChangeBar(4, ThresholdGap(12)[4]);
+  detector.Detect(4);
+  EXPECT_TRUE(detector.Gaps().empty());
+  // And back to 2 %: the gap is found again.
+  serie.ChangeBar(2, ThresholdGap(2)[2]);
+  detector.Detect(2);
+  EXPECT_EQ(detector.Gaps().size(), 1U);
 }
 
 TEST_F(SMC, BarsThatComeOneByOneEndWhereTheWholeHistoryDoes) {
