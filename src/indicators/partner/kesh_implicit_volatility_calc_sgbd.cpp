@@ -28,6 +28,9 @@ std::span<const double> Last(const std::vector<double>& List, std::int32_t n) {
 
 double Mean3(const double (&arValues)[3]) { return (arValues[0] + arValues[1] + arValues[2]) / 3; }
 
+// A figure over a zero denominator is 0.
+double Ratio(double dNumerator, double dDenominator) { return dDenominator == 0 ? 0 : dNumerator / dDenominator; }
+
 }  // namespace
 
 TKeshImplicitVolatilityCalcSGBD::TKeshImplicitVolatilityCalcSGBD(std::int32_t nID, TCustomCalcSGDB* a_pdbData,
@@ -132,7 +135,7 @@ double TKeshImplicitVolatilityCalcSGBD::VixFix(const TPrices& prices, std::int32
   if (t >= n && n >= 1) {
     double H = prices.Close(t);
     for (std::int32_t b = t - n + 1; b <= t; ++b) H = std::max(H, prices.Close(b));
-    dVF = (H - prices.Low(t)) / H * 100;
+    dVF = Ratio(H - prices.Low(t), H) * 100;
   }
   m_lstVixFixData.push_back(dVF);
   return dVF;
@@ -157,9 +160,11 @@ double TKeshImplicitVolatilityCalcSGBD::ModelSkew(const TPrices& prices, std::in
         double mu = -1;
         double sigma = 0;
         if (std::ssize(list) >= N) MeanDeviation(Last(list, N), mu, sigma);
-        dV = (std::exp(T * mu + std::sqrt(T) * sigma) * shifted[2] -
-              std::exp(T * mu - std::sqrt(T) * sigma) * shifted[2]) /
-             (std::sqrt(T / 365) * 4 * shifted[2]) * 100;
+        // No time to expiry in whole days, or a pushed price of 0, leaves nothing to divide by.
+        dV = Ratio(std::exp(T * mu + std::sqrt(T) * sigma) * shifted[2] -
+                       std::exp(T * mu - std::sqrt(T) * sigma) * shifted[2],
+                   std::sqrt(T / 365) * 4 * shifted[2]) *
+             100;
       } else {
         list.push_back(0);
       }
@@ -186,11 +191,11 @@ double TKeshImplicitVolatilityCalcSGBD::VixFixSkew(const TPrices& prices, std::i
     std::vector<double>& up = m_arUp[static_cast<std::size_t>(k - 1)];
     up.push_back(C + k * sc);
     const double Hu = std::ranges::max(Last(up, n));
-    vUp[k - 1] = (Hu - (L + k * sl)) / Hu * 100;
+    vUp[k - 1] = Ratio(Hu - (L + k * sl), Hu) * 100;
     std::vector<double>& down = m_arDn[static_cast<std::size_t>(k - 1)];
     down.push_back(C - k * sc);
     const double Hd = std::ranges::max(Last(down, n));
-    vDown[k - 1] = (Hd - (L - k * sl)) / Hd * 100;
+    vDown[k - 1] = Ratio(Hd - (L - k * sl), Hd) * 100;
   }
   return Mean3(vUp) - Mean3(vDown);
 }
@@ -212,10 +217,10 @@ void TKeshImplicitVolatilityCalcSGBD::ComputeFrom(std::int32_t nFrom, bool bProg
   TCustomCalcSGDB& serie = PriceSerieOf(m_pdbData);
   const std::int32_t nValid = serie.GetValidSize();
   const std::int32_t s0 = serie.GetSize() - nValid;
-  // The windows reach back at most this many bars.
-  const std::int32_t nReach = std::max({m_nUsedDays, m_nVixFixLength, 0}) + 3;
+  // The windows reach back at most this many bars, which a look-back near the largest Integer takes past it.
+  const std::int64_t nReach = std::max<std::int64_t>({m_nUsedDays, m_nVixFixLength, 0}) + 3;
   TPrices prices;
-  prices.nFirst = std::max(nFrom - nReach, 0);
+  prices.nFirst = static_cast<std::int32_t>(std::max<std::int64_t>(nFrom - nReach, 0));
   const auto values = ReadValues(serie, {bar::Close, bar::Low}, s0 + prices.nFirst, s0 + nValid);
   prices.arClose = values[0];
   prices.arLow = values[1];

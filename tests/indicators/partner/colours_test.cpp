@@ -178,6 +178,59 @@ TEST_F(Colours, KeshHalvesAModelValueAboveOne) {
   });
 }
 
+TEST_F(Colours, KeshShowsZeroOverAZeroDenominator) {
+  struct TCase {
+    const char* name;
+    std::vector<double> closes;  // flat bars
+    ParamArray params;
+  };
+  const TCase cases[] = {
+      // No whole day to expire: the model skew index divides by the root of 0 years.
+      {"model skew, hours",
+       {100, 101, 99, 102, 100},
+       {IntParam("DaysToExpire", 0), IntParam("HoursToExpire", 48), IntParam("VolatilityChoice", 3)}},
+      {"model skew, minutes",
+       {100, 101, 99, 102, 100},
+       {IntParam("DaysToExpire", 0), IntParam("MinutesToExpire", 2880), IntParam("VolatilityChoice", 3)}},
+      // One return, so no deviation: the prices pushed up and down are the closes, and bar 2's is 0.
+      {"model skew, a pushed price of 0", {10, 10, 0}, {IntParam("DaysToExpire", 1), IntParam("VolatilityChoice", 3)}},
+      // A highest close of 0, and highest pushed prices of 0.
+      {"VIX-Fix",
+       {0, 0, 0, 0},
+       {IntParam("VixFix", 1), IntParam("VixFixLength", 2), IntParam("DaysToExpire", 0),
+        IntParam("VolatilityChoice", 0)}},
+      {"VIX-Fix skew",
+       {0, 0, 0, 0},
+       {IntParam("VixFix", 1), IntParam("VixFixLength", 2), IntParam("DaysToExpire", 0),
+        IntParam("VolatilityChoice", 3)}},
+  };
+  for (const TCase& c : cases) {
+    OnCalc([&] {
+      TBarCalcSerie& serie = Serie(c.closes);
+      TCalcIndicatorData* panel = Request(1, serie, itKeshImplicitVolatility, c.params);
+      ASSERT_NE(panel, nullptr) << c.name;
+      EXPECT_EQ(panel->Values()[0], std::vector<double>(c.closes.size(), 0)) << c.name;
+      Manager().UnrequestIndicatorDataSerie(1);
+    });
+  }
+}
+
+// The windows' reach from a look-back of the largest Integer stops at the first bar.
+TEST_F(Colours, KeshReadsNoBarBeforeTheFirstForTheLongestLookBack) {
+  OnCalc([&] {
+    const double x = std::asinh(1.6 * std::sqrt(2.0 / 365)) / std::sqrt(2.0);
+    TBarCalcSerie& serie = Serie(std::vector<double>{100, 100 * std::exp(x), 100, 100});
+    TCalcIndicatorData* panel = Request(
+        1, serie, itKeshImplicitVolatility,
+        {IntParam("DaysToExpire", 2), IntParam("VolatilityChoice", 0), IntParam("VixFixLength", 2'147'483'647)});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NEAR(panel->Values()[0][3], 80, 1e-9);
+    EXPECT_EQ(panel->CreateIndicatorValuesRT(3), 3);
+    EXPECT_NEAR(panel->Values()[0][3], 80, 1e-9);
+    Manager().UnrequestIndicatorDataSerie(1);
+  });
+}
+
 TEST_F(Colours, KeshCountsWholeDaysToExpire) {
   struct TCase {
     std::int64_t nMinutes;
