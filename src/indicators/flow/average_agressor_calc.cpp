@@ -159,7 +159,8 @@ void TAverageAgressorCalc::CreateIndicatorValues() {
 // computes them, marks included, so that the lines stay what a full calculation gives.
 std::int32_t TAverageAgressorCalc::CreateIndicatorValuesRT(std::int32_t a_nStart) {
   const std::int32_t nSize = m_pdbData ? m_pdbData->GetSize() : 0;
-  if (nSize == 0 || !m_Boletada || m_Boletada->lstValues().empty()) return -1;
+  // A list that a cancelled trade emptied leaves the bars without prints: they are computed again all the same.
+  if (nSize == 0 || !m_Boletada) return -1;
   const auto nOld = static_cast<std::int32_t>(Lines()[0].size());
   for (std::vector<double>& line : Lines()) line.resize(static_cast<std::size_t>(nSize), 0);
   const std::int32_t s = std::clamp(std::min(a_nStart, nOld - 1), m_nWindowStart, nSize - 1);

@@ -12,6 +12,7 @@
 #include "platform/bytes.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "series/custom_data_serie.h"
+#include "series/trade_data_serie.h"
 #include "support/bar_calc_serie.h"
 #include "support/serie_fixture.h"
 
@@ -190,6 +191,23 @@ TEST_F(AggressorPrints, ANewPrintUpdatesTheBarThatHoldsIt) {
     m_Trades->DataSerie()->AddQuote(RecordBytes(Print(2, 5, 5, 70, ttBuyer)), true);
     ASSERT_EQ(calc.Boletada()->lstValues().size(), 5U);
     EXPECT_EQ(calc.Values()[0], (std::vector<double>{10, 0, 70, 0, 0, 0}));
+  });
+}
+
+// Cross trades, and in bar 1 the buy print of 100, the only print, whose trade is cancelled.
+TEST_F(AggressorPrints, ACancelledTradeThatTakesTheOnlyPrintEmptiesItsBar) {
+  OnCalc([&] {
+    Load({Print(0, 1, 1, 40, ttCrossTrade), Print(0, 2, 2, 40, ttCrossTrade), Print(1, 1, 3, 40, ttCrossTrade),
+          Print(1, 2, 4, 100, ttBuyer)},
+         3);
+    TAverageAgressorCalc& calc = Average(itAvgAgressCompra);
+    ASSERT_EQ(calc.Values()[0], (std::vector<double>{0, 100, 0}));
+    ASSERT_GE(dynamic_cast<TTradeDataSerie&>(*m_Trades->DataSerie()).DelTrade({.dtDate = At(1, 2), .nTradeNumber = 4}),
+              0);
+    ASSERT_TRUE(calc.Boletada()->lstValues().empty());
+    // The bar series tells of the trade that bar 1 lost.
+    m_Bars->NotificaNewData(1, 0, TDataChangeAction::caDeleted, 0);
+    EXPECT_EQ(calc.Values()[0], (std::vector<double>{0, 0, 0}));
   });
 }
 
