@@ -120,11 +120,12 @@ void TTRDecisionPointsCalcSGDBU::OnNewData(TCustomCalcSGDB* Sender, std::int32_t
   TCalcIndicatorData::OnNewData(m_pdbData, 0, TDataChangeAction::caFull, a_nExtra);
 }
 
+// While the daily series holds only the current day there is nothing to draw, and a tick changes nothing.
 std::int32_t TTRDecisionPointsCalcSGDBU::CreateIndicatorValuesRT(std::int32_t) {
-  if (!m_GreaterSGDB || m_GreaterSGDB->GetValidSize() == 0) return -1;
+  if (!HasCompletedDay()) return -1;
   TCustomCalcPriceSGDB& daily = *m_GreaterSGDB;
   const std::int32_t nSize = daily.GetSize();
-  if (nSize >= 2 && daily.GoToIndex(nSize - 2)) {
+  if (daily.GoToIndex(nSize - 2)) {
     const bool bSameDay = daily.GetMarketSession() == m_msLastCalc && !Lines().empty() && !Lines()[0].empty();
     if (bSameDay && (!IsOneOf(m_VisualType, 1, 2) || !m_bTopValuesNeedUpdate)) return -1;
   }
@@ -132,10 +133,15 @@ std::int32_t TTRDecisionPointsCalcSGDBU::CreateIndicatorValuesRT(std::int32_t) {
   return 0;
 }
 
+bool TTRDecisionPointsCalcSGDBU::HasCompletedDay() {
+  return m_GreaterSGDB && m_GreaterSGDB->GetValidSize() > 0 && m_GreaterSGDB->GetSize() >= 2;
+}
+
 void TTRDecisionPointsCalcSGDBU::CreateIndicatorValues() {
   ComputeLines();
   LogCalculation();
-  if (m_LineType != -1 && m_GreaterSGDB && m_GreaterSGDB->GetValidSize() > 0 && m_pdbData && !Lines().empty()) {
+  // Without a completed day the line keeps what it held: there is no value to draw, and 0 is no price.
+  if (m_LineType != -1 && HasCompletedDay() && m_pdbData && !Lines().empty()) {
     const double dValue = SelectedValue();
     Lines()[0].assign(static_cast<std::size_t>(std::max(m_pdbData->GetSize(), 0)), dValue);
   }

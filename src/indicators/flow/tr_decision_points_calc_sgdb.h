@@ -47,6 +47,8 @@ class TTRDecisionPointsCalcSGDBU final : public TCalcIndicatorData {
 
  private:
   void RequestProfile();
+  // The daily series holds a day before the current one.
+  bool HasCompletedDay();
   void ComputeLines();
   void UpdateTopValuesFromProfile();
   void InsertTopValue(double dPrice, std::int64_t nQtd);

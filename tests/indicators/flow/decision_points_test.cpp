@@ -27,13 +27,14 @@ class DecisionPoints : public TFlowTest {
   }
 
   // 9 June opened 50.50, reached 51.20 and 49.80, closed 50.00 and settled 50.10; 10 June is the current day, with
-  // three minute bars. On the calculation thread.
-  void LoadDays() {
+  // three minute bars. Without the 9th the daily series holds only the current day. On the calculation thread.
+  void LoadDays(bool bWithPrevious = true) {
     m_Days = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1,
                                                     TSerieLevel::lvDay);
     DailyQuoteRec day = TSerieFixture::Day(June(9), 50.5, 51.2, 49.8, 50);
     day.sAjuste = 50.1;
-    const std::vector<DailyQuoteRec> days{day, TSerieFixture::Day(June(10), 50, 50, 50, 50)};
+    std::vector<DailyQuoteRec> days{day, TSerieFixture::Day(June(10), 50, 50, 50, 50)};
+    if (!bWithPrevious) days.erase(days.begin());
     TSerieFixture::Load<DailyQuoteRec>(*m_Days->DataSerie(), days);
     m_Days->RefreshData();
     m_Minutes = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuRealTime, nullptr, 1,
@@ -153,6 +154,21 @@ TEST_F(DecisionPoints, TheTableKeepsItsLevelsAndANewDayRecomputes) {
     EXPECT_EQ(calc.CreateIndicatorValuesRT(2), -1);
     m_Days->DataSerie()->AddQuote(RecordBytes(TSerieFixture::Day(June(11), 52, 53, 51, 52.5)), true);
     EXPECT_EQ(calc.Values()[0], (std::vector<double>{50, 50, 50, 50, 0}));
+  });
+}
+
+// With only the current day there is no previous day to draw: nothing is drawn, not a line at 0, and a tick changes
+// nothing until the day is complete.
+TEST_F(DecisionPoints, NothingIsDrawnBeforeADayIsComplete) {
+  OnCalc([&] {
+    LoadDays(false);
+    TTRDecisionPointsCalcSGDBU& calc = Points(0, 3);
+    EXPECT_TRUE(calc.Values()[0].empty());
+    EXPECT_EQ(calc.CreateIndicatorValuesRT(2), -1);
+    EXPECT_TRUE(calc.Values()[0].empty());
+    // The 11th makes the 10th, which closed at 50, the previous day.
+    m_Days->DataSerie()->AddQuote(RecordBytes(TSerieFixture::Day(June(11), 52, 53, 51, 52.5)), true);
+    EXPECT_EQ(calc.Values()[0], (std::vector<double>(3, 50)));
   });
 }
 
