@@ -171,7 +171,9 @@ TDateTime TMarketThermometerCalc::NextSessionOpen(TDateTime dtDate) const {
 TCustomCalcPriceSGDB* TMarketThermometerCalc::SerieOf(const TCustomCalcSGDB* Sender) const {
   if (!Sender) return nullptr;
   if (Sender == m_IndicatorDataFull) return m_IndicatorDataFull;
-  if (Sender == m_IndicatorDataMini || Sender == m_pdbData) return m_IndicatorDataMini;
+  // A base series that is not the shared trade series is heard as well; its notices carry its own indexes, and the
+  // trades they stand for arrive through the trade series.
+  if (Sender == m_IndicatorDataMini) return m_IndicatorDataMini;
   return nullptr;
 }
 

@@ -69,7 +69,7 @@ class Thermometers : public TEngineTest {
     serie->RefreshData();
     return *serie;
   }
-  TMarketThermometerCalc& Thermometer(TCustomCalcPriceSGDB& base, ParamArray params = Groups()) {
+  TMarketThermometerCalc& Thermometer(TCustomCalcSGDB& base, ParamArray params = Groups()) {
     m_Calc = MakeCalculator<TMarketThermometerCalc>(TCalcIndicatorManager::NewIndicatorID(), &base, std::move(params));
     m_Calc->Initialize();
     return dynamic_cast<TMarketThermometerCalc&>(*m_Calc);
@@ -172,6 +172,27 @@ TEST_F(Thermometers, CancelledAndCorrectedTradesAreTakenBack) {
     EXPECT_EQ(calc.MiniAgent(10)->nBuyQtd, 300);
     ASSERT_GE(trades.AddTrade(Deal(3, 3, 50, 10, 99), true), 0);
     EXPECT_EQ(calc.MiniAgent(10)->nBuyQtd, 50);
+  });
+}
+
+// Over a base series that is not the asset's shared trade series, a trade reaches the calculator through that trade
+// series alone: the base series' own notices count nothing.
+TEST_F(Thermometers, OverAnotherBaseSeriesEachTradeCountsOnce) {
+  OnCalc([&] {
+    TCustomCalcPriceSGDB& petr = Trades(c_Petr, {Deal(1, 1, 1'000, 10, 99), Deal(2, 2, 500, 10, 99)});
+    TBarCalcSerie bars({TBarCalcSerie::BarAt(0, 10), TBarCalcSerie::BarAt(1, 10)}, TSerieLevel::lvMinute);
+    ASSERT_EQ(bars.AssetID(), c_Petr);
+    TMarketThermometerCalc& calc = Thermometer(bars);
+    ASSERT_EQ(calc.MiniAgent(10)->nBuyQtd, 1'500);
+    Append(petr, Deal(3, 3, 100, 10, 99));
+    EXPECT_EQ(calc.MiniAgent(10)->nBuyQtd, 1'600);
+    // The bar series tells of its bar 2, where the new trade is: (1,600 + 1,600 x 5) x 2 x 0.0005 = 9.6, still 9.
+    bars.AddBar(TBarCalcSerie::BarAt(2, 10));
+    EXPECT_EQ(calc.MiniAgent(10)->nBuyQtd, 1'600);
+    EXPECT_EQ(calc.FullAgent(10)->nBuyQtd, 1'600);
+    ASSERT_EQ(calc.Values()[0].size(), 3U);
+    EXPECT_EQ(calc.Values()[0][0], 9);
+    m_Calc.reset();
   });
 }
 
