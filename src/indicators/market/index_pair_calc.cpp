@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "calc/calc_asset.h"
+#include "core/enum_names.h"
+#include "indicators/framework/serie_cursor.h"
+#include "logging/log.h"
 
 namespace velmar {
 
@@ -29,6 +32,12 @@ void TIndexPairCalc::LoadParams() {
     }
   }
   pSGBD.reset();
+  // A kind of combination beyond the four known ones would combine nothing: it is refused, and the line stays empty.
+  if (!IsKnownEnum(m_itIndexingType)) {
+    AppendLogError("TIndexPairCalc.LoadParams Unknown itIndexingType={} AssetID={} ShortAssetID={}",
+                   static_cast<int>(m_itIndexingType), m_AssetID.ToString(), m_ShortAssetID.ToString());
+    return;
+  }
   TCalcAsset* main = GetOtherAsset(m_AssetID);
   GetOtherAsset(m_ShortAssetID);
   // A main asset that cannot be had (a replay exchange yields none) leaves the line empty.
@@ -41,6 +50,7 @@ void TIndexPairCalc::CreateIndicatorValues() {
   std::vector<double>& line = Lines()[0];
   if (pSGBD && m_pdbData) {
     TCustomCalcSGDB& B = *m_pdbData;
+    const TSerieCursorKeeper keeper(B);
     B.PriorAll();
     pSGBD->PriorAll();
     line.assign(static_cast<std::size_t>(std::max(B.GetSize(), 0)), 0);
@@ -66,6 +76,7 @@ void TIndexPairCalc::OnNewData(TCustomCalcSGDB* Sender, std::int32_t a_nStart, T
   std::int32_t a = 0;
   if (a_nStart > 0 && !line.empty() && a_atType != TDataChangeAction::caFull && pSGBD) {
     TCustomCalcSGDB& B = *m_pdbData;
+    const TSerieCursorKeeper keeper(B);
     a = a_nStart;
     if (Sender == pSGBD.get()) {
       // A bar of the pair series: the chart's bar of its date.

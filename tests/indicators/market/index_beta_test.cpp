@@ -74,6 +74,46 @@ TEST_F(IndexBeta, PairOfTwoAssetsCombinedByDate) {
   });
 }
 
+// The chart's cursor, which the calculators over the chart share, stands where it stood after a calculation and an
+// update of the pair.
+TEST_F(IndexBeta, PairPutsTheChartsCursorBack) {
+  OnCalc([&] {
+    LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, {MinuteBar(0, 10), MinuteBar(1, 11), MinuteBar(3, 12)});
+    LoadAsset<QuoteRec>(c_Itub, TSerieLevel::lvMinute, {MinuteBar(0, 4), MinuteBar(1, 5), MinuteBar(3, 7)});
+    TBarCalcSerie& chart = Serie({HighLow(0, 1, 1), HighLow(1, 1, 1), HighLow(2, 1, 1), HighLow(3, 1, 1)});
+    chart.GoToIndex(1);
+    TCalcIndicatorData* calc =
+        Request(1, chart, itIndexPair, {IntParam(c_Itub.ToString(), 1), IntParam(c_Vale.ToString(), 0)});
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(chart.GetActualIndex(), 1);
+    chart.GoToIndex(2);
+    calc->CreateIndicatorValues();
+    EXPECT_EQ(chart.GetActualIndex(), 2);
+    // A tick on bar 3: 12 - 7 again.
+    chart.GoToIndex(1);
+    calc->OnNewData(&chart, 3, TDataChangeAction::caEdited, 0);
+    EXPECT_EQ(chart.GetActualIndex(), 1);
+    ExpectLines(calc->Values(), {{6, 6, 6, 5}}, "subtraction");
+  });
+}
+
+// Kinds 0 to 3 are known; a fifth is refused, and gives no line rather than a line of zeros.
+TEST_F(IndexBeta, PairOfAnUnknownKindIsEmpty) {
+  OnCalc([&] {
+    LoadAsset<QuoteRec>(c_Vale, TSerieLevel::lvMinute, {MinuteBar(0, 10), MinuteBar(1, 11)});
+    LoadAsset<QuoteRec>(c_Itub, TSerieLevel::lvMinute, {MinuteBar(0, 4), MinuteBar(1, 5)});
+    TBarCalcSerie& chart = Serie({HighLow(0, 1, 1), HighLow(1, 1, 1)});
+    TCalcIndicatorData* calc =
+        Request(1, chart, itIndexPair,
+                {IntParam(c_Itub.ToString(), 1), IntParam(c_Vale.ToString(), 0), IntParam("itIndexingType", 4)});
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(dynamic_cast<TIndexPairCalc&>(*calc).PairSerie(), nullptr);
+    EXPECT_TRUE(calc->Values()[0].empty());
+    chart.AddBar(HighLow(2, 1, 1));
+    EXPECT_TRUE(calc->Values()[0].empty());
+  });
+}
+
 TEST_F(IndexBeta, PairWithoutItsMainAssetIsEmpty) {
   OnCalc([&] {
     TBarCalcSerie& chart = Serie({HighLow(0, 1, 1), HighLow(1, 1, 1)});
