@@ -165,7 +165,9 @@ std::vector<double> TFullStochasticCalcSGDB::RawValues(std::int32_t nFromBar) {
 bool TFullStochasticCalcSGDB::GetOriginalValue(double& Value) {
   Value = 0;
   const std::int32_t t = m_pdbData ? m_pdbData->GetActualIndex() : -1;
-  if (m_nPeriod < 1 || t < m_nPeriod - 1) {
+  // The cursor of a series without bars still gives an index, and no window ends there.
+  const std::int32_t s = m_pdbData ? m_pdbData->GetSize() : 0;
+  if (m_nPeriod < 1 || t < m_nPeriod - 1 || t >= s) {
     if (m_pdbData) m_pdbData->PriorN(m_nPeriod);
     return false;
   }

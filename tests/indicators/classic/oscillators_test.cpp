@@ -235,6 +235,17 @@ TEST(Stochastics, WhereTheCloseStandsInTheRange) {
   EXPECT_FALSE(calc.GetOriginalValue(value));
 }
 
+// A series without bars has no window for any period, 1 included.
+TEST(Stochastics, NoOriginalValueOnAnEmptySeries) {
+  TBarCalcSerie empty(std::vector<double>{});
+  for (const std::int64_t nPeriod : {1, 3}) {
+    const auto owned = Calculator(itFastStochastic, empty, {IntParam("nPeriod", nPeriod)});
+    double value = 7;
+    EXPECT_FALSE(dynamic_cast<TFullStochasticCalcSGDB&>(*owned).GetOriginalValue(value)) << nPeriod;
+    EXPECT_EQ(value, 0) << nPeriod;
+  }
+}
+
 std::vector<TTestBar> Dated(const std::vector<TDateTime>& dates) {
   std::vector<TTestBar> bars;
   for (const TDateTime date : dates) bars.push_back({.dtDate = date, .dOpen = 1, .dHigh = 1, .dLow = 1, .dClose = 1});
