@@ -101,6 +101,16 @@ TEST(Tillson, TheThirdAverageWithoutVolumeFactor) {
   ExpectLines(Calculator(itTillsonMA, two, Tillson(2, 1))->Values(), {{3}}, "one entry");
 }
 
+// The same closes with a volume factor. The six averages from the seed 3 at k = 2/3: at bar 2 (close 2) 7/3, 23/9,
+// 73/27, 227/81, 697/243, 2123/729; at bar 3 (close 4) 31/9, 85/27, 3, 713/243, 2123/729, 2123/729.
+TEST(Tillson, TheVolumeFactorWeighsTheSixAverages) {
+  TBarCalcSerie serie({1, 1, 2, 4});
+  // Factor 1: -e6 + 6 e5 - 12 e4 + 8 e3.
+  ExpectLines(Calculator(itTillsonMA, serie, Tillson(2, 1))->Values(), {{1675.0 / 729, 2443.0 / 729}}, "factor 1");
+  // Factor 0.5, b = 0.125: -0.125 e6 + 1.125 e5 - 3.375 e4 + 3.375 e3.
+  ExpectLines(Calculator(itTillsonMA, serie, Tillson(2, 0.5))->Values(), {{1844.0 / 729, 2285.0 / 729}}, "factor 0.5");
+}
+
 ParamArray Macd(std::int64_t fast, std::int64_t slow, std::int64_t trigger) {
   return {IntParam("nFastPeriod", fast), IntParam("nSlowPeriod", slow), IntParam("nTriggerPeriod", trigger)};
 }
