@@ -245,5 +245,43 @@ TEST(Ichimoku, MidpointsOfTheWindows) {
   for (const auto& line : none->Values()) EXPECT_TRUE(line.empty());
 }
 
+// Highs, lows and closes apart, with a wide bar 1 that holds the extremes of the windows until it leaves them.
+TEST(Ichimoku, HighsAndLowsMakeTheMidpointsAndClosesTheLaggingLine) {
+  TBarCalcSerie serie = Days({{10, 12, 8, 10, 0, 0},
+                              {10, 20, 5, 18, 0, 0},
+                              {14, 15, 11, 14, 0, 0},
+                              {12, 13, 9, 9.5, 0, 0},
+                              {15, 17, 14, 15, 0, 0},
+                              {14, 16, 6.5, 7, 0, 0},
+                              {11, 15, 10, 12, 0, 0},
+                              {10, 11, 9.5, 10.5, 0, 0}});
+  auto cloud = Calculator(itIchimokuCloud, serie, {IntParam("Days1", 2), IntParam("Days2", 3), IntParam("Days5", 4)});
+  // Line 3 at j is the mean of line 0 at j + 1 and line 1 at j.
+  ExpectLines(cloud->Values(),
+              {{12.5, 12.5, 12, 13, 11.75, 11.25, 12.25},
+               {12.5, 12.5, 13, 11.75, 11.75, 11.25},
+               {14, 9.5, 15, 7, 12, 10.5},
+               {12.5, 12.25, 13, 11.75, 11.5, 11.75},
+               {12.5, 12.5, 11.75, 11.75, 11.75}},
+              "full");
+  // A tick takes the last bar to a high of 18 and a close of 17.5.
+  serie.ChangeBar(7, {.dtDate = EncodeDate(2026, 6, 8), .dOpen = 10, .dHigh = 18, .dLow = 9.5, .dClose = 17.5});
+  ExpectLines(cloud->Values(),
+              {{12.5, 12.5, 12, 13, 11.75, 11.25, 13.75},
+               {12.5, 12.5, 13, 11.75, 11.75, 12.25},
+               {14, 9.5, 15, 7, 12, 17.5},
+               {12.5, 12.25, 13, 11.75, 11.5, 13},
+               {12.5, 12.5, 11.75, 11.75, 12.25}},
+              "a tick");
+  serie.AddBar({.dtDate = EncodeDate(2026, 6, 9), .dOpen = 12, .dHigh = 12, .dLow = 11, .dClose = 11.5});
+  ExpectLines(cloud->Values(),
+              {{12.5, 12.5, 12, 13, 11.75, 11.25, 13.75, 13.75},
+               {12.5, 12.5, 13, 11.75, 11.75, 12.25, 13.75},
+               {14, 9.5, 15, 7, 12, 17.5, 11.5},
+               {12.5, 12.25, 13, 11.75, 11.5, 13, 13.75},
+               {12.5, 12.5, 11.75, 11.75, 12.25, 12.25}},
+              "a new bar");
+}
+
 }  // namespace
 }  // namespace velmar::test
