@@ -94,18 +94,20 @@ TQuoteIdentifier TCustomLanguageVirtualMachine::AdjustQuoteID(const TQuoteIdenti
   return qidOrig;
 }
 
+// The entry stays: the lists of the call depths, and their saved copies, address the entries by index and CopFrInd
+// the lists by order, so removing one would have the program read a later indicator in place of the one that went.
 void TCustomLanguageVirtualMachine::ReleaseVM(TCalcIndicatorData& Sender) {
-  for (std::size_t i = m_lstIndicators.size(); i-- > 0;) {
-    if (m_lstIndicators[i].Calculator != &Sender) continue;
-    m_lstIndicators.erase(m_lstIndicators.begin() + static_cast<std::ptrdiff_t>(i));
-    // The lists of the call depths address entries by index.
-    const auto removed = static_cast<std::int32_t>(i);
-    for (auto& list : m_arIndicators) {
-      std::erase(list, removed);
-      for (auto& index : list)
-        if (index > removed) --index;
-    }
+  for (TIndicatorEntry& entry : m_lstIndicators) {
+    if (entry.Calculator != &Sender) continue;
+    entry.Calculator = nullptr;
+    entry.View = nullptr;
   }
+}
+
+std::span<const std::int64_t> TCustomLanguageVirtualMachine::IndicatorArguments() const {
+  const auto count = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(m_nIndicatorArguments, 0, static_cast<std::int64_t>(m_arControlStack.size())));
+  return std::span<const std::int64_t>(m_arControlStack).last(count);
 }
 
 std::string TCustomLanguageVirtualMachine::GetString(std::int64_t nPos) const {

@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "indicators/framework/calc_indicator_data.h"
 #include "model/market/asset_listeners.h"
 #include "model/market/quote_identifier.h"
 #include "platform/date_time.h"
@@ -31,6 +34,7 @@ namespace velmar {
 
 class TCustomPriceSGDB;
 class TIndicatorSGDB;
+class TLanguageCalcSerie;
 class TLanguageFunctionDescription;
 
 // What a run reports when the code itself is at fault (a slot outside the stack, a bad frame, an unknown built-in);
@@ -102,11 +106,20 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   };
   using TAssetSeries = std::map<std::string, TAssetSerie, std::less<>>;
 
-  // An indicator that CrtInd or CrtIndCustom asked for; in this system no calculator is attached.
+  // An indicator that CrtInd or CrtIndCustom asked for.
   struct TIndicatorEntry {
     std::string strKey;
     std::unique_ptr<TIndicatorSGDB> Indicator;
-    const TCalcIndicatorData* Calculator = nullptr;
+    // The calculator that the program reads, which the entry does not own; null when none could be made, and once it
+    // went (ReleaseVM): the entry then stays, so that the orders of the others keep their places, and reads 0.
+    TCalcIndicatorData* Calculator = nullptr;
+    // The series whose bars the calculator's lines follow: the program's own or one made for the call.
+    ILanguageDataSerie* Serie = nullptr;
+    // The view that the calculator reads, when the machine made one over the series; it hears of the series' changes
+    // before each read.
+    TLanguageCalcSerie* View = nullptr;
+    // The calculator is the asset's, counted by the calculation thread's manager, not the machine's own.
+    bool bShared = false;
   };
 
   explicit TCustomLanguageVirtualMachine(bool bCalcDaemon);
@@ -140,7 +153,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
                                          std::uint8_t nBolsaDest);
   void PriceBookChange(IPriceBook&, TBookSide, std::int32_t, TBookChangeKind) override {}
   void OfferBookChange(IOfferBook&, TBookSide, TBookChangeRange, TBookChangeKind) override {}
-  // A calculator is being destroyed: its entries go.
+  // A calculator is being destroyed: its entries let go of it.
   void ReleaseVM(TCalcIndicatorData& Sender) override;
 
   // Re-running a bar.
@@ -249,6 +262,9 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   // NotifyDelIndicator.
   void ReleaseAssetSeries();
   std::vector<TIndicatorEntry>& IndicatorList() { return m_lstIndicators; }
+  // The arguments of the indicator call that CrtIndCustom is making, as its start-up code pushed them: the slots at
+  // the top of the stack, in argument order. Empty outside it, and for CrtInd.
+  std::span<const std::int64_t> IndicatorArguments() const;
   // Writes the error line of a failed or reporting step.
   void WriteErrorLine(std::string_view strPrefix, const std::string& strMessage, bool bRecoverable);
   std::string GetErrorText(std::uint16_t nFlags, std::int32_t nLine) const;
@@ -410,6 +426,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   // Indicators.
   std::vector<TIndicatorEntry> m_lstIndicators;
   std::vector<std::vector<std::int32_t>> m_arIndicators;
+  std::int64_t m_nIndicatorArguments = 0;  // of the CrtIndCustom under way
 
   // Control and results.
   bool m_bForceStopped = false;
@@ -456,8 +473,14 @@ inline std::int64_t& TCustomLanguageVirtualMachine::Slot(std::int32_t nOperand) 
   return SlotAt(m_nStackTop + nOperand);
 }
 
-// The machine this system uses: other assets' series come from the data loader, indicators read 0, and the
+// The machine this system uses: other assets' series come from the data loader, each indicator call reads a
+// calculator of the indicator framework over the program's series or over the series made for the call, and the
 // attached strategies hear of every series it adds or lets go.
+//
+// A calculator is the machine's own, made over a view of the series (TLanguageCalcSerie), unless the series is the
+// calculation thread's: then it is the asset's, requested from the asset's indicator manager and given back at the
+// end, and the manager may free it first. A call whose calculator cannot be made reads 0 and writes one line to the
+// error log.
 class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
  public:
   TLanguageVirtualMachine();
@@ -476,6 +499,25 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   std::int32_t GetTimezoneOffset(TDateTime dtDate) override;
   TQuoteIdentifier AdjustQuoteID(const TQuoteIdentifier& qidOrig, std::uint8_t nBolsaOrig,
                                  std::uint8_t nBolsaDest) override;
+
+ private:
+  // The calculator of the call for the entry; the reason when there is none.
+  std::string AttachCalculator(TIndicatorEntry& Entry, const std::string& strAsset, std::int32_t nFactor,
+                               std::int32_t nOffset, std::uint8_t nLevel, std::int32_t nID);
+  // The series the call's calculator follows; null with the reason set when it cannot be had.
+  ILanguageDataSerie* IndicatorSerie(const std::string& strAsset, std::int32_t nFactor, std::int32_t nOffset,
+                                     std::uint8_t nLevel, std::string& strWhy);
+  TLanguageCalcSerie& ViewOf(ILanguageDataSerie& Serie);
+  // The bar of another series at the program's current bar; -1 when it has none.
+  std::int32_t AlignedBar(ILanguageDataSerie& Serie);
+  void LogIndicatorFailure(std::int32_t nID, const std::string& strWhy);
+  void ReleaseIndicators();
+
+  std::vector<std::unique_ptr<TCustomPriceSGDB>> m_lstIndicatorSeries;
+  std::vector<std::unique_ptr<TLanguageCalcSerie>> m_lstViews;
+  std::vector<TCalcIndicatorPtr> m_lstCalculators;
+  // The functions whose failure the log has already heard of.
+  std::set<std::int32_t> m_setLoggedFailures;
 };
 
 }  // namespace velmar

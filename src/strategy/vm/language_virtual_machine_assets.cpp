@@ -121,6 +121,9 @@ void TCustomLanguageVirtualMachine::DoCrtIndCustom(const VMCode& Code) {
   const auto offset = static_cast<std::int32_t>(TopSlot(above + 2));
   const auto level = static_cast<std::uint8_t>(TopSlot(above + 3));
   const std::string asset = GetString(TopSlot(above + 4));
+  // Read by GetIndicatorKey and CreateIndicator; an exception of either ends the start-up block, which sets no other
+  // indicator call.
+  m_nIndicatorArguments = above;
   const std::string key = fmt::format("{}_{}_{}_{}_{}", GetIndicatorKey(Code.Op1), asset,
                                       LevelToDisplayStr(static_cast<TSerieLevel>(level)), offset, factor);
   auto found = std::ranges::find(m_lstIndicators, key, &TIndicatorEntry::strKey);
@@ -128,6 +131,7 @@ void TCustomLanguageVirtualMachine::DoCrtIndCustom(const VMCode& Code) {
     CreateIndicator(key, asset, factor, offset, level, Code.Op1);
     found = m_lstIndicators.end() - 1;
   }
+  m_nIndicatorArguments = 0;
   std::vector<std::int32_t>& list = DepthIndicators(m_nCallDepth);
   if (static_cast<std::int64_t>(list.size()) >= c_nMaxStackSlots) throw ELanguageVMError("Too many indicator calls");
   list.push_back(static_cast<std::int32_t>(found - m_lstIndicators.begin()));

@@ -1,5 +1,5 @@
-// The machine this system uses: other assets' series from the data loader, indicators that read 0, the attached
-// strategies told of every series added or let go, and exchange time zones.
+// The machine this system uses: other assets' series from the data loader, the attached strategies told of every
+// series added or let go, and exchange time zones. Its indicators are language_vm_indicators.cpp.
 #include "core/engine_lock.h"
 #include "indicators/framework/custom_price_sgdb.h"
 #include "loaders/asset.h"
@@ -8,6 +8,7 @@
 #include "model/market/exchange_manager.h"
 #include "platform/number_text.h"
 #include "series/indicator_sgdb.h"
+#include "strategy/vm/language_calc_serie.h"
 #include "strategy/vm/language_virtual_machine.h"
 
 namespace velmar {
@@ -35,17 +36,9 @@ void TellStrategies(const TCustomLanguageVirtualMachine& vm, Call&& call) {
 TLanguageVirtualMachine::TLanguageVirtualMachine() : TCustomLanguageVirtualMachine(false) {}
 
 TLanguageVirtualMachine::~TLanguageVirtualMachine() {
-  for (TIndicatorEntry& entry : IndicatorList()) {
-    if (!entry.Indicator || !entry.Indicator->IsIndicator()) continue;
-    GuardedLog("TLanguageVirtualMachine.Destroy : NotifyDelIndicator : Error=",
-               [&] { NotifyDelIndicator(*entry.Indicator); });
-    entry.Indicator.reset();
-  }
-  IndicatorList().clear();
+  ReleaseIndicators();
   ReleaseAssetSeries();
 }
-
-std::string TLanguageVirtualMachine::GetIndicatorKey(std::int32_t) { return {}; }
 
 std::unique_ptr<TCustomPriceSGDB> TLanguageVirtualMachine::CreateAssetSerie(const std::string& strText,
                                                                             std::uint8_t nLevel, std::string& strError,
@@ -103,21 +96,6 @@ void TLanguageVirtualMachine::NotifyAddIndicator(TCustomSGDB& Indicator) {
 
 void TLanguageVirtualMachine::NotifyDelIndicator(TCustomSGDB& Indicator) {
   TellStrategies(*this, [&](IStrategyIndicatorNotifiable& strategy) { strategy.OnDelIndicator(Indicator); });
-}
-
-double TLanguageVirtualMachine::GetIndicatorValue(const TIndicatorEntry& Entry, std::int64_t nOffset,
-                                                  std::int64_t nLine) {
-  if (!Entry.Indicator || !Entry.Indicator->IsIndicator()) return 0;
-  const std::int64_t d = std::int64_t{CurrentPos()} - nOffset;
-  double value = 0;
-  if (nOffset < 0 || nLine < 0 || d < 0 || d >= Entry.Indicator->Count()) return 0;
-  return Entry.Indicator->GetBasicItem(static_cast<std::int32_t>(d), value, nLine) ? value : 0;
-}
-
-// No calculator is attached: the program's indicator calls read 0.
-void TLanguageVirtualMachine::CreateIndicator(const std::string& strKey, const std::string&, std::int32_t, std::int32_t,
-                                              std::uint8_t, std::int32_t) {
-  IndicatorList().push_back({.strKey = strKey});
 }
 
 std::int32_t TLanguageVirtualMachine::GetTimezoneOffset(TDateTime dtDate) {

@@ -1,0 +1,143 @@
+// The calculators' view of a program's series.
+#include "strategy/vm/language_calc_serie.h"
+
+#include <algorithm>
+
+namespace velmar {
+
+TLanguageCalcSerie::TLanguageCalcSerie(ILanguageDataSerie& Serie) : m_Serie(Serie) {
+  SetAssetID(Serie.GetAssetID());
+  m_nLoadingProgress = 100;
+  m_bConsistent = true;
+  m_nSeen = m_Serie.Count();
+  if (m_nSeen > 0) {
+    m_First = PrintOf(0);
+    m_Last = PrintOf(m_nSeen - 1);
+  }
+}
+
+TLanguageCalcSerie::TBarPrint TLanguageCalcSerie::PrintOf(std::int32_t nPos) {
+  TBarPrint print;
+  m_Serie.GetBasicQuoteID(nPos, print.QuoteID);
+  m_Serie.GetBasicItem(nPos, print.dClose, 0);
+  m_Serie.GetBasicItem(nPos, print.dVolume, 1);
+  m_Serie.GetBasicItem(nPos, print.dQuantity, 2);
+  m_Serie.GetBasicItem(nPos, print.dOpen, 3);
+  m_Serie.GetBasicItem(nPos, print.dHigh, 4);
+  m_Serie.GetBasicItem(nPos, print.dLow, 5);
+  m_Serie.GetNeg(nPos, print.nTrades);
+  return print;
+}
+
+void TLanguageCalcSerie::Synchronize() {
+  const std::int32_t n = m_Serie.Count();
+  if (n == m_nSeen && (n == 0 || PrintOf(n - 1) == m_Last)) return;
+  const std::int32_t seen = m_nSeen;
+  const bool bWhole = n < seen || seen == 0 || PrintOf(0) != m_First;
+  const bool bLastChanged = !bWhole && PrintOf(seen - 1) != m_Last;
+  m_nSeen = n;
+  m_First = n > 0 ? PrintOf(0) : TBarPrint{};
+  m_Last = n > 0 ? PrintOf(n - 1) : TBarPrint{};
+  m_nIndex = std::clamp(m_nIndex, 0, std::max(n - 1, 0));
+  if (bWhole) {
+    NotificaNewData(0, 0, TDataChangeAction::caFull, 0);
+  } else if (n == seen) {
+    NotificaNewData(n - 1, 0, TDataChangeAction::caEdited, 0);
+  } else {
+    NotificaNewData(bLastChanged ? seen - 1 : seen, 0, TDataChangeAction::caAdded, 0);
+  }
+}
+
+double TLanguageCalcSerie::Item(std::int64_t nItem) {
+  double value = 0;
+  return m_Serie.GetBasicItem(m_nIndex, value, nItem) ? value : 0;
+}
+
+TDateTime TLanguageCalcSerie::GetDate() {
+  TDateTime date = 0;
+  return m_Serie.GetBasicDate(m_nIndex, date, false, false) ? date : 0;
+}
+
+TQuoteIdentifier TLanguageCalcSerie::GetQuoteID() {
+  TQuoteIdentifier qid{0, 0};
+  return m_Serie.GetBasicQuoteID(m_nIndex, qid) ? qid : TQuoteIdentifier{0, 0};
+}
+
+bool TLanguageCalcSerie::GetValue(const TCustomCalcSGDB*, double& a_sValue) {
+  a_sValue = Item(0);
+  return GetSize() > 0;
+}
+
+bool TLanguageCalcSerie::GetDoubleValue(const TCustomCalcSGDB* Sender, double& a_sValue1, double& a_sValue2) {
+  const bool bValid = GetValue(Sender, a_sValue1);
+  a_sValue2 = a_sValue1;
+  return bValid;
+}
+
+bool TLanguageCalcSerie::GetIndicatorValues(const TCustomCalcSGDB* Sender, std::vector<double>& a_arValues) {
+  a_arValues.assign(1, 0);
+  return GetValue(Sender, a_arValues[0]);
+}
+
+void TLanguageCalcSerie::NextAll() { m_nIndex = std::max(GetSize() - 1, 0); }
+
+bool TLanguageCalcSerie::Next() {
+  if (!HasNext()) return false;
+  ++m_nIndex;
+  return true;
+}
+
+bool TLanguageCalcSerie::Prior() {
+  if (m_nIndex <= 0) return false;
+  --m_nIndex;
+  return true;
+}
+
+std::int32_t TLanguageCalcSerie::PriorN(std::int32_t offset) {
+  const std::int32_t moved = std::clamp(offset, 0, m_nIndex);
+  m_nIndex -= moved;
+  return moved;
+}
+
+std::int32_t TLanguageCalcSerie::NextN(std::int32_t offset) {
+  const std::int32_t moved = std::clamp(offset, 0, std::max(GetSize() - 1 - m_nIndex, 0));
+  m_nIndex += moved;
+  return moved;
+}
+
+bool TLanguageCalcSerie::GoToIndex(std::int32_t nIndex) {
+  if (nIndex < 0 || nIndex >= GetSize()) return false;
+  m_nIndex = nIndex;
+  return true;
+}
+
+bool TLanguageCalcSerie::GoToQuoteID(const TQuoteIdentifier& a_QuoteID) {
+  std::int32_t nPos = 0;
+  const bool bFound = m_Serie.GetIndex(a_QuoteID, nPos);
+  m_nIndex = std::clamp(nPos, 0, std::max(GetSize() - 1, 0));
+  return bFound;
+}
+
+double TLanguageCalcSerie::GetValueByType(TSerieValueType a_ValueType) {
+  switch (a_ValueType) {
+    case 1: return Item(3);
+    case 2: return Item(4);
+    case 3: return Item(5);
+    case 4: {
+      std::int64_t trades = 0;
+      return m_Serie.GetNeg(m_nIndex, trades) ? static_cast<double>(trades) : 0;
+    }
+    case 5: return Item(1);
+    case 6: return Item(2);
+    case 7:
+    case 8:
+    case 9: return 0;
+    case 10: return (Item(4) + Item(5) + Item(0)) / 3;
+    case 11: return (Item(3) + Item(4) + Item(5) + Item(0)) / 4;
+    case 12: return (Item(4) + Item(5)) / 2;
+    case 13: return (Item(4) + Item(5) + 2 * Item(0)) / 4;
+    default: return Item(0);
+  }
+}
+
+}  // namespace velmar

@@ -1,0 +1,90 @@
+// The bars of a program's series as the indicator calculators read them: a cursor over the series that the program
+// runs on (or over another asset's series that the program names), its values by kind, and the new-data
+// notifications that a calculated series sends. A program's series tells nothing of its changes to this view, so
+// the view compares the series with what it last saw whenever the machine is about to read a calculator
+// (Synchronize) and tells the calculators from the first bar that changed. The machine owns the view, and its
+// calculators go before it; the series is borrowed and must outlive it. Only the thread that runs the program
+// touches one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "series/custom_calc_sgdb.h"
+#include "series/language_data_serie.h"
+
+namespace velmar {
+
+class TLanguageCalcSerie final : public TCustomCalcSGDB {
+ public:
+  explicit TLanguageCalcSerie(ILanguageDataSerie& Serie);
+
+  ILanguageDataSerie& Serie() const { return m_Serie; }
+  // Tells the calculators of the bars that changed since the last call: a new bar or a tick on the last from where it
+  // changed, a series that lost bars or changed its first bar as a whole.
+  void Synchronize();
+
+  TDateTime GetDate() override;
+  TQuoteIdentifier GetQuoteID() override;
+  std::int32_t GetSize() override { return m_Serie.Count(); }
+  std::int32_t GetValidSize() override { return m_Serie.Count(); }
+  void SetRange(std::int32_t) override {}
+  std::int32_t GetRange() override { return GetSize(); }
+  void SetFirstIndex(std::int32_t) override {}
+  std::int32_t GetFirstIndex() override { return 0; }
+  std::int32_t GetActualIndex() override { return m_nIndex; }
+  TSerieLevel GetLevel() override { return m_Serie.GetInterval(); }
+  std::int32_t GetOffset() override { return m_Serie.Period(); }
+  std::int32_t GetFactor() override { return 1; }
+  bool GetValue(const TCustomCalcSGDB*, double& a_sValue) override;
+  bool GetDoubleValue(const TCustomCalcSGDB* Sender, double& a_sValue1, double& a_sValue2) override;
+  bool GetIndicatorValues(const TCustomCalcSGDB* Sender, std::vector<double>& a_arValues) override;
+  bool GetAvgIndicatorValues(const TCustomCalcSGDB* Sender, double& a_sValue) override {
+    return GetValue(Sender, a_sValue);
+  }
+  void RefreshFrequency() override {}
+  void NextAll() override;
+  void PriorAll() override { m_nIndex = 0; }
+  void First() override { m_nIndex = 0; }
+  bool HasNext() override { return m_nIndex < GetSize() - 1; }
+  bool Next() override;
+  bool Prior() override;
+  std::int32_t PriorN(std::int32_t offset) override;
+  std::int32_t NextN(std::int32_t offset) override;
+  bool GoToIndex(std::int32_t nIndex) override;
+  // Absent: the cursor stays on the bar before, as a price series does.
+  bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override;
+  bool DeltaBetweenFirstData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
+  using TCustomCalcSGDB::DeltaBetweenActualData;
+  bool DeltaBetweenActualData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
+  bool GetBasicDate(std::int32_t nPos, TDateTime& dtDate, bool bExchangeTime, bool bRawValue) override {
+    return m_Serie.GetBasicDate(nPos, dtDate, bExchangeTime, bRawValue);
+  }
+  bool GetBasicQuoteID(std::int32_t nPos, TQuoteIdentifier& qidPos) override {
+    return m_Serie.GetBasicQuoteID(nPos, qidPos);
+  }
+  TCustomAsset* GetAsset() override { return m_Serie.GetCustomAsset(); }
+  // 0 close, 1 open, 2 high, 3 low, 4 trades, 5 volume, 6 converted quantity, 10 to 13 the usual mixes of prices; the
+  // aggressors' figures and the open interest are not in a program's series and read 0.
+  double GetValueByType(TSerieValueType a_ValueType) override;
+
+ private:
+  // What a bar of the series held when the view last looked.
+  struct TBarPrint {
+    TQuoteIdentifier QuoteID;
+    double dClose = 0, dOpen = 0, dHigh = 0, dLow = 0, dVolume = 0, dQuantity = 0;
+    std::int64_t nTrades = 0;
+    bool operator==(const TBarPrint&) const = default;
+  };
+
+  TBarPrint PrintOf(std::int32_t nPos);
+  double Item(std::int64_t nItem);
+
+  ILanguageDataSerie& m_Serie;
+  std::int32_t m_nIndex = 0;
+  std::int32_t m_nSeen = 0;  // the bars when the view last looked
+  TBarPrint m_First;
+  TBarPrint m_Last;
+};
+
+}  // namespace velmar

@@ -1,0 +1,160 @@
+// The built-in indicator functions as calls of the indicator framework's calculators.
+#include "strategy/vm/language_indicator_calls.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+
+#include "strategy/library/language_indicator_functions.h"
+
+namespace velmar {
+
+namespace {
+
+using enum IndicatorType;
+constexpr TLanguageDataType I = TLanguageDataType::dtInteger;
+constexpr TLanguageDataType F = TLanguageDataType::dtFloat;
+constexpr TLanguageDataType B = TLanguageDataType::dtBoolean;
+
+using A = TIndicatorArgumentMap;
+
+// Each row: the function's type, then the calculator's name for each of its arguments in the language's order. The
+// averaging kinds of the language (arithmetic, exponential, Welles, weighted, ADX) and its value kinds (close, open,
+// high, low) are the framework's own ordinals, so they pass as they are.
+constexpr TIndicatorCallMap c_arCallMaps[] = {
+    // Averages and bands.
+    {itAverage, {A{"nDays"}, A{"vType"}, A{"kaType"}}},
+    {itWMA, {A{"nWindowSize"}}},
+    {itTillsonMA, {A{"sFactor", F}, A{"nPeriod"}}},
+    {itVWMA, {A{"Period"}}},
+    {itBollingerBands, {A{"sDevs", F}, A{"nDays"}, A{"kaType"}}},
+    {itBollingerBPercent, {A{"sDevs", F}, A{"nDays"}, A{"kaType"}}},
+    {itBollingerBandWidth, {A{"sDevs", F}, A{"nDays"}, A{"kaType"}}},
+    {itEnvelope, {A{"fPercent", F}, A{"nDays"}, A{"kaType"}}},
+    {itDonchian, {A{"nDays"}}},
+    {itIchimokuCloud, {A{"Days1"}, A{"Days2"}, A{"Days5"}}},
+    {itHiLoActivator, {A{"nPeriod"}}},
+    {itParabolic, {A{"fAccFactor", F}, A{"fAccLimit", F}}},
+    {itSafeZoneUp, {A{"Mult", F}, A{"Period"}, A{"Offset"}}},
+    {itSafeZoneDown, {A{"Mult", F}, A{"Period"}, A{"Offset"}}},
+    // Oscillators.
+    {itRSI, {A{"Periodo"}, A{"Tipo"}}},
+    {itRSIStoch, {A{"PeriodRSI", I, "PeriodoStoch"}}},
+    {itMACDHistoAndLine, {A{"nSlowPeriod"}, A{"nFastPeriod"}, A{"nTriggerPeriod"}}},
+    {itKVOHistoAndLine, {A{"nSlowPeriod"}, A{"nFastPeriod"}, A{"nTriggerPeriod"}}},
+    {itCCI, {A{"nPeriod"}}},
+    {itFastStochastic, {A{"nPeriod"}, A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itSlowStochastic, {A{"nPeriod"}, A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itFullStochastic, {A{"nPeriod"}, A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itMomentumStochastic, {A{"nPeriod"}}},
+    {itMomentum, {A{"nPeriod"}, A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itROC, {A{"nPeriod"}, A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itBalancePower, {A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itForceIndex, {A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itTRIX, {A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itTrixM, {A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itArmsEase, {A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itTR, {A{"nSmoothPeriod"}, A{"kaType"}}},
+    {itWilliamsR, {A{"nPeriod"}}},
+    {itRavi, {A{"nSlow"}, A{"nFast"}}},
+    {itAroonOsc, {A{"nPeriod"}}},
+    {itAroonOscLine, {A{"nPeriod"}}},
+    {itUltimateOscillator, {A{"nPeriod1"}, A{"nPeriod2"}, A{"nPeriod3"}}},
+    {itVolatility, {A{"nPeriod"}, A{"kaType"}}},
+    // Volume.
+    {itVolume, {A{"bVolProj", B}, A{"bAggress", B}}},
+    {itQuantidade, {A{"bVolProj", B}, A{"bAggress", B}}},
+    {itOBV, {}},
+    {itAvgOBV, {A{"nAvgPeriod"}, A{"kaAvgType"}}},
+    {itAcDist, {}},
+    {itWAD, {}},
+    {itMoneyFlow, {}},
+    {itMoneyFlowIndex, {A{"nPeriod"}}},
+    {itMFI, {}},
+    {itChaikinMoneyFlow, {A{"Period"}}},
+    {itPriceVolumeTrend, {}},
+    // Calculators built on sub-calculators of the asset.
+    {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}, true},
+    {itDI, {A{"nPeriod"}}, true},
+    {itKeltner, {A{"sKeltnerMult", F}, A{"nDays"}, A{"kaType"}}, true},
+    {itPriceOsc, {A{"Period1"}, A{"kaType1"}, A{"Period2"}, A{"kaType2"}}, true},
+    {itBullPower, {A{"nPeriod"}, A{"kaType"}, A{"nSmoothPeriod"}}, true},
+    {itBearPower, {A{"nPeriod"}, A{"kaType"}, A{"nSmoothPeriod"}}, true},
+    {itChaikinOsc, {A{"nSlow"}, A{"nFast"}}, true},
+    {itOBTR, {}, true},
+    {itVSS, {A{"sMult", F}, A{"nPeriod"}, A{"Offset"}}, true},
+    {itHullMovingAvg, {A{"Period"}}, true},
+    {itAdaptiveMovingAvg, {A{"Period"}, A{"nFastSC"}, A{"nSlowSC"}}, true},
+    {itAvgSeparation, {A{"Period"}, A{"kaType"}}, true},
+    {itDTOscillator, {A{"nPeriodStoch"}, A{"nKSmooth"}, A{"kaKType"}, A{"nDSmooth"}, A{"kaDType"}}, true},
+};
+
+// A slot of the language's type as a value of the calculator's type.
+std::int64_t Converted(std::int64_t nSlot, TLanguageDataType From, TLanguageDataType To) {
+  const bool bFromFloat = From == F;
+  const bool bToFloat = To == F;
+  if (bFromFloat == bToFloat) return To == B ? std::int64_t{nSlot != 0} : nSlot;
+  if (bToFloat) return std::bit_cast<std::int64_t>(static_cast<double>(nSlot));
+  const double value = std::bit_cast<double>(nSlot);
+  if (To == B) return value != 0 ? 1 : 0;
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+const TIndicatorCallMap* FindIndicatorCallMap(IndicatorType Type) {
+  const auto found = std::ranges::find(c_arCallMaps, Type, &TIndicatorCallMap::Type);
+  return found == std::end(c_arCallMaps) ? nullptr : found;
+}
+
+std::span<const TIndicatorCallMap> IndicatorCallMaps() { return c_arCallMaps; }
+
+const TIndicatorFunctionRow* FindIndicatorFunctionRow(IndicatorType Type) {
+  const auto rows = IndicatorFunctionRows();
+  const auto found = std::ranges::find(rows, Type, &TIndicatorFunctionRow::Type);
+  return found == rows.end() ? nullptr : &*found;
+}
+
+TIndicatorArguments::TIndicatorArguments(const TIndicatorFunctionRow& Row, std::span<const std::int64_t> Slots)
+    : m_Row(Row) {
+  const auto params = Row.Params();
+  m_nCount = std::min(params.size(), m_arSlots.size());
+  for (std::size_t k = 0; k < m_nCount; ++k) {
+    const TIndicatorParamRow& param = params[k];
+    // A float default is a whole number of the row.
+    const std::int64_t fallback =
+        param.Type == F ? std::bit_cast<std::int64_t>(static_cast<double>(param.nDefault)) : param.nDefault;
+    m_arSlots[k] = k < Slots.size() ? Slots[k] : fallback;
+  }
+}
+
+TLanguageDataType TIndicatorArguments::TypeAt(std::size_t nIndex) const { return m_Row.Params()[nIndex].Type; }
+
+std::string TIndicatorArguments::KeyText() const {
+  std::string text;
+  for (std::size_t k = 0; k < m_nCount; ++k) {
+    if (k > 0) text += ',';
+    if (TypeAt(k) == F) {
+      fmt::format_to(std::back_inserter(text), "{}", std::bit_cast<double>(m_arSlots[k]));
+    } else {
+      fmt::format_to(std::back_inserter(text), "{}", m_arSlots[k]);
+    }
+  }
+  return text;
+}
+
+ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) const {
+  ParamArray params;
+  for (std::size_t k = 0; k < m_nCount && k < Map.arArguments.size(); ++k) {
+    const TIndicatorArgumentMap& argument = Map.arArguments[k];
+    const std::int64_t value = Converted(m_arSlots[k], TypeAt(k), argument.Type);
+    for (const std::string_view name : {argument.strName, argument.strAlsoName}) {
+      if (name.empty()) continue;
+      params.push_back({.Name = std::string(name), .ParamType = argument.Type, .DefaultValue = value, .Value = value});
+    }
+  }
+  return params;
+}
+
+}  // namespace velmar

@@ -1,0 +1,67 @@
+// What a program's call of a built-in indicator function asks of the indicator framework: for each function that has
+// a calculator here, the name under which the calculator reads each of the call's arguments, and whether the
+// calculator needs the calculation thread's own series or sub-calculators. The table is constant; the machine that
+// runs the program reads it on its own thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/market/indicator_type.h"
+#include "model/market/param_rec.h"
+#include "strategy/compiler/language_data_types.h"
+
+namespace velmar {
+
+struct TIndicatorFunctionRow;
+
+// One argument of the call as the calculator reads it: under one or two names (the second empty when one), as an
+// integer, a float or a Boolean. An argument whose names are both empty is not handed on.
+struct TIndicatorArgumentMap {
+  std::string_view strName;
+  TLanguageDataType Type = TLanguageDataType::dtInteger;
+  std::string_view strAlsoName = {};
+};
+
+struct TIndicatorCallMap {
+  static constexpr std::size_t c_nMaxArguments = 6;
+
+  IndicatorType Type;
+  std::array<TIndicatorArgumentMap, c_nMaxArguments> arArguments{};
+  // The calculator requests sub-calculators or reads what only the calculation thread's price series holds, so it is
+  // made only over such a series.
+  bool bCalcThreadOnly = false;
+};
+
+// Null for a function whose calculator this table does not describe.
+const TIndicatorCallMap* FindIndicatorCallMap(IndicatorType Type);
+// The functions the table describes, in its order.
+std::span<const TIndicatorCallMap> IndicatorCallMaps();
+// The language's row of the function of that type; null for a type that no function stands for.
+const TIndicatorFunctionRow* FindIndicatorFunctionRow(IndicatorType Type);
+
+// The call's arguments, one slot each as the start-up code pushed them (an integer, a Boolean as 1 or 0, or the bits
+// of a float), completed by the defaults of the parameters left out.
+class TIndicatorArguments {
+ public:
+  TIndicatorArguments(const TIndicatorFunctionRow& Row, std::span<const std::int64_t> Slots);
+
+  std::size_t Count() const { return m_nCount; }
+  TLanguageDataType TypeAt(std::size_t nIndex) const;
+  std::int64_t SlotAt(std::size_t nIndex) const { return m_arSlots[nIndex]; }
+  // The text that tells calls of one function apart: the values in order, separated by commas, integers and Booleans
+  // in decimal, floats in their shortest form.
+  std::string KeyText() const;
+  // The calculator's parameter list, by the map.
+  ParamArray CalculatorParams(const TIndicatorCallMap& Map) const;
+
+ private:
+  const TIndicatorFunctionRow& m_Row;
+  std::array<std::int64_t, 16> m_arSlots{};
+  std::size_t m_nCount = 0;
+};
+
+}  // namespace velmar

@@ -1,0 +1,182 @@
+// The indicators of the machine this system uses: the key of a call, its calculator and the reading of its lines.
+#include <fmt/format.h>
+
+#include <variant>
+
+#include "core/guarded.h"
+#include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/framework/custom_price_sgdb.h"
+#include "indicators/framework/indicator_catalogue.h"
+#include "logging/log.h"
+#include "series/custom_calc_price_sgdb.h"
+#include "series/indicator_sgdb.h"
+#include "strategy/library/language_indicator_functions.h"
+#include "strategy/vm/language_calc_serie.h"
+#include "strategy/vm/language_indicator_calls.h"
+#include "strategy/vm/language_virtual_machine.h"
+
+namespace velmar {
+
+namespace {
+
+constexpr std::string_view c_strCurrentAsset = "@CURRENTASSET";
+constexpr std::uint8_t c_nKeepLevel = 255;
+
+const TIndicatorFunctionRow* RowOf(std::int32_t nID) {
+  if (nID < 0 || nID >= c_nIndicatorTypeCount) return nullptr;
+  return FindIndicatorFunctionRow(static_cast<IndicatorType>(nID));
+}
+
+// The calculation thread's price series behind a program's series; null for any other.
+TCustomCalcPriceSGDB* CalcPriceSerieOf(ILanguageDataSerie& Serie) {
+  const TLanguageSerieObject object = Serie.GetObject();
+  TCustomCalcPriceSGDB* const* price = std::get_if<TCustomCalcPriceSGDB*>(&object);
+  return price ? *price : nullptr;
+}
+
+}  // namespace
+
+std::string TLanguageVirtualMachine::GetIndicatorKey(std::int32_t nID) {
+  const TIndicatorFunctionRow* row = RowOf(nID);
+  if (!row) return std::to_string(nID);
+  const TIndicatorArguments arguments(*row, IndicatorArguments());
+  return fmt::format("{}({})", IndicatorTypeToStr(row->Type), arguments.KeyText());
+}
+
+void TLanguageVirtualMachine::CreateIndicator(const std::string& strKey, const std::string& strAsset,
+                                              std::int32_t nFactor, std::int32_t nOffset, std::uint8_t nLevel,
+                                              std::int32_t nID) {
+  TIndicatorEntry entry{.strKey = strKey};
+  std::string why;
+  Guarded([&] { why = AttachCalculator(entry, strAsset, nFactor, nOffset, nLevel, nID); },
+          [&](const std::string& error) {
+            entry.Calculator = nullptr;
+            why = error;
+          });
+  if (!entry.Calculator) LogIndicatorFailure(nID, why);
+  IndicatorList().push_back(std::move(entry));
+}
+
+std::string TLanguageVirtualMachine::AttachCalculator(TIndicatorEntry& Entry, const std::string& strAsset,
+                                                      std::int32_t nFactor, std::int32_t nOffset, std::uint8_t nLevel,
+                                                      std::int32_t nID) {
+  const TIndicatorFunctionRow* row = RowOf(nID);
+  if (!row) return "not an indicator function";
+  const IndicatorType type = row->Type;
+  const TIndicatorCallMap* map = FindIndicatorCallMap(type);
+  if (!map || !HasIndicatorCalculator(type)) return "the indicator has no calculator";
+  std::string why;
+  ILanguageDataSerie* serie = IndicatorSerie(strAsset, nFactor, nOffset, nLevel, why);
+  if (!serie) return why;
+  ParamArray params = TIndicatorArguments(*row, IndicatorArguments()).CalculatorParams(*map);
+
+  TCalcIndicatorData* calculator = nullptr;
+  if (TCustomCalcPriceSGDB* price = CalcPriceSerieOf(*serie)) {
+    // On the calculation thread the asset's manager shares the calculator and its sub-calculators.
+    TCalcIndicatorManager* manager = FindCalcIndicatorManager(price->AssetID());
+    if (!manager) return "the asset has no calculations";
+    calculator = manager->RequestIndicatorDataSerie(-1, *price, type, std::move(params), price->AssetIndexer());
+    Entry.bShared = calculator != nullptr;
+  } else {
+    if (map->bCalcThreadOnly) return "the indicator is computed only on the calculation thread";
+    TLanguageCalcSerie& view = ViewOf(*serie);
+    view.Synchronize();
+    TCalcIndicatorPtr made = TCalcIndicatorManager::CreateIndicatorByType(
+        TCalcIndicatorManager::NewIndicatorID(), &view, type, std::move(params), TBaseSerieReference::bsrNone);
+    calculator = made.get();
+    if (made) m_lstCalculators.push_back(std::move(made));
+    Entry.View = &view;
+  }
+  if (!calculator) return "the calculator could not be made";
+  calculator->AddVMNotifiable(this);
+  Entry.Calculator = calculator;
+  Entry.Serie = serie;
+  return {};
+}
+
+ILanguageDataSerie* TLanguageVirtualMachine::IndicatorSerie(const std::string& strAsset, std::int32_t nFactor,
+                                                            std::int32_t nOffset, std::uint8_t nLevel,
+                                                            std::string& strWhy) {
+  // A call that names no asset has the empty text.
+  const bool bCurrent = strAsset.empty() || strAsset == c_strCurrentAsset;
+  if (bCurrent && nLevel == c_nKeepLevel && nOffset == -1 && nFactor == -1) {
+    if (!DataSerie()) strWhy = "the program has no series";
+    return DataSerie();
+  }
+  std::unique_ptr<TCustomPriceSGDB> made =
+      CreateAssetSerie(bCurrent ? std::string(c_strCurrentAsset) : strAsset, nLevel, strWhy, nFactor, nOffset);
+  if (!made) return nullptr;
+  TCustomPriceSGDB& serie = *m_lstIndicatorSeries.emplace_back(std::move(made));
+  NotifyAddIndicator(serie);
+  return &serie;
+}
+
+TLanguageCalcSerie& TLanguageVirtualMachine::ViewOf(ILanguageDataSerie& Serie) {
+  for (const std::unique_ptr<TLanguageCalcSerie>& view : m_lstViews) {
+    if (&view->Serie() == &Serie) return *view;
+  }
+  return *m_lstViews.emplace_back(std::make_unique<TLanguageCalcSerie>(Serie));
+}
+
+void TLanguageVirtualMachine::LogIndicatorFailure(std::int32_t nID, const std::string& strWhy) {
+  if (!m_setLoggedFailures.insert(nID).second) return;
+  const TIndicatorFunctionRow* row = RowOf(nID);
+  AppendLogError("TLanguageVirtualMachine.CreateIndicator : Function={} reads 0: {}",
+                 row ? std::string(row->strName) : std::to_string(nID), strWhy);
+}
+
+double TLanguageVirtualMachine::GetIndicatorValue(const TIndicatorEntry& Entry, std::int64_t nOffset,
+                                                  std::int64_t nLine) {
+  TCalcIndicatorData* calculator = Entry.Calculator;
+  if (!calculator || !Entry.Serie || nOffset < 0 || nLine < 0) return 0;
+  if (Entry.View) Entry.View->Synchronize();
+  const std::int64_t bar = Entry.Serie == DataSerie() ? std::int64_t{CurrentPos()} : AlignedBar(*Entry.Serie);
+  if (bar < 0) return 0;
+  const std::int64_t d = bar - nOffset;
+  if (d < 0 || d >= calculator->Count()) return 0;
+  double value = 0;
+  if (!calculator->GetBasicItem(static_cast<std::int32_t>(d), value, nLine) || value == c_dEmptySerieValue) return 0;
+  return value;
+}
+
+std::int32_t TLanguageVirtualMachine::AlignedBar(ILanguageDataSerie& Serie) {
+  ILanguageDataSerie* data = DataSerie();
+  TQuoteIdentifier qid;
+  if (!data || !data->GetBasicQuoteID(CurrentPos(), qid)) return -1;
+  if (!IsDailyOrLongerLevel(data->GetInterval()))
+    qid = AdjustQuoteID(qid, data->GetAssetID().nBolsa, Serie.GetAssetID().nBolsa);
+  std::int32_t i = -1;
+  Serie.GetIndex(qid, i);
+  return i;
+}
+
+// The calculators go first, then the views they read and the series those show; each series is told to the
+// strategies as it goes. A shared calculator that its manager freed first is no longer in any entry.
+void TLanguageVirtualMachine::ReleaseIndicators() {
+  for (TIndicatorEntry& entry : IndicatorList()) {
+    if (TCalcIndicatorData* calculator = entry.Calculator) {
+      calculator->RemoveVMNotifiable(this);
+      if (entry.bShared) {
+        GuardedLog("TLanguageVirtualMachine.Destroy : UnrequestIndicatorDataSerie : Error=", [&] {
+          if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(calculator->AssetID()))
+            manager->UnrequestIndicatorDataSerie(calculator);
+        });
+      }
+      entry.Calculator = nullptr;
+    }
+    if (entry.Indicator && entry.Indicator->IsIndicator()) {
+      GuardedLog("TLanguageVirtualMachine.Destroy : NotifyDelIndicator : Error=",
+                 [&] { NotifyDelIndicator(*entry.Indicator); });
+    }
+    entry.Indicator.reset();
+  }
+  m_lstCalculators.clear();
+  m_lstViews.clear();
+  IndicatorList().clear();
+  for (const std::unique_ptr<TCustomPriceSGDB>& serie : m_lstIndicatorSeries) {
+    GuardedLog("TLanguageVirtualMachine.Destroy : NotifyDelIndicator : Error=", [&] { NotifyDelIndicator(*serie); });
+  }
+  m_lstIndicatorSeries.clear();
+}
+
+}  // namespace velmar

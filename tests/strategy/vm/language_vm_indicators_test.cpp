@@ -1,0 +1,169 @@
+// A program's calls of the built-in indicator functions read the calculators of the indicator framework.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "indicators/classic/classic_calculators.h"
+#include "indicators/framework/calc_indicator_manager.h"
+#include "support/bar_calc_serie.h"
+#include "support/log_capture.h"
+#include "support/strix_fixture.h"
+#include "support/strix_language.h"
+
+namespace velmar {
+namespace {
+
+using test::IntParam;
+using test::TStrixRun;
+using enum IndicatorType;
+
+// 200 closes of 10 + (7 i mod 13): 10, 17, 11, 18, 12, 19, 13, 20, 14, 21, 15, ...
+std::vector<double> Closes(std::size_t nCount = 200) {
+  std::vector<double> closes;
+  for (std::size_t i = 0; i < nCount; ++i) closes.push_back(10.0 + static_cast<double>((7 * i) % 13));
+  return closes;
+}
+
+// The series as the calculator made directly sees it: each bar's open, high, low and close as TStrixSerie makes them.
+test::TBarCalcSerie DirectSerie(const std::vector<double>& closes) {
+  std::vector<test::TTestBar> bars;
+  for (std::size_t i = 0; i < closes.size(); ++i) {
+    const double c = closes[i];
+    bars.push_back({.dtDate = test::TStrixSerie::c_dtFirst + static_cast<double>(i),
+                    .dOpen = c - 1,
+                    .dHigh = c + 1,
+                    .dLow = c - 2,
+                    .dClose = c,
+                    .dVolume = 1000 + static_cast<double>(i),
+                    .dQuantity = 100});
+  }
+  return test::TBarCalcSerie(std::move(bars), TSerieLevel::lvDay);
+}
+
+// Line `nLine` of a calculator made directly, bar by bar over the whole series; 0 where it has no value.
+std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
+                               std::int64_t nLine = 0) {
+  RegisterClassicCalculators();
+  test::TBarCalcSerie serie = DirectSerie(closes);
+  TCalcIndicatorPtr calculator = TCalcIndicatorManager::CreateIndicatorByType(
+      TCalcIndicatorManager::NewIndicatorID(), &serie, type, std::move(params), TBaseSerieReference::bsrNone);
+  std::vector<double> line;
+  for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(closes.size()); ++bar) {
+    double value = 0;
+    line.push_back(calculator && calculator->GetBasicItem(bar, value, nLine) && value != NoValue ? value : 0);
+  }
+  return line;
+}
+
+void ExpectSameLine(const std::vector<double>& actual, const std::vector<double>& expected, const std::string& what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(actual[i], expected[i], 1e-9 * std::max(1.0, std::abs(expected[i]))) << what << " bar " << i;
+}
+
+class StrixIndicators : public ::testing::Test, private test::TEnglishLanguage {
+ protected:
+  StrixIndicators() { RegisterClassicCalculators(); }
+  TLogCapture log;
+};
+
+TEST_F(StrixIndicators, AnAveragePlotsTheMeanOfTheLastNineCloses) {
+  TStrixRun run("BEGIN Plot(SMA(9)); END", Closes());
+  ASSERT_TRUE(run.compiled.bParsed) << run.FirstError();
+  ASSERT_TRUE(run.RunAll());
+  const std::vector<double> plotted = run.result.Line(0);
+  ASSERT_EQ(plotted.size(), 200u);
+  // Before the ninth bar there is no mean yet.
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(plotted[i], 0) << i;
+  // 10 + 17 + 11 + 18 + 12 + 19 + 13 + 20 + 14; then 10 leaves and 21 comes; then 17 leaves and 15 comes.
+  EXPECT_DOUBLE_EQ(plotted[8], 134.0 / 9);
+  EXPECT_DOUBLE_EQ(plotted[9], 145.0 / 9);
+  EXPECT_DOUBLE_EQ(plotted[10], 143.0 / 9);
+  ExpectSameLine(plotted, DirectLine(itAverage, {IntParam("nDays", 9)}, Closes()), "SMA(9)");
+  EXPECT_EQ(run.vm.Indicators().size(), 1u);
+  EXPECT_EQ(run.vm.Indicators()[0].strKey, "Average(9,0,0)__None_-1_-1");
+}
+
+TEST_F(StrixIndicators, AnOffsetReadsTheValueThatManyBarsEarlier) {
+  TStrixRun run("BEGIN Plot(SMA(9)[3]); END", Closes());
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  const std::vector<double> plotted = run.result.Line(0);
+  const std::vector<double> direct = DirectLine(itAverage, {IntParam("nDays", 9)}, Closes());
+  for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(plotted[i], 0) << i;
+  for (std::size_t i = 3; i < direct.size(); ++i) EXPECT_DOUBLE_EQ(plotted[i], direct[i - 3]) << i;
+  EXPECT_DOUBLE_EQ(plotted[11], 134.0 / 9);
+}
+
+TEST_F(StrixIndicators, TheRelativeStrengthIsTheCalculatorsAtEveryBar) {
+  TStrixRun run("BEGIN Plot(RSI(14, 0)); END", Closes());
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  const std::vector<double> direct = DirectLine(itRSI, {IntParam("Periodo", 14), IntParam("Tipo", 0)}, Closes());
+  ExpectSameLine(run.result.Line(0), direct, "RSI(14, 0)");
+  // The calculator gave values: the comparison is not one of zeros.
+  EXPECT_GT(direct.back(), 0);
+  EXPECT_LT(direct.back(), 100);
+}
+
+TEST_F(StrixIndicators, ALineNumberReadsThatLineOfTheCalculator) {
+  TStrixRun run("BEGIN Plot(MACD(26, 12, 9)|1|); Plot2(MACD(26, 12, 9)); END", Closes());
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  const ParamArray params = {IntParam("nSlowPeriod", 26), IntParam("nFastPeriod", 12), IntParam("nTriggerPeriod", 9)};
+  const std::vector<double> line1 = DirectLine(itMACDHistoAndLine, params, Closes(), 1);
+  const std::vector<double> line0 = DirectLine(itMACDHistoAndLine, params, Closes(), 0);
+  ExpectSameLine(run.result.Line(0), line1, "MACD line 1");
+  ExpectSameLine(run.result.Line(1), line0, "MACD line 0");
+  EXPECT_NE(line0.back(), line1.back());
+  EXPECT_EQ(run.vm.Indicators().size(), 1u);
+}
+
+TEST_F(StrixIndicators, BollingerBandsFollowTheirDeviationArgument) {
+  TStrixRun run("BEGIN Plot(BollingerBands(2.5, 20, 0)); Plot2(BollingerBands(2.5, 20, 0)|1|); END", Closes());
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  ParamArray params = {test::FloatParam("sDevs", 2.5), IntParam("nDays", 20), IntParam("kaType", 0)};
+  ExpectSameLine(run.result.Line(0), DirectLine(itBollingerBands, params, Closes(), 0), "upper band");
+  ExpectSameLine(run.result.Line(1), DirectLine(itBollingerBands, params, Closes(), 1), "lower band");
+  const std::vector<double> upper = run.result.Line(0);
+  const std::vector<double> lower = run.result.Line(1);
+  EXPECT_GT(upper.back(), lower.back());
+}
+
+TEST_F(StrixIndicators, EqualCallsShareACalculatorAndDifferentOnesDoNot) {
+  TStrixRun same("BEGIN Plot(SMA(9)); Plot2(SMA(9) + 1); END", Closes(20));
+  ASSERT_TRUE(same.RunAll()) << same.FirstError();
+  EXPECT_EQ(same.vm.Indicators().size(), 1u);
+  EXPECT_DOUBLE_EQ(same.result.Line(1).back(), same.result.Line(0).back() + 1);
+
+  TStrixRun two("BEGIN Plot(SMA(9)); Plot2(SMA(10)); END", Closes(20));
+  ASSERT_TRUE(two.RunAll()) << two.FirstError();
+  ASSERT_EQ(two.vm.Indicators().size(), 2u);
+  EXPECT_NE(two.vm.Indicators()[0].Calculator, two.vm.Indicators()[1].Calculator);
+  ExpectSameLine(two.result.Line(1), DirectLine(itAverage, {IntParam("nDays", 10)}, Closes(20)), "SMA(10)");
+}
+
+TEST_F(StrixIndicators, AnInputAsArgumentMakesTheCalculatorWithItsValue) {
+  TStrixRun run("INPUT P(5); BEGIN Plot(SMA(P)); END", Closes(20));
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  // 12 + 19 + 13 + 20 + 14, the closes of bars 4 to 8.
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[8], 78.0 / 5);
+  EXPECT_EQ(run.vm.Indicators()[0].strKey.substr(0, 14), "Average(5,0,0)");
+}
+
+TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
+  // The language's exponential average stands for a type that no calculator computes; the trend strength needs
+  // the calculation thread's sub-calculators, which a program's own series does not have.
+  TStrixRun run("BEGIN Plot(EMA(9)); Plot2(EMA(9, 1)); Plot3(ADX(9, 9)); Plot4(SMA(3)); END", Closes(20));
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  for (const double value : run.result.Line(0)) EXPECT_EQ(value, 0);
+  for (const double value : run.result.Line(1)) EXPECT_EQ(value, 0);
+  for (const double value : run.result.Line(2)) EXPECT_EQ(value, 0);
+  EXPECT_GT(run.result.Line(3).back(), 0);
+  EXPECT_EQ(log.Count("Function=EMA reads 0: the indicator has no calculator"), 1) << log.Text();
+  EXPECT_EQ(log.Count("Function=ADX reads 0: the indicator is computed only on the calculation thread"), 1)
+      << log.Text();
+  EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
+}
+
+}  // namespace
+}  // namespace velmar
