@@ -145,7 +145,9 @@ std::string TIndicatorArguments::KeyText() const {
 }
 
 ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) const {
-  ParamArray params;
+  // A class that serves several types reads which one it computes from "itType", some into a field of its own that
+  // the type stamped on it afterwards does not reach.
+  ParamArray params = {{.Name = "itType", .ParamType = I, .DefaultValue = Ord(Map.Type), .Value = Ord(Map.Type)}};
   for (std::size_t k = 0; k < m_nCount && k < Map.arArguments.size(); ++k) {
     const TIndicatorArgumentMap& argument = Map.arArguments[k];
     const std::int64_t value = Converted(m_arSlots[k], TypeAt(k), argument.Type);

@@ -55,7 +55,7 @@ class TIndicatorArguments {
   // The text that tells calls of one function apart: the values in order, separated by commas, integers and Booleans
   // in decimal, floats in their shortest form.
   std::string KeyText() const;
-  // The calculator's parameter list, by the map.
+  // The calculator's parameter list, by the map: "itType", the function's type, and the arguments.
   ParamArray CalculatorParams(const TIndicatorCallMap& Map) const;
 
  private:

@@ -7,6 +7,8 @@
 
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
+#include "strategy/library/language_indicator_functions.h"
+#include "strategy/vm/language_indicator_calls.h"
 #include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
 #include "support/strix_fixture.h"
@@ -163,6 +165,112 @@ TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
   EXPECT_EQ(log.Count("Function=ADX reads 0: the indicator is computed only on the calculation thread"), 1)
       << log.Text();
   EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
+}
+
+// A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
+// a name that the calculator does not read shows, and the calculator made directly with the names that it reads.
+struct TCallCase {
+  const char* call;
+  IndicatorType type;
+  ParamArray params;
+  std::int64_t nLine = 0;
+};
+
+TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
+  using test::FloatParam;
+  const std::vector<TCallCase> cases = {
+      {"SMA(5, 2, 1)", itAverage, {IntParam("nDays", 5), IntParam("vType", 2), IntParam("kaType", 1)}},
+      {"RSI(10, 1)", itRSI, {IntParam("Periodo", 10), IntParam("Tipo", 1)}},
+      {"FastWMA(7)", itWMA, {IntParam("nWindowSize", 7)}},
+      {"Tilson(0.7, 5)", itTillsonMA, {FloatParam("sFactor", 0.7), IntParam("nPeriod", 5)}},
+      {"VWMA(6)", itVWMA, {IntParam("Period", 6)}},
+      {"BollingerBPerc(1.5, 10, 1)",
+       itBollingerBPercent,
+       {FloatParam("sDevs", 1.5), IntParam("nDays", 10), IntParam("kaType", 1)}},
+      {"BollingerBandW(1.5, 10, 0)",
+       itBollingerBandWidth,
+       {FloatParam("sDevs", 1.5), IntParam("nDays", 10), IntParam("kaType", 0)}},
+      {"Envelope(3.0, 10, 1)|1|",
+       itEnvelope,
+       {FloatParam("fPercent", 3), IntParam("nDays", 10), IntParam("kaType", 1)},
+       1},
+      {"DonchianCh(7)|1|", itDonchian, {IntParam("nDays", 7)}, 1},
+      {"IchimokuCloud(5, 11, 22)|1|",
+       itIchimokuCloud,
+       {IntParam("Days1", 5), IntParam("Days2", 11), IntParam("Days5", 22)},
+       1},
+      {"HiloActivator(5)", itHiLoActivator, {IntParam("nPeriod", 5)}},
+      {"ParabolicSAR(0.03, 0.25)", itParabolic, {FloatParam("fAccFactor", 0.03), FloatParam("fAccLimit", 0.25)}},
+      {"SafeZoneUpTrend(2.5, 7, 1)",
+       itSafeZoneUp,
+       {FloatParam("Mult", 2.5), IntParam("Period", 7), IntParam("Offset", 1)}},
+      {"SafeZoneDownTrend(2.5, 7, 1)",
+       itSafeZoneDown,
+       {FloatParam("Mult", 2.5), IntParam("Period", 7), IntParam("Offset", 1)}},
+      {"RsiStochastic(10)", itRSIStoch, {IntParam("PeriodRSI", 10), IntParam("PeriodoStoch", 10)}},
+      {"KVO(20, 10, 5)",
+       itKVOHistoAndLine,
+       {IntParam("nSlowPeriod", 20), IntParam("nFastPeriod", 10), IntParam("nTriggerPeriod", 5),
+        IntParam("itType", 93)},
+       0},
+      {"CCI(15)", itCCI, {IntParam("nPeriod", 15)}},
+      {"FastStochastic(10, 2, 1)",
+       itFastStochastic,
+       {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
+      {"SlowStochastic(10, 4, 0)",
+       itSlowStochastic,
+       {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 4), IntParam("kaType", 0)}},
+      {"FullStochastic(10, 4, 3)",
+       itFullStochastic,
+       {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 4), IntParam("kaType", 3)}},
+      {"MomentumStochastic(10)", itMomentumStochastic, {IntParam("nPeriod", 10)}},
+      {"Momentum(7, 2, 1)", itMomentum, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
+      {"ROC(7, 2, 0)", itROC, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 0)}},
+      {"BalanceOfPower(5, 1)", itBalancePower, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}},
+      {"ForceIndex(5, 0)", itForceIndex, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 0)}},
+      {"TRIX(5, 0)", itTRIX, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 0)}},
+      {"TRIXM(5, 1)|1|", itTrixM, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}, 1},
+      {"ArmsEaseOfMov(5, 0)", itArmsEase, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 0)}},
+      {"AvgTrueRange(5, 1)", itTR, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}},
+      {"Williams(10)", itWilliamsR, {IntParam("nPeriod", 10)}},
+      {"Ravi(30, 5)", itRavi, {IntParam("nSlow", 30), IntParam("nFast", 5)}},
+      {"AroonOsc(10)", itAroonOsc, {IntParam("nPeriod", 10)}},
+      {"AroonLin(10)|1|", itAroonOscLine, {IntParam("nPeriod", 10)}, 1},
+      {"UltiOsci(5, 10, 20)",
+       itUltimateOscillator,
+       {IntParam("nPeriod1", 5), IntParam("nPeriod2", 10), IntParam("nPeriod3", 20)}},
+      {"HistVolatility(10, 2)", itVolatility, {IntParam("nPeriod", 10), IntParam("kaType", 2)}},
+      {"QuantityVol(FALSE, FALSE)", itQuantidade, {}},
+      {"OBV", itOBV, {}},
+      {"OBVAvg(5, 1)|1|", itAvgOBV, {IntParam("nAvgPeriod", 5), IntParam("kaAvgType", 1)}, 1},
+      {"AccuDistr", itAcDist, {}},
+      {"AccuDistrW", itWAD, {}},
+      {"MoneyFlow", itMoneyFlow, {}},
+      {"MoneyFlowIndex(10)", itMoneyFlowIndex, {IntParam("nPeriod", 10)}},
+      {"MFI", itMFI, {}},
+      {"ChaikinMoneyFlow(10)", itChaikinMoneyFlow, {IntParam("Period", 10)}},
+      {"PriceVolumeTrend", itPriceVolumeTrend, {}},
+  };
+  for (const TCallCase& c : cases) {
+    TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", Closes(60));
+    ASSERT_TRUE(run.compiled.bParsed) << c.call << ": " << run.FirstError();
+    ASSERT_TRUE(run.RunAll()) << c.call;
+    ASSERT_NE(run.vm.Indicators().at(0).Calculator, nullptr) << c.call << "\n" << log.Text();
+    const std::vector<double> direct = DirectLine(c.type, c.params, Closes(60), c.nLine);
+    EXPECT_TRUE(std::ranges::any_of(direct, [](double v) { return v != 0; })) << c.call << " gives no values";
+    ExpectSameLine(run.result.Line(0), direct, c.call);
+  }
+}
+
+// Every row names a function of the language and no more arguments than the function takes.
+TEST(StrixIndicatorTable, RowsMatchTheFunctions) {
+  for (const TIndicatorCallMap& map : IndicatorCallMaps()) {
+    const TIndicatorFunctionRow* row = FindIndicatorFunctionRow(map.Type);
+    ASSERT_NE(row, nullptr) << EnumName(map.Type);
+    const auto named = std::ranges::count_if(map.arArguments, [](const auto& a) { return !a.strName.empty(); });
+    EXPECT_LE(static_cast<std::size_t>(named), row->Params().size()) << row->strName;
+  }
+  EXPECT_EQ(FindIndicatorCallMap(itLanguageEMA), nullptr);
 }
 
 }  // namespace
