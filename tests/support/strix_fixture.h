@@ -127,6 +127,13 @@ class TStrixSerie final : public ILanguageDataSerie {
     m_lstBars.push_back(Bar);
   }
   void AddHoliday(TDateTime dtDay) { m_setHolidays.insert(DateOf(dtDay)); }
+  // A tick on bar nPos: its close moves, and its high and low widen to hold it.
+  void SetClose(std::int32_t nPos, double dClose) {
+    TStrixBar& bar = m_lstBars.at(static_cast<std::size_t>(nPos));
+    bar.C = dClose;
+    bar.H = std::max(bar.H, dClose);
+    bar.L = std::min(bar.L, dClose);
+  }
   const TStrixBar& Bar(std::int32_t nPos) const { return m_lstBars.at(static_cast<std::size_t>(nPos)); }
   bool IsTradingDay(TDateTime dtDay) const {
     return m_bEveryDay || (DayOfTheWeek(dtDay) <= 5 && !m_setHolidays.contains(DateOf(dtDay)));

@@ -167,6 +167,62 @@ TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
   EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
 }
 
+// The RSI that the calculator made directly gives at the last bar of these closes.
+double LastRsi(const std::vector<double>& closes) {
+  return DirectLine(itRSI, {IntParam("Periodo", 14), IntParam("Tipo", 0)}, closes).back();
+}
+
+TEST_F(StrixIndicators, TheBarBeingFormedIsReadAfterEachTick) {
+  std::vector<double> closes = Closes(40);
+  test::TStrixSerie bars(closes);
+  TStrixRun run("BEGIN Plot(RSI(14, 0)); END", bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  const double before = run.result.Line(0).back();
+  EXPECT_DOUBLE_EQ(before, LastRsi(closes));
+
+  // Ticks on the last bar, as a live run brings them: the bar is run again after each.
+  for (const double tick : {30.0, 5.0, 18.5}) {
+    bars.SetClose(39, tick);
+    closes[39] = tick;
+    ASSERT_TRUE(run.RunBar(39));
+    EXPECT_DOUBLE_EQ(run.result.Line(0).back(), LastRsi(closes)) << tick;
+  }
+  EXPECT_NE(run.result.Line(0).back(), before);
+
+  // A new bar, and a tick on it.
+  bars.Add(test::TStrixSerie::c_dtFirst + 40, {.O = 20, .H = 26, .L = 19, .C = 25});
+  closes.push_back(25);
+  ASSERT_TRUE(run.RunBar(40));
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[40], LastRsi(closes));
+  bars.SetClose(40, 12);
+  closes[40] = 12;
+  ASSERT_TRUE(run.RunBar(40));
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[40], LastRsi(closes));
+  // The bars before keep the values that they had.
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[39], LastRsi({closes.begin(), closes.end() - 1}));
+}
+
+TEST_F(StrixIndicators, ABarRunAgainAfterRestoreReadsTheSameCalculator) {
+  std::vector<double> closes = Closes(30);
+  test::TStrixSerie bars(closes);
+  TStrixRun run("VAR N: INTEGER; BEGIN N := N + 1; Plot(RSI(14, 0)); END", bars);
+  for (std::int32_t bar = 0; bar < 29; ++bar) ASSERT_TRUE(run.RunBar(bar));
+  // The strategy runtime saves at the start of the last bar and restores before it runs that bar again.
+  run.vm.SetCurrentPos(29);
+  run.vm.Save();
+  ASSERT_TRUE(run.RunBar(29));
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[29], LastRsi(closes));
+  const TCalcIndicatorData* calculator = run.vm.Indicators()[0].Calculator;
+  bars.SetClose(29, 40);
+  closes[29] = 40;
+  run.vm.Restore();
+  ASSERT_TRUE(run.RunBar(29));
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[29], LastRsi(closes));
+  EXPECT_EQ(run.vm.Indicators()[0].Calculator, calculator);
+  // The restored state counted the bar once.
+  EXPECT_EQ(run.Slot("N"), 30);
+}
+
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
 // a name that the calculator does not read shows, and the calculator made directly with the names that it reads.
 struct TCallCase {
