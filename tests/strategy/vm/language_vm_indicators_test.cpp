@@ -1,6 +1,7 @@
 // A program's calls of the built-in indicator functions read the calculators of the indicator framework.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "strategy/library/language_indicator_functions.h"
+#include "strategy/vm/language_debug_virtual_machine.h"
 #include "strategy/vm/language_indicator_calls.h"
 #include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
@@ -221,6 +223,35 @@ TEST_F(StrixIndicators, ABarRunAgainAfterRestoreReadsTheSameCalculator) {
   EXPECT_EQ(run.vm.Indicators()[0].Calculator, calculator);
   // The restored state counted the bar once.
   EXPECT_EQ(run.Slot("N"), 30);
+}
+
+TEST_F(StrixIndicators, TheDebuggerShowsTheValuesThatARunReads) {
+  const std::vector<double> closes = Closes(30);
+  test::TStrixSerie data(closes);
+  test::TStrixSerie result;
+  auto compiled = test::CompileStrix("VAR A: FLOAT;\nBEGIN\n  A := SMA(9);\n  Plot(A);\nEND");
+  ASSERT_TRUE(compiled.bParsed);
+  compiled.Description->SetSourceFileName("Test");
+  TLanguageDebugVirtualMachine vm;
+  vm.SetDataSerie(&data);
+  vm.SetResultSerie(&result);
+  vm.AddProgram(compiled.Description.get());
+  const std::vector<double> direct = DirectLine(itAverage, {IntParam("nDays", 9)}, closes);
+  const PNameRecord a = compiled.Parser->SymbolTable()->FindName("A");
+  const auto variable = [&] {
+    return std::bit_cast<double>(vm.ControlStack().at(static_cast<std::size_t>(vm.StackTop() + a->nOffset)));
+  };
+  vm.AddBreakpoint(4, "Test");
+  for (std::int32_t bar = 0; bar < 30; ++bar) {
+    result.SetBar(bar);
+    vm.SetCurrentPos(bar);
+    ASSERT_TRUE(vm.Run());
+    ASSERT_TRUE(vm.Stopped()) << bar;
+    EXPECT_DOUBLE_EQ(variable(), direct[static_cast<std::size_t>(bar)]) << bar;
+    ASSERT_TRUE(vm.Run());
+  }
+  ExpectSameLine(result.Line(0), direct, "debugged SMA(9)");
+  EXPECT_DOUBLE_EQ(result.Line(0)[8], 134.0 / 9);
 }
 
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
