@@ -1,8 +1,9 @@
 // velmar-bench-strategy: what a Strix compilation and a run cost, on the strategy layer alone. It compiles a generated
 // program of 2,000 lines with 20 functions (parse, optimise, generate the machine code), makes new symbol tables, each
-// holding every built-in name, runs a loop of arithmetic, array reads and jumps in the machine, and computes a 20-bar
-// average over 100,000 bars, and runs a trading strategy over 1,000,000 minute bars. Prints its figures and adds them
-// to the JSON file that velmar-bench wrote.
+// holding every built-in name, runs a loop of arithmetic, array reads and jumps in the machine, runs a program that
+// reads an average, an RSI and a MACD from their calculators over 100,000 bars, weighs what one indicator call adds to
+// a program against its calculator's own cost, and runs a trading strategy over 1,000,000 minute bars. Prints its
+// figures and adds them to the JSON file that velmar-bench wrote.
 //
 // Usage: velmar-bench-strategy OUTPUT.json [--brief]
 #include <fmt/format.h>
@@ -20,12 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "indicators/classic/classic_calculators.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "strategy/compiler/language_code_generator.h"
 #include "strategy/compiler/language_parser.h"
 #include "strategy/compiler/language_symbol_table.h"
 #include "strategy/runtime/language_trade_strategy.h"
 #include "strategy/vm/language_virtual_machine.h"
 #include "support/asset_data_fixture.h"
+#include "support/bar_calc_serie.h"
 #include "support/strix_fixture.h"
 
 namespace {
@@ -121,21 +125,51 @@ double MachineMillionsPerSecond() {
   return c_nInstructions / seconds / 1e6;
 }
 
-// A 20-bar average of the closes by a FOR loop, plotted at each of 100,000 bars; microseconds per bar. Null when the
-// run fails, as it does before PLOT has its body.
-std::optional<double> IndicatorBarMicroseconds() {
-  constexpr int c_nBars = 100'000;
+constexpr int c_nIndicatorBars = 100'000;
+
+std::vector<double> IndicatorCloses() {
   std::vector<double> closes;
-  for (int bar = 0; bar < c_nBars; ++bar) closes.push_back(10 + (bar * 7 % 13) * 0.25);
-  test::TStrixRun run(
-      "VAR I: INTEGER;\nS: FLOAT;\nBEGIN\n  S := 0;\n  FOR I := 0 TO 19 DO\n    S := S + Close[I];\n"
-      "  Plot(S / 20);\nEND",
-      std::move(closes));
-  if (!run.compiled.bParsed) throw std::runtime_error("the average does not compile");
+  closes.reserve(c_nIndicatorBars);
+  for (int bar = 0; bar < c_nIndicatorBars; ++bar)
+    closes.push_back(20 + 5 * std::sin(bar / 300.0) + (bar * 7 % 13) * 0.25);
+  return closes;
+}
+
+// Microseconds a bar of a program over 100,000 bars, from its load, which makes its calculators over the whole
+// series, to its last bar. Null when a bar's run fails.
+std::optional<double> ProgramBarMicroseconds(std::string_view text) {
+  std::vector<double> closes = IndicatorCloses();
   bool bRan = true;
-  const double seconds = Seconds([&] { bRan = run.RunAll(); });
+  const double seconds = Seconds([&] {
+    test::TStrixRun run(text, std::move(closes));
+    if (!run.compiled.bParsed) throw std::runtime_error("a program of the indicator figures does not compile");
+    bRan = run.RunAll();
+  });
   if (!bRan) return std::nullopt;
-  return 1e6 * seconds / c_nBars;
+  return 1e6 * seconds / c_nIndicatorBars;
+}
+
+// A program that reads an average of 9 bars, the RSI of 14 and the MACD of 26, 12 and 9 from their calculators and
+// plots what they add up to; microseconds per bar.
+std::optional<double> IndicatorBarMicroseconds() {
+  return ProgramBarMicroseconds("BEGIN Plot(SMA(9) + RSI(14, 0) + MACD(26, 12, 9)); END");
+}
+
+// What the call of an average of 9 bars adds to a program, against what its calculator costs alone over the same bars
+// plus the program without the call: the program's microseconds a bar over the sum of the two.
+std::optional<double> IndicatorCallRatio() {
+  const auto with = ProgramBarMicroseconds("BEGIN Plot(SMA(9)); END");
+  const auto without = ProgramBarMicroseconds("BEGIN Plot(Close); END");
+  if (!with || !without) return std::nullopt;
+  test::TBarCalcSerie serie(IndicatorCloses(), TSerieLevel::lvDay);
+  const double seconds = Seconds([&] {
+    const TCalcIndicatorPtr average = TCalcIndicatorManager::CreateIndicatorByType(
+        TCalcIndicatorManager::NewIndicatorID(), &serie, IndicatorType::itAverage, {test::IntParam("nDays", 9)},
+        TBaseSerieReference::bsrNone);
+    if (!average || average->Values()[0].empty()) throw std::runtime_error("the average computed nothing");
+  });
+  const double calculator = 1e6 * seconds / c_nIndicatorBars;
+  return *with / (calculator + *without);
 }
 
 // A crossover of two averages that buys, sells short and protects its position with a stop, over 1,000,000 minute
@@ -188,6 +222,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    RegisterClassicCalculators();
     const TStrings program = GenerateProgram();
     CompileMilliseconds(program);  // the built-in tables are made once, on first use
     std::vector<double> compiles;
@@ -206,6 +241,13 @@ int main(int argc, char** argv) {
       bars.push_back(*figure);
     }
     if (!bars.empty()) figures["strix_indicator_bar_us"] = Median(bars);
+    std::vector<double> ratios;
+    for (int round = 0; round < (brief ? 3 : 11); ++round) {
+      const auto figure = IndicatorCallRatio();
+      if (!figure) break;
+      ratios.push_back(*figure);
+    }
+    if (!ratios.empty()) figures["strix_indicator_call_ratio"] = Median(ratios);
     std::vector<double> strategy;
     for (int round = 0; round < (brief ? 1 : 3); ++round) strategy.push_back(StrategyBarsPerSecond());
     figures["strix_strategy_bars_per_s"] = Median(strategy);
@@ -219,11 +261,9 @@ int main(int argc, char** argv) {
       double dTarget;
       bool bAtLeast;
     };
-    static const TRow rows[] = {{"strix_compile_ms", 50, false},
-                                {"strix_symbol_table_us", 100, false},
-                                {"strix_vm_minstr_per_s", 50, true},
-                                {"strix_indicator_bar_us", 5, false},
-                                {"strix_strategy_bars_per_s", 100'000, true}};
+    static const TRow rows[] = {{"strix_compile_ms", 50, false},          {"strix_symbol_table_us", 100, false},
+                                {"strix_vm_minstr_per_s", 50, true},      {"strix_indicator_bar_us", 5, false},
+                                {"strix_indicator_call_ratio", 2, false}, {"strix_strategy_bars_per_s", 100'000, true}};
     for (const TRow& row : rows) {
       const auto found = figures.find(row.strKey);
       if (found == figures.end()) {

@@ -103,6 +103,7 @@ void TLanguageDebugVirtualMachine::LeaveFunctionHook(std::int32_t nCallDepth, bo
 }
 
 bool TLanguageDebugVirtualMachine::Run() {
+  BeginIndicatorReads();
   SetForceStoped(false);
   // Only a bar that starts again runs its initialization section again; one that goes on from a breakpoint does not.
   if (CurrentPos() == 0 && InitializationExecuted() && !ShouldRevaluate() && InstructionPtr() == InstructionStart())

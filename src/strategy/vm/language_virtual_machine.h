@@ -490,6 +490,8 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t nLevel,
                                                      std::string& strError, std::int32_t nFactor,
                                                      std::int32_t nOffset) override;
+  // A run's first read of a calculator brings the views up to their series first.
+  bool Run() override;
   void NotifyAddIndicator(TCustomSGDB& Indicator) override;
   void NotifyDelIndicator(TCustomSGDB& Indicator) override;
   double GetIndicatorValue(const TIndicatorEntry& Entry, std::int64_t nOffset, std::int64_t nLine) override;
@@ -512,6 +514,14 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   std::int32_t AlignedBar(ILanguageDataSerie& Serie);
   void LogIndicatorFailure(std::int32_t nID, const std::string& strWhy);
   void ReleaseIndicators();
+  void SynchronizeViews();
+
+ protected:
+  // A run begins: its first read of a calculator tells the views' calculators of what changed in their series.
+  void BeginIndicatorReads() { m_bViewsSynchronized = false; }
+
+ private:
+  bool m_bViewsSynchronized = false;
 
   std::vector<std::unique_ptr<TCustomPriceSGDB>> m_lstIndicatorSeries;
   std::vector<std::unique_ptr<TLanguageCalcSerie>> m_lstViews;

@@ -129,7 +129,7 @@ double TLanguageVirtualMachine::GetIndicatorValue(const TIndicatorEntry& Entry, 
                                                   std::int64_t nLine) {
   TCalcIndicatorData* calculator = Entry.Calculator;
   if (!calculator || !Entry.Serie || nOffset < 0 || nLine < 0) return 0;
-  if (Entry.View) Entry.View->Synchronize();
+  if (Entry.View && !m_bViewsSynchronized) SynchronizeViews();
   const std::int64_t bar = Entry.Serie == DataSerie() ? std::int64_t{CurrentPos()} : AlignedBar(*Entry.Serie);
   if (bar < 0) return 0;
   const std::int64_t d = bar - nOffset;
@@ -137,6 +137,16 @@ double TLanguageVirtualMachine::GetIndicatorValue(const TIndicatorEntry& Entry, 
   double value = 0;
   if (!calculator->GetBasicItem(static_cast<std::int32_t>(d), value, nLine) || value == c_dEmptySerieValue) return 0;
   return value;
+}
+
+bool TLanguageVirtualMachine::Run() {
+  BeginIndicatorReads();
+  return TCustomLanguageVirtualMachine::Run();
+}
+
+void TLanguageVirtualMachine::SynchronizeViews() {
+  m_bViewsSynchronized = true;
+  for (const std::unique_ptr<TLanguageCalcSerie>& view : m_lstViews) view->Synchronize();
 }
 
 std::int32_t TLanguageVirtualMachine::AlignedBar(ILanguageDataSerie& Serie) {
