@@ -38,6 +38,14 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itParabolic, {A{"fAccFactor", F}, A{"fAccLimit", F}}},
     {itSafeZoneUp, {A{"Mult", F}, A{"Period"}, A{"Offset"}}},
     {itSafeZoneDown, {A{"Mult", F}, A{"Period"}, A{"Offset"}}},
+    {itFuraTeto, {A{"Coef", F}, A{"nOffset"}}},
+    {itFuraChao, {A{"Coef", F}, A{"nOffset"}}},
+    // The custom start date and time of the language's call are not handed on: the calculator takes its own kind of
+    // date.
+    {itRenkoVTwo, {A{"Period"}, A{"Canal", F}, A{"Offset"}}},
+    // The VWAP of the week or of the month: the level of its period is fixed by the function.
+    {itVWAPWeekly, {}, false, {"IntervalType", Ord(TSerieLevel::lvWeek)}},
+    {itVWAPMonthly, {}, false, {"IntervalType", Ord(TSerieLevel::lvMonth)}},
     // Oscillators.
     {itRSI, {A{"Periodo"}, A{"Tipo"}}},
     {itRSIStoch, {A{"PeriodRSI", I, "PeriodoStoch"}}},
@@ -74,6 +82,8 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itMFI, {}},
     {itChaikinMoneyFlow, {A{"Period"}}},
     {itPriceVolumeTrend, {}},
+    {itNegocios, {}},
+    {itContadorCandle, {}},
     // Calculators built on sub-calculators of the asset.
     {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}, true},
     {itDI, {A{"nPeriod"}}, true},
@@ -88,6 +98,15 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itAdaptiveMovingAvg, {A{"Period"}, A{"nFastSC"}, A{"nSlowSC"}}, true},
     {itAvgSeparation, {A{"Period"}, A{"kaType"}}, true},
     {itDTOscillator, {A{"nPeriodStoch"}, A{"nKSmooth"}, A{"kaKType"}, A{"nDSmooth"}, A{"kaDType"}}, true},
+    {itATR, {A{"sDevs", F}, A{"nSmoothPeriod"}, A{"kaType"}}, true},
+    // Calculators that read the asset's daily series, its adjustments or its book on the calculation thread. The
+    // pivot's two switches have no parameter in its calculator.
+    {itPivot, {}, true},
+    {itPriorCote, {A{"PriorCoteType"}}, true},
+    {itOpenDaily, {A{"DaysBack"}}, true},
+    {itAllTimeHigh, {}, true},
+    {itAllTimeLow, {}, true},
+    {itBidAsk, {}, true},
 };
 
 // A slot of the language's type as a value of the calculator's type.
@@ -148,6 +167,12 @@ ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) c
   // A class that serves several types reads which one it computes from "itType", some into a field of its own that
   // the type stamped on it afterwards does not reach.
   ParamArray params = {{.Name = "itType", .ParamType = I, .DefaultValue = Ord(Map.Type), .Value = Ord(Map.Type)}};
+  if (!Map.Fixed.strName.empty()) {
+    params.push_back({.Name = std::string(Map.Fixed.strName),
+                      .ParamType = I,
+                      .DefaultValue = Map.Fixed.nValue,
+                      .Value = Map.Fixed.nValue});
+  }
   for (std::size_t k = 0; k < m_nCount && k < Map.arArguments.size(); ++k) {
     const TIndicatorArgumentMap& argument = Map.arArguments[k];
     const std::int64_t value = Converted(m_arSlots[k], TypeAt(k), argument.Type);

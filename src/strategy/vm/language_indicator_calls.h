@@ -26,6 +26,12 @@ struct TIndicatorArgumentMap {
   std::string_view strAlsoName = {};
 };
 
+// A parameter that the calculator needs for the function whatever the call's arguments: an integer.
+struct TIndicatorFixedParam {
+  std::string_view strName;
+  std::int64_t nValue = 0;
+};
+
 struct TIndicatorCallMap {
   static constexpr std::size_t c_nMaxArguments = 6;
 
@@ -34,6 +40,7 @@ struct TIndicatorCallMap {
   // The calculator requests sub-calculators or reads what only the calculation thread's price series holds, so it is
   // made only over such a series.
   bool bCalcThreadOnly = false;
+  TIndicatorFixedParam Fixed = {};
 };
 
 // Null for a function whose calculator this table does not describe.
@@ -55,7 +62,8 @@ class TIndicatorArguments {
   // The text that tells calls of one function apart: the values in order, separated by commas, integers and Booleans
   // in decimal, floats in their shortest form.
   std::string KeyText() const;
-  // The calculator's parameter list, by the map: "itType", the function's type, and the arguments.
+  // The calculator's parameter list, by the map: "itType", the function's type, the map's fixed parameter and the
+  // arguments.
   ParamArray CalculatorParams(const TIndicatorCallMap& Map) const;
 
  private:

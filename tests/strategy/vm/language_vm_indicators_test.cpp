@@ -337,6 +337,13 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"MFI", itMFI, {}},
       {"ChaikinMoneyFlow(10)", itChaikinMoneyFlow, {IntParam("Period", 10)}},
       {"PriceVolumeTrend", itPriceVolumeTrend, {}},
+      {"FinancialVol(FALSE, FALSE)", itVolume, {}},
+      {"ContadorDeCandle", itContadorCandle, {}},
+      {"FuraTeto(3.5, 4)", itFuraTeto, {FloatParam("Coef", 3.5), IntParam("nOffset", 4)}},
+      {"FuraChao(3.5, 4)", itFuraChao, {FloatParam("Coef", 3.5), IntParam("nOffset", 4)}},
+      {"RenkoVTwo(12, 1.5, 2)", itRenkoVTwo, {IntParam("Period", 12), FloatParam("Canal", 1.5), IntParam("Offset", 2)}},
+      {"VWAPWeekly", itVWAPWeekly, {IntParam("IntervalType", 3)}},
+      {"VWAPMonthly", itVWAPMonthly, {IntParam("IntervalType", 4)}},
   };
   for (const TCallCase& c : cases) {
     TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", Closes(60));
@@ -347,6 +354,16 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
     EXPECT_TRUE(std::ranges::any_of(direct, [](double v) { return v != 0; })) << c.call << " gives no values";
     ExpectSameLine(run.result.Line(0), direct, c.call);
   }
+}
+
+TEST_F(StrixIndicators, TradesReadsTheTradesOfEachBar) {
+  test::TStrixSerie bars(TSerieLevel::lvDay);
+  for (std::int64_t i = 0; i < 5; ++i)
+    bars.Add(test::TStrixSerie::c_dtFirst + static_cast<double>(i),
+             {.O = 10, .H = 11, .L = 9, .C = 10, .nTrades = 3 * i + 1});
+  TStrixRun run("BEGIN Plot(Trades); END", bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{1, 4, 7, 10, 13}));
 }
 
 // Every row names a function of the language and no more arguments than the function takes.
