@@ -84,6 +84,15 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itPriceVolumeTrend, {}},
     {itNegocios, {}},
     {itContadorCandle, {}},
+    // Market and partner studies. The calculators of the Darvas box and of the top and bottom filter read no
+    // parameter.
+    {itDarvasBox, {}},
+    {itTopBottomDetector, {}},
+    {itHSI, {}},
+    {itWendro, {A{"nPeriod"}}},
+    {itLinearRegressionChannel,
+     {A{"Length"}, A{"UseUpperDev", B}, A{"UpperMult", F}, A{"UseLowerDev", B}, A{"LowerMult", F}}},
+    {itDrusk, {A{"nPeriodRef"}, A{"kaTypeRef"}, A{"nPeriod1"}, A{"kaType1"}, A{"nPeriod2"}, A{"kaType2"}}},
     // Calculators built on sub-calculators of the asset.
     {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}, true},
     {itDI, {A{"nPeriod"}}, true},
@@ -107,6 +116,36 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itAllTimeHigh, {}, true},
     {itAllTimeLow, {}, true},
     {itBidAsk, {}, true},
+    {itContratosAbertos, {}, true},
+    {itWeisWave, {A{"nPeriod"}}, true},
+    {itBottomFinder, {}, true},
+    {itPullbackFinder, {}, true},
+    {itNerav, {A{"nPeriod"}}, true},
+    {itNeravRoc, {A{"nPeriod"}}, true},
+    {itVessak, {A{"nPeriod"}}, true},
+    {itQuenridATR, {A{"sAtrOffSet", F}, A{"nPeriod"}, A{"nATRPeriod"}}, true},
+    {itQuenridVH, {A{"sVHMultiplier", F}, A{"nPeriod"}, A{"nVHPeriod"}}, true},
+    {itZorvikPower, {A{"nFirstPeriod"}, A{"nSecondPeriod"}, A{"nThirdPeriod"}, A{"nAverage"}}, true},
+    {itImplicitVolatility, {A{"tmTheoreticalModel"}, A{"otOptionType"}}, true},
+    {itMirto, {}, true},
+    {itZorvikScalp, {}, true},
+    {itVolSkavIndex, {}, true},
+    {itQzvRobot, {}, true},
+    {itPTAX, {}, true},
+    {itPTAXFuturo, {}, true},
+    {itTRPTAXFuturo, {}, true},
+    {itTRPTAX, {}, true},
+    // The aggressors' volumes, from the trades that only the calculation thread's series holds.
+    {itVolAgressCompra, {}, true},
+    {itVolAgressVenda, {}, true},
+    {itVolAgressSaldo, {}, true},
+    // The crypto futures against their exchange prices.
+    {itBTCPrice, {A{"SignalType"}}, true},
+    {itBTCSpread, {A{"SignalType"}}, true},
+    {itETHPrice, {A{"SignalType"}}, true},
+    {itETHSpread, {A{"SignalType"}}, true},
+    {itSOLPrice, {A{"SignalType"}}, true},
+    {itSOLSpread, {A{"SignalType"}}, true},
 };
 
 // A slot of the language's type as a value of the calculator's type.

@@ -8,6 +8,8 @@
 
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
+#include "indicators/market/market_calculators.h"
+#include "indicators/partner/partner_calculators.h"
 #include "strategy/library/language_indicator_functions.h"
 #include "strategy/vm/language_debug_virtual_machine.h"
 #include "strategy/vm/language_indicator_calls.h"
@@ -50,6 +52,8 @@ test::TBarCalcSerie DirectSerie(const std::vector<double>& closes) {
 std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
                                std::int64_t nLine = 0) {
   RegisterClassicCalculators();
+  RegisterMarketCalculators();
+  RegisterPartnerCalculators();
   test::TBarCalcSerie serie = DirectSerie(closes);
   TCalcIndicatorPtr calculator = TCalcIndicatorManager::CreateIndicatorByType(
       TCalcIndicatorManager::NewIndicatorID(), &serie, type, std::move(params), TBaseSerieReference::bsrNone);
@@ -69,7 +73,11 @@ void ExpectSameLine(const std::vector<double>& actual, const std::vector<double>
 
 class StrixIndicators : public ::testing::Test, private test::TEnglishLanguage {
  protected:
-  StrixIndicators() { RegisterClassicCalculators(); }
+  StrixIndicators() {
+    RegisterClassicCalculators();
+    RegisterMarketCalculators();
+    RegisterPartnerCalculators();
+  }
   TLogCapture log;
 };
 
@@ -344,6 +352,18 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"RenkoVTwo(12, 1.5, 2)", itRenkoVTwo, {IntParam("Period", 12), FloatParam("Canal", 1.5), IntParam("Offset", 2)}},
       {"VWAPWeekly", itVWAPWeekly, {IntParam("IntervalType", 3)}},
       {"VWAPMonthly", itVWAPMonthly, {IntParam("IntervalType", 4)}},
+      {"TopBottomDetector(2)", itTopBottomDetector, {}},
+      {"HSI", itHSI, {}},
+      {"Wendro(7)", itWendro, {IntParam("nPeriod", 7)}},
+      {"LinearRegressionChannel(30, TRUE, 1.5, TRUE, 2.5)|1|",
+       itLinearRegressionChannel,
+       {IntParam("Length", 30), IntParam("UseUpperDev", 1), FloatParam("UpperMult", 1.5), IntParam("UseLowerDev", 1),
+        FloatParam("LowerMult", 2.5)},
+       1},
+      {"DruskIndex(6, 1, 4, 0, 15, 3)",
+       itDrusk,
+       {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 0),
+        IntParam("nPeriod2", 15), IntParam("kaType2", 3)}},
   };
   for (const TCallCase& c : cases) {
     TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", Closes(60));
