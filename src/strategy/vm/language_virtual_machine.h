@@ -490,7 +490,8 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   std::unique_ptr<TCustomPriceSGDB> CreateAssetSerie(const std::string& strText, std::uint8_t nLevel,
                                                      std::string& strError, std::int32_t nFactor,
                                                      std::int32_t nOffset) override;
-  // A run's first read of a calculator brings the views up to their series first.
+  // A new bar, and a run, begin the indicator reads afresh: the first of them brings the views up to their series.
+  void SetCurrentPos(std::int32_t Value) override;
   bool Run() override;
   void NotifyAddIndicator(TCustomSGDB& Indicator) override;
   void NotifyDelIndicator(TCustomSGDB& Indicator) override;

@@ -139,6 +139,11 @@ double TLanguageVirtualMachine::GetIndicatorValue(const TIndicatorEntry& Entry, 
   return value;
 }
 
+void TLanguageVirtualMachine::SetCurrentPos(std::int32_t Value) {
+  BeginIndicatorReads();
+  TCustomLanguageVirtualMachine::SetCurrentPos(Value);
+}
+
 bool TLanguageVirtualMachine::Run() {
   BeginIndicatorReads();
   return TCustomLanguageVirtualMachine::Run();
