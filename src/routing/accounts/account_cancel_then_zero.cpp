@@ -31,15 +31,25 @@ bool SameOrder(const TRoteamentoOrder& a, const TRoteamentoOrder& b) {
          (a.VelmarID() != -1 && a.VelmarID() == b.VelmarID());
 }
 
-// The asset of the report's wallet, when the wallet is one of this account's; null otherwise.
-TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, const KrovanOrderRec& KrovanOrder) {
+// The asset of an order's wallet, when the wallet is one of this account's; null otherwise.
+TRoteamentoWalletAsset* WalletAssetOf(const TRoteamentoAccount& Account, std::int64_t nWalletID,
+                                      const std::string& strAccountID, const TAssetIdentifier& AssetID) {
   TRoteamentoManager& manager = Account.Roteamento();
-  if (KrovanOrder.nWalletID == -1 || KrovanOrder.nWalletID == 0) return nullptr;
+  if (nWalletID == -1 || nWalletID == 0) return nullptr;
   TAccountDescription AccDesc = Account.GetAccountDescription();
-  AccDesc.nWalletID = KrovanOrder.nWalletID;
+  AccDesc.nWalletID = nWalletID;
   TWalletPosition* wallet = manager.GetWalletManager()->GetWalletByDescription(AccDesc);
-  if (!wallet || wallet->GetAccDesc().strAccountID != KrovanOrder.strAccountID) return nullptr;
-  return wallet->GetAsset(KrovanOrder.AssetID);
+  if (!wallet || wallet->GetAccDesc().strAccountID != strAccountID) return nullptr;
+  return wallet->GetAsset(AssetID);
+}
+
+TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, const KrovanOrderRec& KrovanOrder) {
+  return WalletAssetOf(Account, KrovanOrder.nWalletID, KrovanOrder.strAccountID, KrovanOrder.AssetID);
+}
+
+bool AwaitsCancels(const TRoteamentoBasicAsset* Asset) {
+  return Asset && Asset->ZeroRequest().PendingCancelResponse() &&
+         !Asset->ZeroRequest().PendingCancelResponse()->empty();
 }
 
 // The account's feed, which its description carries from its creation on.
@@ -106,11 +116,12 @@ void TAccountCancelThenZero::ClearCancelThenZero() {
 void TAccountCancelThenZero::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& /*strText*/) {
   if (!Order || Order->CloseDate() != 0) return;
   TRoteamentoAccountAsset* asset = CancelThenZeroAsset(Order->AssetID());
-  const bool assetWaits =
-      asset && asset->ZeroRequest().PendingCancelResponse() && !asset->ZeroRequest().PendingCancelResponse()->empty();
-  if (!m_lstWaitingToCancelOrders && !assetWaits) return;
+  // A wallet's zero waits on the wallet's asset, which the account's asset does not stand for.
+  TRoteamentoWalletAsset* wallet = WalletAssetOf(m_Account, Order->WalletID(), Order->Conta(), Order->AssetID());
+  if (!m_lstWaitingToCancelOrders && !AwaitsCancels(asset) && !AwaitsCancels(wallet)) return;
   ClearCancelThenZero();
   if (asset) asset->ZeroRequest().ClearCancelThenZero();
+  if (wallet) wallet->ZeroRequest().ClearCancelThenZero();
   AppendLogRoteamento("TRoteamentoAccount.AbortCancelThenZero : AbortingCancelThenZero : ClOrdId={}", Order->ClOrdID());
 }
 
@@ -137,49 +148,52 @@ void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanO
                                                                  : order->VelmarID() == KrovanOrder.nVelmarID;
                                                     })
                              : waiting.end();
-  TRoteamentoAccountAsset* refused = nullptr;
+  bool bNotCancelled = false;
   if (match != waiting.end()) {
     // Only an order that is still open gets its cancel; a closed one just leaves the list.
-    if (std::floor(KrovanOrder.dtCloseDate) == 0 && passwordState == c_nPasswordReady) {
-      std::string message;
-      const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
-      const std::int64_t nMessageID =
-          broker.OrderRequests().SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,
-                                            KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
-      AppendLogRoteamento(
-          "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
-          "Status={}",
-          m_Account.GetCorretoraID(), m_Account.AccountID(), KrovanOrder.strClOrdID, KrovanOrder.nVelmarID,
-          ToString(KrovanOrder.Status));
-      // Only a cancel that went out is answered; the zero waits for nothing else.
-      if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID)) {
-        if (nMessageID != -1) {
-          asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
-        } else {
-          refused = asset;
-        }
+    if (std::floor(KrovanOrder.dtCloseDate) == 0) {
+      std::int64_t nMessageID = -1;
+      if (passwordState == c_nPasswordReady) {
+        std::string message;
+        const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
+        nMessageID = broker.OrderRequests().SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,
+                                                       KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
+        AppendLogRoteamento(
+            "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
+            "Status={}",
+            m_Account.GetCorretoraID(), m_Account.AccountID(), KrovanOrder.strClOrdID, KrovanOrder.nVelmarID,
+            ToString(KrovanOrder.Status));
       }
-      // The order's wallet waits for the answer too.
-      if (TRoteamentoWalletAsset* asset = nMessageID != -1 ? WalletAssetOfReport(m_Account, KrovanOrder) : nullptr) {
-        asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+      // Only a cancel that went out is answered, on the account's asset and on the order's wallet's.
+      if (nMessageID != -1) {
+        if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID))
+          asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+        if (TRoteamentoWalletAsset* asset = WalletAssetOfReport(m_Account, KrovanOrder))
+          asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+      } else {
+        bNotCancelled = true;
       }
     }
     waiting.erase(match);
   }
-  // A zero that nothing is awaited for any more would go with the next report of the asset, while the order whose
-  // cancel did not go is live: it waits no more.
-  if (refused && !refused->ZeroRequest().PendingCancelResponse() && !HasPendingCancelOrders(KrovanOrder.AssetID, 0)) {
-    AppendLogRoteamento(
-        "TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID={} AccountID={} ClOrdID={}",
-        m_Account.GetCorretoraID(), m_Account.AccountID(), KrovanOrder.strClOrdID);
-    refused->ZeroRequest().ResetPendingRequest();
-  }
+  // The order whose cancel did not go stays live: a zero sent once the other cancels are answered would trade against
+  // it, so the zero waits no more, whatever else it waited for.
+  if (bNotCancelled) EndZeroOfOrderNotCancelled(KrovanOrder);
   if (waiting.empty()) {
     ClearCancelThenZero();
     AppendLogRoteamento("TRoteamentoAccount.VerifyWaitingToCancel ClearCancelThenZero : CorretoraID={} AccountID={}",
                         m_Account.GetCorretoraID(), m_Account.AccountID());
   }
   UpdateAssetCancelOrders(m_Account.OrderQueries().GetOrder(KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, -1));
+}
+
+void TAccountCancelThenZero::EndZeroOfOrderNotCancelled(const KrovanOrderRec& KrovanOrder) {
+  AppendLogRoteamento("TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID={} AccountID={} ClOrdID={}",
+                      m_Account.GetCorretoraID(), m_Account.AccountID(), KrovanOrder.strClOrdID);
+  if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID))
+    asset->ZeroRequest().ResetPendingRequest();
+  if (TRoteamentoWalletAsset* asset = WalletAssetOfReport(m_Account, KrovanOrder))
+    asset->ZeroRequest().ResetPendingRequest();
 }
 
 void TAccountCancelThenZero::UpdateAssetCancelOrders(TRoteamentoOrder* Order) {

@@ -41,7 +41,8 @@ class TAccountCancelThenZero {
   bool HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const;
   void ClearCancelThenZero();
 
-  // A rejected request abandons a cancel-then-zero under way; nothing is shown.
+  // A rejected request abandons a cancel-then-zero under way, on the account's asset and on the order's wallet's;
+  // nothing is shown.
   void ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& strText);
   // A report that shows a waiting order confirmed sends its cancel.
   void VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder);
@@ -51,6 +52,9 @@ class TAccountCancelThenZero {
   TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
 
  private:
+  // A waiting order that could not be cancelled ends the zero that waits on the account's asset and on its wallet's.
+  void EndZeroOfOrderNotCancelled(const KrovanOrderRec& KrovanOrder);
+
   TRoteamentoAccount& m_Account;
   // Absent when there are none. Not owning its orders.
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstWaitingToCancelOrders;

@@ -420,6 +420,45 @@ TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
   EXPECT_TRUE(SentOrders().empty());
 }
 
+// The zero waits for the answer to the cancel of C1 and for W1 to be confirmed. When W1's cancel goes, the two answers
+// send the zero; when it cannot go, W1 stays live and the zero ends there, so that C1's answer sends none.
+TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoEndsTheZeroThatAnotherCancelStillAwaits) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  for (const bool bCancelGoes : {false, true}) {
+    SCOPED_TRACE(bCancelGoes ? "the cancel goes" : "the cancel cannot go");
+    TRoteamentoOrder& open = OpenOrder("C1" + std::to_string(m_nTick));
+    TRoteamentoOrder& waiting = UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
+    TRoteamentoOrder* zero = nullptr;
+    ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
+    ASSERT_EQ(SentCancels().size(), 1U);
+    ASSERT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
+
+    if (!bCancelGoes) m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+    const std::string waitingID = "W1" + std::to_string(m_nTick);
+    Report(waiting, waitingID, TOrderStatus::bstNew);
+    EXPECT_EQ(SentCancels().size(), bCancelGoes ? 1U : 0U);
+    EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(),
+              bCancelGoes ? TPendingOrderType::potZeroPosition : TPendingOrderType::potUnknown);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+
+    Report(open, open.ClOrdID(), TOrderStatus::bstCanceled);
+    EXPECT_TRUE(SentOrders().empty());
+    if (bCancelGoes) {
+      Report(waiting, waitingID, TOrderStatus::bstCanceled);
+      const auto orders = SentOrders();
+      ASSERT_EQ(orders.size(), 1U);
+      EXPECT_EQ(orders[0].Side, TOrderSide::bosSell);
+      EXPECT_EQ(orders[0].nQtd, 300);
+      PositionAsset().ZeroRequest().ClearPendingZeroOrder();
+    } else {
+      // Nor does W1's fill, nor any later report of the asset.
+      Report(waiting, waitingID, TOrderStatus::bstFilled);
+      EXPECT_TRUE(SentOrders().empty());
+      EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.ZeroPosition : ")) << m_Log.Text();
+    }
+  }
+}
+
 TEST_F(PositionActionsTest, RefusedCancelThenZeroesSayWhy) {
   HoldPosition(TOrderSide::bosBuy, 5);
   ZeroOrderRec request = Zero();

@@ -326,6 +326,113 @@ TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   EXPECT_EQ(*asset->ZeroRequest().PendingCancelResponse(), std::vector<std::string>{"W1"});
 }
 
+// A wallet's cancel then zero waits on the wallet's asset. When the server refuses the cancel, the order stays live and
+// the zero ends there as on the account's: neither the refusal nor the order's later fill sends one.
+TEST_F(WalletOrderEntry, ARefusedCancelEndsTheZeroThatAWalletWaitsFor) {
+  TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
+  ASSERT_NE(wallet, nullptr);
+  KrovanOrderRec open = NewBuyReport(8, "W1");
+  open.nEventID = 1;
+  m_Manager->Intake().SafeAddFullOrder(KrovanOrderRec(open));
+  PumpMessages();
+  m_Feed.Take();
+  TRoteamentoWalletAsset* asset = wallet->GetAsset(m_Stock->AssetID());
+  ASSERT_NE(asset, nullptr);
+  AccountOpenPositionRec position;
+  position.nBrokerID = 12;
+  position.strAccountID = "A1";
+  position.AssetID = m_Stock->AssetID();
+  position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 200, 10};
+  asset->UpdateOpenPosition(position);
+
+  ZeroOrderRec zero;
+  zero.AccDesc = TAccountDescription(12, "A1", "", 8);
+  zero.AssetID = m_Stock->AssetID();
+  zero.strPassword = "digest";
+  zero.ostOrderSource = TOrderOrigin{99};
+  TRoteamentoOrder* order = nullptr;
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
+  const auto cancels = m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL);
+  ASSERT_EQ(cancels.size(), 1U);
+  ASSERT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
+
+  KrovanMessageResultRec refusal;
+  refusal.nBrokerID = 12;
+  refusal.nMessageID = cancels[0].nMessageID;
+  refusal.strClOrdID = "W1";
+  refusal.ResultCode = TMessageResultCode::mrcRejectedBroker;
+  refusal.strMessage = "Cancel refused";
+  m_Manager->Intake().SafeAddOrderResult(std::move(refusal));
+  PumpMessages();
+  EXPECT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse(), nullptr);
+
+  KrovanOrderRec filled = open;
+  filled.Status = TOrderStatus::bstFilled;
+  filled.nLeavesQtd = 0;
+  filled.dtLastUpdate = filled.dtCloseDate = Now() + 1.0 / 86'400.0;
+  filled.nEventID = 2;
+  m_Manager->Intake().SafeAddFullOrder(std::move(filled));
+  PumpMessages();
+  m_Clock.Advance(std::chrono::seconds(11));
+  asset->DeferredZero().OnZeroPositionWallet();
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).empty());
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.ZeroPosition : ")) << m_Log.Text();
+}
+
+// A wallet's cancel then zero that waits for its order to be confirmed: when the confirmed order's cancel cannot go,
+// the zero on the wallet's asset ends, and the order's fill sends none.
+TEST_F(WalletOrderEntry, AWaitingCancelThatCannotGoEndsTheZeroThatAWalletWaitsFor) {
+  TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
+  ASSERT_NE(wallet, nullptr);
+  TCorretora& broker = *m_Manager->Brokers().FindBroker(12);
+  TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", false, {});
+  ASSERT_NE(account, nullptr);
+  std::string message;
+  TRoteamentoOrder* waiting = account->AddOrderMessage(Buy(8), {.nMessageID = 41, .nVelmarID = 410}, message);
+  ASSERT_NE(waiting, nullptr) << message;
+  TRoteamentoWalletAsset* asset = wallet->GetAsset(m_Stock->AssetID());
+  ASSERT_NE(asset, nullptr);
+  AccountOpenPositionRec position;
+  position.nBrokerID = 12;
+  position.strAccountID = "A1";
+  position.AssetID = m_Stock->AssetID();
+  position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 200, 10};
+  asset->UpdateOpenPosition(position);
+
+  ZeroOrderRec zero;
+  zero.AccDesc = TAccountDescription(12, "A1", "", 8);
+  zero.AssetID = m_Stock->AssetID();
+  zero.strPassword = "digest";
+  zero.ostOrderSource = TOrderOrigin{99};
+  TRoteamentoOrder* order = nullptr;
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
+  ASSERT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
+  m_Feed.Take();
+
+  broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  KrovanOrderRec report = NewBuyReport(8, "W1");
+  report.nMessageID = waiting->MessageID();
+  report.nVelmarID = waiting->VelmarID();
+  report.nEventID = 1;
+  m_Manager->Intake().SafeAddFullOrder(KrovanOrderRec(report));
+  PumpMessages();
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL).empty());
+  EXPECT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
+
+  broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  report.Status = TOrderStatus::bstFilled;
+  report.nLeavesQtd = 0;
+  report.dtLastUpdate = report.dtCloseDate = Now() + 1.0 / 86'400.0;
+  report.nEventID = 2;
+  m_Manager->Intake().SafeAddFullOrder(std::move(report));
+  PumpMessages();
+  m_Clock.Advance(std::chrono::seconds(11));
+  asset->DeferredZero().OnZeroPositionWallet();
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).empty());
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.ZeroPosition : ")) << m_Log.Text();
+}
+
 // A reversal of a wallet's position counts as one more operation against the wallet's own rules and against those of
 // the account's position, each on its own statistics: here the account's rules refuse it and the wallet's have none.
 TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
