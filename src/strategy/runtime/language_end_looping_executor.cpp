@@ -82,13 +82,15 @@ void TLanguageEndLoopingPendingOrdersExecutor::FindRiskExits(double P1, double P
       m_nIndexGoalRisk = static_cast<std::int32_t>(i);
     }
   }
-  m_bExecLossRisk = m_itTradeLossFromRisk && RiskExitFills(*m_itTradeLossFromRisk, P1, P2, bDown);
-  m_bExecGoalRisk = m_itTradeGoalFromRisk && RiskExitFills(*m_itTradeGoalFromRisk, P1, P2, bDown);
+  // Each fills at the price that its check gives, as every other exit does: a gain goal above the walk's start fills
+  // at its limit, not at that start.
   m_dPriceLossRisk = m_dPriceGoalRisk = P1;
+  m_bExecLossRisk = m_itTradeLossFromRisk && RiskExitFills(*m_itTradeLossFromRisk, P1, P2, bDown, m_dPriceLossRisk);
+  m_bExecGoalRisk = m_itTradeGoalFromRisk && RiskExitFills(*m_itTradeGoalFromRisk, P1, P2, bDown, m_dPriceGoalRisk);
 }
 
 bool TLanguageEndLoopingPendingOrdersExecutor::RiskExitFills(const TradeStgRec& record, double P1, double P2,
-                                                             bool bDown) {
+                                                             bool bDown, double& dPrice) {
   const double c = record.dStartPrice - m_Context.AskSpread(record.otOrderType);
   const bool bInRange = bDown ? (c <= P1 && (P2 == c_dNoBound || c >= P2)) : (c >= P1 && (P2 == c_dNoBound || c <= P2));
   if (!bInRange || record.qidEnd.IsValid() || !record.osOrderCover) return false;
@@ -98,6 +100,7 @@ bool TLanguageEndLoopingPendingOrdersExecutor::RiskExitFills(const TradeStgRec& 
   const bool bFills =
       m_Context.CanExecuteExit(*record.osOrderCover, m_qidPos, price, m_nBarPos) == CanExecuteType::ceExecute;
   if (bStop) m_Context.SetOrderByRisk(false);
+  if (bFills) dPrice = price;
   return bFills;
 }
 

@@ -75,7 +75,8 @@ class TLanguageEndLoopingPendingOrdersExecutor {
   void WalkDown(double P1, double P2);
   void WalkUp(double P1, double P2);
   void FindRiskExits(double P1, double P2, bool bDown);
-  bool RiskExitFills(const TradeStgRec& record, double P1, double P2, bool bDown);
+  // dPrice takes the fill price when the exit fills.
+  bool RiskExitFills(const TradeStgRec& record, double P1, double P2, bool bDown, double& dPrice);
   // Queues the record at position i and takes it out of the list.
   void ExecuteRecord(std::size_t& i, double P1, bool bDown, bool& bRemoved);
   bool RiskFirst(const TradeStgRec& risk, const TradeStgRec& current, bool bDown, double dCurrent, double dRisk);

@@ -66,7 +66,8 @@ bool TLanguageTradeStrategy::IsSold(const TQuoteIdentifier&, std::int32_t) { ret
 bool TLanguageTradeStrategy::HasPosition(const TQuoteIdentifier&, std::int32_t) { return RecalculatePosition() != 0; }
 
 namespace {
-std::int64_t InLots(std::int64_t nQtd, std::int64_t nLot) { return nLot == 0 ? 0 : nQtd / nLot; }
+// A lot below 1 counts as 1, as it does for the orders.
+std::int64_t InLots(std::int64_t nQtd, std::int64_t nLot) { return nQtd / std::max<std::int64_t>(nLot, 1); }
 }  // namespace
 
 std::int64_t TLanguageTradeStrategy::PositionLote(const TQuoteIdentifier& qidPos, std::int32_t nBarPos) {

@@ -38,6 +38,40 @@ TEST_F(TradeStrategyResults, TheAveragePriceWeighsTheOpenTrades) {
   });
 }
 
+// A position of 300 in lots: a lot below 1 counts as 1, as it does for the orders, so that a routing lot of 0 (a lot of
+// 1 in quantities of one tenth) does not hide the position.
+TEST_F(TradeStrategyResults, PositionsInLotsCountALotBelowOneAsOne) {
+  struct TCase {
+    const char* strTicker;
+    std::int32_t nQtdDigits;
+    std::int64_t nLots;
+  };
+  for (const TCase& c : {TCase{"BTC/USDT", 0, 3}, TCase{"ETH/USDT", 1, 300}}) {
+    SCOPED_TRACE(c.strTicker);
+    TNewTickerInfo info = test::TTestLoader::PairInfo(c.strTicker, '$');
+    info.nLote = c.nQtdDigits == 0 ? 100 : 1;
+    info.nQtdDigits = c.nQtdDigits;
+    info.dQtdIncrement = 1;
+    info.nMinOrderQtd = 1;
+    TAsset& stock = market.Add(info);
+    ASSERT_EQ(stock.RotLote(), c.nQtdDigits == 0 ? 100 : 0);
+    for (const bool bBuy : {true, false}) {
+      Minutes(*market->GetData(stock.AssetID(), true), Opens({10, 10, 10}));
+      Bar(0, [&] {
+        if (bBuy) {
+          strategy->BuyAtMarket(Q(0), 0, 300, false);
+        } else {
+          strategy->SellShortAtMarket(Q(0), 0, 300, false);
+        }
+      });
+      strategy->OnBeginLooping(Q(1), 1);
+      EXPECT_EQ(strategy->PositionLote(Q(1), 1), bBuy ? c.nLots : -c.nLots);
+      EXPECT_EQ(strategy->BuyPositionLote(Q(1), 1), bBuy ? c.nLots : 0);
+      EXPECT_EQ(strategy->SellPositionLote(Q(1), 1), bBuy ? 0 : c.nLots);
+    }
+  }
+}
+
 TEST_F(TradeStrategyResults, APartialExitMovesTheAverageOnlyWithTheRoutingSetting) {
   for (const bool bUpdate : {false, true}) {
     TRotConfigManager settings;
@@ -176,6 +210,36 @@ TEST_F(TradeStrategyResults, TheGainGoalPlacesALimitWhereTheDayReachesIt) {
     EXPECT_EQ(pending[0]->nQtd, 2);
     // 10 + 100 / 2, or the close without a quantity by order.
     EXPECT_DOUBLE_EQ(pending[0]->osOrderCover->dLimit, nQtdByOrder ? 60.0 : 20.0);
+  }
+}
+
+// A long of 2 bought at 10. The gain goal of 100 places a sell limit at 60 and the loss limit of -6 a sell stop at 7;
+// the next bar opens at 10 and passes each level: the exit fills at its own level, not at the open where the walk over
+// the bar starts.
+TEST_F(TradeStrategyResults, ARiskExitFillsAtItsLevelNotWhereTheWalkStarts) {
+  struct TCase {
+    const char* strName;
+    TOHLC next;
+    TDebugConfigurations configs;
+    double dEnd;
+  };
+  const TCase cases[] = {
+      {"gain goal", {10, 61, 10, 20}, {.bGainGoal = true, .dGainValue = 100, .nQtdByOrder = 1}, 60},
+      {"loss limit", {10, 10.5, 5, 6}, {.bLossLimit = true, .dLossValue = -6, .nQtdByOrder = 1}, 7},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.strName);
+    Minutes({{10, 10, 10, 10}, {10, 10, 10, 10}, c.next, {20, 20, 20, 20}});
+    strategy->SetConfigs(c.configs);
+    Bar(0, [&] { strategy->BuyAtMarket(Q(0), 0, 2, false); });
+    Bar(1);
+    ASSERT_EQ(strategy->ClosedTrades().size(), 1U);
+    const TradeStgRec& trade = *strategy->ClosedTrades()[0];
+    EXPECT_DOUBLE_EQ(trade.dStartPrice, 10);
+    EXPECT_EQ(trade.nQtd, 2);
+    EXPECT_DOUBLE_EQ(trade.dEndPrice, c.dEnd);
+    EXPECT_EQ(trade.qidEnd, Q(2));
+    EXPECT_TRUE(strategy->OpenTrades().empty());
   }
 }
 
