@@ -70,7 +70,8 @@ Currency TOrderBrokerage::Brokerage() const {
   if (!asset || !asset->IsCripto()) return m_Order.m_Details.m_curBrokerage;
   const double rate = ConversionRate(asset->CurrencyAsset(),
                                      GetCurrencyViewText(m_Order.Account().BrokerFacts().Settings()), asset->Bolsa());
-  return {Round(static_cast<Extended>(m_Order.m_Details.m_curBrokerage.nUnits) * rate)};
+  // A rate that is not finite, or a product that no amount can hold, counts as no brokerage.
+  return {RoundedUnits(static_cast<Extended>(m_Order.m_Details.m_curBrokerage.nUnits) * rate).value_or(0)};
 }
 
 Currency TOrderBrokerage::CalculateBrokerage(bool Log) const {

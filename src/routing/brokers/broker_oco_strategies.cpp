@@ -49,10 +49,10 @@ void TakeRulesAndLegs(OrderStrategyRecord& Strategy, const StrategyDefinitionRec
 std::int64_t Millis(TDateTime value) { return std::llround(value * c_dMillisPerDay); }
 
 // The closing hour counts when it lies more than a minute ahead: on the full date and time for an order's strategy,
-// on the time of day only for a position's.
+// on the time of day only for a position's. A date that is not finite has no milliseconds to compare: no hour rule.
 void TakeHourRule(OrderStrategyRecord& Strategy, const StrategyDefinitionRec& Definition, bool bTimeOfDayOnly) {
   const double hour = Definition.dtHourClose;
-  if (Definition.bEnableHour && (hour > 0 || std::isnan(hour))) {
+  if (Definition.bEnableHour && std::isfinite(hour) && hour > 0) {
     const TDateTime now = GetServerDateTime(false) + c_dHourSlackDays;
     const bool ahead = bTimeOfDayOnly ? Millis(TimeOf(now)) < Millis(TimeOf(hour)) : Millis(now) < Millis(hour);
     if (ahead) {

@@ -13,6 +13,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/log_capture.h"
@@ -186,6 +187,34 @@ TEST_F(OrderBrokerage, AValueThatNoAmountCanHoldGivesNoBrokerage) {
   // The same rules still price ordinary orders.
   EXPECT_EQ(TOrderBrokerage(*Filled(*account, {"WINZ26", 'F'}, 4, 120'000)).CalculateBrokerage(false),
             (Currency{5'0000}));
+}
+
+// A crypto order's brokerage from the server is shown in the display currency at the rate of the day; a rate that is
+// not finite, or one that makes an amount that no currency amount holds, gives none, and a sound rate after it counts
+// again.
+TEST_F(OrderBrokerage, AServerBrokerageAtARateThatIsNotFiniteIsNone) {
+  TAsset& coin = m_Market.Add(TTestLoader::PairInfo("BTC/USDT", '$'));
+  TTestLoader::SetPrice(coin, 40'000);
+  TAsset& rate = m_Market.Add(TTestLoader::PairInfo("USDT/BRL", '$'));
+  // Settings show amounts in reais.
+  TRotConfigManager settings;
+  TRoteamentoManager routing{&settings, g_DataLoader};
+  TCorretora broker{routing, c_nBroker};
+  const auto account =
+      std::make_unique<TRoteamentoAccount>(routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
+                                           std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", "4321", broker);
+  ASSERT_EQ(GetCurrencyViewText(&settings), "BRL");
+  struct TCase {
+    double dRate;
+    Currency curBrokerage;
+  };
+  for (const TCase& c : {TCase{5, {25'0000}}, TCase{Infinity, {}}, TCase{1e300, {}}, TCase{4, {20'0000}}}) {
+    SCOPED_TRACE(c.dRate);
+    TTestLoader::SetPrice(rate, c.dRate);
+    auto order = Filled(*account, coin.AssetID(), 1, 40'000);
+    order->m_Details.m_curBrokerage = {5'0000};
+    EXPECT_EQ(TOrderBrokerage(*order).Brokerage(), c.curBrokerage);
+  }
 }
 
 // An order values itself with the asset that the loader of its account's manager holds: under a manager whose loader

@@ -550,6 +550,11 @@ TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) 
       {true, fiveOnly, today + EncodeTime(16, 58, 0, 0), true},
       {true, atFive, today + EncodeTime(16, 59, 30, 0), false},
       {true, fiveOnly + 3, today + EncodeTime(17, 30, 0, 0), false},
+      // A date that is not finite is no hour rule.
+      {false, NaN, today + EncodeTime(16, 58, 0, 0), false},
+      {true, NaN, today + EncodeTime(16, 58, 0, 0), false},
+      {false, Infinity, today + EncodeTime(16, 58, 0, 0), false},
+      {true, Infinity, today + EncodeTime(16, 58, 0, 0), false},
   };
   TRoteamentoOrder& order = BracketedOrder("C1");
   std::int64_t nStrategyID = 80;
