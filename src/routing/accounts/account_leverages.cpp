@@ -92,6 +92,16 @@ bool TAccountLeverages::UpdateBackOfficeAccountConfig(const TPositionAccoutConfi
   return changed;
 }
 
+void TAccountLeverages::AccountConfigRefused(const TPositionAccoutConfig& pAccountConfig) {
+  TAssetIdentifier asset;
+  asset.strTicker = pAccountConfig.strTicker;
+  asset.nBolsa = pAccountConfig.nBolsa;
+  const std::string text = asset.ToString();
+  if (!m_lstWaitingModeConfig || m_lstWaitingModeConfig->erase(text) == 0) return;
+  if (!m_lstPendingModeConfig) m_lstPendingModeConfig = std::make_unique<std::set<std::string>>();
+  m_lstPendingModeConfig->insert(text);
+}
+
 bool TAccountLeverages::UpdateBackOfficePositionMode(const TPositionModeRequest& pPositionMode) {
   TAssetIdentifier asset;
   asset.strTicker = pPositionMode.strTicker;

@@ -30,6 +30,8 @@ class TAccountLeverages {
   bool AddPositionTickerConfig(const TAssetIdentifier& AssetID, TMarginType mtMargin, bool bFromServer,
                                TPositionMode pmPositionMode);
   bool UpdateBackOfficeAccountConfig(const TPositionAccoutConfig& pAccountConfig);
+  // A refused answer: its asset is no longer awaited and waits for the next RequestPendingConfigTicker instead.
+  void AccountConfigRefused(const TPositionAccoutConfig& pAccountConfig);
   bool UpdateBackOfficePositionMode(const TPositionModeRequest& pPositionMode);
   // The leverage is the account's own answer to GetLeverage.
   TTModeConfigInfo GetModeTickerConfig(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;

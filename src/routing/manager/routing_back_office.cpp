@@ -212,7 +212,14 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
 
 void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
   const auto config = Message.Take<TPositionAccoutConfig>();
-  if (config.ResultCode != TMessageResultCode::mrcAccepted) return;
+  if (config.ResultCode != TMessageResultCode::mrcAccepted) {
+    // The asset is asked again when the broker next asks the account's data, where it would wait for the next
+    // connection.
+    TCorretora* broker = m_Manager.Brokers().FindBroker(config.nBrokerID);
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(config.strAccountID, false, "") : nullptr;
+    if (account) account->Leverages().AccountConfigRefused(config);
+    return;
+  }
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(config.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(config.strAccountID, false, "") : nullptr;
   if (!account) {

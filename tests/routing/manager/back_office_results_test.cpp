@@ -352,6 +352,43 @@ TEST_F(BackOfficeResults, OnlyAnAcceptedPositionConfigurationIsApplied) {
       "#Log#Error       TRoteamentoManager.ProcessAddAccountConfig : AccountNotFound : BrokerID=5 Conta=ZZ"));
 }
 
+// A refused position configuration leaves its asset to be asked again on the account's next pass, where it waited
+// for the next connection; once it is answered, no pass asks for it.
+TEST_F(BackOfficeResults, ARefusedPositionConfigurationIsAskedAgainOnTheNextPass) {
+  Broker(5, {"A1"});
+  TRoteamentoAccount& account = Account(5, "A1");
+  const auto asked = [&] {
+    std::vector<std::string> tickers;
+    for (const auto& request : m_Feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG))
+      tickers.push_back(request.strTicker);
+    return tickers;
+  };
+  const auto answer = [&](TMessageResultCode code) {
+    TPositionAccoutConfig result{.nBrokerID = 5, .strAccountID = "A1", .strTicker = "WINZ26"};
+    result.nBolsa = 'F';
+    result.dLeverBuy = 3;
+    result.ResultCode = code;
+    m_Manager->Intake().SafeAddAccountConfig(5, std::move(result));
+    PumpMessages();
+  };
+  m_Feed.Take();
+  account.Leverages().AccountPositionConfig({"WINZ26", 'F'}, false);
+  ASSERT_THAT(asked(), ElementsAre("WINZ26"));
+  // Awaited: asked once.
+  account.Leverages().AccountPositionConfig({"WINZ26", 'F'}, false);
+  EXPECT_TRUE(asked().empty());
+
+  answer(TMessageResultCode::mrcRejectedBroker);
+  EXPECT_TRUE(account.Leverages().AssetLeverages().empty());
+  account.Leverages().RequestPendingConfigTicker();
+  EXPECT_THAT(asked(), ElementsAre("WINZ26"));
+
+  answer(TMessageResultCode::mrcAccepted);
+  EXPECT_EQ(account.Leverages().AssetLeverages().size(), 1u);
+  account.Leverages().RequestPendingConfigTicker();
+  EXPECT_TRUE(asked().empty());
+}
+
 // The result of a leverage change: accepted, it stores the leverages of the request; rejected, the request stays.
 TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItNames) {
   TCorretora& broker = Broker(5, {"A1"});
