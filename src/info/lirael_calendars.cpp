@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
@@ -300,18 +301,20 @@ void TLiraelProtocolDecoder::ProcessCryptoCalendarEvents(TByteReader& in, std::i
   RequestDone(id);
 }
 
+// Each message's records are read whole before they join the answer: a message that breaks off inside one adds nothing.
 void TLiraelProtocolDecoder::ProcessEconomicCalendarCountries(TByteReader& in, std::int32_t id) {
   TLiraelDataRequest* request = FindRequest(id);
   if (request && request->artType != artEconomicCalendarCountries) request = nullptr;
   if (IsShort(in) || !request) {
     PostCountries(0);
-    return RequestDone(id);
+    return RequestDoneOf(id, {artEconomicCalendarCountries});
   }
   const bool final = in.Boolean();
-  EconCalendarCountryRec& country = m_lstEconomicCalendarCountries.emplace_back();
+  EconCalendarCountryRec country;
   country.strCode = in.Chars(2);
   country.strPTName = in.Text(Utf8Str16);
   country.strENName = in.Text(Utf8Str16);
+  m_lstEconomicCalendarCountries.push_back(std::move(country));
   if (!final) return;
   m_Parent.Log().Write("TLiraelProtocolDecoder.ProcessEconomicCalendarCountries: Lista de países já esta atualizada");
   PostCountries(std::get<CalendarCountriesListRec>(request->pData).nCalendarID);
@@ -323,30 +326,33 @@ void TLiraelProtocolDecoder::ProcessCalendarCategories(TByteReader& in, std::int
   if (!IsShort(in)) {
     final = in.Boolean();
     const std::uint8_t count = in.Byte();
+    std::vector<CalendarCategoryRec> read;
     for (std::uint8_t i = 0; i < count; ++i) {
-      CalendarCategoryRec& category = m_lstCalendarCategories.emplace_back();
+      CalendarCategoryRec& category = read.emplace_back();
       category.nID = in.Byte();
       category.strName = in.Text(Utf8Str16);
     }
+    std::ranges::move(read, std::back_inserter(m_lstCalendarCategories));
   }
   if (!final) return;
   SafePostMessage(g_CalendarManagerHandle, WM_CALENDAR_CATEGORIES, std::exchange(m_lstCalendarCategories, {}),
                   std::int32_t{0});
-  RequestDone(id);
+  RequestDoneOf(id, {artCalendarCategories});
 }
 
 void TLiraelProtocolDecoder::ProcessCryptoCalendarCategories(TByteReader& in, std::int32_t id) {
   bool final = true;
   if (!IsShort(in)) {
     final = in.Boolean();
-    CalendarCategoryRec& category = m_lstCryptoCalendarCategories.emplace_back();
+    CalendarCategoryRec category;
     category.nID = in.Byte();
     category.strName = in.Text(Utf8Str16);
+    m_lstCryptoCalendarCategories.push_back(std::move(category));
   }
   if (!final) return;
   SafePostMessage(g_CalendarManagerHandle, WM_CRYPTOCALENDAR_CATEGORIES,
                   std::exchange(m_lstCryptoCalendarCategories, {}), std::int32_t{0});
-  RequestDone(id);
+  RequestDoneOf(id, {artCryptoCalendarCategories});
 }
 
 // The coin list was never kept, so its answer ends no request: its id is the caller's and may equal one of ours.
@@ -355,13 +361,15 @@ void TLiraelProtocolDecoder::ProcessCalendarCryptoList(TByteReader& in, std::int
   if (!IsShort(in)) {
     final = in.Boolean();
     const std::uint16_t count = in.Word();
+    std::vector<CalendarCryptoRec> read;
     for (std::uint16_t i = 0; i < count; ++i) {
-      CalendarCryptoRec& coin = m_lstCryptoCalendarCoinsList.emplace_back();
+      CalendarCryptoRec& coin = read.emplace_back();
       coin.strCoinID = in.Text(Str16);
       coin.strName = in.Text(Str16);
       coin.strSymbol = in.Text(Str16);
       coin.nRank = in.Word();
     }
+    std::ranges::move(read, std::back_inserter(m_lstCryptoCalendarCoinsList));
   }
   if (!final) return;
   SafePostMessage(g_CalendarManagerHandle, WM_CRYPTOCALENDAR_CRYPTOS_LIST,

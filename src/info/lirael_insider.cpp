@@ -336,7 +336,8 @@ void TLiraelProtocolDecoder::ProcessInsiderHistory(TByteReader& in, std::int32_t
 
   TInsiderInformationResponse answer = std::move(*gathered);
   m_lstInsiderInformation.erase(gathered);
-  const TLiraelDataRequest* request = FindRequest(id);
+  const TLiraelDataRequest* request =
+      IsOfAnotherKind(id, {artInsiderHistory, artInsiderSubscribe}) ? nullptr : FindRequest(id);
   if (request || id == c_nUnrequested) {
     answer.nInsiderID = 0;
     if (request && request->artType == artInsiderHistory) {
@@ -353,7 +354,7 @@ void TLiraelProtocolDecoder::ProcessInsiderHistory(TByteReader& in, std::int32_t
     TExceptionObject::SilentException(
         this, fmt::format("TLiraelProtocolDecoder.ProcessInsiderHistory: RequestID={}", id), TExceptionType::etInfo);
   }
-  RequestDone(id);
+  RequestDoneOf(id, {artInsiderHistory, artInsiderSubscribe});
 }
 
 void TLiraelProtocolDecoder::ProcessInsiderRanking(TByteReader& in, std::int32_t id) {
@@ -397,7 +398,7 @@ void TLiraelProtocolDecoder::ProcessInsiderRanking(TByteReader& in, std::int32_t
     TExceptionObject::SilentException(
         this, fmt::format("TLiraelProtocolDecoder.ProcessInsiderRanking: RequestID={}", id), TExceptionType::etInfo);
   }
-  RequestDone(id);
+  RequestDoneOf(id, {artInsiderRanking});
 }
 
 void TLiraelProtocolDecoder::ProcessInsiderScreening(TByteReader& in, std::int32_t id) {

@@ -191,11 +191,22 @@ bool TLiraelProtocolDecoder::CanSend() const {
   return m_Parent.CanSendMessage() && m_scsLiraelServiceConnection == TServiceConnectionState::scsServiceConnected;
 }
 
+// What was being gathered belongs to answers that the drop cut off: kept, it would go out with the next answer of its
+// kind.
 void TLiraelProtocolDecoder::Disconnect() {
   ResetQueue(m_QvlARRG);
   ResetQueue(m_QvlATVHistory);
+  m_lstEcomomicCalendarEvents.clear();
+  m_lstCryptoCalendarEvents.clear();
+  m_lstEconomicCalendarCountries.clear();
+  m_lstCalendarCategories.clear();
+  m_lstCryptoCalendarCategories.clear();
+  m_lstCryptoCalendarCoinsList.clear();
   m_dctQvlARRGData.clear();
   m_dctQvlATVHistoryData.clear();
+  m_lstInsiderInformation.clear();
+  m_lstInsiderRanking.clear();
+  m_dctInsiderScreening.clear();
   m_lstPendingMessages.clear();
 }
 
@@ -280,6 +291,19 @@ void TLiraelProtocolDecoder::RequestDone(std::int32_t id) {
   std::erase(m_QvlARRG.lstQueue, id);
   std::erase(m_QvlATVHistory.lstQueue, id);
   m_lstPendingMessages.erase(found);
+}
+
+bool TLiraelProtocolDecoder::IsOfAnotherKind(std::int32_t id, std::initializer_list<TLiraelRequestType> kinds) const {
+  const TLiraelDataRequest* request = FindRequest(id);
+  return request && std::ranges::find(kinds, request->artType) == kinds.end();
+}
+
+void TLiraelProtocolDecoder::RequestDoneOf(std::int32_t id, std::initializer_list<TLiraelRequestType> kinds) {
+  if (IsOfAnotherKind(id, kinds)) {
+    m_Parent.Log()("TLiraelProtocolDecoder.RequestDone: Another Kind: {}", RequestToText(*FindRequest(id)));
+    return;
+  }
+  RequestDone(id);
 }
 
 std::string TLiraelProtocolDecoder::RequestToText(const TLiraelDataRequest& request) const {
@@ -391,12 +415,15 @@ void TLiraelProtocolDecoder::ProcessError(TByteReader& in, std::int32_t id) {
       const std::string ticker = DataOf<std::string>(*request);
       SafePostMessage(g_QvlDataManagerHandle, WM_Qvl_ARRG_DATA_ERROR, std::string(ticker), c_nQvlError);
       SafePostMessage(g_CalcQvlDataManagerHandle, WM_Qvl_ARRG_DATA_ERROR, std::string(ticker), c_nQvlError);
+      // The parts that came before the error would otherwise join a late answer under the same id.
+      m_dctQvlARRGData.erase(id);
       CompleteQueued(m_QvlARRG, true, id);
       break;
     }
     case artQvlATVHistory:
       SafePostMessage(g_QvlDataManagerHandle, WM_Qvl_ATV_HISTORY_DATA_ERROR, std::string(DataOf<std::string>(*request)),
                       c_nQvlError);
+      m_dctQvlATVHistoryData.erase(id);
       CompleteQueued(m_QvlATVHistory, true, id);
       break;
     default: break;

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,6 +124,10 @@ class TLiraelProtocolDecoder {
   bool CheckAlreadyRequested(TLiraelRequestType type, const TLiraelDataRequest::TData& data) const;
   TLiraelDataRequest* FindRequest(std::int32_t id) const;
   void RequestDone(std::int32_t id);
+  // An answer ends only a request of its own kinds: an id that names a pending request of another kind leaves that
+  // request, and its Qvl slot, as they are.
+  bool IsOfAnotherKind(std::int32_t id, std::initializer_list<TLiraelRequestType> kinds) const;
+  void RequestDoneOf(std::int32_t id, std::initializer_list<TLiraelRequestType> kinds);
   std::string RequestToText(const TLiraelDataRequest& request) const;
   bool CanSend() const;
   // Builds and sends the frame of a pending request, when the service is up; logs under the operation's name. A frame

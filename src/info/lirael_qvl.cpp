@@ -222,6 +222,7 @@ void TLiraelProtocolDecoder::ProcessQvlARRGData(TByteReader& in, std::int32_t id
     m_Parent.Log()("TLiraelProtocolDecoder.ProcessQvlARRGData: {} {}", ticker, range);
   }
   m_dctQvlARRGData.erase(id);
+  if (IsOfAnotherKind(id, {artQvlARRGData})) return RequestDoneOf(id, {artQvlARRGData});
   CompleteQueued(m_QvlARRG, true, id);
   RequestDone(id);
 }
@@ -236,7 +237,7 @@ void TLiraelProtocolDecoder::ProcessQvlATVSubscriber(TByteReader& in, std::int32
   const std::string text = fmt::format("{}_{} ShortTerm={} LongTerm={}", data.strTicker, BolsaToStr(data.nExchangeID),
                                        FloatToStr(data.dShortTermSignal), FloatToStr(data.dLongTermSignal));
   SafePostMessage(g_QvlDataManagerHandle, WM_Qvl_ATV_DATA, std::string(data.strTicker), std::move(data));
-  RequestDone(id);
+  RequestDoneOf(id, {artQvlATVSubscriber});
   m_Parent.Log()("TLiraelProtocolDecoder.ProcessQvlATVSubscriber: {}", text);
 }
 
@@ -248,7 +249,7 @@ void TLiraelProtocolDecoder::ProcessQvlATVSubscriberError(TByteReader& in, std::
   m_Parent.Log()("TLiraelProtocolDecoder.ProcessQvlATVSubscriber: {}_{} Error: {}", ticker, BolsaToStr(exchange),
                  error);
   SafePostMessage(g_QvlDataManagerHandle, WM_Qvl_ATV_DATA_ERROR, std::move(ticker), c_nQvlError);
-  RequestDone(id);
+  RequestDoneOf(id, {artQvlATVSubscriber});
 }
 
 void TLiraelProtocolDecoder::ProcessQvlATVHistoryData(TByteReader& in, std::int32_t id) {
@@ -276,6 +277,7 @@ void TLiraelProtocolDecoder::ProcessQvlATVHistoryData(TByteReader& in, std::int3
     m_Parent.Log()("TLiraelProtocolDecoder.ProcessQvlATVHistoryData: {} {}", ticker, range);
   }
   m_dctQvlATVHistoryData.erase(id);
+  if (IsOfAnotherKind(id, {artQvlATVHistory})) return RequestDoneOf(id, {artQvlATVHistory});
   CompleteQueued(m_QvlATVHistory, true, id);
   RequestDone(id);
 }

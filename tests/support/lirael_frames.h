@@ -24,6 +24,7 @@ enum class TLiraelAnswer : std::uint8_t {
   CalendarCountries = 4,
   IconInfo = 5,
   IconFile = 6,
+  CryptoCalendarCategories = 7,
   CryptoList = 8,
   CalendarCategories = 11,
   QvlARRGData = 12,
@@ -64,6 +65,12 @@ struct LiraelCalendarCategories {
     return LiraelAnswer(nRequestID, TLiraelAnswer::CalendarCategories, body);
   }
 };
+
+// A category of the crypto calendars, one a part.
+inline TBytes LiraelCryptoCategory(std::int32_t nRequestID, bool bLastPart, const CalendarCategoryRec& category) {
+  return LiraelAnswer(nRequestID, TLiraelAnswer::CryptoCalendarCategories,
+                      TFields().U8(bLastPart).U8(category.nID).Text16(category.strName));
+}
 
 // The categories of an event: a byte counts them, then a byte each.
 inline TFields LiraelCategoryIDs(const std::vector<std::uint8_t>& ids) {

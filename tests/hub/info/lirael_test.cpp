@@ -51,6 +51,27 @@ class InfoLirael : public TInfoFixture {
     ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.ConnectionStatusChanged: ", count + 1));
   }
 
+  // The server drops the connection; the client logs in again on a new one, where the service is still up.
+  sandbox::TScriptedPeer Reconnect(sandbox::TScriptedPeer& peer) {
+    peer.Close();
+    if (!PumpUntil([&] {
+          return std::ranges::any_of(m_Qvl.Messages(), [](TMessage& message) {
+            const auto* state = message.Find<TServiceConnectionState>();
+            return state && *state == TServiceConnectionState::scsDisconnected;
+          });
+        })) {
+      throw Exception("The drop was not told");
+    }
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(5s);
+    auto again = m_Server.Accept();
+    again.Ignore({0});
+    again.ExpectId(13);
+    again.Send(info::InfoAcceptedLogin{}.Bytes());
+    again.SkipTo(32);
+    return again;
+  }
+
   // The next thread message of that number posted to the files thread; the others are kept.
   TMessage AwaitFilesThread(TMessageID id) {
     std::optional<TMessage> found;
@@ -319,6 +340,30 @@ TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
   EXPECT_EQ(m_Log.Count("TLiraelProtocolDecoder.RequestDone: [PAssetIconFileData]"), 3);
 }
 
+TInsiderInformationDataMove InsiderMove(std::int32_t day, std::int64_t quantity) {
+  return {.nDay = day,
+          .strInterm = "Corretora",
+          .nAgent = 3,
+          .strOperat = "Compra",
+          .iotOperat = TInsiderInformationOpType::iotBuy,
+          .dPrice = 10,
+          .dVol = 1000,
+          .dFreeFloat = 0.1,
+          .dCapital = 0.2,
+          .idBalanceMove = {.strMobValue = "ON", .strCaract = "Direta", .nQtd = quantity}};
+}
+
+// The group is the server's byte; one without a name of its own is read as the others' group.
+TInsiderInformationData InsiderItem(std::uint8_t group, std::string name,
+                                    std::vector<TInsiderInformationDataMove> moves) {
+  return {.dtDate = 45'005,
+          .igtGroup = TInsiderInformationGroupType{group},
+          .strName = std::move(name),
+          .strCpfCnpj = "123",
+          .strQualif = "Dir",
+          .lstMove = std::move(moves)};
+}
+
 TQvlQuarter Quarter(TDateTime date, double quality, TDateTime results = 0) {
   return {.dtDate = date,
           .dCompanyQuality = quality,
@@ -390,21 +435,7 @@ TEST_F(InfoLirael, AfterADropWithThreeARRGRequestsInFlightTheQueueWorksAgain) {
   for (const char* ticker : {"AAAA3", "BBBB3", "CCCC3"}) m_Client->SendRequestQvlARRGData(ticker);
   std::int32_t last = 0;
   for (int i = 0; i < 3; ++i) last = ExpectRequest(peer).nRequestID;
-  peer.Close();
-  ASSERT_TRUE(PumpUntil([&] {
-    return std::ranges::any_of(m_Qvl.Messages(), [](TMessage& message) {
-      const auto* state = message.Find<TServiceConnectionState>();
-      return state && *state == TServiceConnectionState::scsDisconnected;
-    });
-  }));
-
-  Settle(m_Client->ThreadID());
-  m_Clock.Advance(5s);
-  auto again = m_Server.Accept();
-  again.Ignore({0});
-  again.ExpectId(13);
-  again.Send(info::InfoAcceptedLogin{}.Bytes());
-  again.SkipTo(32);
+  auto again = Reconnect(peer);
   // The service's state outlives the connection, so the next requests go as soon as the login is through.
   for (const char* ticker : {"FFFF3", "GGGG3", "HHHH3"}) m_Client->SendRequestQvlARRGData(ticker);
   for (const char* ticker : {"FFFF3", "GGGG3", "HHHH3"}) {
@@ -412,6 +443,219 @@ TEST_F(InfoLirael, AfterADropWithThreeARRGRequestsInFlightTheQueueWorksAgain) {
     EXPECT_GT(request.nRequestID, last);
     EXPECT_EQ(request.fields.Skip(1).Text16(), ticker);
   }
+}
+
+// Every answer that a drop cut off is dropped with it: kept, its parts would go out ahead of the next answer of its
+// kind, under that answer's calendar.
+TEST_F(InfoLirael, TheAnswersThatADropCutsOffGoOutWithNoLaterAnswer) {
+  auto peer = ServiceUp();
+  struct TAsked {
+    std::int32_t nEvents, nCryptoEvents, nCountries, nCategories, nCryptoCategories;
+  };
+  const auto ask = [&](sandbox::TScriptedPeer& on) {
+    TAsked asked{};
+    m_Client->RequestEventsList({3}, TImpact::tiAll, c_dtFrom, c_dtTo, TVelmarLanguage::PT_BR, {"BR"}, {});
+    asked.nEvents = ExpectRequest(on).nRequestID;
+    m_Client->RequestCryptoEventsList(TVelmarLanguage::PT_BR, c_dtFrom, c_dtTo, "btc", 0, std::nullopt, 12);
+    asked.nCryptoEvents = ExpectRequest(on, c_nCrypto).nRequestID;
+    m_Client->RequestCountriesList(42, c_dtFrom);
+    asked.nCountries = ExpectRequest(on).nRequestID;
+    m_Client->RequestCalendarCategoriesList();
+    asked.nCategories = ExpectRequest(on).nRequestID;
+    m_Client->RequestCryptoCalendarCategoriesList();
+    asked.nCryptoCategories = ExpectRequest(on, c_nCrypto).nRequestID;
+    return asked;
+  };
+  // One part of every answer, final or not, each item named for its side of the drop.
+  const auto answer = [&](sandbox::TScriptedPeer& on, const TAsked& asked, bool final, const std::string& name) {
+    on.Send(info::LiraelCalendarEvent(asked.nEvents, final, info::LiraelEconomicEvent{.strEvent = name}));
+    on.Send(info::LiraelCalendarEvent(asked.nCryptoEvents, final, info::LiraelCryptoEvent{.strTitle = name}));
+    on.Send(info::LiraelCalendarCountry(asked.nCountries, final, {.strCode = "BR", .strENName = name}));
+    on.Send(
+        info::LiraelCalendarCategories{.nRequestID = asked.nCategories, .bLastPart = final, .categories = {{1, name}}}
+            .Bytes());
+    on.Send(info::LiraelCryptoCategory(asked.nCryptoCategories, final, {2, name}));
+    // The coin list's id is the caller's; it must only not pass the last request id given.
+    on.Send(info::LiraelCryptoList{.nRequestID = 1, .bLastPart = final, .coins = {{"c", name, "C", 1}}}.Bytes());
+    on.Send(info::LiraelInsiderHistory{
+        .bLastPart = final, .strTicker = "PETR4", .items = {InsiderItem(9, name, {InsiderMove(1, 5)})}}
+                .Bytes());
+  };
+  answer(peer, ask(peer), false, "before");
+  ExpectSilence(peer);
+  auto again = Reconnect(peer);
+  answer(again, ask(again), true, "after");
+
+  auto [events, ids] =
+      m_Calendar.Await(WM_ECONCALENDAR_EVENTS).Take<std::vector<EconCalendarEventRec>, std::vector<std::int32_t>>();
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(events[0].strEvent, "after");
+  auto [crypto, calendar] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_EVENTS).Take<std::vector<CryptoCalendarEventRec>, std::int32_t>();
+  ASSERT_EQ(crypto.size(), 1U);
+  EXPECT_EQ(crypto[0].strTitle, "after");
+  auto [countries, countriesCalendar] =
+      m_Calendar.Await(WM_ECONCALENDAR_COUNTRIES_LIST).Take<std::vector<EconCalendarCountryRec>, std::int32_t>();
+  ASSERT_EQ(countries.size(), 1U);
+  EXPECT_EQ(countries[0].strENName, "after");
+  EXPECT_EQ(countriesCalendar, 42);
+  for (const TMessageID id : {WM_CALENDAR_CATEGORIES, WM_CRYPTOCALENDAR_CATEGORIES}) {
+    auto [categories, zero] = m_Calendar.Await(id).Take<std::vector<CalendarCategoryRec>, std::int32_t>();
+    ASSERT_EQ(categories.size(), 1U) << GetWindowMessageName(id);
+    EXPECT_EQ(categories[0].strName, "after") << GetWindowMessageName(id);
+  }
+  auto [coins, zero] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_CRYPTOS_LIST).Take<std::vector<CalendarCryptoRec>, std::int32_t>();
+  ASSERT_EQ(coins.size(), 1U);
+  EXPECT_EQ(coins[0].strName, "after");
+  auto pushed = m_Insider.Await(WM_REQUEST_INSIDER_INFORMATION).Take<TInsiderInformationResponse>();
+  ASSERT_EQ(pushed.lstData.size(), 1U);
+  EXPECT_EQ(pushed.lstData[0].strName, "after");
+}
+
+// A part that breaks off inside its record is refused whole, and what it had read of the record is not kept for the
+// next part.
+TEST_F(InfoLirael, APartThatBreaksOffInsideItsRecordAddsNothingToTheAnswer) {
+  auto peer = ServiceUp();
+  m_Client->RequestCountriesList(42, c_dtFrom);
+  const std::int32_t countries = ExpectRequest(peer).nRequestID;
+  m_Client->RequestCalendarCategoriesList();
+  const std::int32_t categories = ExpectRequest(peer).nRequestID;
+  m_Client->RequestCryptoCalendarCategoriesList();
+  const std::int32_t cryptoCategories = ExpectRequest(peer, c_nCrypto).nRequestID;
+  // Each record's second text claims 40 bytes where one is left before the end byte.
+  const std::array<TBytes, 4> broken = {
+      info::LiraelAnswer(countries, info::TLiraelAnswer::CalendarCountries,
+                         TFields().U8(0).Raw("AR").Text16("Argentina").U16(40).Raw("A")),
+      info::LiraelAnswer(categories, info::TLiraelAnswer::CalendarCategories,
+                         TFields().U8(0).U8(1).U8(5).U16(40).Raw("x")),
+      info::LiraelAnswer(cryptoCategories, info::TLiraelAnswer::CryptoCalendarCategories,
+                         TFields().U8(0).U8(6).U16(40).Raw("x")),
+      info::LiraelAnswer(1, info::TLiraelAnswer::CryptoList, TFields().U8(0).U16(1).Text16("ada").U16(40).Raw("x")),
+  };
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    peer.Send(broken[i]);
+    ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.ProcessMessage: ERROR=", static_cast<int>(i) + 1)) << i;
+  }
+  peer.Send(info::LiraelCalendarCountry(countries, true, {.strCode = "BR", .strENName = "Brazil"}));
+  peer.Send(info::LiraelCalendarCategories{.nRequestID = categories, .categories = {{4, "Juros"}}}.Bytes());
+  peer.Send(info::LiraelCryptoCategory(cryptoCategories, true, {8, "DeFi"}));
+  peer.Send(info::LiraelCryptoList{.nRequestID = 1, .coins = {{"bitcoin", "Bitcoin", "BTC", 1}}}.Bytes());
+
+  auto [countryList, calendar] =
+      m_Calendar.Await(WM_ECONCALENDAR_COUNTRIES_LIST).Take<std::vector<EconCalendarCountryRec>, std::int32_t>();
+  ASSERT_EQ(countryList.size(), 1U);
+  EXPECT_EQ(countryList[0].strCode, "BR");
+  EXPECT_EQ(calendar, 42);
+  auto [categoryList, zero] =
+      m_Calendar.Await(WM_CALENDAR_CATEGORIES).Take<std::vector<CalendarCategoryRec>, std::int32_t>();
+  ASSERT_EQ(categoryList.size(), 1U);
+  EXPECT_EQ(categoryList[0].nID, 4);
+  auto [cryptoList, zero2] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_CATEGORIES).Take<std::vector<CalendarCategoryRec>, std::int32_t>();
+  ASSERT_EQ(cryptoList.size(), 1U);
+  EXPECT_EQ(cryptoList[0].nID, 8);
+  auto [coins, zero3] =
+      m_Calendar.Await(WM_CRYPTOCALENDAR_CRYPTOS_LIST).Take<std::vector<CalendarCryptoRec>, std::int32_t>();
+  ASSERT_EQ(coins.size(), 1U);
+  EXPECT_EQ(coins[0].strSymbol, "BTC");
+}
+
+// An answer whose id names a pending request of another kind leaves that request pending: an ARRG request so named
+// still goes again when its time is up, and keeps its slot until then.
+TEST_F(InfoLirael, AnAnswerOfAnotherKindLeavesTheRequestItNamesPending) {
+  auto peer = ServiceUp();
+  using enum info::TLiraelAnswer;
+  const struct {
+    const char* strName;
+    std::function<TBytes(std::int32_t)> answer;
+  } cases[] = {
+      {"countries",
+       [](std::int32_t id) { return info::LiraelCalendarCountry(id, true, {.strCode = "BR", .strENName = "Brazil"}); }},
+      {"categories",
+       [](std::int32_t id) {
+         return info::LiraelCalendarCategories{.nRequestID = id, .categories = {{4, "J"}}}.Bytes();
+       }},
+      {"crypto categories",
+       [](std::int32_t id) {
+         return info::LiraelCryptoCategory(id, true, {8, "DeFi"});
+       }},
+      {"a calendar's short answer", [](std::int32_t id) { return info::LiraelAnswer(id, CalendarCategories); }},
+      {"an ATV signal",
+       [](std::int32_t id) {
+         return info::LiraelATVSignal(id, {"AAAA3", 'B', 1, 2});
+       }},
+      {"an ATV refusal", [](std::int32_t id) { return info::LiraelATVRefused(id, "AAAA3", 'B', "no"); }},
+      {"an ATV history",
+       [](std::int32_t id) {
+         return info::LiraelATVHistory{.nRequestID = id,
+                                       .History = {.strTicker = "AAAA3", .lstHistory = {{45'000, 1, 2}}}}
+             .Bytes();
+       }},
+      {"an insider history",
+       [](std::int32_t id) { return info::LiraelInsiderHistory{.nRequestID = id, .strTicker = "AAAA3"}.Bytes(); }},
+      {"an insider ranking", [](std::int32_t id) { return info::LiraelInsiderRanking{.nRequestID = id}.Bytes(); }},
+  };
+  for (const auto& item : cases) {
+    m_Client->SendRequestQvlARRGData("AAAA3");
+    const std::int32_t id = ExpectRequest(peer).nRequestID;
+    peer.Send(item.answer(id));
+    ExpectSilence(peer);
+    Settle(m_Client->ThreadID());
+    m_Clock.Advance(2000ms);
+    auto again = ExpectRequest(peer);
+    EXPECT_EQ(again.nRequestID, id) << item.strName;
+    EXPECT_EQ(again.nType, 12) << item.strName;
+    peer.Send(info::LiraelARRGData{.nRequestID = id, .strTicker = "AAAA3", .quarters = {Quarter(45'100, 7)}}.Bytes());
+    ASSERT_TRUE(
+        m_Log.WaitFor(fmt::format("TLiraelProtocolDecoder.RequestDone: [QvlARRGData] | strTicker= AAAA3 | "
+                                  "RequestID={}",
+                                  id)))
+        << item.strName;
+  }
+  EXPECT_TRUE(m_Log.WaitFor("Sent=True | AvailableRequests=2", static_cast<int>(2 * std::size(cases))));
+
+  // And the other way round: ARRG data under the id of an ATV history.
+  m_Client->SendRequestQvlATVHistoryData("BBBB3");
+  const std::int32_t history = ExpectRequest(peer).nRequestID;
+  peer.Send(
+      info::LiraelARRGData{.nRequestID = history, .strTicker = "BBBB3", .quarters = {Quarter(45'100, 7)}}.Bytes());
+  ExpectSilence(peer);
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(2000ms);
+  auto again = ExpectRequest(peer);
+  EXPECT_EQ(again.nRequestID, history);
+  EXPECT_EQ(again.nType, 15);
+}
+
+// An error ends a Qvl answer with whatever of it had come: a late part under the same id starts afresh.
+TEST_F(InfoLirael, AnErrorDropsTheQvlPartsThatCameBeforeIt) {
+  auto peer = ServiceUp();
+  m_Client->SendRequestQvlARRGData("AAAA3");
+  const std::int32_t arrg = ExpectRequest(peer).nRequestID;
+  m_Client->SendRequestQvlATVHistoryData("BBBB3");
+  const std::int32_t history = ExpectRequest(peer).nRequestID;
+  peer.Send(info::LiraelARRGData{
+      .nRequestID = arrg, .bLastPart = false, .strTicker = "AAAA3", .quarters = {Quarter(45'100, 7)}}
+                .Bytes());
+  peer.Send(info::LiraelATVHistory{
+      .nRequestID = history, .bLastPart = false, .History = {.strTicker = "BBBB3", .lstHistory = {{45'010, 1, 1}}}}
+                .Bytes());
+  peer.Send(info::LiraelError(arrg, "busy"));
+  peer.Send(info::LiraelError(history, "busy"));
+  m_Qvl.Await(WM_Qvl_ARRG_DATA_ERROR);
+  m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA_ERROR);
+
+  peer.Send(info::LiraelARRGData{.nRequestID = arrg, .strTicker = "AAAA3", .quarters = {Quarter(45'010, 6)}}.Bytes());
+  peer.Send(
+      info::LiraelATVHistory{.nRequestID = history, .History = {.strTicker = "BBBB3", .lstHistory = {{45'008, 2, 2}}}}
+          .Bytes());
+  auto [ticker, answer] = m_Qvl.Await(WM_Qvl_ARRG_DATA).Take<std::string, TARRGDataResponse>();
+  ASSERT_EQ(answer.lstQuarters.size(), 1U);
+  EXPECT_EQ(answer.lstQuarters[0].dtDate, 45'010);
+  auto [historyTicker, points] = m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA).Take<std::string, TQvlATVHistoryDataResponse>();
+  ASSERT_EQ(points.lstHistory.size(), 1U);
+  EXPECT_EQ(points.lstHistory[0].dtDate, 45'008);
 }
 
 TEST_F(InfoLirael, AnARRGAnswerWithoutQuartersAndAnErrorBothReportTwoAndFreeTheirSlot) {
@@ -565,30 +809,6 @@ TEST_F(InfoLirael, ATVSubscriptionsGoFortyAWakeUpAHundredMillisecondsApart) {
   m_Clock.Advance(100ms);
   ExpectSilence(peer);
   EXPECT_EQ(m_Log.Count("TInfoClient.HandleSendQvlATVSubscriber : Count="), 2);
-}
-
-TInsiderInformationDataMove InsiderMove(std::int32_t day, std::int64_t quantity) {
-  return {.nDay = day,
-          .strInterm = "Corretora",
-          .nAgent = 3,
-          .strOperat = "Compra",
-          .iotOperat = TInsiderInformationOpType::iotBuy,
-          .dPrice = 10,
-          .dVol = 1000,
-          .dFreeFloat = 0.1,
-          .dCapital = 0.2,
-          .idBalanceMove = {.strMobValue = "ON", .strCaract = "Direta", .nQtd = quantity}};
-}
-
-// The group is the server's byte; one without a name of its own is read as the others' group.
-TInsiderInformationData InsiderItem(std::uint8_t group, std::string name,
-                                    std::vector<TInsiderInformationDataMove> moves) {
-  return {.dtDate = 45'005,
-          .igtGroup = TInsiderInformationGroupType{group},
-          .strName = std::move(name),
-          .strCpfCnpj = "123",
-          .strQualif = "Dir",
-          .lstMove = std::move(moves)};
 }
 
 TEST_F(InfoLirael, AnInsiderHistoryInTwoMessagesJoinsEqualItemsAndAPushIsPostedWithoutAnInsider) {
