@@ -39,6 +39,11 @@ std::string UploadFileName(const std::string& name) {
   return std::string(CutToUnits(stem, c_nFileNameLimit - extensionUnits)) + extension;
 }
 
+// The user of a user photo, the channel of a channel photo, none for an attachment.
+std::int64_t UploadTarget(const TTradingRoomProtocolDecoder::PendingSendMsg& entry) {
+  return entry.MsgType == UserPhotoUpdate || entry.MsgType == ChannelPhotoUpdate ? entry.nID : -1;
+}
+
 bool StartsWithPng(TByteSpan bytes) {
   return bytes.size() >= c_arPngSignature.size() && std::ranges::equal(bytes.first(8), c_arPngSignature);
 }
@@ -86,26 +91,7 @@ void TTradingRoomProtocolDecoder::ReportUploadProgress(const PendingSendMsg& ent
 }
 
 void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
-  const std::int64_t target = entry.MsgType == UserPhotoUpdate || entry.MsgType == ChannelPhotoUpdate ? entry.nID : -1;
-  if (entry.bRemove) {
-    ReportUploadProgress(entry, 100, true);
-    SendFrame("UploadFile", &entry, [&](TByteWriter& out) {
-      WriteRequestHead(out, 13);
-      out.Int64(entry.nRequestID);
-      out.Byte(ukAbort);
-      out.Int64(target);
-      out.Boolean(entry.nFilePos == 0);
-      out.Boolean(false);
-      out.Boolean(true);
-      out.Int64(entry.nFileSize);
-      WriteText(out, "");
-      out.Word(0);
-    });
-    AppendLogChat("TTradingRoomProtocolDecoder.UploadFile: Abort | {}", entry.ToString());
-    RequestDone(entry.nRequestID);
-    StartNextUpload({});
-    return;
-  }
+  if (entry.bRemove) return AbortUpload(entry);
   // While the connection is down the upload waits for the resend after the next login, rather than post itself again
   // and again.
   if (!CanSendRequest()) {
@@ -122,6 +108,7 @@ void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
       entry.nFileSize = file.Size();
       AppendLogChat("TTradingRoomProtocolDecoder.UploadFile: First Message | {}", entry.ToString());
     }
+    const std::int64_t target = UploadTarget(entry);
     const std::uint8_t kind = entry.MsgType == UserPhotoUpdate      ? ukUserPhoto
                               : entry.MsgType == ChannelPhotoUpdate ? ukChannelPhoto
                                                                     : ukAttachment;
@@ -192,7 +179,30 @@ void TTradingRoomProtocolDecoder::UploadEntry(PendingSendMsg& entry) {
                                                   entry.ToString(), error.what()));
     AppendLogError("TTradingRoomProtocolDecoder.UploadFile : Erro ao fazer upload de arquivo : {} | {}", entry.strPath,
                    error.what());
+    // A file that is gone, cannot be opened or has shrunk will not go up on a later try either: left pending, its
+    // upload would hold back every later one.
+    AbortUpload(entry);
   }
+}
+
+void TTradingRoomProtocolDecoder::AbortUpload(PendingSendMsg& entry) {
+  ReportUploadProgress(entry, 100, true);
+  const std::int64_t target = UploadTarget(entry);
+  SendFrame("UploadFile", &entry, [&](TByteWriter& out) {
+    WriteRequestHead(out, 13);
+    out.Int64(entry.nRequestID);
+    out.Byte(ukAbort);
+    out.Int64(target);
+    out.Boolean(entry.nFilePos == 0);
+    out.Boolean(false);
+    out.Boolean(true);
+    out.Int64(entry.nFileSize);
+    WriteText(out, "");
+    out.Word(0);
+  });
+  AppendLogChat("TTradingRoomProtocolDecoder.UploadFile: Abort | {}", entry.ToString());
+  RequestDone(entry.nRequestID);
+  StartNextUpload({});
 }
 
 void TTradingRoomProtocolDecoder::StartNextUpload(std::string_view logLine) {

@@ -233,6 +233,8 @@ class TTradingRoomProtocolDecoder {
 
   // trading_room_files.cpp
   void UploadEntry(PendingSendMsg& entry);
+  // A cancelled upload, or one whose file failed: the server is told to drop it, it ends, and the next held one starts.
+  void AbortUpload(PendingSendMsg& entry);
   void ReportUploadProgress(const PendingSendMsg& entry, double progress, bool bCanceled) const;
   void StartNextUpload(std::string_view logLine);
   void StartNextDownload();

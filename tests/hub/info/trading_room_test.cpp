@@ -80,6 +80,39 @@ TBytes DownloadPart(std::int64_t nRequestID, std::uint8_t type, std::int64_t tot
       .Bytes();
 }
 
+// A chunk of an upload as the server reads it.
+struct TUploadChunk {
+  std::int64_t nRequestID;
+  std::uint8_t nKind;
+  std::int64_t nTarget;
+  bool bFirst, bWait, bLast;
+  std::int64_t nFileSize;
+  std::string strName;
+  TBytes bytes;
+};
+
+TUploadChunk ExpectChunk(sandbox::TScriptedPeer& peer) {
+  auto in = ExpectRequest(peer, 13).fields;
+  TUploadChunk chunk{in.I64(), in.U8(), in.I64(), in.U8() != 0, in.U8() != 0, in.U8() != 0, in.I64(), in.Text16(), {}};
+  chunk.bytes = in.Raw(in.U16());
+  EXPECT_TRUE(in.AtEnd());
+  return chunk;
+}
+
+// What the server reads of an abort: it is the first chunk when nothing of the file had gone.
+void ExpectAbort(const TUploadChunk& chunk, std::int64_t nRequestID, std::int64_t nTarget, std::int64_t nFileSize,
+                 bool bFirst = false) {
+  EXPECT_EQ(chunk.nRequestID, nRequestID);
+  EXPECT_EQ(chunk.nKind, 5);
+  EXPECT_EQ(chunk.nTarget, nTarget);
+  EXPECT_EQ(chunk.bFirst, bFirst);
+  EXPECT_FALSE(chunk.bWait);
+  EXPECT_TRUE(chunk.bLast);
+  EXPECT_EQ(chunk.nFileSize, nFileSize);
+  EXPECT_EQ(chunk.strName, "");
+  EXPECT_TRUE(chunk.bytes.empty());
+}
+
 // A message of a history answer.
 TradingRoomMessage HistoryMessage(std::int64_t nMsgID, std::string text) {
   return {.nMsgID = nMsgID, .nAuthorID = 9, .dtDate = 45'000, .strText = std::move(text)};
@@ -198,6 +231,164 @@ TEST_F(InfoTradingRoom, AnAttachmentGoesUpInChunksAndItsMessageCarriesTheServers
   EXPECT_EQ(progress[2].sProgress, 90);
   EXPECT_EQ(progress[3].sProgress, 99);  // all is sent, but not yet acknowledged
   EXPECT_EQ(progress[0].nPendingMsgID, -3);
+}
+
+// The burst after the acknowledgement goes on where the first one stopped, up to the file's end, and waits for nothing.
+TEST_F(InfoTradingRoom, APhotosSecondBurstSendsTheRestOfTheFileAfterTheAcknowledgement) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const std::string path = m_Folder.Path("me.jpg");
+  const TBytes photo = Filled(20'000, 9);
+  ReplaceFile(path, photo);
+  m_Client->ChangeUserPhoto(c_nSelf, path);
+  // 3020 bytes less the six of the name: four chunks of 3014, then 3014, 3014 and 1916.
+  const std::vector<std::size_t> sizes = {3014, 3014, 3014, 3014, 3014, 3014, 1916};
+  TBytes received;
+  std::int64_t id = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (i == 4) {
+      ExpectSilence(peer);
+      peer.Send(TradingRoomFileAck(id, 55, false));
+    }
+    const auto chunk = ExpectChunk(peer);
+    if (i == 0) id = chunk.nRequestID;
+    EXPECT_EQ(chunk.nRequestID, id) << i;
+    EXPECT_EQ(chunk.nKind, 3) << i;
+    EXPECT_EQ(chunk.nTarget, c_nSelf) << i;
+    EXPECT_EQ(chunk.bFirst, i == 0) << i;
+    EXPECT_EQ(chunk.bWait, i == 3) << i;
+    EXPECT_EQ(chunk.bLast, i == 6) << i;
+    EXPECT_EQ(chunk.nFileSize, 20'000) << i;
+    EXPECT_EQ(chunk.strName, "me.jpg") << i;
+    EXPECT_EQ(chunk.bytes.size(), sizes[i]) << i;
+    received.insert(received.end(), chunk.bytes.begin(), chunk.bytes.end());
+  }
+  EXPECT_EQ(received, photo);
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.UploadFile: Last Message | [UserPhotoUpdate]"));
+  ExpectSilence(peer);
+  // A photo ends with its request's result.
+  peer.Send(RequestResult(id, 0));
+  ASSERT_TRUE(m_Log.WaitFor(fmt::format("TTradingRoomProtocolDecoder.RequestDone: [UserPhotoUpdate]")));
+}
+
+// A cancel marks the upload; the acknowledgement of its burst then aborts it instead of sending more, the channel
+// manager hears that it ended cancelled, no message goes, and the next held upload starts.
+TEST_F(InfoTradingRoom, ACancelledAttachmentAbortsAtItsNextBurstAndTheNextUploadStarts) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const std::string path = m_Folder.Path("big.bin");
+  ReplaceFile(path, Filled(20'000, 1));
+  PostToClient(
+      TMessage(WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+               ChannelNewMessageToSendRec{
+                   .nChannelID = 70, .nPendingMsgID = -6, .strText = "x", .strFilePath = path, .nRequestID = 906}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ExpectChunk(peer).nRequestID, 906);
+  const std::string photo = m_Folder.Path("ops.png");
+  ReplaceFile(photo, Filled(100, 2));
+  m_Client->ChangeChannelPhoto(71, photo);
+  ExpectSilence(peer);  // held behind the attachment
+
+  m_Client->TradingRoomCancelFileDownloadRequest(70, -6, -1, false);
+  ASSERT_TRUE(m_Log.WaitFor("CancelFileDownloadRequest: ChannelID=70 MsgID=-6 ChannelDeleted=False"));
+  ExpectSilence(peer);  // nothing goes before the burst is acknowledged
+  peer.Send(TradingRoomFileAck(906, 55, false));
+  ExpectAbort(ExpectChunk(peer), 906, -1, 20'000);
+  const auto next = ExpectChunk(peer);
+  EXPECT_EQ(next.nKind, 1);
+  EXPECT_EQ(next.nTarget, 71);
+  EXPECT_TRUE(next.bFirst);
+  EXPECT_TRUE(next.bLast);
+  EXPECT_EQ(next.bytes.size(), 100U);
+  ExpectSilence(peer);
+  const auto uploads =
+      m_Chat.Await([](auto& calls) { return !calls.lstUploads.empty() && calls.lstUploads.back().bCanceled; },
+                   [](auto& calls) { return calls.lstUploads; });
+  EXPECT_EQ(uploads.back().sProgress, 100);
+  EXPECT_EQ(uploads.back().nPendingMsgID, -6);
+  EXPECT_EQ(uploads.back().nRequestID, 906);
+  EXPECT_TRUE(m_Log.Contains("TTradingRoomProtocolDecoder.UploadFile: Abort | [NewMessage]"));
+  EXPECT_TRUE(m_Log.Contains("TTradingRoomProtocolDecoder.RequestDone: [NewMessage]"));
+}
+
+// A file that is gone or has shrunk when its next burst is due fails for good: the upload is aborted and reported,
+// and the one held behind it goes.
+TEST_F(InfoTradingRoom, AnUploadWhoseFileFailsBetweenBurstsIsAbortedAndTheNextOneStarts) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const struct {
+    const char* strCase;
+    bool bAttachment;
+    std::function<void(const std::string&)> breakFile;
+  } cases[] = {
+      {"removed", false, [](const std::string& path) { DeleteFile(path); }},
+      {"shrunk", true, [&](const std::string& path) { ReplaceFile(path, Filled(5'000, 1)); }},
+  };
+  std::int64_t nextMessage = 910;
+  for (const auto& item : cases) {
+    const std::string path = m_Folder.Path(std::string(item.strCase) + ".bin");
+    ReplaceFile(path, Filled(20'000, 1));
+    if (item.bAttachment) {
+      PostToClient(TMessage(
+          WM_TRADINGROOM_CHANNEL_NEW_MESSAGE,
+          ChannelNewMessageToSendRec{
+              .nChannelID = 70, .nPendingMsgID = -nextMessage, .strFilePath = path, .nRequestID = nextMessage}));
+      ++nextMessage;
+    } else {
+      m_Client->ChangeUserPhoto(c_nSelf, path);
+    }
+    std::int64_t id = 0;
+    for (int i = 0; i < 4; ++i) id = ExpectChunk(peer).nRequestID;
+    const std::string held = m_Folder.Path(std::string(item.strCase) + ".png");
+    ReplaceFile(held, Filled(100, 2));
+    m_Client->ChangeChannelPhoto(71, held);
+    ExpectSilence(peer);
+
+    item.breakFile(path);
+    peer.Send(TradingRoomFileAck(id, 55, false));
+    ExpectAbort(ExpectChunk(peer), id, item.bAttachment ? -1 : c_nSelf, 20'000);
+    const auto next = ExpectChunk(peer);
+    EXPECT_EQ(next.nKind, 1) << item.strCase;
+    EXPECT_EQ(next.nTarget, 71) << item.strCase;
+    EXPECT_EQ(next.bytes.size(), 100U) << item.strCase;
+    EXPECT_TRUE(m_Log.WaitFor("#Silent#TTradingRoomProtocolDecoder.UploadFile : Erro ao fazer upload de arquivo : "))
+        << item.strCase;
+    ASSERT_TRUE(m_Log.WaitFor(fmt::format("TTradingRoomProtocolDecoder.RequestDone: [{}]",
+                                          item.bAttachment ? "NewMessage" : "UserPhotoUpdate")))
+        << item.strCase;
+    // The held photo's answer ends it, so that the next case starts alone.
+    peer.Send(RequestResult(next.nRequestID, 0));
+    ASSERT_TRUE(
+        m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [ChannelPhotoUpdate]", item.bAttachment ? 2 : 1));
+  }
+  const auto uploads =
+      m_Chat.Await([](auto& calls) { return !calls.lstUploads.empty() && calls.lstUploads.back().bCanceled; },
+                   [](auto& calls) { return calls.lstUploads; });
+  EXPECT_EQ(uploads.back().sProgress, 100);
+  EXPECT_EQ(uploads.back().nRequestID, 910);
+}
+
+// A file that cannot be opened when its turn comes is aborted too, and the uploads behind it still go.
+TEST_F(InfoTradingRoom, AnUploadWhoseFileCannotBeOpenedDoesNotHoldBackTheOnesBehindIt) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const std::string first = m_Folder.Path("first.png");
+  ReplaceFile(first, Filled(10, 1));
+  m_Client->ChangeChannelPhoto(71, first);
+  const std::int64_t sent = ExpectChunk(peer).nRequestID;
+  m_Client->ChangeUserPhoto(c_nSelf, m_Folder.Path("missing.png"));
+  const std::string last = m_Folder.Path("last.png");
+  ReplaceFile(last, Filled(20, 2));
+  m_Client->ChangeChannelPhoto(72, last);
+  ExpectSilence(peer);
+
+  peer.Send(RequestResult(sent, 0));
+  const auto abort = ExpectChunk(peer);
+  EXPECT_NE(abort.nRequestID, sent);
+  ExpectAbort(abort, abort.nRequestID, c_nSelf, 0, true);
+  const auto next = ExpectChunk(peer);
+  EXPECT_EQ(next.nTarget, 72);
+  EXPECT_EQ(next.bytes, Filled(20, 2));
+  EXPECT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [UserPhotoUpdate]"));
 }
 
 TEST_F(InfoTradingRoom, APngSmallPhotoInThreePartsArrivesWholeAsPng) {
