@@ -58,6 +58,9 @@ inline constinit TWindowMailbox g_TrevaneRankingHandle;
 inline constinit TWindowMailbox g_ExchangeRankingHandle;
 inline constinit TWindowMailbox g_IVRankWindowHandle;
 inline constinit TWindowMailbox g_AlarmManager;
+// The window of the host's chat channel manager, for threads other than the Info client thread, which alone asks the
+// manager for it: none until it has.
+inline constinit TWindowMailbox g_ChatChannelManagerHandle;
 
 // There is never a main window.
 inline constexpr TWindowHandle MainWindowHandle = NoWindow;

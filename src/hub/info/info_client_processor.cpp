@@ -47,9 +47,12 @@ TInfoClientProcessor::TInfoClientProcessor(TCustomClient& parent)
   m_nSendAliveInterval = c_nSendAliveInterval;
 }
 
+// The files thread posts to the channel manager's window too, and finds it in its mailbox; this thread fills it as
+// soon as it runs and at each login, in case the host's chat came later.
 void TInfoClientProcessor::ExecuteCreate() {
   TCustomClientProcessor::ExecuteCreate();
   m_TradingRoomDecoder.ExecuteCreate();
+  GetChannelManagerHandle();
 }
 
 void TInfoClientProcessor::ExecuteDestroy() {
@@ -57,6 +60,7 @@ void TInfoClientProcessor::ExecuteDestroy() {
   m_tmrJWTRefresh.SetEnabled(false);
   m_TradingRoomDecoder.ExecuteDestroy();
   m_AlarmDecoder.ExecuteDestroy();
+  g_ChatChannelManagerHandle = NoWindow;
   TCustomClientProcessor::ExecuteDestroy();
 }
 
@@ -64,6 +68,7 @@ void TInfoClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_ShopDecoder.ClearWaitingResponses();
   m_LiraelDecoder.Connected();
+  GetChannelManagerHandle();
   // The assistant reports itself there before its service state arrives.
   m_VelmarAIProtocolDecoder.Connected();
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting, "TInfoClientProcessor.Connected",
@@ -110,6 +115,7 @@ TWindowHandle TInfoClientProcessor::GetUserManagerHandle() const {
 TWindowHandle TInfoClientProcessor::GetChannelManagerHandle() const {
   if (m_ChannelManagerHandle == NoWindow) {
     if (auto* manager = g_ChannelManager.load()) m_ChannelManagerHandle = manager->WindowHandle();
+    g_ChatChannelManagerHandle = m_ChannelManagerHandle;
   }
   return m_ChannelManagerHandle;
 }

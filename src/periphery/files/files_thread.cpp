@@ -323,8 +323,8 @@ void TFilesThread::HandleReadFile(const TReadFileRec& request) {
   }
   auto value = nlohmann::json::parse(text, nullptr, false);
   if (value.is_discarded()) return;
-  IChatChannelManager* manager = g_ChannelManager;
-  const TWindowHandle window = manager ? manager->WindowHandle() : NoWindow;
+  // Only the Info client thread calls the chat components; it leaves the manager's window in the mailbox.
+  const TWindowHandle window = g_ChatChannelManagerHandle;
   if (window == NoWindow) return;
   SafePostMessage(window, WM_CHANNELMANAGER_CHANNEL_UPDATE_ORDER,
                   TChannelUpdateOrder{request.nMsgID, request.nChannelID,

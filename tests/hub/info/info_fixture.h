@@ -160,7 +160,10 @@ class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
   class TChannelManager final : public IChatChannelManager {
    public:
     explicit TChannelManager(TFakeChat& chat) : m_Chat(chat) {}
-    TWindowHandle WindowHandle() override { return Window.Handle(); }
+    TWindowHandle WindowHandle() override {
+      m_Chat.Record([](TCalls& calls) { calls.lstWindowAskers.push_back(GetCurrentThreadID()); });
+      return Window.Handle();
+    }
     void InvalidLink(std::int64_t) override {}
     void UploadProgress(const ChannelFileUploadResultRec& progress) override { m_Chat.Upload(progress); }
     void MemberSearchResult(std::vector<ChannelMemberSearchedRec>, std::int64_t) override {}
@@ -196,6 +199,7 @@ class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
     std::vector<ChannelCreateResultRec> lstCreated;
     std::vector<ChannelUserStatusRec> lstStatus;
     std::vector<TMessage> lstDaemonMessages;  // posted to the daemon's thread
+    std::vector<TThreadID> lstWindowAskers;   // the threads that asked the channel manager for its window
   };
 
   TFakeChat() {

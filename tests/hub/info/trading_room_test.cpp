@@ -171,6 +171,19 @@ TEST_F(InfoTradingRoom, HeldRequestsSurviveADisconnectionAndGoOnceWithNewIdsAfte
   ExpectSilence(again);
 }
 
+// Other threads post to the channel manager too; only the Info client thread asks it for its window, and publishes it
+// for them until the client goes.
+TEST_F(InfoTradingRoom, TheChannelManagersWindowIsAskedOnTheInfoClientThreadAndPublishedForTheOthers) {
+  auto peer = LogIn();
+  const TWindowHandle window = m_Chat.m_Channels.Window.Handle();
+  ASSERT_TRUE(WaitUntil([&] { return g_ChatChannelManagerHandle == window; }));
+  const auto askers = m_Chat.Await([](auto&) { return true; }, [](auto& calls) { return calls.lstWindowAskers; });
+  ASSERT_FALSE(askers.empty());
+  for (const TThreadID thread : askers) EXPECT_EQ(thread, m_Client->ThreadID());
+  m_Client.reset();
+  EXPECT_EQ(g_ChatChannelManagerHandle, NoWindow);
+}
+
 TEST_F(InfoTradingRoom, TheTwentySixthUserBasicInformationRequestWaitsForAnAnswer) {
   auto peer = LogInToChat();
   ExpectUserRequest(peer);  // the user's extended information

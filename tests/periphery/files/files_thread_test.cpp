@@ -76,19 +76,31 @@ TEST_F(FilesThread, StoresAServerListInvertedAndTheNextRunReadsIt) {
   EXPECT_EQ(servers->lstServers[0].nPort, 4321);
 }
 
-// The chat's channel manager, with a window on the test's thread.
+// The chat's channel manager, with a window on the test's thread that the Info client thread has published, as it
+// does once it has asked the manager for it.
 class ChatFiles : public FilesThread, private IChatChannelManager {
  protected:
-  ChatFiles() { g_ChannelManager = this; }
-  ~ChatFiles() override { g_ChannelManager = nullptr; }
+  ChatFiles() {
+    g_ChannelManager = this;
+    g_ChatChannelManagerHandle = m_Window.Handle();
+  }
+  ~ChatFiles() override {
+    g_ChannelManager = nullptr;
+    g_ChatChannelManagerHandle = NoWindow;
+  }
 
-  TWindowHandle WindowHandle() override { return m_Window.Handle(); }
+  // The Info client thread alone may ask.
+  TWindowHandle WindowHandle() override {
+    ++m_nAsked;
+    return m_Window.Handle();
+  }
   void InvalidLink(std::int64_t) override {}
   void UploadProgress(const ChannelFileUploadResultRec&) override {}
   void MemberSearchResult(std::vector<ChannelMemberSearchedRec>, std::int64_t) override {}
   void BigGroupReactionsDisabled() override {}
 
   TRecordingWindow m_Window;
+  std::atomic<int> m_nAsked = 0;
 };
 
 TEST_F(ChatFiles, AFileThatHoldsJsonGoesToTheChannelManagerWithItsMessageAndChannel) {
@@ -107,6 +119,7 @@ TEST_F(ChatFiles, AFileThatHoldsJsonGoesToTheChannelManagerWithItsMessageAndChan
   ASSERT_TRUE(order.Value);
   EXPECT_EQ(order.Value->at("side"), "buy");
   EXPECT_EQ(order.Value->at("qty"), 3);
+  EXPECT_EQ(m_nAsked, 0) << "the files thread asked the channel manager itself";
 }
 
 class Tokens : public FilesThread {
