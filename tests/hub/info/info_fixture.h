@@ -178,11 +178,12 @@ class TFakeChat final : public IChatDaemon, public IChatStreamingManager {
   class TUserManager final : public IChatUserManager {
    public:
     TWindowHandle WindowHandle() override { return Window.Handle(); }
-    bool WasBanned() override { return false; }
+    bool WasBanned() override { return bWasBanned; }
     bool Banned() override { return false; }
     void UserBasicInfo(const UserBasicInfoRec&) override {}
 
     TStandInWindow Window;
+    std::atomic<bool> bWasBanned = false;  // what it answers when asked whether the user had been banned
   };
 
   // What reached the components, in order, as texts.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "chat/trading_room_protocol_decoder.h"
+#include "core/globals.h"
 #include "core/safe_post.h"
 #include "info_fixture.h"
 #include "platform/encodings.h"
@@ -754,6 +755,76 @@ TEST_F(InfoTradingRoom, NameChecksAnswerTheirManagerWithTheResultAndNothingElse)
   ExpectSilence(peer);
   EXPECT_THAT(m_Chat.m_Users.Window.TakeIDs(), testing::IsEmpty());
   EXPECT_TRUE(m_Log.Contains("RequestDone: [UserRequest] | User=-1 UserReq=urtUserNameCheck"));
+}
+
+// A banned result tells the user manager of the ban; a success tells it of the unban, but only when it says that the
+// user had been banned; a failure tells it of neither.
+TEST_F(InfoTradingRoom, ABannedResultTellsTheUserManagerAndASuccessAfterABanTellsItOfTheUnban) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  int answered = 0;
+  const auto answer = [&](std::uint8_t result) {
+    m_Client->TradingRoomChannelRequest(TChannelRequestType::crtExtendedInfo, "", 70, 0, 0);
+    const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
+    peer.Send(RequestResult(id, result));
+    EXPECT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.RequestDone: [ChannelRequest] | Channel: 70", ++answered));
+    return m_Chat.m_Users.Window.TakeIDs();
+  };
+  using testing::ElementsAre;
+  using testing::IsEmpty;
+  EXPECT_THAT(answer(3), ElementsAre(WM_USERMANAGER_USER_BAN));
+  EXPECT_THAT(answer(0), IsEmpty());
+  m_Chat.m_Users.bWasBanned = true;
+  EXPECT_THAT(answer(0), ElementsAre(WM_USERMANAGER_USER_UNBANNED));
+  EXPECT_THAT(answer(1), IsEmpty());
+  EXPECT_THAT(answer(3), ElementsAre(WM_USERMANAGER_USER_BAN));
+}
+
+// The developer flags for as long as it lives.
+class TDeveloperDebugMode {
+ public:
+  TDeveloperDebugMode() {
+    SetDeveloperMode(true);
+    SetDeveloperDebugFlag(true);
+  }
+  ~TDeveloperDebugMode() {
+    SetDeveloperDebugFlag(false);
+    SetDeveloperMode(false);
+  }
+};
+
+// In developer mode the server's message of a result is noticed in an error line, with its request, or with its id
+// when the request is unknown; of the unknown ones whose message speaks of a checksum only the first is noticed.
+TEST_F(InfoTradingRoom, InDeveloperModeAResultsMessageIsNoticedAndAnUnknownChecksumOnlyOnce) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  int results = 0;
+  const auto result = [&](std::int64_t id, std::string message) {
+    peer.Send(TradingRoomRequestResult{.nRequestID = id, .nResult = 1, .strMessage = std::move(message)}.Bytes());
+    ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.ProcessRequestResult: ", ++results));
+  };
+  const auto known = [&](std::string message) {
+    m_Client->TradingRoomChannelRequest(TChannelRequestType::crtExtendedInfo, "", 70, 0, 0);
+    result(ExpectRequest(peer, 6).fields.I64(), std::move(message));
+  };
+  constexpr std::string_view c_strNotice = "TTradingRoomProtocolDecoder.ProcessRequestResult : ";
+  result(9'000'001, "Checksum while off");
+  known("no access while off");
+  EXPECT_EQ(m_Log.Count(c_strNotice), 0);
+
+  const TDeveloperDebugMode developer;
+  known("no access");
+  EXPECT_TRUE(m_Log.Contains(std::string(c_strNotice) + "no access : [ChannelRequest] | Channel: 70"));
+  result(9'000'002, "Checksum mismatch");
+  EXPECT_TRUE(m_Log.Contains(std::string(c_strNotice) + "Checksum mismatch | Request: 9000002 not found"));
+  result(9'000'003, "bad CHECKSUM again");
+  result(9'000'004, "gone");
+  EXPECT_TRUE(m_Log.Contains(std::string(c_strNotice) + "gone | Request: 9000004 not found"));
+  known("checksum of a known request");
+  EXPECT_TRUE(m_Log.Contains(std::string(c_strNotice) + "checksum of a known request : [ChannelRequest]"));
+  result(9'000'005, "");
+  EXPECT_EQ(m_Log.Count(c_strNotice), 4) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("9000003 not found"));
 }
 
 TEST_F(InfoTradingRoom, AnInvalidChannelResultOfAChannelRequestTellsTheDaemonAndTheChannelManager) {
