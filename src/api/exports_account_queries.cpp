@@ -9,6 +9,7 @@
 #include "api/connector_thread.h"
 #include "api/export_support.h"
 #include "api/marshalling.h"
+#include "api/record_versions.h"
 #include "api/routing_lookups.h"
 #include "model/routing/host_text.h"
 #include "platform/encodings.h"
@@ -77,6 +78,7 @@ std::vector<const TRoteamentoBasicAccount*> SubAccountsOf(const TRoteamentoAccou
 
 // The master account that an identifier names, or why there is none.
 std::int32_t FindMaster(const TConnectorAccountIdentifier* identifier, const TRoteamentoAccount*& master) {
+  if (const std::int32_t versions = IdentifierVersions(identifier); versions != BV_OK) return versions;
   const TRoteamentoBasicAccount* account = identifier ? FindConnectorAccount(*identifier) : nullptr;
   if (!account) return BV_NOT_FOUND;
   if (account->IsSubAccount()) return BV_NOT_MASTER_ACCOUNT;
@@ -174,9 +176,11 @@ int32_t GetAccountsByBroker(int32_t brokerID, int32_t accountOffset, int32_t sta
 
 int32_t GetAccountDetails(TConnectorAccountDetail* detail) {
   return AccountExport(__func__, [&](const TRoteamentoManager&) {
+    if (detail) {
+      if (const std::int32_t versions = RecordVersions(*detail, 1); versions != BV_OK) return versions;
+    }
     const TRoteamentoBasicAccount* account = detail ? FindConnectorAccount(detail->AccountID) : nullptr;
     if (!account) return BV_NOT_FOUND;
-    if (detail->Version > 1) return BV_VERSION_NOT_SUPPORTED;
     const bool isSubAccount = account->IsSubAccount();
     const std::string owner = isSubAccount ? account->GetMasterTitular() : account->NomeTitular();
     detail->OwnerNameLength = StrToWideArrayChecked(owner, detail->OwnerName, detail->OwnerNameLength);

@@ -6,6 +6,7 @@
 #include "api/delivered_trade.h"
 #include "api/export_support.h"
 #include "api/marshalling.h"
+#include "api/record_versions.h"
 #include "assets/book.h"
 #include "assets/ticker_info_manager.h"
 #include "loaders/agent_manager.h"
@@ -126,6 +127,7 @@ std::int32_t ConnectorExport(std::string_view name, Body&& body) {
 // The asset that the loader holds; creating it is the business of a subscription.
 std::int32_t FindHeldAsset(const TConnectorAssetIdentifier* identifier, TAsset*& asset) {
   if (!identifier) return BV_INVALID_ARGS;
+  if (const std::int32_t versions = IdentifierVersions(identifier); versions != BV_OK) return versions;
   asset = FindAsset(ConnectorAssetIdentifierToAssetIdentifier(*identifier));
   return asset ? BV_OK : BV_NOT_FOUND;
 }
@@ -378,6 +380,7 @@ std::int32_t PriceDepthSubscription(std::string_view name, const TConnectorAsset
     const auto manager = ReadyManager();
     if (!manager) return BV_NOT_INITIALIZED;
     if (!identifier) return BV_INVALID_ARGS;
+    if (const std::int32_t versions = IdentifierVersions(identifier); versions != BV_OK) return versions;
     const auto asset = ConnectorAssetIdentifierToAssetIdentifier(*identifier);
     if (IsKnownInvalid(asset)) return BV_INVALID_TICKER;
     return Change(*manager, asset) ? BV_OK : BV_INVALID_TICKER;

@@ -12,6 +12,7 @@
 #include "api/host_order.h"
 #include "api/marshalling.h"
 #include "api/order_callback_args.h"
+#include "api/record_versions.h"
 #include "api/routing_lookups.h"
 #include "core/globals.h"
 #include "model/routing/host_text.h"
@@ -50,6 +51,7 @@ struct TInterval {
 // The account of HasOrdersInInterval and the enumerations: the broker's own account, whatever sub-account is named.
 std::int32_t FindAccount(const TConnectorAccountIdentifier* identifier, TRoteamentoAccount*& account) {
   if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
+  if (const std::int32_t versions = IdentifierVersions(identifier); versions != BV_OK) return versions;
   account = identifier ? FindConnectorMasterAccount(*identifier) : nullptr;
   return account ? BV_OK : BV_NOT_FOUND;
 }
@@ -70,6 +72,14 @@ std::int32_t ReadInterval(const TSystemTime* start, const TSystemTime* end, TInt
 bool IsOfSubAccount(const TRoteamentoOrder& order, const TConnectorAccountIdentifier& identifier) {
   const std::string subAccountID = Utf16ToUtf8(identifier.SubAccountID);
   return subAccountID.empty() || order.SubConta() == subAccountID;
+}
+
+// The account of an enumeration and the version of the order record that its callback is to get.
+std::int32_t FindEnumeratedAccount(const TConnectorAccountIdentifier* identifier, std::uint8_t nOrderVersion,
+                                   TRoteamentoAccount*& account) {
+  if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
+  if (nOrderVersion > c_nConnectorOrderVersion) return BV_VERSION_NOT_SUPPORTED;
+  return FindAccount(identifier, account);
 }
 
 // Calls the host's enumeration callback with each record until it answers 0.
@@ -174,7 +184,9 @@ int32_t GetOrderDetails(TConnectorOrderOut* order) {
     const TExportScope scope;
     if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
     if (!order) return BV_INVALID_ARGS;
-    if (order->Version > 1) return BV_VERSION_NOT_SUPPORTED;
+    // The account's element is filled only while its own version is 0, as the header tells the host.
+    if (order->Version > 1 || !IsKnownVersion(order->OrderID) || order->AssetID.Version != 0)
+      return BV_VERSION_NOT_SUPPORTED;
     const TRoteamentoOrder* found =
         RoutingManager()->GetOrder(Trim(Utf16ToUtf8(order->OrderID.ClOrderID)), order->OrderID.LocalOrderID);
     if (!found) return BV_NOT_FOUND;
@@ -226,7 +238,8 @@ int32_t EnumerateOrdersByInterval(const TConnectorAccountIdentifier* a_AccountID
     {
       const TExportScope scope;
       TRoteamentoAccount* account = nullptr;
-      if (const std::int32_t found = FindAccount(a_AccountID, account); found != BV_OK) return found;
+      if (const std::int32_t found = FindEnumeratedAccount(a_AccountID, a_OrderVersion, account); found != BV_OK)
+        return found;
       TInterval interval;
       if (const std::int32_t read = ReadInterval(a_dtStart, a_dtEnd, interval); read != BV_OK) return read;
       if (!a_Callback) return BV_INVALID_ARGS;
@@ -250,7 +263,8 @@ int32_t EnumerateAllOrders(const TConnectorAccountIdentifier* a_AccountID, uint8
     {
       const TExportScope scope;
       TRoteamentoAccount* account = nullptr;
-      if (const std::int32_t found = FindAccount(a_AccountID, account); found != BV_OK) return found;
+      if (const std::int32_t found = FindEnumeratedAccount(a_AccountID, a_OrderVersion, account); found != BV_OK)
+        return found;
       if (!a_Callback) return BV_INVALID_ARGS;
       for (const auto* list : {&account->OrdersToday(), &account->OrdersHistory()}) {
         for (const auto& order : *list) {

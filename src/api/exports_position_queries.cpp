@@ -7,6 +7,7 @@
 
 #include "api/export_support.h"
 #include "api/marshalling.h"
+#include "api/record_versions.h"
 #include "api/routing_lookups.h"
 #include "core/byte_writer.h"
 #include "core/engine_lock.h"
@@ -140,12 +141,12 @@ int32_t GetPositionV2(TConnectorTradingAccountPosition* position) {
     const TExportScope scope;
     if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
     if (!position) return BV_INVALID_ARGS;
+    if (const std::int32_t versions = RecordVersions(*position, 2); versions != BV_OK) return versions;
     const TRoteamentoBasicAccount* account = FindConnectorAccount(position->AccountID);
     if (!account) return BV_NOT_FOUND;
     TRoteamentoAccountAsset* asset =
         PositionAssetOf(*account, ConnectorAssetIdentifierToAssetIdentifier(position->AssetID));
     if (!asset) return BV_NO_POSITION;
-    if (position->Version > 2) return BV_VERSION_NOT_SUPPORTED;
     TPositionType type = TPositionType::ptIntraday;
     if (position->Version >= 1) {
       type = TPositionType{position->PositionType};
@@ -164,6 +165,7 @@ int32_t EnumerateAllPositionAssets(const TConnectorAccountIdentifier* accountID,
     {
       const TExportScope scope;
       if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
+      if (const std::int32_t versions = IdentifierVersions(accountID); versions != BV_OK) return versions;
       const TRoteamentoBasicAccount* account = accountID ? FindConnectorAccount(*accountID) : nullptr;
       if (!account) return BV_NOT_FOUND;
       if (!callback) return BV_INVALID_ARGS;

@@ -35,8 +35,6 @@ THostOrder::THostOrder(const TRoteamentoOrder& order, std::uint8_t version) {
                .Ticker = m_strTicker.c_str(),
                .Exchange = m_strExchange.c_str(),
                .FeedType = static_cast<std::uint8_t>(feed)};
-  if (version > 1) return;
-
   m_strTextMessage = Utf8ToUtf16(order.TextMessage());
   FillOrderValues(r, order);
   r.TextMessage = m_strTextMessage.c_str();

@@ -36,7 +36,7 @@ void FillOrderValues(Record& record, const TRoteamentoOrder& order) {
 
 class THostOrder {
  public:
-  // Versions above 1 get the identifier, the account and the asset only.
+  // Of version 0 or 1: the enumerations refuse a later one.
   THostOrder(const TRoteamentoOrder& order, std::uint8_t version);
   THostOrder(const THostOrder&) = delete;
   THostOrder& operator=(const THostOrder&) = delete;

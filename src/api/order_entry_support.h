@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/marshalling.h"
+#include "api/record_versions.h"
 #include "api/routing_lookups.h"
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
@@ -25,13 +26,14 @@ std::string PasswordDigest(const char16_t* password);
 // Day trade when the host asked for it and the account's broker offers it on the asset's exchange.
 TBrokerStrategyType DayTradeStrategy(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID);
 
-// Readiness, routing, the record, its password, its version and its account, in this order.
+// Readiness, routing, the record, its versions and those of its identifiers, its password and its account, in this
+// order: what a record of a later version holds is not read.
 template <class Record>
 std::int32_t CheckRoutingRecord(const Record* record, std::uint8_t nMaxVersion, TRoteamentoBasicAccount*& account) {
   if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
   if (!record) return BV_INVALID_ARGS;
+  if (const std::int32_t versions = RecordVersions(*record, nMaxVersion); versions != BV_OK) return versions;
   if (IsBlankText(record->Password)) return BV_NO_PASSWORD;
-  if (record->Version > nMaxVersion) return BV_VERSION_NOT_SUPPORTED;
   account = FindConnectorAccount(record->AccountID);
   return account ? BV_OK : BV_NOT_FOUND;
 }

@@ -185,6 +185,27 @@ TEST_F(AccountQueries, DetailsNameTheHoldersAndTellASubAccountsState) {
   EXPECT_EQ(detailOf(Account(78, u"1001"), 0, 40).first, BV_NOT_FOUND);
 }
 
+// A host built against a later header may pass a longer identifier or detail: each is refused by its version before
+// the account that it names is looked for, whether or not the library knows the account.
+TEST_F(AccountQueries, AnIdentifierOrDetailOfALaterVersionIsRefusedFirst) {
+  for (const auto& [broker, sub] : {std::pair{77, u""}, std::pair{78, u""}, std::pair{77, u"A1"}}) {
+    auto later = Account(broker, u"1001", sub);
+    later.Version = 1;
+    TAccountArray array;
+    EXPECT_EQ(GetSubAccountCount(&later), BV_VERSION_NOT_SUPPORTED) << broker;
+    EXPECT_EQ(GetSubAccounts(&later, 0, 0, 3, array.Elements.data()), BV_VERSION_NOT_SUPPORTED) << broker;
+    EXPECT_THAT(array.Texts(), ElementsAre("-", "-", "-", "-"));
+    TConnectorAccountDetail detail{.Version = 0, .AccountID = later};
+    detail.AccountFlags = 99;
+    EXPECT_EQ(GetAccountDetails(&detail), BV_VERSION_NOT_SUPPORTED) << broker;
+    EXPECT_EQ(detail.AccountFlags, 99U);
+  }
+  TConnectorAccountDetail zeroed{};
+  zeroed.Version = 200;
+  EXPECT_EQ(GetAccountDetails(&zeroed), BV_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(GetAccountDetails(nullptr), BV_NOT_FOUND);
+}
+
 TEST_F(AccountQueries, GetAccountCallsTheAccountCallbackOnTheCallersThread) {
   ASSERT_EQ(GetAccount(), BV_OK);
   const auto calls = host.Calls("account");

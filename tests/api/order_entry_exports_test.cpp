@@ -37,13 +37,13 @@ class OrderEntryExports : public TRoutingLibrary {
     return {.Version = 0, .BrokerID = broker, .AccountID = u"1001", .SubAccountID = nullptr, .Reserved = 0};
   }
 
-  // The record checks that every second-generation export shares, each with the record it spoils.
+  // The record checks that every second-generation export shares, each with the record it spoils. The versions come
+  // first, the record's own and those of the identifiers inside it: nothing else of a later record is read.
   template <class Record>
   static void ExpectSharedChecks(std::int32_t (*send)(Record*), Record valid, std::uint8_t nTooNew) {
     EXPECT_EQ(send(nullptr), BV_INVALID_ARGS);
     Record blank = valid;
     blank.Password = u"   ";
-    blank.Version = 9;
     EXPECT_EQ(send(&blank), BV_NO_PASSWORD);
     Record missing = valid;
     missing.Password = nullptr;
@@ -51,6 +51,26 @@ class OrderEntryExports : public TRoutingLibrary {
     Record newer = valid;
     newer.Version = nTooNew;
     EXPECT_EQ(send(&newer), BV_VERSION_NOT_SUPPORTED);
+    newer.Password = u"   ";
+    newer.AccountID = Account(7);
+    EXPECT_EQ(send(&newer), BV_VERSION_NOT_SUPPORTED) << "blank password and unknown account";
+    Record zeroed{};
+    zeroed.Version = 200;
+    EXPECT_EQ(send(&zeroed), BV_VERSION_NOT_SUPPORTED) << "zero-filled";
+    Record accountNewer = valid;
+    accountNewer.AccountID.Version = 1;
+    accountNewer.Password = nullptr;
+    EXPECT_EQ(send(&accountNewer), BV_VERSION_NOT_SUPPORTED) << "account identifier";
+    if constexpr (requires { valid.AssetID; }) {
+      Record assetNewer = valid;
+      assetNewer.AssetID.Version = 200;
+      EXPECT_EQ(send(&assetNewer), BV_VERSION_NOT_SUPPORTED) << "asset identifier";
+    }
+    if constexpr (requires { valid.OrderID; }) {
+      Record orderNewer = valid;
+      orderNewer.OrderID.Version = 1;
+      EXPECT_EQ(send(&orderNewer), BV_VERSION_NOT_SUPPORTED) << "order identifier";
+    }
     Record elsewhere = valid;
     elsewhere.AccountID = Account(7);
     EXPECT_EQ(send(&elsewhere), BV_NOT_FOUND);
@@ -115,6 +135,8 @@ TEST_F(OrderEntryExports, ChangesAndCancelsOfTheSecondGenerationSayWhyNothingWen
                             .MessageID = -7};
   EXPECT_EQ(Low(SendOrder(&order)), BV_NO_LOGIN);
   EXPECT_EQ(order.MessageID, -7);
+  const auto orderCode = [](TConnectorSendOrder* record) { return Low(SendOrder(record)); };
+  ExpectSharedChecks(+orderCode, order, 3);
 }
 
 TEST_F(OrderEntryExports, CancelsOfManyOrdersAndZeroingsOfTheSecondGenerationCheckTheirRecords) {

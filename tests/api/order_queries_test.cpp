@@ -154,6 +154,39 @@ TEST_F(OrderQueries, AnAccountIsNamedByBrokerAndAccount) {
   EXPECT_THAT(enumerated.lstOrders, IsEmpty());
 }
 
+// An order record of a later version than the library fills, or an account identifier of a later version, is refused
+// before anything is looked for, as the details of one order are: the host's callback is never called.
+TEST_F(OrderQueries, ALaterOrderVersionOrIdentifierIsRefusedBeforeTheAccountIsFound) {
+  const TDateTime today = DateOf(GetServerDateTime());
+  const TSystemTime start = Time(today), end = Time(today);
+  auto later = Account();
+  later.Version = 1;
+  auto laterUnknown = Account(nullptr, 78);
+  laterUnknown.Version = 200;
+  const struct {
+    const char* strName;
+    TConnectorAccountIdentifier Account;
+    std::uint8_t nOrderVersion;
+  } cases[] = {
+      {"order version 2", Account(), 2},
+      {"order version 99", Account(), 99},
+      {"order version 99, unknown account", Account(nullptr, 78), 99},
+      {"account identifier 1", later, 0},
+      {"account identifier 200, unknown account", laterUnknown, 1},
+  };
+  for (const auto& c : cases) {
+    TEnumerated enumerated;
+    const auto param = reinterpret_cast<intptr_t>(&enumerated);
+    EXPECT_EQ(EnumerateAllOrders(&c.Account, c.nOrderVersion, param, Collect), BV_VERSION_NOT_SUPPORTED) << c.strName;
+    EXPECT_EQ(EnumerateOrdersByInterval(&c.Account, c.nOrderVersion, &start, &end, param, Collect),
+              BV_VERSION_NOT_SUPPORTED)
+        << c.strName;
+    EXPECT_THAT(enumerated.lstOrders, IsEmpty()) << c.strName;
+  }
+  EXPECT_EQ(HasOrdersInInterval(&later, &start, &end), BV_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(Occurrences(FinalLog(), "ConnectorTradingLibraryU.EnumerateAllOrders: Result=BV_VERSION_NOT_SUPPORTED"), 5);
+}
+
 TEST_F(OrderQueries, AnIntervalEndsByNowAndStartsNoLaterThanItEnds) {
   const auto account = Account();
   const TDateTime today = DateOf(GetServerDateTime());
@@ -228,6 +261,16 @@ TEST_F(OrderQueries, TheDetailsOfOneOrderAreWhatItsVersionAsks) {
 
   EXPECT_EQ(details(2, u"T2", -1).first, BV_VERSION_NOT_SUPPORTED);
   EXPECT_EQ(details(2, u"T2", -1).second.Quantity, -7);
+  // The order's identifier and the asset's buffers are the host's too, of a version each.
+  TConnectorOrderOut laterOrderID{.Version = 1, .OrderID = {.Version = 1, .LocalOrderID = -1, .ClOrderID = u"T2"}};
+  EXPECT_EQ(GetOrderDetails(&laterOrderID), BV_VERSION_NOT_SUPPORTED);
+  TConnectorOrderOut laterAsset{.Version = 1, .OrderID = {.LocalOrderID = -1, .ClOrderID = u"T2"}};
+  laterAsset.AssetID.Version = 1;
+  EXPECT_EQ(GetOrderDetails(&laterAsset), BV_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(laterAsset.Quantity, 0);
+  TConnectorOrderOut zeroed{};
+  zeroed.Version = 200;
+  EXPECT_EQ(GetOrderDetails(&zeroed), BV_VERSION_NOT_SUPPORTED);
   EXPECT_EQ(details(1, u"Z9", -1).first, BV_NOT_FOUND);
   EXPECT_EQ(details(1, nullptr, -1).first, BV_NOT_FOUND);
   EXPECT_EQ(details(1, nullptr, 99).first, BV_NOT_FOUND);

@@ -1,6 +1,7 @@
 // The exports that read an account's positions, against an account that the test builds on the connector thread and a
 // custody list that the test hands the routing manager as the routing client would.
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "api/connector_thread.h"
@@ -173,6 +174,36 @@ TEST_F(PositionQueries, TheAssetsOfAPositionAreOfferedUntilTheHostSaysStop) {
   EXPECT_EQ(EnumerateAllPositionAssets(&unknown, 0, reinterpret_cast<intptr_t>(&none), Offer), BV_NOT_FOUND);
   EXPECT_EQ(EnumerateAllPositionAssets(nullptr, 0, reinterpret_cast<intptr_t>(&none), Offer), BV_NOT_FOUND);
   EXPECT_EQ(EnumerateAllPositionAssets(&account, 0, 0, nullptr), BV_INVALID_ARGS);
+  EXPECT_TRUE(none.lstAssets.empty());
+}
+
+// The record's version and those of its identifiers are looked at before the account and the asset they name.
+TEST_F(PositionQueries, ARecordOrIdentifierOfALaterVersionIsRefusedFirst) {
+  GiveOpenPosition("PETR4", 0, 1);
+  const TConnectorTradingAccountPosition held{
+      .Version = 2, .AccountID = Account(), .AssetID = {.Ticker = u"PETR4", .Exchange = u"B"}, .PositionType = 1};
+  const std::function<void(TConnectorTradingAccountPosition&)> laters[] = {
+      [](auto& p) { p.Version = 3; },
+      [](auto& p) { p.Version = 3, p.AccountID = Account(78); },
+      [](auto& p) { p.Version = 200, p.AssetID.Ticker = u"VALE3"; },
+      [](auto& p) { p.AccountID.Version = 1; },
+      [](auto& p) { p.AssetID.Version = 200; },
+      [](auto& p) { p = {}, p.Version = 200; },
+  };
+  for (std::size_t i = 0; i < std::size(laters); ++i) {
+    TConnectorTradingAccountPosition position = held;
+    laters[i](position);
+    position.OpenQuantity = -7;
+    EXPECT_EQ(GetPositionV2(&position), BV_VERSION_NOT_SUPPORTED) << i;
+    EXPECT_EQ(position.OpenQuantity, -7) << i;
+  }
+  TConnectorTradingAccountPosition position = held;
+  EXPECT_EQ(GetPositionV2(&position), BV_OK);
+
+  auto later = Account();
+  later.Version = 1;
+  TOffered none;
+  EXPECT_EQ(EnumerateAllPositionAssets(&later, 0, reinterpret_cast<intptr_t>(&none), Offer), BV_VERSION_NOT_SUPPORTED);
   EXPECT_TRUE(none.lstAssets.empty());
 }
 

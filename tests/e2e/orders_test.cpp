@@ -385,12 +385,7 @@ TEST_F(Orders, TheRecordsAreCheckedFieldByField) {
     int32_t nResult;
   };
   const TCase cases[] = {
-      {"blank password, any version",
-       [](auto& o) {
-         o.Password = u"  ";
-         o.Version = 9;
-       },
-       BV_NO_PASSWORD},
+      {"blank password", [](auto& o) { o.Password = u"  "; }, BV_NO_PASSWORD},
       {"version 3", [](auto& o) { o.Version = 3; }, BV_VERSION_NOT_SUPPORTED},
       {"unknown account", [](auto& o) { o.AccountID.BrokerID = 7; }, BV_NOT_FOUND},
       {"type 3 of version 1", [](auto& o) { o.Version = 1, o.OrderType = 3; }, BV_OUT_OF_RANGE},
@@ -415,6 +410,76 @@ TEST_F(Orders, TheRecordsAreCheckedFieldByField) {
   EXPECT_EQ(stop.MessageID, -7) << "version 0 gets no message id";
   EXPECT_EQ(m_Sandbox.Krovan().WaitForOrder().Terms.Kind, sandbox::TOrderKind::okStopLimit);
   EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 1);
+}
+
+// A host built against a later header passes records that are longer than this library's, or mean more by their
+// fields. Each is refused by its version, of the record or of any identifier inside it, before anything else in it is
+// read: nothing is sent, looked up or enumerated, whatever else the record holds.
+TEST_F(Orders, ARecordOrIdentifierOfALaterVersionIsRefusedBeforeAnythingInIt) {
+  const auto laterSend = [&](const std::function<void(TConnectorSendOrder&)>& change) {
+    TConnectorSendOrder order = Order(1, 30.0, 100);
+    change(order);
+    return SendOrder(&order);
+  };
+  const auto known = Account();
+  auto laterAccount = Account();
+  laterAccount.Version = 200;
+  const TConnectorAssetIdentifier laterAsset{.Version = 200, .Ticker = u"PETR4", .Exchange = u"B"};
+  const TSystemTime zero{};
+  double price = -7;
+  int64_t quantity = -7;
+  int enumerated = 0;
+  const auto count = [](const TConnectorOrder*, intptr_t counter) -> int32_t {
+    ++*reinterpret_cast<int*>(counter);
+    return 1;
+  };
+  const auto counter = reinterpret_cast<intptr_t>(&enumerated);
+  TConnectorSendOrder zeroedOrder{};
+  TConnectorChangeOrder zeroedChange{};
+  TConnectorCancelOrder zeroedCancel{};
+  TConnectorCancelOrders zeroedCancels{};
+  TConnectorCancelAllOrders zeroedCancelAll{};
+  TConnectorZeroPosition zeroedZero{};
+  TConnectorTradingAccountPosition zeroedPosition{};
+  TConnectorAccountDetail zeroedDetail{};
+  TConnectorOrderOut zeroedOrderOut{};
+  for (uint8_t* version : {&zeroedOrder.Version, &zeroedChange.Version, &zeroedCancel.Version, &zeroedCancels.Version,
+                           &zeroedCancelAll.Version, &zeroedZero.Version, &zeroedPosition.Version,
+                           &zeroedDetail.Version, &zeroedOrderOut.Version})
+    *version = 200;
+  const struct {
+    const char* strName;
+    int64_t nResult;
+  } answers[] = {
+      {"account identifier of a new order", laterSend([](auto& o) { o.AccountID.Version = 200; })},
+      {"asset identifier of a new order", laterSend([](auto& o) { o.AssetID.Version = 200; })},
+      {"new order of version 3 with a blank password", laterSend([](auto& o) { o.Version = 3, o.Password = u" "; })},
+      {"zero-filled new order", SendOrder(&zeroedOrder)},
+      {"zero-filled change", SendChangeOrderV2(&zeroedChange)},
+      {"zero-filled cancel", SendCancelOrderV2(&zeroedCancel)},
+      {"zero-filled cancel of an asset", SendCancelOrdersV2(&zeroedCancels)},
+      {"zero-filled cancel of all", SendCancelAllOrdersV2(&zeroedCancelAll)},
+      {"zero-filled zeroing", SendZeroPositionV2(&zeroedZero)},
+      {"zero-filled position", GetPositionV2(&zeroedPosition)},
+      {"zero-filled account detail", GetAccountDetails(&zeroedDetail)},
+      {"zero-filled order detail", GetOrderDetails(&zeroedOrderOut)},
+      {"all orders of an account identifier of version 200", EnumerateAllOrders(&laterAccount, 0, counter, count)},
+      {"orders of an interval of an account identifier of version 200",
+       EnumerateOrdersByInterval(&laterAccount, 0, &zero, &zero, counter, count)},
+      {"all orders, order of version 99", EnumerateAllOrders(&known, 99, counter, count)},
+      {"orders of an interval, order of version 99",
+       EnumerateOrdersByInterval(&known, 99, &zero, &zero, counter, count)},
+      {"sub-accounts", GetSubAccountCount(&laterAccount)},
+      {"theoretical values", GetTheoreticalValues(&laterAsset, &price, &quantity)},
+      {"price depth", SubscribePriceDepth(&laterAsset)},
+  };
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer.nResult, static_cast<int64_t>(BV_VERSION_NOT_SUPPORTED)) << answer.strName;
+  }
+  EXPECT_EQ(enumerated, 0);
+  EXPECT_EQ(price, -7);
+  EXPECT_EQ(quantity, -7);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 0);
 }
 
 // The routing lines of the log, once DLLFinalize has put every line on the disk.
