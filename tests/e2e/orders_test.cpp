@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -602,6 +603,50 @@ TEST_F(Orders, APriceOrStopThatCannotBeCarriedIsRefusedAndNothingIsSent) {
   EXPECT_EQ(LogLinesWith(m_Sandbox.Setup().DataFolder(), "Route= ERROR=Invalid price").size(), 2 * std::size(bad));
   EXPECT_EQ(LogLinesWith(m_Sandbox.Setup().DataFolder(), "ERROR=Invalid price Order nil=False").size(),
             2 * std::size(bad));
+}
+
+// A quantity from 2^31 on cannot be carried to the routing server, which refuses it: a new order and a change of one
+// are refused alike, whatever the price, with the text of a total beyond the limit, and the server sees neither. The
+// largest quantity that it takes still goes.
+TEST_F(Orders, AQuantityThatCannotBeCarriedIsRefusedAndNothingIsSent) {
+  m_Sandbox.Krovan().SetOrderHandling(TOrderHandling::ohRest);
+  TConnectorSendOrder resting = Order(1, 29.0, 100);
+  const int64_t localID = SendOrder(&resting);
+  ASSERT_GT(localID, 0) << m_Host.Text();
+  ASSERT_FALSE(WaitForClOrdID(localID).empty()) << m_Host.Text();
+
+  const int64_t bad[] = {int64_t{1} << 31, int64_t{1} << 40, std::numeric_limits<int64_t>::max()};
+  for (const int64_t quantity : bad) {
+    for (const double price : {29.0, 0.01}) {
+      TConnectorSendOrder order = Order(1, price, quantity);
+      EXPECT_EQ(SendOrder(&order), static_cast<int64_t>(BV_INVALID_ARGS)) << quantity << " at " << price;
+      EXPECT_EQ(order.MessageID, -7);
+      TConnectorChangeOrder change{.Version = 1,
+                                   .AccountID = Account(),
+                                   .OrderID = {.Version = 0, .LocalOrderID = localID, .ClOrderID = nullptr},
+                                   .Password = m_strPassword.c_str(),
+                                   .Price = price,
+                                   .StopPrice = -1,
+                                   .Quantity = quantity,
+                                   .MessageID = -7};
+      EXPECT_EQ(SendChangeOrderV2(&change), BV_INVALID_ARGS) << quantity << " at " << price;
+      EXPECT_EQ(change.MessageID, -7);
+    }
+  }
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqNewOrder), 1);
+  EXPECT_EQ(m_Sandbox.Krovan().RequestCount(sandbox::TKrovanServer::bqChange), 0);
+  TConnectorSendOrder largest = Order(1, 0.01, std::numeric_limits<int32_t>::max());
+  EXPECT_GT(SendOrder(&largest), 0);
+  m_Sandbox.Krovan().WaitForRequests(sandbox::TKrovanServer::bqNewOrder, 2);
+
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+  const auto refusals = [&](std::string_view tail) {
+    return LogLinesWith(m_Sandbox.Setup().DataFolder(),
+                        fmt::format("ERROR=Total order value exceeds the allowed limit.{}", tail))
+        .size();
+  };
+  EXPECT_EQ(refusals(""), 4 * std::size(bad));
+  EXPECT_EQ(refusals(" Order nil=False"), 2 * std::size(bad));
 }
 
 // The loopback server answers the login at once, before the library may be ready for it: nothing of it is lost.

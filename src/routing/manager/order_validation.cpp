@@ -304,6 +304,8 @@ bool AreSendableLegs(const StrategyDefinitionRec& Definition) {
 
 const std::string& InvalidPriceText() { return RotText("InvalidPrice"); }
 
+const std::string& UnsendableQtdText() { return RotText("ErroTotal"); }
+
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
   return IsSendablePrice(dPrice) && IsValidOrderPrice(AllowsNegativePrice(Loader, AssetID), bAllowZero, dPrice);
 }

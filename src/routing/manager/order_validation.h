@@ -28,6 +28,8 @@ struct StrategyDefinitionRec;
 
 // The largest price, stop price and total value that an order may carry: 2^31 - 1.
 inline constexpr double c_dMaxOrderValue = 2147483647.0;
+// The largest quantity that the routing server takes, 2^31 - 1: it refuses any larger one, though the wire has room.
+inline constexpr std::int64_t c_nMaxOrderQtd = 2147483647;
 // A stop price of -1 means that the order has no stop.
 inline constexpr double c_dNoStopPrice = -1;
 
@@ -74,6 +76,9 @@ bool AreSendablePrices(std::initializer_list<double> prices);
 bool AreSendableLegs(const StrategyDefinitionRec& Definition);
 // The text of a price that cannot go out.
 const std::string& InvalidPriceText();
+// Whether a quantity can go out, and the text of one that cannot, which is that of a total beyond the limit.
+inline bool IsSendableQtd(std::int64_t nQtd) { return nQtd <= c_nMaxOrderQtd; }
+const std::string& UnsendableQtdText();
 
 struct TPriceCheckOptions {
   bool bIsStop = false;

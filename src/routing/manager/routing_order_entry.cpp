@@ -128,9 +128,10 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOwnedOrder(SendOrderRec& request, cons
   const bool bFollower = IsFollowerWalletOrder(m_Manager, request.AccDesc, walletType);
   std::string walletRefusal;
   const bool bWalletAccepts = ValidateWalletAsset(m_Manager, request.AccDesc, request.AssetID, walletRefusal);
-  // A price that cannot be carried is refused here, before anything rounds it or values the order by it.
+  // A price or a quantity that cannot be carried is refused here, before anything rounds it or values the order by it.
   const bool bPricesSendable = AreSendablePrices({request.dPrice, request.dStopPrice});
-  if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts && bPricesSendable) {
+  const bool bQtdSendable = IsSendableQtd(request.nQtd);
+  if (broker && confirmed && request.nQtd > 0 && bQtdSendable && !bFollower && bWalletAccepts && bPricesSendable) {
     passwordState = m_Manager.RoutingPassword().GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm,
                                                             request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
@@ -151,6 +152,8 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOwnedOrder(SendOrderRec& request, cons
       error = ManagerText("ErrorCantComplete");
     } else if (request.nQtd <= 0) {
       error = ManagerText("QtdInvalid");
+    } else if (!bQtdSendable) {
+      error = UnsendableQtdText();
     } else if (request.nMaxFloor < 0) {
       error = ManagerText("MaxFloorInvalid");
     } else if (passwordState == c_nPasswordMissing) {
@@ -298,6 +301,9 @@ std::int64_t TRoutingOrderEntry::SendOrderChange(const ChangeOrderRec& coOrderRe
   if (broker && order && !AreSendablePrices({coOrderRec.dNewPrice, coOrderRec.dNewStopPrice})) {
     // The markers that keep the order's price and stop are numbers; what cannot be carried is no price at all.
     error = InvalidPriceText();
+  } else if (broker && order && !IsSendableQtd(coOrderRec.nNewQtd)) {
+    // Whatever the price, as a new order's quantity is.
+    error = UnsendableQtdText();
   } else if (broker && order) {
     const std::int64_t nQtd = coOrderRec.nNewQtd == -1 ? order->Qtd() : coOrderRec.nNewQtd;
     const double dPrice = coOrderRec.dNewPrice == GetNoPriceValue(m_Manager.DataLoader(), order->AssetID())
