@@ -50,7 +50,7 @@ void WriteDifferenceBetweenTrades(const IntraSignal& A, const IntraSignal& B, st
   if (CompareDateTimeMS(A.dtDate, B.dtDate) != 0 || A.nTradeNumber != B.nTradeNumber) {
     LogChecksum(fmt::format("    dtDate      : [{}] {:>18}.{:>3} <> {:<18}.{:>3} [{}]", a, DateTimeToLogStr(A.dtDate),
                             MilliSecondOf(A.dtDate), DateTimeToLogStr(B.dtDate), MilliSecondOf(B.dtDate), b));
-    LogChecksum(fmt::format("    nTradeNumber: [{}] {:>22} <> {:<22} [{}]", a, A.nTradeNumber, B.nTradeNumber, b));
+    LogChecksum(fmt::format("    nTradeNumber: [{}] {:>22} <> {:<22} [{}]", a, +A.nTradeNumber, +B.nTradeNumber, b));
   } else {
     LogChecksum("  Trade: " + A.QuoteID().ToString());
   }

@@ -192,7 +192,7 @@ std::int32_t TTradeDataSerie::AddTrade(const IntraSignal& pTrade, bool bNotify) 
     action = TDataChangeAction::caAdded;
     if (!bWasEmpty && (trade.nQtd == 0 || (trade.sVol == 0 && m_bLogNoVolume))) {
       AppendLogError("TTradeDataSerie.AddTrade Serie={} Volume={} Qtd={}", ToString(), FloatToStr(trade.sVol),
-                     trade.nQtd);
+                     +trade.nQtd);
       m_bLogNoVolume = false;
     }
   } else if (trade.QuoteID() == lastBefore.QuoteID()) {

@@ -218,11 +218,12 @@ void TMarketThermometerCalc::ContinueCreateIndicatorValues() {
 
 bool TMarketThermometerCalc::ApplyTo(TAgents& Agents, const IntraSignal& Trade, std::int64_t nSign) {
   bool bChanged = false;
-  if (const auto it = Agents.find(Trade.nBuyAgent); it != Agents.end()) {
+  // The agents are copied out of the packed trade: a reference to one of its fields may be misaligned.
+  if (const auto it = Agents.find(+Trade.nBuyAgent); it != Agents.end()) {
     it->second.nBuyQtd += nSign * Trade.nQtd;
     bChanged = true;
   }
-  if (const auto it = Agents.find(Trade.nSellAgent); it != Agents.end()) {
+  if (const auto it = Agents.find(+Trade.nSellAgent); it != Agents.end()) {
     it->second.nSellQtd += nSign * Trade.nQtd;
     bChanged = true;
   }

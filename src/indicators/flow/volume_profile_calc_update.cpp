@@ -313,8 +313,9 @@ void TVolumeProfileCalc::AddTradeAtIndex(std::int32_t nIndex, std::int32_t& nFir
       VolumePriceRec& level = period->lstPrices[static_cast<std::size_t>(nLevel)];
       AddTradeToLevel(*period, level, trade);
       UpdateMaximum(*period, level);
-      // An inserted older trade leaves the period's last trade where it was.
-      period->dtLastTrade = std::max(period->dtLastTrade, trade.dtDate);
+      // An inserted older trade leaves the period's last trade where it was. The date is copied out of the packed
+      // trade, which std::max would take by reference.
+      period->dtLastTrade = std::max(period->dtLastTrade, +trade.dtDate);
       AddChangedLevel(Changed, level);
       for (VolumePriceRec& entry : Changed) {
         if (entry.curPrice == level.curPrice) entry = level;

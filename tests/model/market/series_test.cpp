@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <unordered_set>
@@ -162,9 +164,14 @@ TEST(SerieTexts, HaveTheirFixedForms) {
   const IntraSignal trade{c_dtNoon + 7 * OneMillisecond, 4'000'000'000, 31.5, 100, 3150, 8, 3,
                           TTradeType::ttOffExchangeBuyer};
   EXPECT_EQ(TradeRecToStr(trade), "[Trade: (03/15/2023 12:00:00.7 | 4000000000 | 31.5 | 100 | 3150)]");
-  EXPECT_EQ(IntraSignalToStr(trade),
-            " dtDate=03/15/2023 12:00:00 nTradeNumber=4000000000 dPrice=31.5 nQtd=100 sVol=3150 nBuyAgent=8"
-            " nSellAgent=3 TradeType=Buyer");
+  const std::string text =
+      " dtDate=03/15/2023 12:00:00 nTradeNumber=4000000000 dPrice=31.5 nQtd=100 sVol=3150 nBuyAgent=8"
+      " nSellAgent=3 TradeType=Buyer";
+  EXPECT_EQ(IntraSignalToStr(trade), text);
+  // A trade lies where its page puts it, at any address: its fields are read without a reference to them.
+  alignas(IntraSignal) std::array<unsigned char, sizeof(IntraSignal) + 1> page{};
+  std::memcpy(page.data() + 1, &trade, sizeof trade);
+  EXPECT_EQ(IntraSignalToStr(*reinterpret_cast<const IntraSignal*>(page.data() + 1)), text);
   EXPECT_EQ(QuoteRecToStr({.dtDate = NaN}), "[Quote: (NAN.0(0) 0 | 0 | 0 | 0 | 0 | 0 | 0)]");
 }
 
