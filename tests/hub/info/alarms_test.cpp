@@ -360,7 +360,8 @@ TEST_F(InfoAlarms, TheServiceComingUpAsksForAResyncAndAnOutageOfAMinuteIsReporte
   peer.Send(ServiceState(TInfoService::PriceAlarm, TInfoServiceState::Connected));
   m_AlarmManager.Await(WM_SEND_RESYNC_ALARMS);
   peer.Send(ServiceState(TInfoService::PriceAlarm, TInfoServiceState::Disconnected));
-  ASSERT_TRUE(m_Log.WaitFor("PriceAlarm State="));
+  // The second line of the state is the outage's: only once it is there has the wait for a minute begun.
+  ASSERT_TRUE(m_Log.WaitFor("PriceAlarm State=", 2));
   Settle(m_Client->ThreadID());
   m_Clock.Advance(60s);
   const auto result = m_AlarmManager.Await(WM_ALARM_OPERATION).Get<TAlarmOpResultRec>();
