@@ -72,6 +72,97 @@ TEST_F(Framing, LeadingGarbageStopsAllDispatchUntilTheNextConnection) {
   EXPECT_THAT(Texts(), IsEmpty());
 }
 
+// A stream of frames of every size, long ones first, as the socket may hand it over in pieces of any length: a piece
+// may end inside a frame's head, right behind a whole frame, over bytes that an earlier frame left in the buffer.
+TEST_F(Framing, AStreamInPiecesOfAnyLengthGivesEachFrameOnceInItsOrder) {
+  const std::string long1(700, 'x'), long2(300, 'y');
+  const std::vector<std::string> texts{long1, "a", "", long2, "bc", std::string(8192 - 5, 'z'), "d"};
+  TBytes stream;
+  for (const std::string& text : texts) {
+    const TBytes frame = TextFrame(MsgText, text);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  std::vector<std::string> expected;
+  for (const std::size_t piece : {1, 2, 3, 4, 5, 6, 7, 13, 700, 4096, 8191, 8192, 8193, 20000}) {
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+      Feed(TByteSpan(stream).subspan(at, std::min(piece, stream.size() - at)));
+    }
+    expected.insert(expected.end(), texts.begin(), texts.end());
+    ASSERT_EQ(Texts().size(), expected.size()) << "pieces of " << piece;
+    EXPECT_TRUE(Texts() == expected) << "pieces of " << piece;
+  }
+  EXPECT_FALSE(m_Log.Contains("MENSAGEM DESCARTADA"));
+  EXPECT_FALSE(m_Log.Contains("BufferCorrupted"));
+}
+
+// Fewer bytes than any frame's head are kept until more arrive, whatever they are; four are enough to judge them.
+TEST_F(Framing, BytesShorterThanAFramesHeadWaitForMore) {
+  Feed(AsBytes("HTTP/1.1 200 OK\r\n\r\n"));  // what a proxy's reply leaves behind in the buffer
+  const auto frame = TextFrame(MsgText, "a");
+  for (const std::size_t head : {1, 2, 3}) {
+    Feed(TByteSpan(frame).first(head));
+    Feed(TByteSpan(frame).subspan(head));
+  }
+  EXPECT_THAT(Texts(), ElementsAre("a", "a", "a"));
+  Feed(AsBytes("jun"));
+  EXPECT_FALSE(m_Log.Contains("PACOTE SEM STX"));
+  Feed(AsBytes("k"));
+  EXPECT_TRUE(m_Log.Contains("PACOTE SEM STX"));
+  EXPECT_EQ(m_Log.Count("SendCloseReason : BufferCorrupted"), 1);
+}
+
+// A frame is as long as its length says, and its last byte must be the end byte: one that ends otherwise is dropped,
+// even when an end byte follows soon after.
+TEST_F(Framing, AFrameWithoutItsEndByteIsDroppedThoughAnEndByteFollows) {
+  constexpr std::uint8_t c_nOtherID = ETX;  // an id of the protocol that no handler takes
+  Feed(Concat({TextFrame(MsgText, "a"), {STX, MsgText, 5, 0, 'x'}, TextFrame(c_nOtherID), TextFrame(MsgText, "b")}));
+  EXPECT_THAT(Texts(), ElementsAre("a", "b"));
+  EXPECT_TRUE(m_Log.Contains("PACOTE SEM ETX:6"));
+  EXPECT_TRUE(m_Log.Contains("TCustomClientProcessor.ProcessMessage(3) :  ERROR: Unknown Message"));
+}
+
+// A frame that no handler takes costs no time: the frame behind it is handled at the block's arrival.
+TEST_F(Framing, AFrameThatNoHandlerTakesTakesNoTimeFromTheOneBehindIt) {
+  auto& protocol = m_Client->Protocol();
+  std::vector<std::int64_t> moments;
+  m_Client->Run([&] {
+    protocol.OnText = [&] { moments.push_back(protocol.ClockReading()); };
+    const std::int64_t arrival = GetNanoTickCount();
+    protocol.ProcessBuffer(Concat({TextFrame(MsgUnhandled), TextFrame(MsgText, "a")}), arrival);
+    protocol.OnText = nullptr;
+    EXPECT_THAT(moments, ElementsAre(arrival));
+  });
+}
+
+// A proxy's reply is traffic of its own in the report.
+TEST_F(Framing, TheReportNamesAProxysReply) {
+  Feed(AsBytes("HTTP/1.1 407 Who are you\r\n\r\n"));
+  m_Client->Run([&] {
+    const std::string report = m_Client->Protocol().GetMessageStatistics().Text();
+    EXPECT_TRUE(report.starts_with(" ProcessedMessages=1 ProcessedBytes=28\r\nMsgHTTPHeader ")) << report;
+  });
+}
+
+// The report of a lost stream names the last frame that was read, by its id and size, and shows the bytes.
+TEST_F(Framing, ALostStreamIsReportedWithTheLastFrameRead) {
+  Feed(Concat({TextFrame(MsgUnhandled, "a"), TextFrame(MsgText, "bc")}));
+  Feed(AsBytes("junk"));
+  EXPECT_TRUE(m_Log.Contains("Buffer corrompido(0): LastMsg 6 - 7 :  106 117 110 107")) << m_Log.Text();
+}
+
+// A length rule that fails ends the walk, and what is asked after it reads the clock afresh.
+TEST_F(Framing, ALengthRuleThatFailsEndsTheWalk) {
+  m_Client->Run([&] {
+    auto& protocol = m_Client->Protocol();
+    const std::int64_t arrival = GetNanoTickCount();
+    const auto block = Concat({TextFrame(MsgText, "a"), TextFrame(MsgUnsized), TextFrame(MsgText, "b")});
+    EXPECT_THROW(protocol.ProcessBuffer(block, arrival), EConvertError);
+    m_Clock.Advance(5ms);
+    EXPECT_EQ(protocol.ClockReading(), arrival + 5'000'000);
+  });
+  EXPECT_THAT(Texts(), ElementsAre("a"));
+}
+
 TEST_F(Framing, AHandlerThatThrowsEndsTheBlock) {
   Feed(Concat({TextFrame(MsgUnhandled), TextFrame(MsgText, "a"), TextFrame(MsgBroken), TextFrame(MsgText, "b")}));
   EXPECT_THAT(Texts(), ElementsAre("a"));

@@ -91,6 +91,27 @@ TEST_F(Ping, APieceOfAFrameIsTrafficToo) {
   EXPECT_TRUE(m_Client->Protocol().Texts().empty());
 }
 
+// The frames of one block count as traffic as each is handled: a block whose handling outlasts the wait for an answer
+// is no silence.
+TEST_F(Ping, AFrameCountsAsItIsHandled) {
+  const auto block = Concat({TextFrame(MsgText, "a"), TextFrame(MsgText, "b")});
+  AskForAck();
+  Pass(4000ms);
+  bool first = true;
+  m_Client->Run([&] {
+    m_Client->Protocol().OnText = [&] {
+      if (!std::exchange(first, false)) return;
+      m_Clock.Advance(200ms);
+      Settle(m_Ping.ThreadID());
+    };
+    m_Client->Protocol().ProcessBuffer(block);
+    m_Client->Protocol().OnText = nullptr;
+  });
+  Pass(0ms);
+  EXPECT_EQ(Disconnects(), 0);
+  EXPECT_THAT(m_Client->Protocol().Texts(), testing::ElementsAre("a", "b"));
+}
+
 TEST_F(Ping, AFrameCountsFromTheTimeThatItArrived) {
   const auto start = GetNanoTickCount();
   AskForAck();

@@ -30,6 +30,7 @@ std::vector<std::string> TTestProcessor::Texts() const {
 }
 
 std::int32_t TTestProcessor::GetMessageSize(TByteSpan data, std::uint8_t id) {
+  if (id == MsgUnsized) throw EConvertError("no length");
   return id <= MsgUnhandled ? data[2] | data[3] << 8 : -1;
 }
 

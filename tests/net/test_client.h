@@ -31,6 +31,7 @@ inline constexpr std::uint8_t MsgText = 6;
 inline constexpr std::uint8_t MsgBroken = 7;  // its handler throws
 inline constexpr std::uint8_t MsgWrongToken = 8;
 inline constexpr std::uint8_t MsgUnhandled = 9;  // the last id of the protocol
+inline constexpr std::uint8_t MsgUnsized = 10;   // outside it, and its length rule throws
 
 TBytes TextFrame(std::uint8_t id, std::string_view text = {});
 TBytes CloseReasonFrame(TCloseReasonType reason);
