@@ -2,6 +2,8 @@
 // thread: what they combine, what they request, and what they give back.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "indicators/partner/partner_fixture.h"
 #include "indicators/partner/partner_support.h"
 #include "indicators/partner/sepkin_calc.h"
@@ -801,6 +803,109 @@ TEST_F(ZorvikSeries, ThePowerMeterRefusesEntriesOnlyInUpdates) {
       EXPECT_EQ(force->Values()[1].back(), dEntry) << name;
       EXPECT_EQ(force->CreateIndicatorValuesRT(3), c.dState == dEntry ? -1 : 3) << name;
       EXPECT_EQ(force->Values()[1].back(), c.dState) << name;
+      Manager().UnrequestIndicatorDataSerie(1);
+      m_lstViews.clear();
+    });
+  }
+}
+
+// Flat minute bars of 10 June from 10:00 at these closes, and the force over them with its power over minutes of 1
+// and averages of 3. On the calculation thread.
+TEST_F(ZorvikSeries, TheForceVotesWithTheTrendOfEveryOneOfItsCalculators) {
+  struct TCase {
+    const char* name;
+    double dFirst;
+    double dStep;
+    double dForce;
+  };
+  // Rising: MACD, VWAP, TRIX, the 17 over the 55, the 200, MACD3, the ATR stop and the RSI vote +1, and no prior
+  // close (0 is not above the close) +1 too; the aggressor balance, 0 on every bar, votes 0. Falling: -1 for all but
+  // the prior close.
+  for (const TCase& c : {TCase{"rising", 100, 0.1, 9}, TCase{"falling", 200, -0.1, -7}}) {
+    OnCalc([&] {
+      std::vector<QuoteRec> minutes;
+      for (int i = 0; i < 250; ++i) {
+        const double dClose = c.dFirst + c.dStep * i;
+        minutes.push_back(Minute(June(10, 10) + i / 1440.0, dClose, dClose, dClose));
+      }
+      Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+      TCalcIndicatorData* force = RequestMinutes(1, itZorvikForce, Trevane());
+      ASSERT_NE(force, nullptr) << c.name;
+      ASSERT_EQ(force->Values()[0].size(), 250U) << c.name;
+      EXPECT_EQ(force->Values()[0].back(), c.dForce) << c.name;
+      Manager().UnrequestIndicatorDataSerie(1);
+      m_lstViews.clear();
+    });
+  }
+}
+
+// 210 minutes at 100, then a tail of flat minutes that a mode reads in its own way. Before the tail every average and
+// MACD line stands at 100 or 0, and the ATR stop at 100 above the price; the bars being flat, the HiLo of 4 is the
+// average of the 4 closes before the bar. The power looks at minutes of 1 with averages of 3. Tail bars count from 0.
+TEST_F(ZorvikSeries, EachEntryModeEntersByItsOwnRule) {
+  struct TCase {
+    const char* name;
+    std::optional<TForceMode> mode;
+    std::vector<double> tail;
+    std::vector<double> states;  // of the tail's bars
+  };
+  using enum TForceMode;
+  const std::vector<double> defaultTail{99, 101, 100, 99, 102, 103, 100, 101, 100, 98, 96, 94, 91, 88};
+  const std::vector<double> defaultStates{6, 6, 6, 6, 6, 0, 2, 2, 2, 4, 6, 1, 3, 3};
+  const TCase cases[] = {
+      // No mode given: the moderate one. At bar 11, 99 after 101 stays over its HiLo of 97.5; at 12, 100 after 99
+      // has a power of 0 (its average of 3 is 100); at 13, 101 after 100 buys over an average of 100 and a HiLo of
+      // 99.5. At 17, 99 after 96 is not over its HiLo of 99; at 18, 98 after 99 has the power at +1 (97.67); at 19,
+      // 97 after 98 sells under an average and a HiLo of 98.
+      {"moderate, the default",
+       std::nullopt,
+       {102, 103, 104, 102, 101, 99, 96, 95, 96, 98, 101, 99, 100, 101, 100, 99, 96, 99, 98, 97, 96, 93},
+       {0, 2, 2, 2, 4, 6, 1, 3, 3, 5, 6, 6, 6, 0, 2, 4, 6, 6, 6, 1, 3, 3}},
+      // With the stop of the bar before and MACD(21, 55) against its value two bars back. At bar 0, 97 after 100:
+      // the stop of 100 is not above the close before. At 3, 100 after 99: the MACD fell to -0.157 from -0.145. At 4,
+      // 103 after 100 buys, the stop under the price at 98.51 and the MACD up from -0.18 to 0.03. At 8, 100 after 101:
+      // the MACD rose from 0.020 to 0.067. At 9, 102 after 100: the stop of 101.36 stands above the price. At 10, 103
+      // after 102 buys.
+      {"agressive",
+       fmAgressive,
+       {97, 100, 99, 100, 103, 101, 99, 101, 100, 102, 103, 105, 106, 108},
+       {6, 6, 6, 6, 0, 2, 4, 6, 6, 6, 0, 2, 2, 2}},
+      // Against the average of 13 lows and that of 200 closes. At bar 5, 99 after 96 is over the 13's 98.92 and under
+      // the 200's 99.93; at 6, 97 after 99 sells under 98.69 and 99.92; at 10, 99 after 100 is over the 13's 98.69;
+      // at 11, 101 after 99 buys; at 21, 104 after 105 is under the 13's 105.92 and over the 200's 100.31.
+      {"conservative",
+       fmConservative,
+       {101, 99, 96, 95, 96, 99, 97, 99, 102, 100, 99, 101, 104, 106, 109, 108, 110, 112, 111, 108, 105, 104},
+       {0, 2, 4, 6, 6, 6, 1, 3, 5, 6, 6, 0, 2, 2, 2, 2, 2, 2, 2, 4, 6, 6}},
+      // At bar 8, 102 after 104 is under the 13's 103.85 and over the 200's 100.25; at 10, 102 after 101 is under the
+      // 13's 104.08; at 11, 99 after 102 sells; at 18, 100 after 99 is over the 13's 99.85 and under the 200's 100.18.
+      {"conservative, the 13 over the 200",
+       fmConservative,
+       {101, 104, 107, 108, 109, 108, 107, 104, 102, 101, 102, 99, 98, 95, 96, 97, 98, 99, 100, 99},
+       {0, 2, 2, 2, 2, 2, 4, 6, 6, 6, 6, 1, 3, 3, 3, 5, 6, 6, 6, 1}},
+      // The close before against the average of 20 highs or lows. At bar 0, 99 after 100 over 99.95; at 1, 101 after
+      // 99 under 100; at 5, 103 after 102 buys over 100.2; at 11, 94 after 96 sells under 99.65.
+      {"default", fmDefault, defaultTail, defaultStates},
+      {"an unknown mode", TForceMode{9}, defaultTail, defaultStates},
+  };
+  for (const TCase& c : cases) {
+    OnCalc([&] {
+      std::vector<double> closes(210, 100);
+      closes.insert(closes.end(), c.tail.begin(), c.tail.end());
+      std::vector<QuoteRec> minutes;
+      for (std::size_t i = 0; i < closes.size(); ++i) {
+        minutes.push_back(Minute(June(10, 10) + static_cast<double>(i) / 1440, closes[i], closes[i], closes[i]));
+      }
+      Load<QuoteRec>(TSerieLevel::lvMinute, minutes);
+      ParamArray params{IntParam("nFirstPeriod", 1), IntParam("nSecondPeriod", 1), IntParam("nThirdPeriod", 1),
+                        IntParam("nAverage", 3)};
+      if (c.mode) params.push_back(IntParam("fmCalcMode", Ord(*c.mode)));
+      TCalcIndicatorData* force = RequestMinutes(1, itZorvikForce, params);
+      ASSERT_NE(force, nullptr) << c.name;
+      const std::vector<double>& states = force->Values()[1];
+      ASSERT_EQ(states.size(), closes.size()) << c.name;
+      EXPECT_EQ(std::vector<double>(states.begin(), states.begin() + 210), std::vector<double>(210, 6)) << c.name;
+      EXPECT_EQ(std::vector<double>(states.begin() + 210, states.end()), c.states) << c.name;
       Manager().UnrequestIndicatorDataSerie(1);
       m_lstViews.clear();
     });
