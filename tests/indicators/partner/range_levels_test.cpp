@@ -183,6 +183,40 @@ TEST_F(RangeLevels, QuenridStopsAroundTheExtremes) {
   });
 }
 
+// True ranges 2, 3, 3 and 3 for bars 1 to 4. An ATR of 3 starts at bar 3 as the mean of its three true ranges, 8/3,
+// and goes on by Wilder's smoothing: (2 x 8/3 + 3) / 3 = 25/9 at bar 4. The windows of two bars hold 14 and 10, then
+// 13 and 9.
+TEST_F(RangeLevels, QuenridSmoothsAnAtrOfThreeAndGoesOnWithANewBar) {
+  OnCalc([&] {
+    TBarCalcSerie& serie = Serie(
+        {Range(0, 11, 9, 10), Range(1, 12, 10, 11), Range(2, 14, 11, 13), Range(3, 13, 10, 11), Range(4, 12, 9, 10)});
+    TCalcIndicatorData* stops = Request(
+        1, serie, itQuenridATR, {IntParam("nPeriod", 2), IntParam("nATRPeriod", 3), FloatParam("sAtrOffSet", 1)});
+    ASSERT_NE(stops, nullptr);
+    ExpectLines(stops->Values(), {{14 - 8.0 / 3, 13 - 25.0 / 9}, {10 + 8.0 / 3, 9 + 25.0 / 9}}, "full");
+    // A tick takes bar 4's low to 8, a true range of 4 in place of 3: (2 x 8/3 + 4) / 3 = 28/9; and back.
+    serie.ChangeBar(4, Range(4, 12, 8, 10));
+    ExpectLines(stops->Values(), {{14 - 8.0 / 3, 13 - 28.0 / 9}, {10 + 8.0 / 3, 8 + 28.0 / 9}}, "a tick");
+    serie.ChangeBar(4, Range(4, 12, 9, 10));
+    ExpectLines(stops->Values(), {{14 - 8.0 / 3, 13 - 25.0 / 9}, {10 + 8.0 / 3, 9 + 25.0 / 9}}, "the tick back");
+    // A new bar with a true range of 5 (15 less the close of 10 before) goes on from 25/9: (2 x 25/9 + 5) / 3 = 95/27,
+    // where a new start would have taken (5 + 3 + 3) / 3.
+    serie.AddBar(Range(5, 15, 11, 14));
+    ExpectLines(stops->Values(),
+                {{14 - 8.0 / 3, 13 - 25.0 / 9, 15 - 95.0 / 27}, {10 + 8.0 / 3, 9 + 25.0 / 9, 9 + 95.0 / 27}},
+                "a new bar");
+    // A tick raises its high to 16: the true range of 6 replaces that of 5, (2 x 25/9 + 6) / 3 = 104/27.
+    serie.ChangeBar(5, Range(5, 16, 11, 14));
+    ExpectLines(stops->Values(),
+                {{14 - 8.0 / 3, 13 - 25.0 / 9, 16 - 104.0 / 27}, {10 + 8.0 / 3, 9 + 25.0 / 9, 9 + 104.0 / 27}},
+                "a tick on the new bar");
+    // A change of bar 4, no longer the last, starts the ATR again there: (3 + 3 + 3) / 3 = 3, then (2 x 3 + 6) / 3.
+    serie.ChangeBar(4, Range(4, 12, 9, 10));
+    ExpectLines(stops->Values(), {{14 - 8.0 / 3, 13 - 3.0, 16 - 4.0}, {10 + 8.0 / 3, 9 + 3.0, 9 + 4.0}}, "bar 4 again");
+    Manager().UnrequestIndicatorDataSerie(1);
+  });
+}
+
 TEST_F(RangeLevels, QuenridBandWithoutAWindowStaysAtOne) {
   OnCalc([&] {
     std::vector<double> closes;
