@@ -497,7 +497,7 @@ std::vector<TFeedCase> FeedCases() {
 // A close for bar i and tick k that rises and falls, with flat stretches.
 double Close(int i, int k) { return 100 + 3 * std::sin(i * 0.7) + (i % 5 == 0 ? 0 : k * 0.25) - (i % 7 == 3 ? 2 : 0); }
 
-// Bars 27 to 30 trade nothing: the edits of the feed miss them, so a window of four of them has no volume at all.
+// Bars 27 to 30 trade nothing and the feed's edits of older bars miss them: a window of four of them has no volume.
 bool Silent(int i) { return i % 9 == 4 || (i >= 27 && i <= 30); }
 
 // Bar i after tick k: opened at its first close, with a range around its closes and volumes with fractions that grow

@@ -27,7 +27,9 @@ double Close(int i, int k) {
   return 100 + 6 * std::sin(i * 0.15) + 2 * std::sin(i * 1.3) + (i % 5 == 0 ? 0 : k * 0.3) - (i % 7 == 3 ? 2 : 0);
 }
 
-// Minute bar i after tick k: opened at its first close, with a range around its closes and volumes that grow by tick.
+// Minute bar i after tick k: opened at its first close, with a range around its closes and volumes with fractions that
+// grow by tick. Bars 27 to 30 trade nothing and the feed's edits of older bars miss them: a window of four of them
+// has no volume.
 TTestBar FeedBar(int i, int k) {
   double high = Close(i, 0);
   double low = Close(i, 0);
@@ -35,7 +37,7 @@ TTestBar FeedBar(int i, int k) {
     high = std::max(high, Close(i, t));
     low = std::min(low, Close(i, t));
   }
-  const double volume = i % 9 == 4 ? 0 : 1000 + 150 * k + 37 * (i % 4);
+  const double volume = i % 9 == 4 || (i >= 27 && i <= 30) ? 0 : 1000.1 + 150.35 * k + 37.07 * (i % 4);
   return {.dtDate = TBarCalcSerie::MinuteDate(static_cast<std::size_t>(i)),
           .dOpen = Close(i, 0),
           .dHigh = high + 0.5 * (i % 3),
