@@ -3,6 +3,8 @@
 #include "model/market/exchange_manager.h"
 #include "platform/format_settings.h"
 #include "risk_position_fixture.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
 #include "support/format_settings_scope.h"
 
 namespace velmar::test {
@@ -271,6 +273,19 @@ TEST_F(RiskAdmission, TheLogLineTellsWhatEachRuleMeasuredUpToTheRefusal) {
       << m_Log.Text();
 }
 
+// Without the day's result the rules of the result measure 0, and the line does not say that it came from the day.
+TEST_F(RiskAdmission, TheLogLineTellsWhenTheDaysResultWasNotAvailable) {
+  m_Position.Rules().bBlockGainPosition = true;
+  m_Position.Rules().dGainPosition = 300;
+  m_Position.SetMaxTotal(400);
+  m_Position.Total = std::nullopt;
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset=PETR4 Total=0 MaxTotal=400 "
+                     "SameSide=True PositionSide=nil GainPosition=300 Result=True"))
+      << m_Log.Text();
+}
+
 // The line's numbers are those of the check, in the settings of then, though the line may be written later.
 TEST_F(RiskAdmission, TheLogLineShowsTheDrawDownAndLossesInTheSettingsOfTheCheck) {
   m_Position.Rules().bBlockDrawDown = true;
@@ -487,11 +502,49 @@ TEST_F(RiskAdmission, TheAveragePriceBlockStopsAddingToALosingShort) {
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 100, 19));
 }
 
+// A position that the server reports flat keeps the side of its last trade: it is no position to lose on, so a sell
+// at a price far above its average still goes.
+TEST_F(RiskAdmission, AFlatPositionThatKeepsItsSideIsNoPositionForTheAveragePriceBlock) {
+  TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 22);
+  m_Position.Rules().bBlockMarketBelow = true;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosSell, 0, 20);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 100, 22)) << m_strMessage;
+  EXPECT_TRUE(m_strMessage.empty());
+}
+
 TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
   // Short 50 and a sell of 40 make 90, worth 900; a sell of 60 makes 110, worth 1,100.
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 40, 10)) << m_strMessage;
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 60, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,100.00. Current price limit: R$ 1,000.00."));
+}
+
+// The sell orders still open count with a sell: short 50, 30 to sell open and a sell of 30 make 110, worth 1,100.
+TEST_F(RiskAdmission, TheOrdersOfTheSideStillOpenCountWithTheOrder) {
+  OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
+  TRoteamentoAccount* account = m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", true, {});
+  ASSERT_NE(account, nullptr);
+  KrovanOrderRec open{.nBrokerID = 12,
+                      .strAccountID = "4321",
+                      .AssetID = c_Petr4,
+                      .strClOrdID = "S1",
+                      .dPrice = 10,
+                      .nQtd = 30,
+                      .TipoOrdem = TOrderType::botLimit,
+                      .Side = TOrderSide::bosSell,
+                      .Status = TOrderStatus::bstNew,
+                      .nLeavesQtd = 30};
+  open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
+  open.nTaskID = -1;
+  TOrderUpdateType type{};
+  bool changed = false;
+  ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
+  ASSERT_EQ(account->OpenOrders().GetQtdOpensOrders(c_Petr4, c_nSell, 0), 30);
+
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 10, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 30, 10));
   EXPECT_EQ(m_nReason, 9);
   EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,100.00. Current price limit: R$ 1,000.00."));
 }
