@@ -20,6 +20,24 @@ class TradeStrategyFills : public test::TTradeStrategyTest {
   // Three minute bars: the first is run, the second is the one the orders execute on.
   void NextBar(const TOHLC& next) { Minutes({{10, 10, 10, 10}, next, {10, 10, 10, 10}}); }
 
+  // The raw trade series: trades a second apart from 10:00, each at its price and of its kind.
+  void Trades(const std::vector<std::pair<double, TTradeType>>& trades) {
+    strategy.reset();
+    view = std::make_unique<TCustomPriceSGDB>(&data, TSerieLevel::lvTrade, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+    std::vector<IntraSignal> items;
+    for (std::size_t i = 0; i < trades.size(); ++i) {
+      items.push_back(test::TSerieFixture::Trade(Morning() + static_cast<double>(i) * OneSecond,
+                                                 static_cast<std::uint32_t>(i + 1), trades[i].first, 100,
+                                                 trades[i].second));
+    }
+    const TDataSerieIdentifier id{data.AssetID(), TSerieLevel::lvTrade, 1, 1};
+    data.AddQuoteSerie({.DataSerieID = id,
+                        .Serie = test::TSerieFixture::Batch(id, std::span<const IntraSignal>(items)),
+                        .dtDelay = GetNanoTickCount()},
+                       false);
+    Make();
+  }
+
   // Renko bricks a minute apart, each with its volume.
   void Renko(const std::vector<std::pair<TOHLC, double>>& bricks) {
     strategy.reset();
@@ -161,6 +179,27 @@ TEST_F(TradeStrategyFills, TheSecondRunOfAFallingBarFillsASellStopAtTheEntry) {
                  [&] { EXPECT_CHECK(SellStop(10.1, 10.0, true), CanExecuteType::ceExecute, 10); });
 }
 
+// Entries by a buy stop above the open, at 10.5 on a rising bar (open 10, high 11, low 9, close 10.4) and at 10.1 on a
+// falling one (open 10, high 10.2, low 9, close 9.5). On the rising bar the close stays below the entry, and a sell
+// limit at the close is reached after the entry and fills at it; on the falling bar a sell stop at 9.3 comes after
+// the entry and fills at its stop.
+TEST_F(TradeStrategyFills, TheSecondRunAfterAStopEntryAboveTheOpen) {
+  NextBar({10, 11, 9, 10.4});
+  SecondRunAfter([&] { strategy->BuyStop(Q(0), 0, 10.5, 10.6, 1, false, false); },
+                 [&] {
+                   ASSERT_EQ(strategy->OpenTrades().size(), 1U);
+                   EXPECT_DOUBLE_EQ(strategy->OpenTrades()[0]->dStartPrice, 10.5);
+                   EXPECT_CHECK(SellLimit(10.4, true), CanExecuteType::ceExecute, 10.5);
+                 });
+  NextBar({10, 10.2, 9, 9.5});
+  SecondRunAfter([&] { strategy->BuyStop(Q(0), 0, 10.1, 10.2, 1, false, false); },
+                 [&] {
+                   ASSERT_EQ(strategy->OpenTrades().size(), 1U);
+                   EXPECT_DOUBLE_EQ(strategy->OpenTrades()[0]->dStartPrice, 10.1);
+                   EXPECT_CHECK(SellStop(9.3, 9.2, true), CanExecuteType::ceExecute, 9.3);
+                 });
+}
+
 // A short of one entered by a stop at 9.6 on a falling bar (open 10, high 10.5, low 9, close 9.2): in the second run a
 // buy-to-cover limit at 9.8 lies in the part of the bar before the entry, and does not fill.
 TEST_F(TradeStrategyFills, TheSecondRunLeavesABuyToCoverAboveAStopEntryPending) {
@@ -206,6 +245,30 @@ TEST_F(TradeStrategyFills, TheSecondRunRaisesTheBarByTheSpreadForBuyExits) {
                    EXPECT_CHECK(BuyLimit(10.8, true), CanExecuteType::cePending, 10.8);
                    EXPECT_CHECK(BuyLimit(10.95, true), CanExecuteType::ceExecute, 10.9);
                  });
+}
+
+// The second run on renko series sets the bar against the brick's close, where a market entry fills: a long bought at
+// 10.5 with the next brick at 10.7, 11.2, 10.6 and 10.6 rose from the entry, so a sell limit at 10.65 came after it.
+TEST_F(TradeStrategyFills, TheSecondRunOnRenkoSeriesStartsFromTheBricksClose) {
+  Renko({{{10, 10.5, 10, 10.5}, 1000}, {{10.7, 11.2, 10.6, 10.6}, 1000}, {{11, 11, 11, 11}, 1000}});
+  SecondRunAfter([&] { strategy->BuyAtMarket(Q(0), 0, 1, false); },
+                 [&] {
+                   ASSERT_EQ(strategy->OpenTrades().size(), 1U);
+                   EXPECT_DOUBLE_EQ(strategy->OpenTrades()[0]->dStartPrice, 10.5);
+                   EXPECT_CHECK(SellLimit(10.65, true), CanExecuteType::ceExecute, 10.65);
+                 });
+}
+
+// On the raw trade series an order executes on the next regular trade, passing over trades off the exchange; when
+// none follows, on the next trade whatever its kind.
+TEST_F(TradeStrategyFills, OnTheTradeSeriesAnOrderExecutesOnTheNextRegularTrade) {
+  using enum TTradeType;
+  Trades({{10, ttNone}, {10.5, ttOffExchange}, {11, ttNone}, {11.5, ttOffExchangeBuyer}, {12, ttOffExchangeSeller}});
+  ASSERT_EQ(view->Count(), 5);
+  strategy->OnBeginLooping(Q(0), 0);
+  EXPECT_CHECK(BuyLimit(13), CanExecuteType::ceExecute, 11);
+  strategy->OnBeginLooping(Q(2), 2);
+  EXPECT_CHECK(BuyLimit(13, false, false, 2), CanExecuteType::ceExecute, 11.5);
 }
 
 // Slippage of 2 increments of 0.01 makes a market sell fill 0.02 lower, never below the low, and a buy 0.02 higher,
