@@ -33,7 +33,7 @@ std::string ProductLineToStr(std::uint8_t family) {
   }
 }
 
-std::string ProductEditionToStr(std::uint8_t product) {
+std::string ProductEditionToStr(std::int32_t product) {
   return std::string(product == c_nProductCode ? c_strProductDisplayName : "Unknown Dll");
 }
 

@@ -53,7 +53,7 @@ std::string VersionTypeToString(TVelmarVersionType channel, bool bCapitalised);
 
 // The names of the codes by which servers identify a product family and a product.
 std::string ProductLineToStr(std::uint8_t family);
-std::string ProductEditionToStr(std::uint8_t product);
+std::string ProductEditionToStr(std::int32_t product);
 std::string ProductInstallWord(std::uint8_t product);
 std::string ProductUpdateChannelWord(std::uint8_t product);
 std::string ProductPartnerDisplayName(std::uint8_t product);

@@ -189,7 +189,7 @@ std::string StoreRequestToStr(TStrategyStoreRequest value) {
 
 std::string ProductEditionsToStr(const std::vector<std::int32_t>& editions) {
   std::vector<std::string> names;
-  for (const std::int32_t edition : editions) names.push_back(ProductEditionToStr(static_cast<std::uint8_t>(edition)));
+  for (const std::int32_t edition : editions) names.push_back(ProductEditionToStr(edition));
   return Join(names, ";");
 }
 

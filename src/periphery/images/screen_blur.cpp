@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/component_support.h"
 #include "platform/numbers.h"
@@ -20,6 +21,7 @@ std::unique_ptr<TScreenBlurState>& State() {
 // One line of the span, blurred in place: the window's sums change by the pixel that leaves and the one that enters.
 void BlurLine(std::vector<std::uint32_t>& line, std::int32_t radius) {
   const auto n = static_cast<std::int32_t>(line.size());
+  radius = std::min(radius, n);  // a wider window holds the whole line all the same, and j + radius stays in range
   const std::vector<std::uint32_t> source = line;
   std::array<std::uint32_t, 4> sums{};
   const auto add = [&](std::uint32_t value, std::int32_t sign) {
@@ -41,7 +43,13 @@ void BlurLine(std::vector<std::uint32_t>& line, std::int32_t radius) {
 
 }  // namespace
 
-std::int32_t BlurRadiusOfSigma(double a_dSigma) { return static_cast<std::int32_t>(Round(a_dSigma / 3.0)); }
+// A sigma past what a radius can hold blurs as widely as the largest one, and one that is no number not at all.
+std::int32_t BlurRadiusOfSigma(double a_dSigma) {
+  constexpr auto c_nWidest = std::numeric_limits<std::int32_t>::max();
+  const double radius = a_dSigma / 3.0;
+  if (!(radius < c_nWidest)) return std::isnan(radius) ? 0 : c_nWidest;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(Round(radius), 0));
+}
 
 void BoxBlur(TBitmap32& a_Bitmap, const TBlurRect& a_Rect, std::int32_t a_nRadius, bool a_bPremultiply) {
   const std::int32_t left = std::max(a_Rect.Left, 0);

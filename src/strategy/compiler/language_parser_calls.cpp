@@ -296,7 +296,9 @@ bool TLanguageParser::ParseFunctionCall(TType& Type, PNameRecord& Operand) {
 bool TLanguageParser::CheckRecursion(PNameRecord Name) {
   const std::shared_ptr<TLanguageFunctionDescription> description = Name->FunctionDesc;
   if (!description || description->HasDebugInfo()) return true;
-  if (std::find(m_lstFunctionStack.begin(), m_lstFunctionStack.end(), description->Name()) !=
+  // The stack holds the source name that each parser up the chain compiles; this function's parser would compile
+  // its source file, so a loop is that name met again.
+  if (std::find(m_lstFunctionStack.begin(), m_lstFunctionStack.end(), description->SourceFileName()) !=
       m_lstFunctionStack.end()) {
     AddError(Text().NoRecursionAllowed);
     return false;

@@ -301,10 +301,16 @@ std::int64_t DaysToExpiration(TCustomLanguageVirtualMachine& VM, const std::int6
   return bar > friday ? -count : count;
 }
 
+// A count of months that leaves the calendar's years 1 to 9999 names no Friday: it gives 0 and the run goes on.
 std::int64_t Next3rdFriday(TCustomLanguageVirtualMachine& VM, const std::int64_t* Stack, std::int32_t nTop) {
+  constexpr std::int64_t c_nCalendarMonths = 9999 * 12;
   const TDateTime bar = BarDate(VM, VM.CurrentPos(), false).value_or(0);
-  const TDateTime friday =
-      ThirdFriday(IncMonth(StartOfTheMonth(bar), static_cast<std::int32_t>(Arg(Stack, nTop, 1, 1))));
+  const std::int64_t months = Arg(Stack, nTop, 1, 1);
+  if (months < -c_nCalendarMonths || months > c_nCalendarMonths) return 0;
+  const TDateParts start = DecodeDate(bar);
+  const std::int64_t target = std::int64_t{start.nYear} * 12 + start.nMonth - 1 + months;  // months since year 0
+  if (target < 12 || target >= c_nCalendarMonths + 12) return 0;
+  const TDateTime friday = ThirdFriday(EncodeDate(static_cast<int>(target / 12), static_cast<int>(target % 12) + 1, 1));
   const std::int32_t count = WorkingDaysBetween(bar, friday);
   return friday < DateOf(Now()) ? -count : count;
 }

@@ -1018,9 +1018,10 @@ TEST(StrixLibraryCalls, ALibraryFunctionsErrorsBecomeTheCallersAndItsCallsMayNot
   EXPECT_TRUE(Holds(parser.Errors(), "X" + Texts().InvalidIdentifier));
   EXPECT_EQ(broken.Name->FunctionDesc, broken.Description);
 
+  // A parser up the chain compiles LIBF's source, LibF: calling LIBF again would compile it once more.
   TLanguageParser caller(&c_lstEmptyProgram, nullptr, false);
   TLibraryFunction looping(caller, {"BEGIN", "END"});
-  TLanguageParserProbe::FunctionStack(caller).push_back("LIBF");
+  TLanguageParserProbe::FunctionStack(caller).push_back("LibF");
   EXPECT_FALSE(TLanguageParserProbe::CheckRecursion(caller, looping.Name));
   EXPECT_EQ(Messages(caller.Errors()), std::vector<std::string>{Texts().NoRecursionAllowed});
 }
