@@ -410,5 +410,17 @@ TEST(StrategyStoreRecords, TextsAndIdentity) {
   EXPECT_TRUE(pa.ToString().ends_with("Modules= BlockedProductID= BlockedProduct= | RequestID=0 Sent=False"));
 }
 
+// An edition code is a whole Int32: 509 and -3 end in the byte of our own edition (253) and name none.
+TEST(StrategyStoreRecords, BlockedEditionsAreNamedByTheWholeCode) {
+  TPlanDescription plan;
+  plan.arBlockedProduct = {253, 509, -3};
+  const TPendingRequest request{.ssrType = TStrategyStoreRequest::ssrEditOrCreatePlan, .pData = plan};
+  const std::string text = request.ToString();
+  EXPECT_TRUE(
+      text.ends_with("BlockedProductID=253;509;-3 BlockedProduct=Velmar Dll;Unknown Dll;Unknown Dll | "
+                     "RequestID=0 Sent=False"))
+      << text;
+}
+
 }  // namespace
 }  // namespace velmar::test

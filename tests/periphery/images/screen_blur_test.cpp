@@ -1,6 +1,8 @@
 // The box blur of the screen-blur unit.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "periphery/images/screen_blur.h"
 
 namespace velmar::test {
@@ -36,6 +38,22 @@ TEST(ScreenBlur, SigmaOneLeavesOnlyThePremultiplyRoundTrip) {
   bitmap.Clear(0x0AC8C8C8);
   BoxBlurSigma(bitmap, {0, 0, 1, 1}, 1);
   EXPECT_EQ(bitmap.Pixel(1, 1), 0x0ACCCCCCU);
+}
+
+// A sigma too large for a radius blurs the whole span: every pixel of the edge becomes its mean, 100 * 255 / 200
+// = 127 (rounded down). 2^33 / 3 and 2^40 / 3 lie past 32 bits, and 2^1100 is infinite.
+TEST(ScreenBlur, AnAbsurdSigmaBlursTheWholeSpan) {
+  for (const std::int32_t exponent : {33, 40, 1100}) {
+    TBitmap32 bitmap = Edge();
+    BoxBlurSigmaPower(bitmap, {0, 0, 199, 0}, exponent);
+    for (const std::int32_t x : {0, 99, 100, 199}) EXPECT_EQ(Blue(bitmap, x), 127U) << exponent << " at " << x;
+  }
+  TBitmap32 widest = Edge();
+  BoxBlur(widest, {0, 0, 199, 0}, std::numeric_limits<std::int32_t>::max(), false);
+  EXPECT_EQ(Blue(widest, 0), 127U);
+  EXPECT_EQ(Blue(widest, 199), 127U);
+  EXPECT_EQ(BlurRadiusOfSigma(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(BlurRadiusOfSigma(-9), 0);
 }
 
 TEST(ScreenBlur, TransparentPixelsStayTransparent) {

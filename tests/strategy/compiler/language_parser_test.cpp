@@ -1026,6 +1026,24 @@ TEST(StrixLibraryCalls, ALibraryFunctionsErrorsBecomeTheCallersAndItsCallsMayNot
   EXPECT_EQ(Messages(caller.Errors()), std::vector<std::string>{Texts().NoRecursionAllowed});
 }
 
+// The stack is of the source names that each parse compiles. LIBF's own source (LibF) calling LIBF is a loop; a
+// program of another source calling it compiles it, and its own stack stays as it was.
+TEST(StrixLibraryCalls, AFunctionsOwnSourceMayNotCallIt) {
+  TLanguageParser own(&c_lstEmptyProgram, nullptr, false);
+  own.SetSourceName("LibF");
+  TLibraryFunction looping(own, {"BEGIN", "END"});
+  EXPECT_FALSE(TLanguageParserProbe::CheckRecursion(own, looping.Name));
+  EXPECT_EQ(Messages(own.Errors()), std::vector<std::string>{Texts().NoRecursionAllowed});
+  EXPECT_EQ(looping.Name->FunctionDesc, looping.Description);
+
+  TLanguageParser other(&c_lstEmptyProgram, nullptr, false);
+  other.SetSourceName("Main");
+  TLibraryFunction called(other, {"BEGIN", "END"});
+  EXPECT_TRUE(TLanguageParserProbe::CheckRecursion(other, called.Name));
+  EXPECT_TRUE(other.Errors().empty());
+  EXPECT_EQ(TLanguageParserProbe::FunctionStack(other), (TStrings{"Main"}));
+}
+
 TEST(StrixLibraryCalls, CodeOfANewerCompilerIsRefused) {
   TLanguageParser parser(&c_lstEmptyProgram, nullptr, false);
   TLibraryFunction newer(parser, {"BEGIN", "END"});

@@ -103,6 +103,25 @@ TEST(StrixDateFunctions, BarDates) {
             -WorkingDaysBetween(EncodeDate(2023, 1, 2), EncodeDate(2022, 12, 16)));
 }
 
+// From Monday 2 January 2023: the third Friday of January is the 20th (18 days, 14 weekdays), of February the 17th
+// (46 days, 34 weekdays). The sign follows the local clock. A count of months that leaves the years 1 to 9999 gives
+// 0, and the run goes on: December 9999 is 95,723 months after January 2023.
+TEST(StrixDateFunctions, Next3rdFriday) {
+  {
+    const test::TTestClock clock(EncodeDateTime(2024, 3, 1, 9, 45, 0, 0));
+    EXPECT_EQ(Evaluate("Next3rdFriday(0)"), -14);
+    EXPECT_EQ(Evaluate("Next3rdFriday(1)"), -34);
+    EXPECT_GT(Evaluate("Next3rdFriday(95723)"), 0);
+    for (const char* huge : {"Next3rdFriday(95724)", "Next3rdFriday(-24277)", "Next3rdFriday(200000)",
+                             "Next3rdFriday(-200000)", "Next3rdFriday(4294967297)"}) {
+      EXPECT_EQ(Evaluate(huge), 0) << huge;
+    }
+  }
+  const test::TTestClock clock(EncodeDateTime(2022, 6, 1, 9, 45, 0, 0));
+  EXPECT_EQ(Evaluate("Next3rdFriday(0)"), 14);
+  EXPECT_EQ(Evaluate("Next3rdFriday(-1)"), 11);  // Friday 16 December 2022: 17 days, 11 weekdays
+}
+
 TEST(StrixDateFunctions, ServerClock) {
   const test::TTestClock clock(EncodeDateTime(2024, 3, 1, 9, 45, 0, 0));
   EXPECT_EQ(Evaluate("CurrentDate"), 1240301);
