@@ -334,6 +334,147 @@ TEST_F(StrixMachine, InstructionsComputeAsTheyAreDefined) {
   EXPECT_FALSE(log.Contains("Recoverable")) << log.Text();
 }
 
+// A jump back to the first instruction runs it again: 0 is inside the code. The loop counts slot 0 up to 5.
+TEST_F(StrixMachine, AJumpMayLandOnTheFirstInstruction) {
+  const std::vector<VMCode> program = {
+      {.Instruction = IT::AddI, .ResultOp = 0, .Op1 = 0, .Op2 = 1},
+      CopCtOf(1, std::int64_t{1}),
+      CopCtOf(2, std::int64_t{5}),
+      {.Instruction = IT::JmpIL, .ResultOp = -3, .Op1 = 0, .Op2 = 2},
+      CopCtOf(3, std::int64_t{7}),
+  };
+  THandRun run(program, 4);
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Data(0), 5);
+  EXPECT_EQ(run.Data(3), 7);
+}
+
+// The stack holds its cap of slots and not one more: of two pushes onto a stack one short of it, the second fails.
+TEST_F(StrixMachine, TheStackFillsUpToItsCap) {
+  const std::vector<VMCode> program = {
+      {.Instruction = IT::Push, .Op1 = c_nNoOperand},
+      {.Instruction = IT::Push, .Op1 = c_nNoOperand},
+  };
+  THandRun run(program, static_cast<std::int32_t>(c_nMaxStackSlots - 3 - 1));
+  ASSERT_EQ(static_cast<std::int64_t>(run.vm.ControlStack().size()), c_nMaxStackSlots - 1);
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(static_cast<std::int64_t>(run.vm.ControlStack().size()), c_nMaxStackSlots);
+  ASSERT_EQ(run.vm.exceptions.size(), 1u);
+  EXPECT_TRUE(run.vm.exceptions[0].starts_with("Exception in code line 1.")) << run.vm.exceptions[0];
+}
+
+// An array that does not start the frame: its elements lie from its own offset on, and nothing else moves.
+TEST_F(StrixMachine, AnArrayLiesAtItsOwnOffset) {
+  TStrixRun run(
+      "VAR X, Y: INTEGER;\nA: ARRAY[0..2] OF INTEGER;\nI, S: INTEGER;\nBEGIN\n  X := 5;\n  Y := 6;\n"
+      "  FOR I := 0 TO 2 DO A[I] := 10 * (I + 1);\n  S := A[0] + A[1] * 100 + A[2] * 10000;\nEND",
+      {10});
+  ASSERT_TRUE(run.compiled.bParsed) << run.FirstError();
+  ASSERT_TRUE(run.RunBar(0));
+  const PNameRecord array = run.compiled.Parser->SymbolTable()->FindName("A");
+  ASSERT_NE(array, nullptr);
+  ASSERT_GT(array->nOffset, 0);
+  const auto element = [&](std::int32_t i) {
+    return run.vm.ControlStack().at(static_cast<std::size_t>(run.vm.StackTop() + array->nOffset + i));
+  };
+  EXPECT_EQ(element(0), 10);
+  EXPECT_EQ(element(1), 20);
+  EXPECT_EQ(element(2), 30);
+  EXPECT_EQ(run.Slot("S"), 302010);
+  EXPECT_EQ(run.Slot("X"), 5);
+  EXPECT_EQ(run.Slot("Y"), 6);
+}
+
+// A series argument passed on to a function is read there bars back: the pair (-1, field 4) names the high of the
+// data series, pushed as it stands (a series input or argument) or built from the field (a data series). The callee
+// reads it a bar ago into the argument's top slot, which the caller pops. At bar 2 of closes 10, 11, 12 that is the
+// high of bar 1, 12.
+TEST_F(StrixMachine, ASeriesArgumentPassedOnIsReadBarsBack) {
+  for (const VMCode& push :
+       {VMCode{.Instruction = IT::PushIpSr, .Op1 = 0}, VMCode{.Instruction = IT::PushDtSr, .Op1 = 1}}) {
+    SCOPED_TRACE(InstructionTypeToStr(push));
+    const std::vector<VMCode> program = {
+        CopCtOf(0, std::int64_t{-1}),
+        CopCtOf(1, std::int64_t{4}),
+        CopCtOf(2, std::int64_t{1}),  // the callee's frame: one slot
+        push,
+        {.Instruction = IT::Call, .ResultOp = 2, .Op1 = 2},  // into instruction 7
+        {.Instruction = IT::PopSerie, .ResultOp = 3},
+        {.Instruction = IT::Jmp, .ResultOp = 100},
+        CopCtOf(0, std::int64_t{1}),  // the callee's slot 0: a bar ago
+        {.Instruction = IT::CopFrIpSr, .ResultOp = -4, .Op1 = -5, .Op2 = 0},
+        {.Instruction = IT::Ret},
+    };
+    THandRun run(program, 4);
+    EXPECT_TRUE(run.Run(2));
+    EXPECT_EQ(run.DataFloat(3), 12);
+    EXPECT_EQ(run.vm.ControlStack().size(), 7u);
+  }
+}
+
+// A variable series passed on to a function is read there bars back: the caller keeps each bar's close in its
+// variable 0 and passes (its block, variable 0); the callee reads it a bar ago. Bar 0 has no bar before it, so the
+// argument keeps the 0 that was pushed for the variable's number.
+TEST_F(StrixMachine, AVariableSeriesPassedOnIsReadBarsBack) {
+  const std::vector<VMCode> program = {
+      {.Instruction = IT::CrtSr, .ResultOp = 0, .Op1 = 1},
+      CopCtOf(1, std::int64_t{0}),
+      {.Instruction = IT::CopFrDtSr, .ResultOp = 0, .Op1 = 0, .Op2 = 1},  // the close
+      {.Instruction = IT::CopToVrSr, .ResultOp = 0, .Op1 = 1, .Op2 = 0},  // variable 0 at this bar
+      CopCtOf(2, std::int64_t{1}),                                        // the callee's frame: one slot
+      {.Instruction = IT::PushVrSr, .Op1 = 0},
+      {.Instruction = IT::Call, .ResultOp = 2, .Op1 = 2},  // into instruction 9
+      {.Instruction = IT::PopSerie, .ResultOp = 3},
+      {.Instruction = IT::Jmp, .ResultOp = 100},
+      CopCtOf(0, std::int64_t{1}),  // the callee's slot 0: a bar ago
+      {.Instruction = IT::CopFrIpSr, .ResultOp = -4, .Op1 = -5, .Op2 = 0},
+      {.Instruction = IT::Ret},
+  };
+  THandRun run(program, 4);
+  EXPECT_TRUE(run.Run(0));
+  EXPECT_EQ(run.Data(3), 0);
+  EXPECT_TRUE(run.Run(1));
+  EXPECT_EQ(run.DataFloat(3), 10);
+  EXPECT_TRUE(run.Run(2));
+  EXPECT_EQ(run.DataFloat(3), 11);
+  EXPECT_EQ(run.vm.ControlStack().size(), 7u);
+}
+
+// A call that wants result 2 takes the value that comes with the number 2, and none other; a number outside 1 to 99
+// is reported.
+TEST_F(StrixMachine, ANumberedResultIsTakenByTheCallThatWantsIt) {
+  const std::vector<VMCode> program = {
+      CopCtOf(0, std::int64_t{2}),
+      CopCtOf(1, std::int64_t{41}),
+      CopCtOf(2, std::int64_t{77}),
+      CopCtOf(3, std::int64_t{-5}),
+      {.Instruction = IT::CallBgn, .Op1 = c_nNoOperand, .Op2 = 0},
+      {.Instruction = IT::PushMRet, .Op1 = 1},
+      {.Instruction = IT::Push, .Op1 = 1},
+      {.Instruction = IT::CopMRet, .ResultOp = 3},  // result 1: not wanted
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::PushMRet, .Op1 = 2},
+      {.Instruction = IT::Push, .Op1 = 2},
+      {.Instruction = IT::CopMRet, .ResultOp = 4},  // result 2: 77
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::PushMRet, .Op1 = 100},
+      {.Instruction = IT::Push, .Op1 = 1},
+      {.Instruction = IT::CopMRet, .ResultOp = 5},  // no result 100
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::Pop, .ResultOp = c_nNoOperand},
+      {.Instruction = IT::CallEnd, .Op1 = c_nNoOperand},
+  };
+  THandRun run(program, 6);
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Data(3), -5);
+  EXPECT_EQ(run.Data(4), 77);
+  EXPECT_EQ(run.Data(5), 0);
+  EXPECT_EQ(run.vm.ControlStack().size(), 9u);
+  EXPECT_TRUE(log.Contains("Invalid index (100) for accessing function. Valid range is from 1 to 99.")) << log.Text();
+}
+
 TEST_F(StrixMachine, AnInstructionErrorIsLoggedAndTheRunGoesOn) {
   const std::vector<VMCode> program = {
       CopCtOf(0, std::int64_t{-1}),
@@ -425,14 +566,21 @@ TEST_F(StrixMachine, AnEmptyStringConstantTakesTheTextOfItsSlot) {
   EXPECT_EQ(run.vm.GetString(3), "");
 }
 
+// Such a call wants no result at all: not even result 1 is taken.
 TEST_F(StrixMachine, AResultNumberOutsideItsRangeIsReported) {
   const std::vector<VMCode> program = {
       CopCtOf(0, std::int64_t{100}),
+      CopCtOf(1, std::int64_t{41}),
       {.Instruction = IT::CallBgn, .Op1 = c_nNoOperand, .Op2 = 0},
+      {.Instruction = IT::PushMRet, .Op1 = 1},
+      {.Instruction = IT::Push, .Op1 = 1},
+      {.Instruction = IT::CopMRet, .ResultOp = 2},
+      {.Instruction = IT::PopSerie, .ResultOp = c_nNoOperand},
       {.Instruction = IT::CallEnd, .Op1 = c_nNoOperand},
   };
-  THandRun run(program, 1);
+  THandRun run(program, 3);
   EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Data(2), 0);
   EXPECT_TRUE(log.Contains("Invalid index (100) for accessing function. Valid range is from 1 to 99.")) << log.Text();
 }
 
