@@ -41,6 +41,38 @@ TEST(StrixControlFlowRun, ConditionsJoinedByAndOrAndNot) {
   for (const auto& test : cases) EXPECT_EQ(Holds(test.condition), test.expected) << test.condition;
 }
 
+// Each comparison of two integers, two floats and two texts, as IF sees it: bit 1 for =, 2 for <>, 4 for <, 8 for
+// <=, 16 for > and 32 for >=. Texts have no order, so only = and <> apply to them.
+TEST(StrixControlFlowRun, ComparisonsOfEachType) {
+  const auto mask = [](auto a, auto b) {
+    return (a == b ? 1 : 0) | (a != b ? 2 : 0) | (a < b ? 4 : 0) | (a <= b ? 8 : 0) | (a > b ? 16 : 0) |
+           (a >= b ? 32 : 0);
+  };
+  const auto compared = [](const std::string& strType, const std::string& strA, const std::string& strB,
+                           bool bOrdered) {
+    std::string text = "VAR A, B: " + strType + ";\nX: INTEGER;\nBEGIN\n  A := " + strA + ";\n  B := " + strB +
+                       ";\n  X := 0;\n  IF A = B THEN X := X + 1;\n  IF A <> B THEN X := X + 2;\n";
+    if (bOrdered) {
+      text +=
+          "  IF A < B THEN X := X + 4;\n  IF A <= B THEN X := X + 8;\n  IF A > B THEN X := X + 16;\n"
+          "  IF A >= B THEN X := X + 32;\n";
+    }
+    TStrixRun run(text + "END", {10});
+    EXPECT_TRUE(run.compiled.bParsed) << strType << " " << strA << " " << strB << ": " << run.FirstError();
+    EXPECT_TRUE(run.RunBar(0));
+    return run.Slot("X");
+  };
+  for (const auto& [a, b] : {std::pair{1, 2}, {2, 2}, {3, 2}, {-1, 0}, {0, -1}}) {
+    EXPECT_EQ(compared("INTEGER", std::to_string(a), std::to_string(b), true), mask(a, b)) << a << " " << b;
+  }
+  for (const auto& [a, b] : {std::pair{"1.5", "2.5"}, {"2.5", "2.5"}, {"3.5", "2.5"}, {"-0.5", "0.25"}}) {
+    EXPECT_EQ(compared("FLOAT", a, b, true), mask(std::stod(a), std::stod(b))) << a << " " << b;
+  }
+  for (const auto& [a, b] : {std::pair{"\"ab\"", "\"ab\""}, {"\"ab\"", "\"abc\""}, {"\"b\"", "\"a\""}}) {
+    EXPECT_EQ(compared("STRING", a, b, false), std::string(a) == b ? 1 : 2) << a << " " << b;
+  }
+}
+
 // Boolean variables keep what a condition gave and join as the conditions do: the whole truth table.
 TEST(StrixControlFlowRun, BooleanVariablesFollowTheirTruthTables) {
   for (const bool c : {false, true}) {
