@@ -3,8 +3,8 @@
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
 // Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT |
-//                                          --acceptances COUNT | --closed CLOSED | --closed-assets CLOSED |
-//                                          --ticks COUNT | --book LEVELS]
+//                                          --acceptances COUNT | --spaced-orders COUNT | --closed CLOSED |
+//                                          --closed-assets CLOSED | --ticks COUNT | --book LEVELS]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
@@ -13,7 +13,9 @@
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
 // prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
-// that sets its latency. --closed runs as --orders, for 20 orders, once the account holds CLOSED closed orders, which
+// that sets its latency. --spaced-orders runs as --orders, but sends each order kOrderQuiet after the callback of the
+// last one's cancellation, when the threads on an order's way have long gone to sleep, as a host that trades now and
+// then finds them. --closed runs as --orders, for 20 orders, once the account holds CLOSED closed orders, which
 // the broker's desk makes up as for the full run's order costs; --closed-assets the same with the 999 more assets
 // subscribed first, as the full run's round of 50,000 closed orders has them. Before each the library is let settle
 // (see SettleLibrary), so that what the last cancellation left to do, its log lines above all, is not counted against
@@ -172,7 +174,7 @@ struct TSeen {
   // status with its text. The acceptance may come before SendOrder has returned the id.
   std::mutex csOrders;
   std::map<std::int64_t, std::int64_t> dctAcceptedAt;
-  std::map<std::int64_t, bool> dctCanceled;
+  std::map<std::int64_t, std::int64_t> dctCanceledAt;
   std::map<std::int64_t, std::string> dctStatus;
   // --acceptances: callgrind counts until the next acceptance reaches the host, which waits for it asleep, so that
   // its waiting is not counted.
@@ -194,7 +196,13 @@ bool SleepUntilAccepted(std::int64_t id) {
 
 bool Canceled(std::int64_t id) {
   const std::lock_guard lock(g_Seen.csOrders);
-  return g_Seen.dctCanceled.contains(id);
+  return g_Seen.dctCanceledAt.contains(id);
+}
+
+// When the callback that brought the order's cancellation ran, on the benchmark's clock.
+TClock::time_point CanceledAt(std::int64_t id) {
+  const std::lock_guard lock(g_Seen.csOrders);
+  return TClock::time_point(std::chrono::nanoseconds(g_Seen.dctCanceledAt.at(id)));
 }
 
 void OnState(int32_t, int32_t) {}
@@ -225,7 +233,7 @@ void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, dou
     g_Seen.cvAccepted.notify_all();
   }
   if (Equals(status, u"Canceled")) {
-    g_Seen.dctCanceled[id] = true;
+    g_Seen.dctCanceledAt.try_emplace(id, now);
     g_Seen.nCanceled.fetch_add(1, std::memory_order_release);
   }
 }
@@ -290,6 +298,7 @@ struct TSettings {
   std::size_t nClosed = 0;       // --closed: the orders go once the account holds this many closed ones
   bool bMoreAssets = false;      // --closed-assets: and with the extra assets subscribed
   bool bToAcceptance = false;    // --acceptances: the same, counted by callgrind only until each is accepted
+  bool bSpaced = false;          // --spaced-orders: the same, each order kOrderQuiet after the last cancellation
   std::size_t nTicks = 0;        // --ticks: this many ticks, one at a time, and nothing else
   std::size_t nBookLevels = 0;   // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
@@ -300,6 +309,10 @@ struct TSettings {
 // the machine, where a book that only grows would have its deep rounds all after the shallow ones.
 constexpr const char* kBookTicker = "VALE3";
 constexpr const char* kDeepBookTicker = "BNC0001";
+
+// How long the library is left quiet before each spaced order, from the callback of the last one's cancellation: long
+// enough for every loop on an order's way to have given up waiting awake and gone to sleep.
+constexpr std::chrono::milliseconds kOrderQuiet{20};
 
 // Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
 constexpr int kExtraAssets = 999;
@@ -398,8 +411,10 @@ class TBench {
   }
 
   // From SendOrder to the callback that brings the server's acceptance, in microseconds. Each order rests below the
-  // market and is cancelled before the next.
-  std::vector<double> OrderLatencies(int count, TLibraryTime* time = nullptr) {
+  // market and is cancelled before the next; with a quiet time, each is sent that long after the callback that
+  // brought the last one's cancellation (or after the call, for the first).
+  std::vector<double> OrderLatencies(int count, TLibraryTime* time = nullptr,
+                                     std::chrono::milliseconds quiet = std::chrono::milliseconds::zero()) {
     const TConnectorAccountIdentifier account{
         .Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()};
     std::vector<double> latencies;
@@ -422,6 +437,7 @@ class TBench {
         g_Seen.bCountingToAcceptance = true;
         CALLGRIND_START_INSTRUMENTATION;
       }
+      if (quiet > quiet.zero()) std::this_thread::sleep_until(m_tmLastCanceled + quiet);
       const std::int64_t sent = Nanoseconds();
       const std::int64_t id = time ? time->Inside([&] { return SendOrder(&order); }) : SendOrder(&order);
       const std::int64_t returned = Nanoseconds();
@@ -437,6 +453,7 @@ class TBench {
           time ? time->Inside([&] { return SendCancelOrderV2(&cancel); }) : SendCancelOrderV2(&cancel);
       if (canceled != BV_OK) throw std::runtime_error("the cancel was refused");
       if (!WaitUntil([&] { return Canceled(id); })) throw std::runtime_error(LastStatus(id, "cancel"));
+      m_tmLastCanceled = CanceledAt(id);
     }
     if (m_bCountOrders && !toAcceptance) CALLGRIND_STOP_INSTRUMENTATION;
     m_nClosedOrders += count;
@@ -568,6 +585,7 @@ class TBench {
   bool m_bCountOrders = false;
   bool m_bKeepWindows = false;
   std::vector<std::string> m_lstWindows;
+  TClock::time_point m_tmLastCanceled = TClock::now();  // when the last order's cancellation reached the host
 };
 
 // The bare reference: one blocking write on loopback to a blocking read on another thread.
@@ -614,15 +632,17 @@ double SocketOneWay(int count) {
 
 // Runs velmar-bench-quickfix and reads its "name value" lines.
 std::map<std::string, double> QuickFix(const TSettings& settings) {
-  const std::string command = fmt::format("{}/velmar-bench-quickfix {} {}", settings.strBin,
-                                          settings.bBrief ? 200 : 1000, settings.bBrief ? 100000 : 500000);
+  const std::string command =
+      fmt::format("{}/velmar-bench-quickfix {} {} {} {}", settings.strBin, settings.bBrief ? 200 : 1000,
+                  settings.bBrief ? 100000 : 500000, settings.bBrief ? 20 : 100, kOrderQuiet.count());
   std::map<std::string, double> figures;
   FILE* output = popen(command.c_str(), "r");
   if (!output) throw std::runtime_error("cannot run velmar-bench-quickfix");
   char name[64];
   double value = 0;
   while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-  if (pclose(output) != 0 || !figures.contains("order_p50_us") || !figures.contains("ticks_per_second"))
+  if (pclose(output) != 0 || !figures.contains("order_p50_us") || !figures.contains("ticks_per_second") ||
+      !figures.contains("order_p50_spaced_us"))
     throw std::runtime_error("velmar-bench-quickfix failed");
   return figures;
 }
@@ -758,7 +778,8 @@ int Orders(const TSettings& settings, const std::string& outputPath) {
     const std::map<std::string, long> sleepsBefore = SleepsByThread();
     const std::map<std::string, long> timesBefore = ProcessorTimeByThread();
     TLibraryTime time;
-    const std::vector<double> latencies = bench.OrderLatencies(static_cast<int>(settings.nOrders), &time);
+    const std::vector<double> latencies = bench.OrderLatencies(
+        static_cast<int>(settings.nOrders), &time, settings.bSpaced ? kOrderQuiet : std::chrono::milliseconds::zero());
     sleeps = PerOrder(sleepsBefore, SleepsByThread(), settings.nOrders, 1);
     times = PerOrder(timesBefore, ProcessorTimeByThread(), settings.nOrders, 1e-3);
     figures["order_cost_us"] = time.Seconds() * 1e6 / static_cast<double>(settings.nOrders);
@@ -778,6 +799,7 @@ int Orders(const TSettings& settings, const std::string& outputPath) {
 int Run(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::vector<double>> rounds;  // each figure, once a round
   const int ticks = settings.bBrief ? 50 : 1000, orders = settings.bBrief ? 20 : 300;
+  const int spacedOrders = settings.bBrief ? 20 : 100;
   const std::size_t flood = settings.bBrief ? 100000 : 500000;
   const int orderCosts = settings.bBrief ? 10 : 20, bookChanges = settings.bBrief ? 2000 : 20000;
   std::map<std::string, double> once;
@@ -800,6 +822,7 @@ int Run(const TSettings& settings, const std::string& outputPath) {
       const std::vector<double> quiet = bench.OrderLatencies(orders);
       rounds["order_p50_us"].push_back(Median(quiet));
       rounds["order_p99_quiet_us"].push_back(Percentile(quiet, 0.99));
+      rounds["order_p50_spaced_us"].push_back(Median(bench.OrderLatencies(spacedOrders, nullptr, kOrderQuiet)));
       rounds["order_p99_flood_us"].push_back(Percentile(bench.OrderLatenciesUnder(200000, orders), 0.99));
     }
     bench.SubscribeMore();
@@ -816,6 +839,7 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));
     const std::map<std::string, double> reference = QuickFix(settings);
     rounds["quickfix_order_p50_us"].push_back(reference.at("order_p50_us"));
+    rounds["quickfix_order_p50_spaced_us"].push_back(reference.at("order_p50_spaced_us"));
     rounds["quickfix_ticks_per_second"].push_back(reference.at("ticks_per_second"));
   }
   std::map<std::string, double> m = once;
@@ -825,6 +849,7 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   for (const auto& [key, value] : m) figures[key] = value;
   figures["trades_vs_quickfix"] = m["trades_per_second"] / m["quickfix_ticks_per_second"];
   figures["order_p50_vs_quickfix"] = m["order_p50_us"] / m["quickfix_order_p50_us"];
+  figures["order_p50_spaced_vs_quickfix"] = m["order_p50_spaced_us"] / m["quickfix_order_p50_spaced_us"];
   figures["order_p99_flood_vs_quiet"] = m["order_p99_flood_us"] / m["order_p99_quiet_us"];
   figures["tick_p50_vs_socket"] = m["tick_p50_us"] / m["socket_one_way_us"];
   figures["assets_1000_vs_1"] = m["trades_per_second"] / m["trades_per_second_1000_assets"];
@@ -837,23 +862,28 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     bool bAtMost;
     double dTarget;
   };
-  static const TRow rows[] = {
-      {"trades_vs_quickfix", "at least 10", false, 10},   {"order_p50_vs_quickfix", "at most 1", true, 1},
-      {"order_p99_flood_vs_quiet", "at most 2", true, 2}, {"tick_p50_vs_socket", "at most 2", true, 2},
-      {"book_5000_vs_50", "at most 2", true, 2},          {"assets_1000_vs_1", "at most 2", true, 2},
-      {"orders_50000_vs_100", "at most 2", true, 2},      {"rss_login_mb", "at most 50", true, 50},
-      {"rss_growth_mb", "at most 10", true, 10},          {"idle_cpu_percent", "at most 0.5", true, 0.5}};
-  fmt::print("{:<26} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
+  static const TRow rows[] = {{"trades_vs_quickfix", "at least 10", false, 10},
+                              {"order_p50_vs_quickfix", "at most 1", true, 1},
+                              {"order_p50_spaced_vs_quickfix", "at most 1", true, 1},
+                              {"order_p99_flood_vs_quiet", "at most 2", true, 2},
+                              {"tick_p50_vs_socket", "at most 2", true, 2},
+                              {"book_5000_vs_50", "at most 2", true, 2},
+                              {"assets_1000_vs_1", "at most 2", true, 2},
+                              {"orders_50000_vs_100", "at most 2", true, 2},
+                              {"rss_login_mb", "at most 50", true, 50},
+                              {"rss_growth_mb", "at most 10", true, 10},
+                              {"idle_cpu_percent", "at most 0.5", true, 0.5}};
+  fmt::print("{:<30} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
   for (const TRow& row : rows) {
     const std::optional<double> value = figures[row.strKey];
     const char* verdict = !value                                                          ? "not measured"
                           : (row.bAtMost ? *value <= row.dTarget : *value >= row.dTarget) ? "met"
                                                                                           : "missed";
-    fmt::print("{:<26} {:>12}  {:<12} {}\n", row.strKey, value ? fmt::format("{:.3g}", *value) : "-", row.strTarget,
+    fmt::print("{:<30} {:>12}  {:<12} {}\n", row.strKey, value ? fmt::format("{:.3g}", *value) : "-", row.strTarget,
                verdict);
   }
   fmt::print("\n");
-  for (const auto& [key, value] : m) fmt::print("{:<26} {:>12.4g}\n", key, value);
+  for (const auto& [key, value] : m) fmt::print("{:<30} {:>12.4g}\n", key, value);
   std::ofstream(outputPath) << Json(figures);
   return 0;
 }
@@ -863,12 +893,15 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
   const bool counted = mode == "--flood" || mode == "--assets" || mode == "--orders" || mode == "--acceptances" ||
-                       mode == "--closed" || mode == "--closed-assets" || mode == "--ticks" || mode == "--book";
+                       mode == "--spaced-orders" || mode == "--closed" || mode == "--closed-assets" ||
+                       mode == "--ticks" || mode == "--book";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
-    std::fprintf(stderr,
-                 "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT "
-                 "| --acceptances COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS]\n");
+    std::fprintf(
+        stderr,
+        "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT "
+        "| --acceptances COUNT | --spaced-orders COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | "
+        "--book LEVELS]\n");
     return 2;
   }
   try {
@@ -876,12 +909,14 @@ int main(int argc, char** argv) {
                              .bBrief = mode == "--brief",
                              .nFlood = mode == "--flood" ? count : 0,
                              .nAssetsFlood = mode == "--assets" ? count : 0,
-                             .nOrders = mode == "--orders" || mode == "--acceptances" ? count
-                                        : mode.starts_with("--closed")                ? 20
-                                                                                      : 0,
+                             .nOrders = mode == "--orders" || mode == "--acceptances" || mode == "--spaced-orders"
+                                            ? count
+                                        : mode.starts_with("--closed") ? 20
+                                                                       : 0,
                              .nClosed = mode.starts_with("--closed") ? count : 0,
                              .bMoreAssets = mode == "--closed-assets",
                              .bToAcceptance = mode == "--acceptances",
+                             .bSpaced = mode == "--spaced-orders",
                              .nTicks = mode == "--ticks" ? count : 0,
                              .nBookLevels = mode == "--book" ? count : 0};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);

@@ -1,8 +1,9 @@
 // velmar-bench-quickfix: the FIX reference of scripts/bench. An acceptor and an initiator in one process, with
 // threaded sockets on loopback and no message store, time an order and its execution report, and a stream of
-// market-data ticks. Prints "order_p50_us X" and "ticks_per_second Y".
+// market-data ticks; then as many orders as SPACED, each sent QUIET_MS milliseconds after the last one's report came.
+// Prints "order_p50_us X", "order_p50_spaced_us Y" and "ticks_per_second Z".
 //
-// Usage: velmar-bench-quickfix ORDERS TICKS
+// Usage: velmar-bench-quickfix ORDERS TICKS SPACED QUIET_MS
 //
 // Its headers want C++14, so this program is built on its own and nothing else links it.
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,7 +150,35 @@ bool WaitUntil(Condition condition) {
   return true;
 }
 
-int Run(int orders, long ticks) {
+// The median time from each order's sending to its execution report, in microseconds; each order is sent `quiet`
+// after the last one's report reached the client (the first, that long after the call). Order ids go on from one call
+// to the next.
+double OrderLatency(TClient& client, const FIX::SessionID& session, int orders, std::chrono::milliseconds quiet) {
+  static int s_nLastID = 0;
+  std::vector<double> latencies;
+  TClock::time_point last = TClock::now();
+  for (int i = 0; i < orders; ++i) {
+    if (quiet.count() > 0) std::this_thread::sleep_until(last + quiet);
+    client.nReportAt = 0;
+    const long long sent = Nanoseconds();
+    FIX::Message order = Message("D");
+    order.setField(FIX::FIELD::ClOrdID, std::to_string(++s_nLastID));
+    order.setField(FIX::FIELD::Symbol, "PETR4");
+    order.setField(FIX::FIELD::Side, "1");
+    order.setField(FIX::FIELD::TransactTime, "20260101-10:00:00");
+    order.setField(FIX::FIELD::OrderQty, "100");
+    order.setField(FIX::FIELD::OrdType, "2");
+    order.setField(FIX::FIELD::Price, "20.00");
+    FIX::Session::sendToTarget(order, session);
+    if (!WaitUntil([&] { return client.nReportAt.load() != 0; })) throw std::runtime_error("no execution report");
+    latencies.push_back(static_cast<double>(client.nReportAt.load() - sent) / 1000);
+    last = TClock::time_point(std::chrono::nanoseconds(client.nReportAt.load()));
+  }
+  std::sort(latencies.begin(), latencies.end());
+  return latencies[latencies.size() / 2];
+}
+
+int Run(int orders, long ticks, int spaced, std::chrono::milliseconds quiet) {
   const int port = FreePort();
   TExchange exchange;
   TClient client;
@@ -165,23 +195,7 @@ int Run(int orders, long ticks) {
   }
   const FIX::SessionID session("FIX.4.4", "CLIENT", "EXCH");
 
-  std::vector<double> latencies;
-  for (int i = 0; i < orders; ++i) {
-    client.nReportAt = 0;
-    const long long sent = Nanoseconds();
-    FIX::Message order = Message("D");
-    order.setField(FIX::FIELD::ClOrdID, std::to_string(i + 1));
-    order.setField(FIX::FIELD::Symbol, "PETR4");
-    order.setField(FIX::FIELD::Side, "1");
-    order.setField(FIX::FIELD::TransactTime, "20260101-10:00:00");
-    order.setField(FIX::FIELD::OrderQty, "100");
-    order.setField(FIX::FIELD::OrdType, "2");
-    order.setField(FIX::FIELD::Price, "20.00");
-    FIX::Session::sendToTarget(order, session);
-    if (!WaitUntil([&] { return client.nReportAt.load() != 0; })) return 1;
-    latencies.push_back(static_cast<double>(client.nReportAt.load() - sent) / 1000);
-  }
-  std::sort(latencies.begin(), latencies.end());
+  const double order = OrderLatency(client, session, orders, std::chrono::milliseconds::zero());
 
   FIX::Message request = Message("V");
   request.setField(FIX::FIELD::MDReqID, "1");
@@ -191,9 +205,11 @@ int Run(int orders, long ticks) {
   if (!WaitUntil([&] { return client.nTicks.load(std::memory_order_acquire) >= ticks; })) return 1;
   const double seconds = static_cast<double>(client.nLastTickAt.load() - exchange.nStreamStart.load()) / 1e9;
 
+  const double spacedOrder = OrderLatency(client, session, spaced, quiet);
+
   initiator.stop();
   acceptor.stop();
-  std::printf("order_p50_us %.3f\nticks_per_second %.1f\n", latencies[latencies.size() / 2],
+  std::printf("order_p50_us %.3f\norder_p50_spaced_us %.3f\nticks_per_second %.1f\n", order, spacedOrder,
               static_cast<double>(ticks) / seconds);
   return 0;
 }
@@ -201,12 +217,13 @@ int Run(int orders, long ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "Usage: velmar-bench-quickfix ORDERS TICKS\n");
+  if (argc != 5 || std::atoi(argv[1]) < 1 || std::atoi(argv[3]) < 1) {
+    std::fprintf(stderr, "Usage: velmar-bench-quickfix ORDERS TICKS SPACED QUIET_MS\n");
     return 2;
   }
   try {
-    return Run(std::atoi(argv[1]), std::atol(argv[2]));
+    return Run(std::atoi(argv[1]), std::atol(argv[2]), std::atoi(argv[3]),
+               std::chrono::milliseconds(std::atol(argv[4])));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmar-bench-quickfix: %s\n", error.what());
     return 1;
