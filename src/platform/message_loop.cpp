@@ -515,6 +515,10 @@ struct TThreadLoopState {
   std::int64_t EmptyTime = 0;
   bool EmptyTimeRead = false;
   TMessageEndPosts Posts;
+  // While a TPostsWakeAtExportEnd lives on the thread, and while an outermost TMessageEndScope does, outside a
+  // message of the thread's own loop: a host's thread inside an export.
+  bool PostsWakeAtExportEnd = false;
+  bool InExport = false;
   // The receivers that the thread posted to last, while they live; null before its first post and after its end.
   TRecentAddresses* Recent = nullptr;
   bool RecentEnded = false;
@@ -859,11 +863,16 @@ TAnswerPace& AnswerPace() { return g_AnswerPace; }
 
 void ExpectAnswer() {
   // Those that watch sockets first: the request leaves through them, and the others see its answer later.
+  // Before them those that have posts waiting, such as the request itself when its wake-up waited for the export's
+  // end: the others have nothing to do until it has been handled. Woken first, they are not woken again.
   constexpr auto prod = [] {
     const auto watches = [](const TMessageLoop& loop) {
       const std::lock_guard lock(loop.m_Lock);
       return !loop.m_lstWatches.empty();
     };
+    AwakeLoops().ForEach([&](TMessageLoop& loop) {
+      if (loop.m_bHasEntries.load(std::memory_order_acquire)) loop.Prod();
+    });
     AwakeLoops().ForEach([&](TMessageLoop& loop) {
       if (watches(loop)) loop.Prod();
     });
@@ -925,12 +934,21 @@ void ExpectLiveData(const TReceiverAddress& next) {
   }
 }
 
+TPostsWakeAtExportEnd::TPostsWakeAtExportEnd() : m_bOuter(!std::exchange(t_Loops.PostsWakeAtExportEnd, true)) {}
+
+TPostsWakeAtExportEnd::~TPostsWakeAtExportEnd() {
+  if (m_bOuter) t_Loops.PostsWakeAtExportEnd = false;
+}
+
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
-  if (m_bOutermost) t_Loops.Posts.MessageTaken();
+  if (!m_bOutermost) return;
+  t_Loops.Posts.MessageTaken();
+  t_Loops.InExport = true;
 }
 
 TMessageEndScope::~TMessageEndScope() {
   if (!m_bOutermost) return;
+  t_Loops.InExport = false;
   TMessageEndPosts& posts = t_Loops.Posts;
   const std::int64_t handedAt = HandsUnhurriedAt(posts);
   posts.MessageEnded(handedAt != 0 ? TMessageEndPosts::TUnhurried::Hand : TMessageEndPosts::TUnhurried::Post, handedAt);
@@ -1080,17 +1098,30 @@ bool TMessageLoop::IsSleeping() const {
 }
 
 TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback>&& callback) {
+  TThreadLoopState& state = t_Loops;
+  const bool wakeAtEnd = state.PostsWakeAtExportEnd && state.InExport;
+  const TMessageID id = message.ID();
   std::unique_lock lock(m_Lock);
   if (m_bClosed) return TPostResult::NoSuchThread;
   if (m_nPosted >= m_nCapacity) return TPostResult::QueueFull;
   // Windows and tasks have one generation only, so a post that races with the window's destruction is stale too.
   message.m_nGeneration = 1;
-  if (callback && callback->OnPost) callback->OnPost(message.ID());
+  if (callback && callback->OnPost) callback->OnPost(id);
   message.m_Callback = std::move(callback);
   Append(message, TEntryKind::Posted);
   ++m_nPosted;
-  Wake(lock);
+  if (!wakeAtEnd) {
+    Wake(lock);
+  } else {
+    // An awake loop takes it meanwhile; a sleeping one sleeps on until the export's end, or until another post.
+    lock.unlock();
+    state.Posts.Add(m_nThreadID, id, ProdPosted);
+  }
   return TPostResult::Posted;
+}
+
+void TMessageLoop::ProdPosted(TReceiver receiver, TMessageID) {
+  if (const auto loop = Find(receiver.ThreadID())) loop->Prod();
 }
 
 void TMessageLoop::Append(TMessage& message, TEntryKind kind) {

@@ -94,10 +94,27 @@ class TMessageEndScope {
   bool m_bOutermost;
 };
 
+// For a host's thread inside an export (TMessageEndScope), as it hands a request to the thread that carries it out:
+// while it lives, what the thread posts joins its receiver's queue at once, and the receiver is woken only as the
+// export ends, after the export has let go of what it holds. Woken at once, the receiver is often given the processor
+// of the host's thread, which then waits for it, still holding those locks, while the receiver's own work leads other
+// threads to wait for them in turn. Elsewhere, and on a thread within a message of its own loop, it changes nothing.
+class TPostsWakeAtExportEnd {
+ public:
+  TPostsWakeAtExportEnd();
+  ~TPostsWakeAtExportEnd();
+  TPostsWakeAtExportEnd(const TPostsWakeAtExportEnd&) = delete;
+  TPostsWakeAtExportEnd& operator=(const TPostsWakeAtExportEnd&) = delete;
+
+ private:
+  bool m_bOuter;
+};
+
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
-// wait, from any thread, and wakes those loops, those that watch sockets first: within a message or an export
+// wait, from any thread, and wakes those loops, first those that have posts waiting (the request, when its wake-up
+// waited for the export's end: TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export
 // (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
 // microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
 // AnswerArrived ends the wait, as does the lapse of half a millisecond. Once an awaited answer has arrived, they wait
@@ -255,6 +272,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void CountAwake();
   bool LeaveAwakeCount();
   void Prod();
+  // The wake-up of a post that waited for the export's end (TPostsWakeAtExportEnd), as a TWakeUpPost.
+  static void ProdPosted(TReceiver receiver, TMessageID id);
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
   void AwaitLiveData(std::int64_t until);
   // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then).

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <span>
@@ -223,6 +224,67 @@ TEST(MessageLoop, AScopeOnAThreadWithoutAMessageHoldsItsWakeUpsUntilTheOutermost
       },
       [&] { EXPECT_THAT(receiver.TakeIDs(), testing::IsEmpty()); });
   EXPECT_THAT(receiver.TakeIDs(), ElementsAre(8));
+}
+
+// What a thread posts inside an export while it hands a request over joins the receiver's queue at once, and wakes
+// the receiver only as the export ends, in the order posted. Outside the hand-over, outside an export, and within a
+// message of a thread's own loop, a post wakes its receiver at once.
+TEST(MessageLoop, APostHandedOverInsideAnExportWakesItsReceiverAsTheExportEnds) {
+  std::mutex guard;
+  std::vector<TMessageID> taken;
+  const TLoopThread receiver([&](const TMessage& message) {
+    const std::lock_guard lock(guard);
+    taken.push_back(message.ID());
+  });
+  const auto takenIDs = [&] {
+    const std::lock_guard lock(guard);
+    return taken;
+  };
+  const auto takes = [&](TMessageID id) { return WaitUntil([&] { return std::ranges::count(takenIDs(), id) == 1; }); };
+  const std::shared_ptr<TMessageLoop> loop = TMessageLoop::Find(receiver.ThreadID());
+  ASSERT_NE(loop, nullptr);
+  const auto asleep = [&] { return WaitUntil([&] { return loop->IsSleeping(); }); };
+
+  ASSERT_TRUE(asleep());
+  {
+    const TMessageEndScope exportScope;
+    {
+      const TPostsWakeAtExportEnd handOver;
+      Post(receiver.ThreadID(), 5);
+      {
+        const TPostsWakeAtExportEnd inner;
+        Post(receiver.ThreadID(), 6);
+      }
+      Post(receiver.ThreadID(), 7);
+    }
+    EXPECT_EQ(loop->PendingCount(), 3U);
+    EXPECT_TRUE(loop->IsSleeping());
+    EXPECT_THAT(takenIDs(), testing::IsEmpty());
+  }
+  Settle(receiver.ThreadID());
+  EXPECT_THAT(takenIDs(), ElementsAre(5, 6, 7));
+
+  ASSERT_TRUE(asleep());
+  {
+    const TMessageEndScope exportScope;
+    Post(receiver.ThreadID(), 8);
+    EXPECT_TRUE(takes(8));
+  }
+  ASSERT_TRUE(asleep());
+  {
+    const TPostsWakeAtExportEnd handOver;
+    Post(receiver.ThreadID(), 9);
+    EXPECT_TRUE(takes(9));
+  }
+  ASSERT_TRUE(asleep());
+  const TLoopThread sender;
+  InsideAMessage(
+      sender,
+      [&] {
+        const TPostsWakeAtExportEnd handOver;
+        Post(receiver.ThreadID(), 10);
+      },
+      [&] { EXPECT_TRUE(takes(10)); });
 }
 
 // A wake-up for a receiver that may wait awake for it goes at once while the receiver's loop is awake, as this

@@ -157,6 +157,10 @@ void TKrovanClient::UpdateHandles() {
 }
 
 void TKrovanClient::PostRequest(TMessage request) {
+  // A request that a host's export hands over wakes this thread as the export ends, once the export has let go of the
+  // engine lock: this thread, woken at once, would often be given the processor of the host's thread, which would then
+  // hold that lock while the connector, woken for what this thread hands it, waited for it.
+  const TPostsWakeAtExportEnd wakeAtEnd;
   TRequestQueue* queue = FindQueue(request.ID());
   if (!queue) {
     SafePost(ThreadID(), std::move(request));
