@@ -10,6 +10,7 @@
 #include "model/routing/treasury_records.h"
 #include "model/routing/wallet_records.h"
 #include "order_records.h"
+#include "platform/message_loop.h"
 #include "platform/process.h"
 #include "routing/protocol/krovan_request_table.h"
 #include "support/krovan_request_frames.h"
@@ -314,6 +315,24 @@ TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
   peer.Send(BrokerState(TServiceState::BrokerConnected, 0));
   peer.ExpectClosed();
   EXPECT_EQ(m_Manager.TakePosted<KrovanConnectionStateRec>(WM_KROVAN_CONNECTION_STATE).size(), 2U);
+}
+
+// An order that a host's export hands over waits in the client's queue, the client asleep, until the export ends, and
+// then goes out as any other.
+TEST_F(KrovanClient, AnOrderThatAnExportHandsOverWakesTheClientAsTheExportEnds) {
+  auto peer = LogIn();
+  Receive(BrokerState(TServiceState::BrokerConnected, 2));
+  const std::shared_ptr<TMessageLoop> loop = TMessageLoop::Find(m_Client->ThreadID());
+  ASSERT_NE(loop, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  {
+    const TMessageEndScope exportScope;
+    RoteamentoSendOrder(Order(1));
+    EXPECT_EQ(loop->PendingCount(), 1U);
+    EXPECT_TRUE(loop->IsSleeping());
+  }
+  peer.Expect(OrderFrame(1, 100312));
+  ExpectResult(mrcSentToKrovanProxy, "Sending order to KrovanProxy");
 }
 
 // A market manager that knows the replay asset R1_I as PETR4_B, published for as long as it lives.
