@@ -31,9 +31,10 @@ TLanguageCalcSerie::TBarPrint TLanguageCalcSerie::PrintOf(std::int32_t nPos) {
 
 void TLanguageCalcSerie::Synchronize() {
   const std::int32_t n = m_Serie.Count();
-  if (n == m_nSeen && (n == 0 || PrintOf(n - 1) == m_Last)) return;
+  const bool bFirstSame = n == 0 || PrintOf(0) == m_First;
+  if (n == m_nSeen && bFirstSame && (n == 0 || PrintOf(n - 1) == m_Last)) return;
   const std::int32_t seen = m_nSeen;
-  const bool bWhole = n < seen || seen == 0 || PrintOf(0) != m_First;
+  const bool bWhole = n < seen || seen == 0 || !bFirstSame;
   const bool bLastChanged = !bWhole && PrintOf(seen - 1) != m_Last;
   m_nSeen = n;
   m_First = n > 0 ? PrintOf(0) : TBarPrint{};

@@ -93,6 +93,8 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itLinearRegressionChannel,
      {A{"Length"}, A{"UseUpperDev", B}, A{"UpperMult", F}, A{"UseLowerDev", B}, A{"LowerMult", F}}},
     {itDrusk, {A{"nPeriodRef"}, A{"kaTypeRef"}, A{"nPeriod1"}, A{"kaType1"}, A{"nPeriod2"}, A{"kaType2"}}},
+    {itAutoFibo, {A{"Period"}, A{"Levels"}}},
+    {itHeikinAshi, {A{"nPeriod"}, A{"kaType"}}},
     // Calculators built on sub-calculators of the asset.
     {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}, true},
     {itDI, {A{"nPeriod"}}, true},
@@ -139,6 +141,12 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itVolAgressCompra, {}, true},
     {itVolAgressVenda, {}, true},
     {itVolAgressSaldo, {}, true},
+    {itVolAccAgressSaldo, {A{"avtVolType"}}, true},
+    {itAvgAgressTotal, {A{"nNumVar"}, A{"avtVolType"}, A{"absBuySell"}}, true},
+    {itAvgAgressBuySell, {A{"nNumVar"}, A{"avtVolType"}, A{"absBuySell"}}, true},
+    {itTimeAgressTotal, {A{"nNumVar"}}, true},
+    {itTimeAgressBuySell, {A{"nNumVar"}}, true},
+    {itTimeAgressSellBuy, {A{"nNumVar"}}, true},
     // The crypto futures against their exchange prices.
     {itBTCPrice, {A{"SignalType"}}, true},
     {itBTCSpread, {A{"SignalType"}}, true},

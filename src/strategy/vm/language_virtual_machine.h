@@ -116,7 +116,7 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
     // The series whose bars the calculator's lines follow: the program's own or one made for the call.
     ILanguageDataSerie* Serie = nullptr;
     // The view that the calculator reads, when the machine made one over the series; it hears of the series' changes
-    // before each read.
+    // at a run's first read.
     TLanguageCalcSerie* View = nullptr;
     // The calculator is the asset's, counted by the calculation thread's manager, not the machine's own.
     bool bShared = false;
@@ -503,6 +503,10 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   TQuoteIdentifier AdjustQuoteID(const TQuoteIdentifier& qidOrig, std::uint8_t nBolsaOrig,
                                  std::uint8_t nBolsaDest) override;
 
+ protected:
+  // A run begins: its first read of a calculator tells the views' calculators of what changed in their series.
+  void BeginIndicatorReads() { m_bViewsSynchronized = false; }
+
  private:
   // The calculator of the call for the entry; the reason when there is none.
   std::string AttachCalculator(TIndicatorEntry& Entry, const std::string& strAsset, std::int32_t nFactor,
@@ -517,13 +521,7 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   void ReleaseIndicators();
   void SynchronizeViews();
 
- protected:
-  // A run begins: its first read of a calculator tells the views' calculators of what changed in their series.
-  void BeginIndicatorReads() { m_bViewsSynchronized = false; }
-
- private:
   bool m_bViewsSynchronized = false;
-
   std::vector<std::unique_ptr<TCustomPriceSGDB>> m_lstIndicatorSeries;
   std::vector<std::unique_ptr<TLanguageCalcSerie>> m_lstViews;
   std::vector<TCalcIndicatorPtr> m_lstCalculators;

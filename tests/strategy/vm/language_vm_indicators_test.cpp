@@ -360,6 +360,8 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
        {IntParam("Length", 30), IntParam("UseUpperDev", 1), FloatParam("UpperMult", 1.5), IntParam("UseLowerDev", 1),
         FloatParam("LowerMult", 2.5)},
        1},
+      {"AutoFibonacci(20, 5)|2|", itAutoFibo, {IntParam("Period", 20), IntParam("Levels", 5)}, 2},
+      {"HeikinAshi(5, 1)", itHeikinAshi, {IntParam("nPeriod", 5), IntParam("kaType", 1)}},
       {"DruskIndex(6, 1, 4, 0, 15, 3)",
        itDrusk,
        {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 0),
