@@ -7,7 +7,6 @@
 #include "core/process_wide.h"
 #include "core/translator.h"
 #include "indicators/framework/custom_price_sgdb.h"
-#include "series/indicator_sgdb.h"
 #include "strategy/compiler/run_table.h"
 #include "strategy/library/language_function_description.h"
 #include "strategy/vm/language_vm_state.h"

@@ -33,7 +33,6 @@
 namespace velmar {
 
 class TCustomPriceSGDB;
-class TIndicatorSGDB;
 class TLanguageCalcSerie;
 class TLanguageFunctionDescription;
 
@@ -109,7 +108,6 @@ class TCustomLanguageVirtualMachine : public IVMNotifiable, public IAssetBookNot
   // An indicator that CrtInd or CrtIndCustom asked for.
   struct TIndicatorEntry {
     std::string strKey;
-    std::unique_ptr<TIndicatorSGDB> Indicator;
     // The calculator that the program reads, which the entry does not own; null when none could be made, and once it
     // went (ReleaseVM): the entry then stays, so that the orders of the others keep their places, and reads 0.
     TCalcIndicatorData* Calculator = nullptr;

@@ -5,7 +5,6 @@
 #include "assets/custom_asset.h"
 #include "indicators/framework/custom_price_sgdb.h"
 #include "platform/number_text.h"
-#include "series/indicator_sgdb.h"
 #include "strategy/library/language_function_description.h"
 #include "strategy/vm/language_virtual_machine.h"
 

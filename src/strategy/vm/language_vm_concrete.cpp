@@ -7,7 +7,6 @@
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "platform/number_text.h"
-#include "series/indicator_sgdb.h"
 #include "strategy/vm/language_calc_serie.h"
 #include "strategy/vm/language_virtual_machine.h"
 

@@ -9,7 +9,6 @@
 #include "indicators/framework/indicator_catalogue.h"
 #include "logging/log.h"
 #include "series/custom_calc_price_sgdb.h"
-#include "series/indicator_sgdb.h"
 #include "strategy/library/language_indicator_functions.h"
 #include "strategy/vm/language_calc_serie.h"
 #include "strategy/vm/language_indicator_calls.h"
@@ -165,33 +164,25 @@ std::int32_t TLanguageVirtualMachine::AlignedBar(ILanguageDataSerie& Serie) {
   return i;
 }
 
-// The calculators go first, then the views they read and the series those show; each series is told to the
-// strategies as it goes. A shared calculator that its manager freed first is no longer in any entry.
+// The calculators go first: the machine's own, and the shared ones, which go back to their managers; one that its
+// manager freed first is in no entry any more. The views and the series they show go after them with the machine's
+// members; each series is told to the strategies first.
 void TLanguageVirtualMachine::ReleaseIndicators() {
   for (TIndicatorEntry& entry : IndicatorList()) {
-    if (TCalcIndicatorData* calculator = entry.Calculator) {
-      calculator->RemoveVMNotifiable(this);
-      if (entry.bShared) {
-        GuardedLog("TLanguageVirtualMachine.Destroy : UnrequestIndicatorDataSerie : Error=", [&] {
-          if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(calculator->AssetID()))
-            manager->UnrequestIndicatorDataSerie(calculator);
-        });
-      }
-      entry.Calculator = nullptr;
-    }
-    if (entry.Indicator && entry.Indicator->IsIndicator()) {
-      GuardedLog("TLanguageVirtualMachine.Destroy : NotifyDelIndicator : Error=",
-                 [&] { NotifyDelIndicator(*entry.Indicator); });
-    }
-    entry.Indicator.reset();
+    TCalcIndicatorData* calculator = entry.Calculator;
+    entry.Calculator = nullptr;
+    if (!calculator) continue;
+    calculator->RemoveVMNotifiable(this);
+    if (!entry.bShared) continue;
+    GuardedLog("TLanguageVirtualMachine.Destroy : UnrequestIndicatorDataSerie : Error=", [&] {
+      if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(calculator->AssetID()))
+        manager->UnrequestIndicatorDataSerie(calculator);
+    });
   }
   m_lstCalculators.clear();
-  m_lstViews.clear();
-  IndicatorList().clear();
   for (const std::unique_ptr<TCustomPriceSGDB>& serie : m_lstIndicatorSeries) {
     GuardedLog("TLanguageVirtualMachine.Destroy : NotifyDelIndicator : Error=", [&] { NotifyDelIndicator(*serie); });
   }
-  m_lstIndicatorSeries.clear();
 }
 
 }  // namespace velmar

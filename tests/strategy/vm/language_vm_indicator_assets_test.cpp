@@ -82,9 +82,10 @@ TEST_F(StrixIndicatorAssets, AnIndicatorOfAnotherAssetReadsThatAssetsBarAtThePro
 TEST_F(StrixIndicatorAssets, ALevelOffsetOrFactorReadsTheSeriesMadeForThem) {
   Bars(5);
   TData& vale = Vale();
+  // The strategy hears of the machine's series until the machine goes.
+  test::TRecordingTradeStrategy trade;
   TPreparedMachine vm;
   vm.data = &vale;
-  test::TRecordingTradeStrategy trade;
   vm.SetTradeStrategy(&trade);
   RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\", 2, 1);\nBEGIN Plot(A.SMA(2)[1]); END");
   EXPECT_EQ(vm.asked, (std::vector<std::string>{"VALE3_B 2 1 -1", "VALE3_B 2 1 -1"}));

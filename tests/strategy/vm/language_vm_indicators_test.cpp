@@ -262,6 +262,54 @@ TEST_F(StrixIndicators, TheDebuggerShowsTheValuesThatARunReads) {
   EXPECT_DOUBLE_EQ(result.Line(0)[8], 134.0 / 9);
 }
 
+TEST_F(StrixIndicators, ACalculatorThatGoesLeavesTheOthersWhereTheyWere) {
+  TStrixRun run("BEGIN Plot(SMA(9)); Plot2(RSI(14, 0)); END", Closes(40));
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  ASSERT_EQ(run.vm.Indicators().size(), 2u);
+  // The average's calculator tells the machine that it goes, as its destruction does.
+  run.vm.ReleaseVM(*run.vm.Indicators()[0].Calculator);
+  EXPECT_EQ(run.vm.Indicators().size(), 2u);
+  EXPECT_EQ(run.vm.Indicators()[0].Calculator, nullptr);
+  ASSERT_TRUE(run.RunBar(39));
+  EXPECT_EQ(run.result.Line(0)[39], 0);
+  EXPECT_DOUBLE_EQ(run.result.Line(1)[39], LastRsi(Closes(40)));
+}
+
+// Functions whose calculators request sub-calculators of the asset, or read its trades, its daily series, its book
+// or other assets, which only the calculation thread has: over a program's own series they read 0 and say why.
+TEST_F(StrixIndicators, CalculatorsOfTheCalculationThreadAreNotMadeOverAProgramsSeries) {
+  const std::vector<std::string> calls = {"ADX(9, 9)",
+                                          "DiPDiM(14)",
+                                          "KeltnerCh(2, 20, 1)",
+                                          "PriceOsc(12, 1, 21, 1)",
+                                          "BullPower(9, 0, 1)",
+                                          "BearPower(9, 0, 1)",
+                                          "ChaikinOsc(10, 3)",
+                                          "OnBalanceTR",
+                                          "VSS(2, 5, 0)",
+                                          "HullMovingAverage(8)",
+                                          "AdaptiveMovingAverage(10, 2, 30)",
+                                          "AvgSeparation(21, 0)",
+                                          "DTOscillator(12, 8, 0, 5, 0)",
+                                          "StopATR(2, 20, 1)",
+                                          "OpenDaily(0)",
+                                          "PriorCote(3)",
+                                          "AgressionVolBuy",
+                                          "TimeAgrTotal(3)",
+                                          "BTCPrice(0)",
+                                          "Nerav(10)"};
+  for (const std::string& call : calls) {
+    TStrixRun run("BEGIN Plot(" + call + "); END", Closes(40));
+    ASSERT_TRUE(run.compiled.bParsed) << call << ": " << run.FirstError();
+    ASSERT_TRUE(run.RunAll()) << call;
+    EXPECT_EQ(run.vm.Indicators().at(0).Calculator, nullptr) << call;
+    EXPECT_EQ(run.result.Line(0).back(), 0) << call;
+    const std::string name = call.substr(0, call.find('('));
+    EXPECT_EQ(log.Count("Function=" + name + " reads 0: the indicator is computed only on the calculation thread"), 1)
+        << log.Text();
+  }
+}
+
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
 // a name that the calculator does not read shows, and the calculator made directly with the names that it reads.
 struct TCallCase {
