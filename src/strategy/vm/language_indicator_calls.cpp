@@ -147,6 +147,12 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itTimeAgressTotal, {A{"nNumVar"}}, true},
     {itTimeAgressBuySell, {A{"nNumVar"}}, true},
     {itTimeAgressSellBuy, {A{"nNumVar"}}, true},
+    // The decision points' kind of display is their calculator's "itType".
+    {itTRDecisionPoints, {A{"itType"}, A{"lnLine"}}, true},
+    {itDivergenceDetector,
+     {A{"PivotLeft"}, A{"PivotRight"}, A{"MACD", B}, A{"MACDH", B}, A{"RSI", B}, A{"Stoch", B}, A{"CCI", B},
+      A{"Momentum", B}, A{"OBV", B}, A{"DIOSC", B}, A{"VWMACD", B}, A{"Chaikin", B}, A{"MFI", B}},
+     true},
     // The crypto futures against their exchange prices.
     {itBTCPrice, {A{"SignalType"}}, true},
     {itBTCSpread, {A{"SignalType"}}, true},
@@ -212,8 +218,12 @@ std::string TIndicatorArguments::KeyText() const {
 
 ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) const {
   // A class that serves several types reads which one it computes from "itType", some into a field of its own that
-  // the type stamped on it afterwards does not reach.
-  ParamArray params = {{.Name = "itType", .ParamType = I, .DefaultValue = Ord(Map.Type), .Value = Ord(Map.Type)}};
+  // the type stamped on it afterwards does not reach. One calculator reads an argument under that name.
+  ParamArray params;
+  if (std::ranges::find(Map.arArguments, std::string_view("itType"), &TIndicatorArgumentMap::strName) ==
+      Map.arArguments.end()) {
+    params.push_back({.Name = "itType", .ParamType = I, .DefaultValue = Ord(Map.Type), .Value = Ord(Map.Type)});
+  }
   if (!Map.Fixed.strName.empty()) {
     params.push_back({.Name = std::string(Map.Fixed.strName),
                       .ParamType = I,

@@ -33,7 +33,7 @@ struct TIndicatorFixedParam {
 };
 
 struct TIndicatorCallMap {
-  static constexpr std::size_t c_nMaxArguments = 6;
+  static constexpr std::size_t c_nMaxArguments = 13;
 
   IndicatorType Type;
   std::array<TIndicatorArgumentMap, c_nMaxArguments> arArguments{};
@@ -62,8 +62,8 @@ class TIndicatorArguments {
   // The text that tells calls of one function apart: the values in order, separated by commas, integers and Booleans
   // in decimal, floats in their shortest form.
   std::string KeyText() const;
-  // The calculator's parameter list, by the map: "itType", the function's type, the map's fixed parameter and the
-  // arguments.
+  // The calculator's parameter list, by the map: "itType", the function's type, unless an argument goes by that name;
+  // the map's fixed parameter; and the arguments.
   ParamArray CalculatorParams(const TIndicatorCallMap& Map) const;
 
  private:
