@@ -2,6 +2,9 @@
 #include "strategy/vm/language_calc_serie.h"
 
 #include <algorithm>
+#include <variant>
+
+#include "indicators/framework/custom_price_sgdb.h"
 
 namespace velmar {
 
@@ -14,6 +17,20 @@ TLanguageCalcSerie::TLanguageCalcSerie(ILanguageDataSerie& Serie) : m_Serie(Seri
     m_First = PrintOf(0);
     m_Last = PrintOf(m_nSeen - 1);
   }
+  const TLanguageSerieObject object = Serie.GetObject();
+  if (TCustomPriceSGDB* const* chart = std::get_if<TCustomPriceSGDB*>(&object); chart && *chart) {
+    m_Chart = *chart;
+    m_Chart->AddNotifiable(this, 0);
+  }
+}
+
+TLanguageCalcSerie::~TLanguageCalcSerie() {
+  if (m_Chart) m_Chart->RemoveNotifiable(this, false);
+}
+
+void TLanguageCalcSerie::OnNewData(TCustomSGDB&, std::int32_t a_nStart, TDataChangeAction) {
+  const std::int32_t start = std::max(a_nStart, 0);
+  m_nChangedFrom = m_nChangedFrom < 0 ? start : std::min(m_nChangedFrom, start);
 }
 
 TLanguageCalcSerie::TBarPrint TLanguageCalcSerie::PrintOf(std::int32_t nPos) {
@@ -31,10 +48,13 @@ TLanguageCalcSerie::TBarPrint TLanguageCalcSerie::PrintOf(std::int32_t nPos) {
 
 void TLanguageCalcSerie::Synchronize() {
   const std::int32_t n = m_Serie.Count();
+  // A bar before the last that the chart view said had changed.
+  const std::int32_t told = m_nChangedFrom >= 0 && m_nChangedFrom < std::min(n, m_nSeen) - 1 ? m_nChangedFrom : -1;
+  m_nChangedFrom = -1;
   const bool bFirstSame = n == 0 || PrintOf(0) == m_First;
-  if (n == m_nSeen && bFirstSame && (n == 0 || PrintOf(n - 1) == m_Last)) return;
+  if (told < 0 && n == m_nSeen && bFirstSame && (n == 0 || PrintOf(n - 1) == m_Last)) return;
   const std::int32_t seen = m_nSeen;
-  const bool bWhole = n < seen || seen == 0 || !bFirstSame;
+  const bool bWhole = n < seen || seen == 0 || !bFirstSame || told == 0;
   const bool bLastChanged = !bWhole && PrintOf(seen - 1) != m_Last;
   m_nSeen = n;
   m_First = n > 0 ? PrintOf(0) : TBarPrint{};
@@ -42,6 +62,8 @@ void TLanguageCalcSerie::Synchronize() {
   m_nIndex = std::clamp(m_nIndex, 0, std::max(n - 1, 0));
   if (bWhole) {
     NotificaNewData(0, 0, TDataChangeAction::caFull, 0);
+  } else if (told > 0) {
+    NotificaNewData(told, 0, TDataChangeAction::caEdited, 0);
   } else if (n == seen) {
     NotificaNewData(n - 1, 0, TDataChangeAction::caEdited, 0);
   } else {

@@ -1,23 +1,25 @@
 // The bars of a program's series as the indicator calculators read them: a cursor over the series that the program
 // runs on (or over another asset's series that the program names), its values by kind, and the new-data
-// notifications that a calculated series sends. A program's series tells nothing of its changes to this view, so
-// the view compares the series with what it last saw whenever the machine is about to read a calculator
-// (Synchronize) and tells the calculators from the first bar that changed. The machine owns the view, and its
-// calculators go before it; the series is borrowed and must outlive it. Only the thread that runs the program
-// touches one.
+// notifications that a calculated series sends. When the machine is about to read a calculator (Synchronize), the
+// view tells its calculators of the bars that changed since it last did: from the earliest bar that a chart view
+// said had changed, when the series is one, and from what the series' count, first bar and last bar show, whatever
+// it is. The machine owns the view, and its calculators go before it; the series is borrowed and must outlive it.
+// Only the thread that runs the program touches one.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "series/custom_calc_sgdb.h"
+#include "series/custom_sgdb.h"
 #include "series/language_data_serie.h"
 
 namespace velmar {
 
-class TLanguageCalcSerie final : public TCustomCalcSGDB {
+class TLanguageCalcSerie final : public TCustomCalcSGDB, private ISGDBNotifiable {
  public:
   explicit TLanguageCalcSerie(ILanguageDataSerie& Serie);
+  ~TLanguageCalcSerie() override;
 
   ILanguageDataSerie& Serie() const { return m_Serie; }
   // Tells the calculators of the bars that changed since the last call: a new bar or a tick on the last from where it
@@ -80,7 +82,18 @@ class TLanguageCalcSerie final : public TCustomCalcSGDB {
   TBarPrint PrintOf(std::int32_t nPos);
   double Item(std::int64_t nItem);
 
+  // ISGDBNotifiable: a chart view's bars from a_nStart on changed.
+  void OnNewData(TCustomSGDB&, std::int32_t a_nStart, TDataChangeAction) override;
+  void OnDataChange(TCustomSGDB&, double, double, bool) override {}
+  void OnRangeChange(TCustomSGDB&, std::int32_t, RangeChangeType) override {}
+  void BeforePaperChange(TCustomSGDB&) override {}
+  void AfterPaperChange(TCustomSGDB&) override {}
+  void OnLoadingProgress(TCustomSGDB&) override {}
+  void OnDataConsistent(TCustomSGDB&, bool) override {}
+
   ILanguageDataSerie& m_Serie;
+  TCustomSGDB* m_Chart = nullptr;    // the series as a chart view, when it is one
+  std::int32_t m_nChangedFrom = -1;  // the earliest bar that the chart view said had changed; -1 for none
   std::int32_t m_nIndex = 0;
   std::int32_t m_nSeen = 0;  // the bars when the view last looked
   TBarPrint m_First;

@@ -95,6 +95,23 @@ TEST_F(StrixIndicatorAssets, ALevelOffsetOrFactorReadsTheSeriesMadeForThem) {
   EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnAddIndicator 99999999")), 2);
 }
 
+TEST_F(StrixIndicatorAssets, ABarThatChangedInTheMiddleOfAChartViewIsComputedAgain) {
+  Bars(5);
+  TPreparedMachine vm;
+  RunOver(vm, "BEGIN Plot(SMA(3)); END");
+  EXPECT_EQ(result.Line(0), (std::vector<double>{0, 0, 11, 12, 13}));
+  // Bar 2 closes at 20 now, as a correction of its trades brings it; the bars around it stay.
+  std::vector<DailyQuoteRec> days = Days(5);
+  days[2] = test::TSerieFixture::Day(Day(2), 12, 21, 11, 20, 1002);
+  DeliverItems(Daily(), 2, std::vector<DailyQuoteRec>(days.begin() + 2, days.end()));
+  ASSERT_EQ(view->Count(), 5);
+  result.SetBar(4);
+  vm.SetCurrentPos(4);
+  ASSERT_TRUE(vm.Run());
+  // 20 + 13 + 14.
+  EXPECT_DOUBLE_EQ(result.Line(0)[4], 47.0 / 3);
+}
+
 TEST_F(StrixIndicatorAssets, AnAssetThatCannotBeHadReadsZeroAndLogs) {
   Bars(3);
   TLogCapture log;
