@@ -67,7 +67,8 @@ class TLanguageCalcSerie final : public TCustomCalcSGDB, private ISGDBNotifiable
   }
   TCustomAsset* GetAsset() override { return m_Serie.GetCustomAsset(); }
   // 0 close, 1 open, 2 high, 3 low, 4 trades, 5 volume, 6 converted quantity, 10 to 13 the usual mixes of prices; the
-  // aggressors' figures and the open interest are not in a program's series and read 0.
+  // aggressors' figures and the open interest are not in a program's series and read 0, and any other kind, the
+  // financial average price among them, reads the close.
   double GetValueByType(TSerieValueType a_ValueType) override;
 
  private:

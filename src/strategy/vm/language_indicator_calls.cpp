@@ -43,7 +43,9 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     // The custom start date and time of the language's call are not handed on: the calculator takes its own kind of
     // date.
     {itRenkoVTwo, {A{"Period"}, A{"Canal", F}, A{"Offset"}}},
-    // The VWAP of the week or of the month: the level of its period is fixed by the function.
+    // The VWAP of the day, of the week or of the month: the level of its period is fixed by the function. The day's
+    // calculator breaks at each date whatever number of days the language's call gives it.
+    {itVWAP, {}, false, {"IntervalType", Ord(TSerieLevel::lvDay)}},
     {itVWAPWeekly, {}, false, {"IntervalType", Ord(TSerieLevel::lvWeek)}},
     {itVWAPMonthly, {}, false, {"IntervalType", Ord(TSerieLevel::lvMonth)}},
     // Oscillators.

@@ -436,6 +436,30 @@ TEST_F(StrixIndicators, TradesReadsTheTradesOfEachBar) {
   EXPECT_EQ(run.result.Line(0), (std::vector<double>{1, 4, 7, 10, 13}));
 }
 
+TEST_F(StrixIndicators, TheVwapWeighsEachDaysPricesByTheirQuantities) {
+  test::TStrixSerie bars(TSerieLevel::lvMinute);
+  const TDateTime day = EncodeDate(2024, 1, 2);
+  const auto add = [&](TDateTime date, double close, double quantity) {
+    bars.Add(date,
+             {.O = close, .H = close, .L = close, .C = close, .dVolume = close * quantity, .dQuantity = quantity});
+  };
+  add(day + 10.0 / 24, 10, 100);
+  add(day + 10.0 / 24 + OneMinute, 12, 300);
+  add(day + 10.0 / 24 + 2 * OneMinute, 11, 100);
+  add(day + 1 + 10.0 / 24, 20, 200);
+  add(day + 1 + 10.0 / 24 + OneMinute, 17, 100);
+  TStrixRun run("BEGIN Plot(VWAP(1)); END", bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  // 10 x 100 + 12 x 300 over 400; then + 11 x 100 over 500; the next day starts again: 20, then 57 x 100 / 300.
+  const std::vector<double> plotted = run.result.Line(0);
+  ASSERT_EQ(plotted.size(), 5u);
+  EXPECT_DOUBLE_EQ(plotted[0], 10);
+  EXPECT_DOUBLE_EQ(plotted[1], 4600.0 / 400);
+  EXPECT_DOUBLE_EQ(plotted[2], 5700.0 / 500);
+  EXPECT_DOUBLE_EQ(plotted[3], 20);
+  EXPECT_DOUBLE_EQ(plotted[4], 5700.0 / 300);
+}
+
 // Every row names a function of the language and no more arguments than the function takes.
 TEST(StrixIndicatorTable, RowsMatchTheFunctions) {
   for (const TIndicatorCallMap& map : IndicatorCallMaps()) {
