@@ -62,8 +62,9 @@ std::string TLanguageVirtualMachine::AttachCalculator(TIndicatorEntry& Entry, co
   const TIndicatorFunctionRow* row = RowOf(nID);
   if (!row) return "not an indicator function";
   const IndicatorType type = row->Type;
+  if (!HasIndicatorCalculator(type)) return "the indicator has no calculator";
   const TIndicatorCallMap* map = FindIndicatorCallMap(type);
-  if (!map || !HasIndicatorCalculator(type)) return "the indicator has no calculator";
+  if (!map) return "the function's arguments are not handed to its calculator here";
   std::string why;
   ILanguageDataSerie* serie = IndicatorSerie(strAsset, nFactor, nOffset, nLevel, why);
   if (!serie) return why;

@@ -175,6 +175,12 @@ TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
   EXPECT_EQ(log.Count("Function=ADX reads 0: the indicator is computed only on the calculation thread"), 1)
       << log.Text();
   EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
+
+  // The calculator of the VWAP from a date exists, but the date of the language's call is not one of its parameters.
+  TStrixRun dated("BEGIN Plot(VWAPDate(20240102, 1000)); END", Closes(5));
+  ASSERT_TRUE(dated.RunAll()) << dated.FirstError();
+  EXPECT_EQ(log.Count("Function=VWAPDate reads 0: the function's arguments are not handed to its calculator here"), 1)
+      << log.Text();
 }
 
 // The RSI that the calculator made directly gives at the last bar of these closes.
