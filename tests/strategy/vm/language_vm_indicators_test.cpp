@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/market/market_calculators.h"
 #include "indicators/partner/partner_calculators.h"
@@ -75,6 +76,7 @@ class StrixIndicators : public ::testing::Test, private test::TEnglishLanguage {
  protected:
   StrixIndicators() {
     RegisterClassicCalculators();
+    RegisterFlowCalculators();
     RegisterMarketCalculators();
     RegisterPartnerCalculators();
   }
