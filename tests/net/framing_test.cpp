@@ -61,6 +61,24 @@ TEST_F(Framing, GarbageBehindAGoodFrameIsSkipped) {
   EXPECT_FALSE(m_Log.Contains("BufferCorrupted"));
 }
 
+// The lines that skipped garbage took their time: the frame behind it reads the clock afresh, where one that follows a
+// frame at once starts where that one's timing ended.
+TEST_F(Framing, AFrameBehindGarbageReadsTheClockAfresh) {
+  auto& protocol = m_Client->Protocol();
+  std::vector<std::int64_t> moments;
+  m_Client->Run([&] {
+    protocol.OnText = [&] {
+      moments.push_back(protocol.ClockReading());
+      m_Clock.Advance(5ms);
+    };
+    const std::int64_t arrival = GetNanoTickCount();
+    protocol.ProcessBuffer(Concat({TextFrame(MsgText, "a"), {'j', 'u', 'n', 'k'}, TextFrame(MsgText, "b")}), arrival);
+    protocol.OnText = nullptr;
+    EXPECT_THAT(moments, ElementsAre(arrival, arrival + 5'000'000));
+  });
+  EXPECT_THAT(Texts(), ElementsAre("a", "b"));
+}
+
 TEST_F(Framing, LeadingGarbageStopsAllDispatchUntilTheNextConnection) {
   int errors = 0;
   for (const auto& [garbage, line] : c_Garbage) {
@@ -119,6 +137,11 @@ TEST_F(Framing, AFrameWithoutItsEndByteIsDroppedThoughAnEndByteFollows) {
   EXPECT_THAT(Texts(), ElementsAre("a", "b"));
   EXPECT_TRUE(m_Log.Contains("PACOTE SEM ETX:6"));
   EXPECT_TRUE(m_Log.Contains("TCustomClientProcessor.ProcessMessage(3) :  ERROR: Unknown Message"));
+  // It is judged as soon as its length has arrived, at the end of a block too: nothing that follows can mend it.
+  Feed(Concat({TextFrame(MsgText, "c"), {STX, MsgText, 5, 0, 'y'}}));
+  EXPECT_EQ(m_Log.Count("PACOTE SEM ETX:6"), 2);
+  Feed(TextFrame(MsgText, "d"));
+  EXPECT_THAT(Texts(), ElementsAre("a", "b", "c", "d"));
 }
 
 // A frame that no handler takes costs no time: the frame behind it is handled at the block's arrival.
