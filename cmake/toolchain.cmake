@@ -15,7 +15,8 @@ set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_FINISH "")
 
 # Prices must come out the same on every processor, so multiplications and additions are never fused.
-# g++ is the compiler of every gate. clang builds only the fuzz targets, where its warnings are shown but not fatal.
+# g++ is the compiler of every gate. clang builds only the fuzz targets, where its warnings are shown but not fatal,
+# but for the one below.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Werror -Wno-missing-field-initializers)
   # After inlining, g++ 12 reports these inside std::string, std::vector and std::optional for correct code.
@@ -33,6 +34,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   endif()
 else()
   add_compile_options(-fPIC -ffp-contract=off -Wall -Wextra -Wno-missing-field-initializers)
+  # A pointer to a field of a packed record may be misaligned, which the sanitizer of a clang build stops at: such a
+  # field is copied out. g++ makes this warning an error with all the others.
+  add_compile_options(-Werror=address-of-packed-member)
 endif()
 
 if(VELMAR_SANITIZE)
