@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "model/calendar/language_dates.h"
+#include "model/market/indicator_data_types.h"
 #include "strategy/library/language_indicator_functions.h"
 
 namespace velmar {
@@ -18,6 +20,7 @@ constexpr TLanguageDataType F = TLanguageDataType::dtFloat;
 constexpr TLanguageDataType B = TLanguageDataType::dtBoolean;
 
 using A = TIndicatorArgumentMap;
+using enum TIndicatorArgumentForm;
 
 // Each row: the function's type, then the calculator's name for each of its arguments in the language's order. The
 // averaging kinds of the language (arithmetic, exponential, Welles, weighted, ADX) and its value kinds (close, open,
@@ -48,6 +51,8 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itVWAP, {}, false, {"IntervalType", Ord(TSerieLevel::lvDay)}},
     {itVWAPWeekly, {}, false, {"IntervalType", Ord(TSerieLevel::lvWeek)}},
     {itVWAPMonthly, {}, false, {"IntervalType", Ord(TSerieLevel::lvMonth)}},
+    // The VWAP from the call's date and time on, never restarted.
+    {itVWAPDate, {A{"FromDateTime", F, {}, afDateWithNextTime}, A{}}, false, {"FromTime", 1}},
     // Oscillators.
     {itRSI, {A{"Periodo"}, A{"Tipo"}}},
     {itRSIStoch, {A{"PeriodRSI", I, "PeriodoStoch"}}},
@@ -130,6 +135,11 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itQuenridATR, {A{"sAtrOffSet", F}, A{"nPeriod"}, A{"nATRPeriod"}}, true},
     {itQuenridVH, {A{"sVHMultiplier", F}, A{"nPeriod"}, A{"nVHPeriod"}}, true},
     {itZorvikPower, {A{"nFirstPeriod"}, A{"nSecondPeriod"}, A{"nThirdPeriod"}, A{"nAverage"}}, true},
+    // The call's averaging kind is that of the ATR stop, its interval and deviation the stop's too; its switches turn
+    // on the VWAP vote and the ATR stop vote.
+    {itSepkin,
+     {A{"rfRisk"}, A{"kaType"}, A{"nSmoothPeriod"}, A{"sDevs", F}, A{"bUseVWAP", B}, A{"bCloseATR", B}},
+     true},
     {itImplicitVolatility, {A{"tmTheoreticalModel"}, A{"otOptionType"}}, true},
     {itMirto, {}, true},
     {itZorvikScalp, {}, true},
@@ -149,6 +159,13 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itTimeAgressTotal, {A{"nNumVar"}}, true},
     {itTimeAgressBuySell, {A{"nNumVar"}}, true},
     {itTimeAgressSellBuy, {A{"nNumVar"}}, true},
+    // The power meter gives the program the aggressor quantity of one side: the call's side 0 is the buyers, which
+    // the calculator reads as true. It counts the current day, or with a number of minutes the last that many; the
+    // call's two dates are not handed on.
+    {itPowerMeter,
+     {A{"PowerMeterSide", B, {}, afIsZero}, A{"PowerMeterMinutesInterval", I, "PowerMeterType", afWindowMinutes}},
+     true,
+     {"PowerMeterLangStrategy", 1}},
     // The decision points' kind of display is their calculator's "itType".
     {itTRDecisionPoints, {A{"itType"}, A{"lnLine"}}, true},
     {itDivergenceDetector,
@@ -218,6 +235,33 @@ std::string TIndicatorArguments::KeyText() const {
   return text;
 }
 
+// The calculator's value of argument nIndex, and the value for its second name, by the argument's form.
+std::pair<std::int64_t, std::int64_t> TIndicatorArguments::CalculatorValues(const TIndicatorArgumentMap& Argument,
+                                                                            std::size_t nIndex) const {
+  const std::int64_t value = Converted(m_arSlots[nIndex], TypeAt(nIndex), Argument.Type);
+  switch (Argument.Form) {
+    case afValue: break;
+    case afIsZero: {
+      const std::int64_t zero = Converted(m_arSlots[nIndex], TypeAt(nIndex), I) == 0 ? 1 : 0;
+      return {zero, zero};
+    }
+    case afDateWithNextTime: {
+      const auto whole = [&](std::size_t k) {
+        return k < m_nCount ? static_cast<std::int32_t>(Converted(m_arSlots[k], TypeAt(k), I)) : 0;
+      };
+      // A date or time that does not exist throws, and the call reads 0 with the error logged.
+      const std::int64_t date =
+          std::bit_cast<std::int64_t>(LanguageDateTimeToDateTime(whole(nIndex), whole(nIndex + 1)));
+      return {date, date};
+    }
+    case afWindowMinutes: {
+      const TTradesPeriodType period = value > 0 ? TTradesPeriodType::ptHour : TTradesPeriodType::ptToday;
+      return {value, Ord(period)};
+    }
+  }
+  return {value, value};
+}
+
 ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) const {
   // A class that serves several types reads which one it computes from "itType", some into a field of its own that
   // the type stamped on it afterwards does not reach. One calculator reads an argument under that name.
@@ -234,10 +278,19 @@ ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) c
   }
   for (std::size_t k = 0; k < m_nCount && k < Map.arArguments.size(); ++k) {
     const TIndicatorArgumentMap& argument = Map.arArguments[k];
-    const std::int64_t value = Converted(m_arSlots[k], TypeAt(k), argument.Type);
-    for (const std::string_view name : {argument.strName, argument.strAlsoName}) {
-      if (name.empty()) continue;
-      params.push_back({.Name = std::string(name), .ParamType = argument.Type, .DefaultValue = value, .Value = value});
+    if (argument.strName.empty() && argument.strAlsoName.empty()) continue;
+    const auto [value, alsoValue] = CalculatorValues(argument, k);
+    if (!argument.strName.empty()) {
+      params.push_back(
+          {.Name = std::string(argument.strName), .ParamType = argument.Type, .DefaultValue = value, .Value = value});
+    }
+    if (!argument.strAlsoName.empty()) {
+      // The period of a window of minutes is an integer; a second name otherwise reads the same value.
+      const TLanguageDataType type = argument.Form == afWindowMinutes ? I : argument.Type;
+      params.push_back({.Name = std::string(argument.strAlsoName),
+                        .ParamType = type,
+                        .DefaultValue = alsoValue,
+                        .Value = alsoValue});
     }
   }
   return params;

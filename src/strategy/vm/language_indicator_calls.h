@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/market/indicator_type.h"
 #include "model/market/param_rec.h"
@@ -18,12 +19,27 @@ namespace velmar {
 
 struct TIndicatorFunctionRow;
 
+// How the calculator reads an argument whose value is not the call's own value in the calculator's type.
+enum class TIndicatorArgumentForm : std::uint8_t {
+  // The call's value, converted to the calculator's type.
+  afValue,
+  // A Boolean that is true when the call's value is 0.
+  afIsZero,
+  // The call's integer date with the next argument's integer time, as a date-time (a float); the next argument is
+  // not handed on by itself.
+  afDateWithNextTime,
+  // A number of minutes under the first name, and under the second the power meter's period: the rolling window of
+  // the last minutes when the number is above 0, else the current day.
+  afWindowMinutes,
+};
+
 // One argument of the call as the calculator reads it: under one or two names (the second empty when one), as an
-// integer, a float or a Boolean. An argument whose names are both empty is not handed on.
+// integer, a float or a Boolean, in the given form. An argument whose names are both empty is not handed on.
 struct TIndicatorArgumentMap {
   std::string_view strName;
   TLanguageDataType Type = TLanguageDataType::dtInteger;
   std::string_view strAlsoName = {};
+  TIndicatorArgumentForm Form = TIndicatorArgumentForm::afValue;
 };
 
 // A parameter that the calculator needs for the function whatever the call's arguments: an integer.
@@ -67,6 +83,9 @@ class TIndicatorArguments {
   ParamArray CalculatorParams(const TIndicatorCallMap& Map) const;
 
  private:
+  std::pair<std::int64_t, std::int64_t> CalculatorValues(const TIndicatorArgumentMap& Argument,
+                                                         std::size_t nIndex) const;
+
   const TIndicatorFunctionRow& m_Row;
   std::array<std::int64_t, 16> m_arSlots{};
   std::size_t m_nCount = 0;

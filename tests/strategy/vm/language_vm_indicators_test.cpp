@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -177,12 +178,17 @@ TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
   EXPECT_EQ(log.Count("Function=ADX reads 0: the indicator is computed only on the calculation thread"), 1)
       << log.Text();
   EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
+}
 
-  // The calculator of the VWAP from a date exists, but the date of the language's call is not one of its parameters.
-  TStrixRun dated("BEGIN Plot(VWAPDate(20240102, 1000)); END", Closes(5));
-  ASSERT_TRUE(dated.RunAll()) << dated.FirstError();
-  EXPECT_EQ(log.Count("Function=VWAPDate reads 0: the function's arguments are not handed to its calculator here"), 1)
-      << log.Text();
+TEST_F(StrixIndicators, AVwapFromADateThatDoesNotExistReadsZeroAndSaysWhy) {
+  // 30 February 2023, and 22 January 2023 at 24:10.
+  for (const char* call : {"VWAPDate(1230230, 1000)", "VWAPDate(1230122, 2410)"}) {
+    TStrixRun run(std::string("BEGIN Plot(") + call + "); END", Closes(40));
+    ASSERT_TRUE(run.RunAll()) << call << ": " << run.FirstError();
+    EXPECT_EQ(run.vm.Indicators().at(0).Calculator, nullptr) << call;
+    for (const double value : run.result.Line(0)) EXPECT_EQ(value, 0) << call;
+  }
+  EXPECT_EQ(log.Count("Function=VWAPDate reads 0: "), 2) << log.Text();
 }
 
 // The RSI that the calculator made directly gives at the last bar of these closes.
@@ -305,7 +311,9 @@ TEST_F(StrixIndicators, CalculatorsOfTheCalculationThreadAreNotMadeOverAPrograms
                                           "AgressionVolBuy",
                                           "TimeAgrTotal(3)",
                                           "BTCPrice(0)",
-                                          "Nerav(10)"};
+                                          "Nerav(10)",
+                                          "Kelbrin(1, 2, 10, 1.5, TRUE, TRUE)",
+                                          "PowerMeter(1, 5)"};
   for (const std::string& call : calls) {
     TStrixRun run("BEGIN Plot(" + call + "); END", Closes(40));
     ASSERT_TRUE(run.compiled.bParsed) << call << ": " << run.FirstError();
@@ -321,7 +329,7 @@ TEST_F(StrixIndicators, CalculatorsOfTheCalculationThreadAreNotMadeOverAPrograms
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
 // a name that the calculator does not read shows, and the calculator made directly with the names that it reads.
 struct TCallCase {
-  const char* call;
+  std::string call;
   IndicatorType type;
   ParamArray params;
   std::int64_t nLine = 0;
@@ -408,6 +416,10 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"RenkoVTwo(12, 1.5, 2)", itRenkoVTwo, {IntParam("Period", 12), FloatParam("Canal", 1.5), IntParam("Offset", 2)}},
       {"VWAPWeekly", itVWAPWeekly, {IntParam("IntervalType", 3)}},
       {"VWAPMonthly", itVWAPMonthly, {IntParam("IntervalType", 4)}},
+      // From 22 January 2023 at 10:30, after the daily bar of that day: the first value is the next bar's.
+      {"VWAPDate(1230122, 1030)",
+       itVWAPDate,
+       {IntParam("FromTime", 1), FloatParam("FromDateTime", test::TStrixSerie::c_dtFirst + 20 + 630.0 / 1440)}},
       {"TopBottomDetector(2)", itTopBottomDetector, {}},
       {"HSI", itHSI, {}},
       {"Wendro(7)", itWendro, {IntParam("nPeriod", 7)}},
@@ -466,6 +478,51 @@ TEST_F(StrixIndicators, TheVwapWeighsEachDaysPricesByTheirQuantities) {
   EXPECT_DOUBLE_EQ(plotted[2], 5700.0 / 500);
   EXPECT_DOUBLE_EQ(plotted[3], 20);
   EXPECT_DOUBLE_EQ(plotted[4], 5700.0 / 300);
+}
+
+// Calculators of the calculation thread, whose values a program's series cannot show: the parameters that a call
+// hands them.
+TEST(StrixIndicatorTable, ArgumentsInAnotherFormReachTheCalculatorAsItReadsThem) {
+  const auto named = [](IndicatorType type, std::vector<std::int64_t> slots) {
+    const TIndicatorFunctionRow* row = FindIndicatorFunctionRow(type);
+    const TIndicatorCallMap* map = FindIndicatorCallMap(type);
+    EXPECT_NE(map, nullptr) << EnumName(type);
+    if (!row || !map) return std::map<std::string, std::pair<std::int32_t, std::int64_t>>{};
+    std::map<std::string, std::pair<std::int32_t, std::int64_t>> params;
+    for (const ParamRec& param : TIndicatorArguments(*row, slots).CalculatorParams(*map)) {
+      EXPECT_TRUE(params.emplace(param.Name, std::pair{Ord(param.ParamType), param.Value}).second) << param.Name;
+      EXPECT_EQ(param.DefaultValue, param.Value) << param.Name;
+    }
+    return params;
+  };
+  using P = std::map<std::string, std::pair<std::int32_t, std::int64_t>>;
+  constexpr std::int32_t I = 0;
+  constexpr std::int32_t F = 1;
+  constexpr std::int32_t B = 2;
+  const auto f = [](double v) { return std::bit_cast<std::int64_t>(v); };
+  // The sellers over the last 5 minutes; then the buyers of the current day, the call's other arguments left out.
+  EXPECT_EQ(named(itPowerMeter, {1, 5}), (P{{"itType", {I, 139}},
+                                            {"PowerMeterLangStrategy", {I, 1}},
+                                            {"PowerMeterSide", {B, 0}},
+                                            {"PowerMeterMinutesInterval", {I, 5}},
+                                            {"PowerMeterType", {I, 0}}}));
+  EXPECT_EQ(named(itPowerMeter, {0}), (P{{"itType", {I, 139}},
+                                         {"PowerMeterLangStrategy", {I, 1}},
+                                         {"PowerMeterSide", {B, 1}},
+                                         {"PowerMeterMinutesInterval", {I, 0}},
+                                         {"PowerMeterType", {I, 3}}}));
+  EXPECT_EQ(named(itSepkin, {3, 2, 10, f(1.5), 1, 1}), (P{{"itType", {I, 145}},
+                                                          {"rfRisk", {I, 3}},
+                                                          {"kaType", {I, 2}},
+                                                          {"nSmoothPeriod", {I, 10}},
+                                                          {"sDevs", {F, f(1.5)}},
+                                                          {"bUseVWAP", {B, 1}},
+                                                          {"bCloseATR", {B, 1}}}));
+  // 15 March 2024 at 14:35, and the time alone is not a parameter.
+  EXPECT_EQ(named(itVWAPDate, {1240315, 1435}),
+            (P{{"itType", {I, 262}},
+               {"FromTime", {I, 1}},
+               {"FromDateTime", {F, f(EncodeDateTime(2024, 3, 15, 14, 35, 0, 0))}}}));
 }
 
 // Every row names a function of the language and no more arguments than the function takes.
