@@ -332,6 +332,15 @@ TEST_F(RiskAdmission, TheTimeRuleRefusesFromTheLimitOn) {
   EXPECT_THAT(m_strMessage, HasSubstr("Blocked by time limit. Blocking time: "));
 }
 
+// A time limit that is off lets orders go past it.
+TEST_F(RiskAdmission, ATimeLimitThatIsOffRefusesNothing) {
+  m_Position.Rules().bBlockTimeLimit = false;
+  m_Position.Rules().dtTimeLimit = EncodeTime(17, 0, 0, 0);
+  SetServerClock(EncodeDateTime(2026, 12, 28, 17, 30, 15, 0));
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy)) << m_strMessage;
+  EXPECT_EQ(m_nReason, -1);
+}
+
 TEST_F(RiskAdmission, TheAccountRulesWaitForTheServerClock) {
   m_Position.Rules().bBlockOperationLimit = true;
   m_Position.Rules().nOperationLimit = 1;
@@ -547,6 +556,44 @@ TEST_F(RiskAdmission, TheOrdersOfTheSideStillOpenCountWithTheOrder) {
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 30, 10));
   EXPECT_EQ(m_nReason, 9);
   EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,100.00. Current price limit: R$ 1,000.00."));
+}
+
+// Quantities count as equal within the library's tolerance, a millionth of a millionth of the smaller one: a sell of
+// one more than a long of two million million closes it and adds no exposure, one of three more adds some.
+TEST_F(RiskAdmission, ASellWithinTheToleranceOfTheLongAddsNoExposure) {
+  TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 10);
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 1000;
+  m_Position.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 2'000'000'000'000, 10);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 2'000'000'000'001, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 2'000'000'000'003, 10));
+  EXPECT_EQ(m_nReason, 8);
+}
+
+// A long of 50 with 60 to sell open: a sell of 10 goes past the long, and the position counts the long, the open orders
+// and the sell alike, 120, worth 1,200.
+TEST_F(RiskAdmission, ASellPastALongWithItsOpenOrdersCountsTheLongTheOrdersAndTheSell) {
+  OpenPetr4UnderPositionLimit(TOrderSide::bosBuy, 50);
+  TRoteamentoAccount* account = m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", true, {});
+  ASSERT_NE(account, nullptr);
+  KrovanOrderRec open{.nBrokerID = 12,
+                      .strAccountID = "4321",
+                      .AssetID = c_Petr4,
+                      .strClOrdID = "S1",
+                      .dPrice = 10,
+                      .nQtd = 60,
+                      .TipoOrdem = TOrderType::botLimit,
+                      .Side = TOrderSide::bosSell,
+                      .Status = TOrderStatus::bstNew,
+                      .nLeavesQtd = 60};
+  open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
+  open.nTaskID = -1;
+  TOrderUpdateType type{};
+  bool changed = false;
+  ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 10, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,200.00. Current price limit: R$ 1,000.00."));
 }
 
 // An international asset counts its units in quantity steps, values an order without the step, and tells the value

@@ -227,6 +227,17 @@ TEST_F(RiskRules, ALockWhoseStoredValueIsNoFiniteNumberRefusesWithMinusOne) {
   EXPECT_EQ(m_strMessage, "Set by the server");
 }
 
+TEST_F(RiskRules, ALockWhoseStoredValueCannotBeReadRefusesWithMinusOne) {
+  TRiskPosition position(m_Owner.Manager());
+  position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
+  AccountKey().WriteString("IndexBlockedBy", "-1");
+  AccountKey().WriteString("BlockedBy", "Set by the server");
+  AccountKey().WriteBinary("BlockedValue", TBytes{1, 2, 3, 4});
+  EXPECT_FALSE(Admits(position, {"PETR4", 'B'}, c_nBuy));
+  EXPECT_DOUBLE_EQ(m_dValue, -1);
+  EXPECT_EQ(m_strMessage, "Set by the server");
+}
+
 TEST_F(RiskRules, APassedLockIsNoticedOnce) {
   TRiskPosition position(m_Owner.Manager());
   position.Rules().dtControlTime = c_dtDay + EncodeTime(10, 15, 0, 0);
