@@ -220,6 +220,17 @@ TEST(MovingAverage, AWindowWithAnEmptyValueHasNoSingleAverage) {
   }
 }
 
+// The recursive kinds read no window: the Welles step of one list position is the one-step routine's own value, and
+// the ADX kind keeps its own form. With the input 1 after the average 2 over 3 bars the two forms differ in the
+// last bit.
+TEST(MovingAverage, OneStepOfTheRecursiveKinds) {
+  const std::vector<double> list{4, 6, 1};
+  EXPECT_EQ(TAverageCalcSGDB::CalcAverageAt(list, 2, 3, kaWelles, 2), TAverageCalcSGDB::MovingWelles(1, 3, 2));
+  EXPECT_EQ(TAverageCalcSGDB::CalcAverageAt(list, 2, 3, kaADX, 2), 5.0 / 3);
+  EXPECT_NE(TAverageCalcSGDB::MovingWelles(1, 3, 2), 5.0 / 3);
+  EXPECT_DOUBLE_EQ(TAverageCalcSGDB::CalcAverageAt(list, 2, 3, kaExponential, 2), 1.5);
+}
+
 TEST(Envelope, ItsValueIsTheUpperBand) {
   TBarCalcSerie serie({10, 20, 30});
   ParamArray params = Average(2, kaArithmetic);
@@ -253,6 +264,18 @@ TEST(StdDev, FollowsTheSeriesAndEmptiesWithIt) {
   double value = 1;
   EXPECT_FALSE(deviation->GetValue(nullptr, value));
   EXPECT_EQ(value, 0);
+}
+
+// Over a calculator base whose first bar has no value, an edit of bar 2 lies in the first window: the mean and the
+// deviation are computed again from the start.
+TEST(StdDev, AnEditInTheFirstWindowOverAGappedBase) {
+  TBarCalcSerie serie({0, 3, 5, 0, 7, 9, 12});
+  auto base = Gapped(serie);
+  auto deviation = Calculator(itStdDev, *base, Average(2, kaArithmetic));
+  serie.ChangeBar(2, TBarCalcSerie::BarAt(2, 1));
+  ASSERT_EQ(deviation->Values()[0].size(), 5u);
+  EXPECT_DOUBLE_EQ(deviation->Values()[0][0], 2);
+  EXPECT_DOUBLE_EQ(deviation->Values()[1][0], 1);  // 3 and 1 around their mean 2
 }
 
 }  // namespace
