@@ -216,5 +216,220 @@ TEST_F(VolumeProfile, TheWindowTimerEmptiesTheOldTradesLevels) {
   });
 }
 
+// The three trades that most tests below start from: 10 at 10.00, 20 at 10.01 and 30 at 10.02.
+std::vector<IntraSignal> ThreeLevels() {
+  return {TSerieFixture::Trade(June(10, 10, 1), 1, 10.00, 10), TSerieFixture::Trade(June(10, 10, 2), 2, 10.01, 20),
+          TSerieFixture::Trade(June(10, 10, 3), 3, 10.02, 30)};
+}
+
+// A single value as the strategy language reads it, with the position of the base series' last bar.
+double Item(TVolumeProfileCalc& profile, std::int64_t nAux, bool* pAnswered = nullptr) {
+  double dValue = -1;
+  const bool bAnswered = profile.GetBasicItem(0, dValue, nAux);
+  if (pAnswered) *pAnswered = bAnswered;
+  return dValue;
+}
+
+// The highest volumes by rank follow every hand-over: an appended trade, an inserted one and an edit each re-rank the
+// levels, and rank 0 of the quantities answers the period's largest level without ranking.
+TEST_F(VolumeProfile, TheRanksOfTheLevelsFollowAppendedInsertedAndEditedTrades) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({IntParam("ReturnType", 4)});  // the highest volumes
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->Periods().size(), 1u);
+    bool bAnswered = false;
+    EXPECT_EQ(Item(*profile, 0, &bAnswered), 30);
+    EXPECT_TRUE(bAnswered);
+    EXPECT_EQ(Item(*profile, 1), 20);
+    EXPECT_EQ(Item(*profile, 2), 10);
+    EXPECT_EQ(Item(*profile, 3), 0);  // no fourth level
+    // 25 more at 10.00 make it the largest: 35, 30, 20.
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 25));
+    EXPECT_EQ(Item(*profile, 0), 35);
+    EXPECT_EQ(Item(*profile, 1), 30);
+    EXPECT_EQ(Item(*profile, 2), 20);
+    // An older trade told late, 40 at 10.01: 60, 35, 30.
+    auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    series.AddTrade(TSerieFixture::Trade(June(10, 10, 2) + OneSecond, 9, 10.01, 40), true);
+    EXPECT_EQ(Item(*profile, 0), 60);
+    EXPECT_EQ(Item(*profile, 1), 35);
+    EXPECT_EQ(Item(*profile, 2), 30);
+    // Trade 4 corrected to 1 at 10.02: 10.00 falls back to 10, 10.02 rises to 31: 60, 31, 10.
+    series.AddTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.02, 1), true);
+    EXPECT_EQ(Item(*profile, 0), 60);
+    EXPECT_EQ(Item(*profile, 1), 31);
+    EXPECT_EQ(Item(*profile, 2), 10);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// The prices of the highest volumes: rank 0 of the quantities is the largest level's price, other ranks come from the
+// last hand-over.
+TEST_F(VolumeProfile, ThePricesOfTheHighestVolumesFollowAnAppendedTrade) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({IntParam("ReturnType", 3)});  // the prices of the highest volumes
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(Item(*profile, 0), 10.02);
+    EXPECT_EQ(Item(*profile, 1), 10.01);
+    EXPECT_EQ(Item(*profile, 2), 10.00);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 25));
+    EXPECT_EQ(Item(*profile, 0), 10.00);
+    EXPECT_EQ(Item(*profile, 1), 10.02);
+    EXPECT_EQ(Item(*profile, 2), 10.01);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// By number of trades the largest level is the one with most trades, not most quantity: 10.00 has two small trades.
+TEST_F(VolumeProfile, ByNumberOfTradesTheLargestLevelIsTheBusiest) {
+  OnCalc([&] {
+    std::vector<IntraSignal> trades = ThreeLevels();
+    trades.push_back(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 1));
+    LoadTrades(trades);
+    TVolumeProfileCalc* profile = Profile({IntParam("ReturnType", 4), IntParam("VolumeType", 2)});
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(Item(*profile, 0), 2);
+    EXPECT_EQ(Item(*profile, 1), 1);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.02, 1));
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 6), 6, 10.02, 1));
+    EXPECT_EQ(Item(*profile, 0), 3);
+    EXPECT_EQ(Item(*profile, 1), 2);
+    EXPECT_EQ(Item(*profile, 2), 1);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// An edit leaves the largest level alone unless it took quantity from that level, and then the largest is found again
+// among all the levels, the first of equal ones winning. Trades at the first index are left out: a change there
+// computes the whole profile again.
+TEST_F(VolumeProfile, OnlyAnEditThatTakesFromTheLargestLevelFindsTheLargestAgain) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({IntParam("ReturnType", 3)});
+    ASSERT_NE(profile, nullptr);
+    auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    // Trade 2 moves from 10.01 to 10.00: 10.00 and 10.02 hold 30 each, and 10.02 came first to 30.
+    series.AddTrade(TSerieFixture::Trade(June(10, 10, 2), 2, 10.00, 20), true);
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.lstPrices[0].nQtd, 30);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 0);
+    EXPECT_EQ(period.lstPrices[2].nQtd, 30);
+    EXPECT_EQ(period.nQtdMax, 30);
+    EXPECT_EQ(period.nQtdMaxPrice, 10.02);
+    // Trade 3 becomes 5 at 10.01: 10.02 is empty, and 10.00 is the largest.
+    series.AddTrade(TSerieFixture::Trade(June(10, 10, 3), 3, 10.01, 5), true);
+    EXPECT_EQ(period.lstPrices[0].nQtd, 30);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 5);
+    EXPECT_EQ(period.lstPrices[2].nQtd, 0);
+    EXPECT_EQ(period.nQtdMax, 30);
+    EXPECT_EQ(period.nQtdMaxPrice, 10.00);
+    EXPECT_EQ(Item(*profile, 0), 10.00);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// Without a window, an appended trade only adds: the earlier trades stay in their levels, and nothing is logged as an
+// error about the volume series.
+TEST_F(VolumeProfile, WithoutAWindowAnAppendedTradeOnlyAdds) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 7));
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.lstPrices[0].nQtd, 10);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 27);
+    EXPECT_EQ(period.lstPrices[2].nQtd, 30);
+    EXPECT_EQ(LevelsQuantity(period), 67);
+    EXPECT_EQ(period.dtLastTrade, June(10, 10, 4));
+  });
+  EXPECT_FALSE(m_Log.Contains("AdjustVolumeSerieWithTrade"));
+}
+
+// In the daily mode the first trade at the next session's opening restarts the profile there: the day before is gone.
+TEST_F(VolumeProfile, TheDailyModeRestartsAtTheNextSessionsFirstTrade) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({IntParam("VolumeAtPrice", 1), IntParam("PeriodType", 3)});
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(LevelsQuantity(profile->Periods().back()), 60);
+    const TDateTime dtNext =
+        Asset().AfterDateManager().GetNextSession(Asset().GetMarketSession(June(10, 10), false)).GetOpenTime();
+    ASSERT_GT(dtNext, June(10, 10, 3));
+    AppendTrade(TSerieFixture::Trade(dtNext, 4, 10.01, 7));
+    EXPECT_EQ(profile->StartDate(), dtNext);
+    std::int64_t nAll = 0;
+    for (const VolumeProfileRec& period : profile->Periods()) nAll += LevelsQuantity(period);
+    EXPECT_EQ(nAll, 7);
+  });
+}
+
+// A profile of the day so far read from the server's volume at price: its totals end at trade 1, and the trades after
+// it come from the trade series, once each, also those appended later.
+class VolumeProfileFromTotals : public VolumeProfile {
+ protected:
+  ~VolumeProfileFromTotals() override {
+    OnCalc([&] { m_Volume.reset(); });
+  }
+  // The totals of 10 June up to trade 1, at 10:01: 10 at 10.00, bought. On the calculation thread.
+  void LoadTotals() {
+    VolumeQuoteRec item{.dtDate = June(10, 10, 1), .nQuoteNumber = 1, .dPrice = 10.00};
+    item.nAgrQtdBuy = 10;
+    item.nAgrNegBuy = 1;
+    item.sAgrVolBuy = 100;
+    const std::vector<VolumeQuoteRec> items{item};
+    // The series of that range, as the profile opens it.
+    m_Volume = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuUnknown, 0, June(10),
+                                                      nullptr, 1, 1, TSerieLevel::lvVolume);
+    TCustomDataSerie& serie = *m_Volume->DataSerie();
+    serie.AddHistory(TSerieFixture::Batch<VolumeQuoteRec>(serie.DataSerieID(), items),
+                     {.DataSerieID = serie.DataSerieID(),
+                      .qidBegin = {June(10), 0},
+                      .qidEnd = {0, 0},
+                      .nCandles = 10'000,
+                      .dtLastTrade = June(10, 10, 1),
+                      .nLastTrade = 1});
+    m_Volume->RefreshData();
+  }
+  static ParamRec DateParam(std::string name, TDateTime value) {
+    return {
+        .Name = std::move(name), .ParamType = TLanguageDataType::dtFloat, .Value = std::bit_cast<std::int64_t>(value)};
+  }
+
+  std::unique_ptr<TCustomCalcPriceSGDB> m_Volume;
+};
+
+TEST_F(VolumeProfileFromTotals, TheTradesAfterTheTotalsAreAddedOnce) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", June(10)), IntParam("ReturnType", 3)});
+    ASSERT_NE(profile, nullptr);
+    LoadTotals();
+    ASSERT_EQ(profile->Periods().size(), 1u);
+    const auto level = [&](double dPrice) {
+      for (const VolumePriceRec& l : profile->Periods()[0].lstPrices) {
+        if (std::abs(l.curPrice - dPrice) < 1e-9) return l.nQtd;
+      }
+      return std::int64_t{-1};
+    };
+    // Trade 1 is in the totals; trades 2 and 3 are added to them, and 10.02 becomes the largest.
+    EXPECT_EQ(level(10.00), 10);
+    EXPECT_EQ(level(10.01), 20);
+    EXPECT_EQ(level(10.02), 30);
+    EXPECT_EQ(profile->Periods()[0].nQtdMax, 30);
+    EXPECT_EQ(profile->Periods()[0].nQtdMaxPrice, 10.02);
+    // Two appended trades count once each.
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 5));
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 1));
+    EXPECT_EQ(level(10.00), 11);
+    EXPECT_EQ(level(10.01), 25);
+    EXPECT_EQ(level(10.02), 30);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+  EXPECT_TRUE(m_Log.Contains("TVolumeProfileCalc.OnNewData VolumeSerie recebida. TradeSize=3 Asset=")) << m_Log.Text();
+}
+
 }  // namespace
 }  // namespace velmar::test
