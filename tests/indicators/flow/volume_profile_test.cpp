@@ -5,6 +5,9 @@
 #include <numeric>
 
 #include "indicators/flow/volume_profile_calc.h"
+#include "indicators/framework/asset_indicator_manager.h"
+#include "indicators/framework/profile_data.h"
+#include "loaders/asset.h"
 #include "series/trade_data_serie.h"
 #include "support/bar_calc_serie.h"
 #include "support/flow_fixture.h"
@@ -364,6 +367,54 @@ TEST_F(VolumeProfile, TheDailyModeRestartsAtTheNextSessionsFirstTrade) {
     for (const VolumeProfileRec& period : profile->Periods()) nAll += LevelsQuantity(period);
     EXPECT_EQ(nAll, 7);
   });
+}
+
+// What the main side holds after the window timer: the levels of the trades that left are empty there and the largest
+// is the one that stayed, whether the levels are ranked (for the highest volumes) or not (for the volume).
+TEST_F(VolumeProfile, TheMainSideSeesTheLevelsThatTheWindowTimerEmptied) {
+  for (const bool bRanked : {true, false}) {
+    SCOPED_TRACE(bRanked);
+    velmar::TAsset& asset = *m_Main->GetAsset(m_AssetID);
+    TIndicatorData* holder = asset.IndicatorManager().GetIndicatorDataSerie(
+        {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = itVolumeProfile}, nullptr);
+    auto& profiles = dynamic_cast<TVolumeProfileData&>(*holder);
+    TVolumeProfileCalc* profile = nullptr;
+    OnCalc([&] {
+      // The clock stands at 11:00.
+      profile = Profile({IntParam("MinutesInterval", 5), IntParam("ReturnType", bRanked ? 4 : 0)});
+      ASSERT_NE(profile, nullptr);
+      profile->SetMainID(holder->ID());
+      LoadTrades({TSerieFixture::Trade(June(10, 10, 55) + OneSecond, 1, 10.00, 50),
+                  TSerieFixture::Trade(June(10, 10, 56), 2, 10.01, 40),
+                  TSerieFixture::Trade(June(10, 10, 59), 3, 10.02, 20)});
+      ASSERT_EQ(profile->Periods().size(), 1u);
+    });
+    Flush();
+    ASSERT_EQ(profiles.Profiles().size(), 1u);
+    ASSERT_EQ(profiles.Profiles()[0].lstPrices.size(), 3u);
+    EXPECT_EQ(profiles.Profiles()[0].lstPrices[0].nQtd, 50);
+    if (bRanked) {
+      EXPECT_EQ(profiles.Profiles()[0].lstPrices[0].nRank, 0);
+    }
+    // At 11:02 the window begins at 10:57: trades 1 and 2 leave it.
+    OnCalc([&] { profile->OnIntervalChange(June(10, 11, 2)); });
+    Flush();
+    ASSERT_EQ(profiles.Profiles().size(), 1u);
+    const VolumeProfileRec& period = profiles.Profiles()[0];
+    ASSERT_EQ(period.lstPrices.size(), 3u);
+    EXPECT_EQ(period.lstPrices[0].nQtd, 0);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 0);
+    EXPECT_EQ(period.lstPrices[2].nQtd, 20);
+    if (bRanked) {
+      EXPECT_EQ(period.lstPrices[2].nRank, 0);
+      EXPECT_EQ(period.lstPrices[0].nRank, 1);
+      EXPECT_EQ(period.lstPrices[1].nRank, 2);
+    }
+    EXPECT_EQ(period.nQtdMax, 20);
+    EXPECT_EQ(period.nQtdMaxPrice, 10.02);
+    OnCalc([&] { Manager().UnrequestIndicatorDataSerie(profile); });
+    asset.IndicatorManager().ReleaseIndicatorDataSerie(holder, nullptr, true);
+  }
 }
 
 // A profile of the day so far read from the server's volume at price: its totals end at trade 1, and the trades after
