@@ -17,6 +17,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_position_lookups.h"
 #include "routing/positions/roteamento_account_asset.h"
 
 using namespace velmar;

@@ -46,9 +46,9 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento,
       m_lstAllowExchanges(AllowExchanges) {
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(OperationType, AccountType);
-  m_Position = std::make_unique<TRoteamentoAccountPosition>(m_Roteamento, m_Corretora, *this, m_strAccountID,
-                                                            GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
-                                                            m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
+  m_Position = std::make_unique<TRoteamentoAccountPosition>(
+      m_Roteamento.PositionServices(), m_Corretora, *this, m_strAccountID, GetSubAccountID(), m_strTitular,
+      GetSubAccountTitular(), m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();
   m_Leverages.LoadLeveragesFromFile();
   m_Identity.UpdateAccountHashKey();

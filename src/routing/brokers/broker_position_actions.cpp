@@ -29,6 +29,7 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_position_lookups.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"

@@ -58,6 +58,7 @@
 #include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
 #include "routing/manager/routing_position_intake.h"
+#include "routing/manager/routing_position_services.h"
 #include "routing/manager/routing_position_walks.h"
 #include "routing/manager/routing_queries.h"
 #include "routing/manager/routing_real_time.h"
@@ -212,6 +213,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingPositionWalks& PositionWalks() { return m_PositionWalks; }
   const TRoutingPositionWalks& PositionWalks() const { return m_PositionWalks; }
   void AssetRemoved(const TAssetIdentifier& AssetID) override;
+  // What the accounts and the wallet manager hand to the positions they own, for the manager's life.
+  IPositionServices& PositionServices() { return m_PositionServices; }
   bool HasPendingOrderSignals() const { return m_PendingOrderSignals.Count() > 0; }
 
   // The algorithmic-order manager, made on the first request and freed with this manager.
@@ -254,6 +257,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Window and identity. The window comes first: the queues wake it.
   TPublishedWindow m_Window;
   bool m_bHasDoneAfterCreate = false;
+
+  // What the positions ask; it comes before everything that owns a position and goes after it.
+  TRoutingPositionServices m_PositionServices{*this, m_DataLoader};
 
   // Notifications. The lists come before the concerns that hold them and go after them.
   TRoutingSubscribers m_Subscribers;

@@ -21,6 +21,7 @@
 #include "routing/manager/order_validation.h"
 #include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_position_lookups.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/multi_account.h"

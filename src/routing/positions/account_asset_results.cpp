@@ -17,7 +17,6 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_daily_calc_log.h"
 #include "routing/positions/asset_result_settings.h"

@@ -3,7 +3,7 @@
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 
 namespace velmar {
@@ -24,7 +24,7 @@ TAccountDescription TAssetDeferredZero::PendingDesc() const {
 bool TAssetDeferredZero::CanExecuteOrWillDefer() {
   const TAccountDescription desc = PendingDesc();
   if (m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
-  const TCorretora* broker = m_Asset.Roteamento().Brokers().FindBroker(desc.nCorretoraID);
+  const TCorretora* broker = m_Asset.Services().FindBroker(desc.nCorretoraID);
   if (!broker || broker->OrderSupport().CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
@@ -41,21 +41,7 @@ void TAssetDeferredZero::OnZeroPositionWallet() {
 
 void TAssetDeferredZero::ExecutePendingOrder() {
   const TAccountDescription desc = PendingDesc();
-  TRoteamentoManager& manager = m_Asset.Roteamento();
-  TRoteamentoOrder* order = nullptr;
-  if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potZeroPosition) {
-    manager.PositionActions().ZeroPosition(
-        desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), 0, order,
-        m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr,
-        m_Asset.ZeroRequest().PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
-        m_Asset.ZeroRequest().PendingPositionType(), {});
-  } else if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potReversePosition) {
-    manager.PositionActions().ReversePosition(
-        desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), false, order,
-        m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr, {},
-        m_Asset.ZeroRequest().PendingDefinition(), m_Asset.ZeroRequest().PendingZeroQtd(),
-        m_Asset.ZeroRequest().PendingPositionType(), {});
-  }
+  m_Asset.Services().SendPendingZero(desc, m_Asset.ZeroRequest(), 0);
   // The request is done with, whatever the routing manager made of it.
   m_Asset.ZeroRequest().ResetPendingRequest();
   m_tmrZeroPositionWallet.SetEnabled(false);

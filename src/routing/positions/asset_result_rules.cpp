@@ -10,10 +10,10 @@
 #include "model/market/market_session.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/asset_results.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 
 namespace velmar {
@@ -30,8 +30,7 @@ int TAssetResultRules::PriceDigits(const TAsset* Reference) {
 
 bool TAssetResultRules::IsExpiredOption(const TAsset* Reference) const {
   if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao) return false;
-  return DateOf(m_AccountAsset.RoutingManager().Clock().ServerClock(Reference->Replay())) >
-         DateOf(Reference->Validity());
+  return DateOf(m_AccountAsset.Services().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
 }
 
 bool TAssetResultRules::MustConvertResult(const TAssetIdentifier* pAssetIDRef) const {

@@ -14,8 +14,8 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 
 namespace velmar {
@@ -139,7 +139,7 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
       operation->nQtd = custody;
       operation->Side = bought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
       operation->dPrice = m_Asset.GetLastClose();
-      operation->dtDate = DateOf(m_Asset.RoutingManager().Clock().ServerClock(false));
+      operation->dtDate = DateOf(m_Asset.Services().ServerClock(false));
       // Only in the list: no order of that id will ever report.
       trades.OpenOperations().push_back(std::move(operation));
     }
@@ -178,7 +178,7 @@ void TAssetServerBrokerage::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, 
       FloatToStr(m_dLastDailyResult));
   TOrderBrokerage(OrderObj).CalculateBrokerage(true);
   m_Asset.InvalidatePosition();
-  m_Asset.RoutingManager().FinancialUpdates().SafeAddBrokerageChanged(
+  m_Asset.Services().SafeAddBrokerageChanged(
       {.AssetID = m_Asset.AssetID(), .AccDesc = m_Asset.GetAccountDesc(), .nHedgeID = m_Asset.HedgeID()});
 }
 

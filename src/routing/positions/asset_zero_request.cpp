@@ -7,11 +7,10 @@
 #include "loaders/asset.h"
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
-#include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_zero_request.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
@@ -103,9 +102,9 @@ bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIde
   const std::int64_t nOpenOrders = m_Asset.ServerPosition().GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
-    const TRoteamentoManager& routing = m_Asset.Roteamento();
-    const bool bHasCanceledOrders = routing.PositionActions().HasCanceledOrders();
-    const bool bFromCancelThen = routing.PositionActions().FromCancelThen();
+    const IPositionServices& services = m_Asset.Services();
+    const bool bHasCanceledOrders = services.HasCanceledOrders();
+    const bool bFromCancelThen = services.FromCancelThen();
     if (bCripto) {
       strMessage = AssetText("OrrinNoPosition");
     } else if (!bHasCanceledOrders) {
@@ -117,8 +116,8 @@ bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIde
     const std::int64_t nSize = std::abs(nQtd);
     std::string strValueMessage;
     if (nSize < asset->MinRotOrderQtd() ||
-        !ValidateTotalValueOrder(m_Asset.Roteamento(), strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
-                                 asset->Quote().GetClose(), nSize)) {
+        !m_Asset.Services().ValidateTotalValueOrder(strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
+                                                    asset->Quote().GetClose(), nSize)) {
       strMessage = AssetText("ErrorEnoughPosition");
       return false;
     }

@@ -21,7 +21,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
@@ -77,12 +77,6 @@ bool UseRiskLocalValidation(const TRotConfigManager* settings) {
 }
 
 bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized(); }
-
-// The account's quantity of the asset in open orders of one side.
-double OpenOrdersQuantity(const TRoteamentoManager& Routing, const TAssetIdentifier& AssetID,
-                          const TAccountDescription& Desc, std::uint8_t Side) {
-  return Routing.Queries().GetAssetOrderNumber(AssetID, Desc, Side);
-}
 
 }  // namespace
 
@@ -325,7 +319,7 @@ bool TPositionAdmission::CheckPositionValueLimit(TAdmission& a, const TOrderMeas
     return true;
   }
   const double E =
-      order.dIncrement * OpenOrdersQuantity(m_Position.Roteamento(), a.AssetID, m_Position.GetAccDesc(), a.Side);
+      order.dIncrement * m_Position.Services().OpenOrdersQuantity(a.AssetID, m_Position.GetAccDesc(), a.Side);
   const double CMR = order.dLastPrice * order.dMultiplier * RiskRate(order.Asset, r.strRiskCurrency);
   const double U = order.U;
   const double P = order.P;

@@ -17,8 +17,7 @@
 #include "platform/number_text.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "routing/manager/account_display_texts.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
@@ -105,12 +104,12 @@ void WriteMoney(const TRegistryKey& key, std::string_view name, double value) {
 std::int64_t WholeMs(TDateTime value) { return DateTimeToMilliseconds(value); }
 bool HasPassed(TDateTime clock, TDateTime moment) { return WholeMs(clock) > WholeMs(moment); }
 
-TDateTime LocalToKrovan(const TRoteamentoManager& Routing, TDateTime local) {
-  return Routing.Clock().ConvertLocalToKrovanTime(local);
+TDateTime LocalToKrovan(const IPositionServices& Services, TDateTime local) {
+  return Services.ConvertLocalToKrovanTime(local);
 }
 
-TDateTime KrovanToLocal(const TRoteamentoManager& Routing, TDateTime server) {
-  return Routing.Clock().ConvertKrovanToLocalTime(server);
+TDateTime KrovanToLocal(const IPositionServices& Services, TDateTime server) {
+  return Services.ConvertKrovanToLocalTime(server);
 }
 
 std::string AssetSenderText(std::string_view where, TRoteamentoBasicAsset* Sender, const TAccountDescription& desc) {
@@ -275,7 +274,7 @@ bool TPositionRiskRules::HasControlRiskInRegister() const {
 
 void TPositionRiskRules::CheckControlRiskDateLimit() {
   const TDateTime local = DateOf(Now()) + EncodeTime(1, 0, 0, 0);
-  const TDateTime limit = RecodeMilliSecond(TimeOf(LocalToKrovan(m_Position.Roteamento(), local)), 0);
+  const TDateTime limit = RecodeMilliSecond(TimeOf(LocalToKrovan(m_Position.Services(), local)), 0);
   if (limit <= RecodeMilliSecond(TimeOf(m_crLocalRiskCfg.dtTimeLimit), 0)) return;
   m_crLocalRiskCfg.dtTimeLimit = limit;
   SaveControlRisk();
@@ -348,7 +347,7 @@ void TPositionRiskRules::UpdateControlRisk() {
     m_HasWarnRisk = true;
   } else {
     std::string account;
-    GetAccountDisplayName(m_Position.Roteamento(), desc, account);
+    m_Position.Services().AccountDisplayName(desc, account);
     SendStatistic(TVelmarStatisticType::stRiskTimerBlock, FormatDateTime("hh:nn:ss", lockEnd), ToString(r.TypeEdit),
                   account + " " + message);
   }
@@ -486,9 +485,8 @@ bool TPositionRiskRules::FunctionEvaluateControlRiskProximitTime(std::string& a_
   const std::int64_t limit = MilliSecondOfTheDay(a_ControlRisk.dtTimeLimit);
   if (!(limit > now && limit < now + 300'000)) return false;
   const TDateTime limitMoment = DateOf(clock) + TimeOf(a_ControlRisk.dtTimeLimit);
-  a_strMessage =
-      Format(RiskText("WarnBlockedByTime"), RiskTimeText(KrovanToLocal(m_Position.Roteamento(), limitMoment)),
-             RiskTimeText(KrovanToLocal(m_Position.Roteamento(), clock)));
+  a_strMessage = Format(RiskText("WarnBlockedByTime"), RiskTimeText(KrovanToLocal(m_Position.Services(), limitMoment)),
+                        RiskTimeText(KrovanToLocal(m_Position.Services(), clock)));
   return true;
 }
 

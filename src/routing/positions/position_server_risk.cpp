@@ -12,6 +12,7 @@
 #include "logging/log.h"
 #include "platform/registry.h"
 #include "routing/brokers/corretora.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
@@ -196,7 +197,7 @@ void TPositionServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Ri
 
 void TPositionServerRisk::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
-  TCorretora* broker = GetCorretoraOfAccount(m_Position.Roteamento(), m_Position.GetAccDesc());
+  TCorretora* broker = m_Position.Services().BrokerOfAccount(m_Position.GetAccDesc());
   if (!broker) return;
   broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_Position.RiskRules().LocalRiskConfig()));
 }
@@ -204,7 +205,7 @@ void TPositionServerRisk::SendServerRiskCreate() {
 void TPositionServerRisk::SendServerRiskAction(TRiskActionKind kind) {
   if (!ServerRiskActive()) return;
   if (!IsDeveloperMode() && kind == TRiskActionKind::praDelete) return;
-  TCorretora* broker = GetCorretoraOfAccount(m_Position.Roteamento(), m_Position.GetAccDesc());
+  TCorretora* broker = m_Position.Services().BrokerOfAccount(m_Position.GetAccDesc());
   if (!broker) return;
   broker->RiskRequests().SendVelmarRiskInnerAction(m_Position.GetAccDesc(), static_cast<std::uint8_t>(kind));
 }

@@ -33,9 +33,9 @@
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_position.h"
 
@@ -81,24 +81,22 @@ TRoteamentoAccount& AccountOf(TRoteamentoBasicAccount& Account) {
 std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std::memory_order_relaxed); }
 
 std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
-    TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
-    TRoteamentoBasicPosition& Position, const std::string& strAccount, const std::string& strSubAccount,
-    const std::string& /*strName*/, const std::string& /*strSubName*/, const TAssetIdentifier& AssetID,
-    std::int32_t nHedgeID) {
+    TCorretora& Corretora, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
+    const std::string& strAccount, const std::string& strSubAccount, const std::string& /*strName*/,
+    const std::string& /*strSubName*/, const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
   // The constructor is private: the base's slots may run only once the account fields are set.
-  std::unique_ptr<TRoteamentoAccountAsset> asset(new TRoteamentoAccountAsset(
-      Roteamento, Corretora, Account, Position, strAccount, strSubAccount, AssetID, nHedgeID));
+  std::unique_ptr<TRoteamentoAccountAsset> asset(
+      new TRoteamentoAccountAsset(Corretora, Account, Position, strAccount, strSubAccount, AssetID, nHedgeID));
   asset->Initialize();
   asset->AfterCreate();
   return asset;
 }
 
-TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager& Roteamento, TCorretora& Corretora,
-                                                 TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
-                                                 const std::string& strAccount, const std::string& strSubAccount,
-                                                 const TAssetIdentifier& AssetID, std::int32_t nHedgeID)
+TRoteamentoAccountAsset::TRoteamentoAccountAsset(TCorretora& Corretora, TRoteamentoBasicAccount& Account,
+                                                 TRoteamentoBasicPosition& Position, const std::string& strAccount,
+                                                 const std::string& strSubAccount, const TAssetIdentifier& AssetID,
+                                                 std::int32_t nHedgeID)
     : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
-      m_Roteamento(Roteamento),
       m_Corretora(Corretora),
       m_Account(AccountOf(Account)),
       m_SubAccount(dynamic_cast<TRoteamentoSubAccount*>(&Account)),
@@ -209,18 +207,7 @@ void TRoteamentoAccountAsset::SendPendingRequest() {
   const TAssetZeroRequest& request = m_ZeroRequest;
   TAccountDescription desc = GetAccountDesc();
   desc.nWalletID = request.PendingWalletID();
-  TRoteamentoOrder* order = nullptr;
-  if (request.PendingType() == TPendingOrderType::potZeroPosition) {
-    m_Roteamento.PositionActions().ZeroPosition(desc, request.PendingPassword(), request.PendingAssetID(), m_nHedgeID,
-                                                order, request.PendingSource(), request.PendingStrategy(), nullptr,
-                                                request.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
-                                                request.PendingPositionType(), {});
-  } else if (request.PendingType() == TPendingOrderType::potReversePosition) {
-    m_Roteamento.PositionActions().ReversePosition(desc, request.PendingPassword(), request.PendingAssetID(), false,
-                                                   order, request.PendingSource(), request.PendingStrategy(), nullptr,
-                                                   {}, request.PendingDefinition(), request.PendingZeroQtd(),
-                                                   request.PendingPositionType(), {});
-  }
+  Services().SendPendingZero(desc, request, m_nHedgeID);
   m_ZeroRequest.ResetPendingRequest();
 }
 
@@ -292,9 +279,9 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
     }
   }
   LogOpenPosition(PPosition, bChanged);
-  if (Kind().GetIsCripto() && m_Roteamento.PositionIntake().CanSendOpenStatistic() &&
-      PPosition.apConsolidated.dAvgPrice == 0 && DateOf(PPosition.dtPositionDate) < DateOf(GetServerDateTime())) {
-    m_Roteamento.PositionIntake().ClearCanSendOpenStatistic();
+  if (Kind().GetIsCripto() && Services().CanSendOpenStatistic() && PPosition.apConsolidated.dAvgPrice == 0 &&
+      DateOf(PPosition.dtPositionDate) < DateOf(GetServerDateTime())) {
+    Services().ClearCanSendOpenStatistic();
     SendStatistic(TVelmarStatisticType::stOpenPositionZeroPrice, m_AssetID.ToString(), std::to_string(m_nCorretoraID),
                   PPosition.strAccountID);
   }
@@ -414,7 +401,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(m_AssetID)) return;
   m_Trades.TodayTrades().clear();
-  m_dtRefToday = DateOf(m_Roteamento.Clock().ServerClock(false));
+  m_dtRefToday = DateOf(Services().ServerClock(false));
   m_Trades.ClearOpenOperations();
   m_Custody.ClearPosition();
   ClearAccountPosition();
@@ -507,7 +494,7 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
   strSource.clear();
   if (Kind().GetIsCripto() && !m_bFindAssetRef && m_AssetReference && m_AssetReference->HasValidDataFromServer() &&
       m_AssetReference->AssetID() == m_AssetID && (Kind().GetIsCriptoSpot() || Kind().GetIsCollateral())) {
-    m_Roteamento.PositionActions().AddAssetReference(m_AssetID, m_AssetReference->AssetID());
+    Services().AddAssetReference(m_AssetID, m_AssetReference->AssetID());
   }
   const bool bChoose = !m_AssetReference || !m_AssetReference->HasValidDataFromServer() ||
                        m_AssetReference->Bolsa() == '4' || m_bFindAssetRef;
@@ -549,7 +536,7 @@ void TRoteamentoAccountAsset::ForgetInvalidReference() {
   if (!m_lstInvalidAsset) m_lstInvalidAsset = std::make_unique<std::vector<std::string>>();
   const std::string text = m_AssetReference->AssetID().ToString();
   if (std::ranges::find(*m_lstInvalidAsset, text) == m_lstInvalidAsset->end()) m_lstInvalidAsset->push_back(text);
-  m_Roteamento.PositionActions().RemoveAssetReference(m_AssetID);
+  Services().RemoveAssetReference(m_AssetID);
   m_bFindAssetRef = true;
 }
 
@@ -592,8 +579,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     m_bFirstAssetCotation = false;
     m_Results.NeedOpenCalculation();
     m_Results.NeedDailyCalculation();
-    m_Roteamento.FinancialUpdates().UpdateFinancialResult(&m_Corretora, ResultAccount(), this,
-                                                          TFinancialResultChangeType::frcBoth, false);
+    Services().UpdateFinancialResult(&m_Corretora, ResultAccount(), this, TFinancialResultChangeType::frcBoth, false);
   }
   if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || Kind().GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
@@ -604,7 +590,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   }
   const TRotConfigManager* settings = Settings();
   const bool bOpposite = settings && settings->Results().UseOppositeValues();
-  if (m_Roteamento.BrokerStates().HeavyLoading() || (bOpposite && m_bRefreshedWithTiny)) return;
+  if (Services().HeavyLoading() || (bOpposite && m_bRefreshedWithTiny)) return;
   const bool bOnlyPositions = settings && settings->Results().ShowOnlyPositonAsset();
   const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() &&
                                             m_Account.OpenOrders().GetHasOpensOrders(m_AssetID));
@@ -633,8 +619,7 @@ void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
   // At most one update per asset waits in the routing manager's queue; the manager clears the flag when it
   // handles it.
   m_bHasSendUpdate = true;
-  m_Roteamento.FinancialUpdates().SafeAddUpdateFinancialResult(
-      {.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
+  Services().SafeAddUpdateFinancialResult({.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
 }
 
 // The change is of the results where the asset holds a position, consolidated first; both when it holds none.
@@ -649,7 +634,7 @@ void TRoteamentoAccountAsset::UpdateFinancialResult() {
       kind = TFinancialResultChangeType::frcCustody;
     }
   }
-  m_Roteamento.FinancialUpdates().UpdateFinancialResult(&m_Corretora, ResultAccount(), this, kind, false);
+  Services().UpdateFinancialResult(&m_Corretora, ResultAccount(), this, kind, false);
 }
 
 TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {
@@ -767,15 +752,6 @@ bool TRoteamentoAccountAsset::GetActualValuePositionCustom(double& dResult, doub
 bool TRoteamentoAccountAsset::GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
                                                           TPositionType ptPositionType) {
   return AccountResults().GetStartValuePositionCustom(dResult, dResultRS, nCustomQtd, ptPositionType);
-}
-
-TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
-                                              const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
-  TRoteamentoAccount* account = GetRoteamentoAccountByDesc(Routing, AccDesc);
-  if (!account) return nullptr;
-  if (!AccDesc.strSubAccountID.empty())
-    return account->Positions().GetSubPositionAsset(AccDesc.strSubAccountID, AssetID, nHedgeID);
-  return account->Positions().GetPositionAsset(AssetID, nHedgeID);
 }
 
 }  // namespace velmar

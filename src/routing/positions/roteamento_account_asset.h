@@ -24,15 +24,13 @@ namespace velmar {
 class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
-class TRoteamentoManager;
 class TRoteamentoSubAccount;
 
 class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
  public:
-  // Account is the account or the sub-account of the position, and Corretora its broker. strName and strSubName are
-  // not used.
-  static std::unique_ptr<TRoteamentoAccountAsset> Create(TRoteamentoManager& Roteamento, TCorretora& Corretora,
-                                                         TRoteamentoBasicAccount& Account,
+  // Account is the account or the sub-account of the position, and Corretora its broker; the asset asks the routing
+  // manager through the position's services. strName and strSubName are not used.
+  static std::unique_ptr<TRoteamentoAccountAsset> Create(TCorretora& Corretora, TRoteamentoBasicAccount& Account,
                                                          TRoteamentoBasicPosition& Position,
                                                          const std::string& strAccount,
                                                          const std::string& strSubAccount, const std::string& strName,
@@ -130,17 +128,15 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
-  // The routing manager the asset was made for.
-  TRoteamentoManager& RoutingManager() const { return m_Roteamento; }
   // OCO previews: the exits previewed for an OCO request on this position; null while none is pending.
   const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }
   void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
   TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
  private:
-  TRoteamentoAccountAsset(TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
-                          TRoteamentoBasicPosition& Position, const std::string& strAccount,
-                          const std::string& strSubAccount, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
+  TRoteamentoAccountAsset(TCorretora& Corretora, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
+                          const std::string& strAccount, const std::string& strSubAccount,
+                          const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
   // The steps of creation that follow the base's.
   void AfterCreate();
 
@@ -152,7 +148,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void ReferenceCommonForward();
   void ForgetInvalidReference();
 
-  TRoteamentoManager& m_Roteamento;               // not owned
   TCorretora& m_Corretora;                        // not owned
   TRoteamentoAccount& m_Account;                  // not owned; a sub-account's master account
   TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned; null for the account's own position
@@ -171,11 +166,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAssetServerBrokerage m_ServerBrokerage{*this};
   TAssetOrderLists m_OrderLists{*this};
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
-      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
+      std::make_unique<TRoteamentoAccountOCOPreview>(Services());
 };
-
-// The position asset of a description, asset and hedge id, made on first use; null without a routing account.
-TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
-                                              const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
 
 }  // namespace velmar

@@ -1,13 +1,13 @@
 #include "routing/positions/roteamento_account_oco_preview.h"
 
 #include "model/routing/strategy_records.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/position_services.h"
 
 namespace velmar {
 
 TRoteamentoAccountOCOPreview::~TRoteamentoAccountOCOPreview() {
   ClearPendingOCOList();
-  m_Routing.PositionActions().RemoveOCOStrategyNotifiable(this);
+  m_Services.RemoveOCOStrategyNotifiable(this);
 }
 
 void TRoteamentoAccountOCOPreview::ClearPendingOCOList() { m_lstOCOPreview.reset(); }
@@ -16,7 +16,7 @@ void TRoteamentoAccountOCOPreview::OnOCOStrategyResult(const StrategyResultRec& 
   if (m_nOCOMessageID == -1 || m_nOCOMessageID != StrategyResult.nMessageID) return;
   m_nOCOMessageID = -1;
   ClearPendingOCOList();
-  m_Routing.PositionActions().RemoveOCOStrategyNotifiable(this);
+  m_Services.RemoveOCOStrategyNotifiable(this);
 }
 
 }  // namespace velmar

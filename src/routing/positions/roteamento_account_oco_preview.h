@@ -11,7 +11,7 @@
 
 namespace velmar {
 
-class TRoteamentoManager;
+class IPositionServices;
 
 // One previewed exit order.
 struct TOCOPreviewInfo {
@@ -24,8 +24,8 @@ struct TOCOPreviewInfo {
 
 class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable {
  public:
-  // Routing is the manager of the asset's position.
-  explicit TRoteamentoAccountOCOPreview(TRoteamentoManager& Routing) : m_Routing(Routing) {}
+  // Services are those of the asset's position.
+  explicit TRoteamentoAccountOCOPreview(IPositionServices& Services) : m_Services(Services) {}
   ~TRoteamentoAccountOCOPreview() override;
   TRoteamentoAccountOCOPreview(const TRoteamentoAccountOCOPreview&) = delete;
   TRoteamentoAccountOCOPreview& operator=(const TRoteamentoAccountOCOPreview&) = delete;
@@ -39,7 +39,7 @@ class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable 
   const std::vector<TOCOPreviewInfo>* LstOCOPreview() const { return m_lstOCOPreview.get(); }
 
  private:
-  TRoteamentoManager& m_Routing;      // not owned
+  IPositionServices& m_Services;      // not owned
   std::int64_t m_nOCOMessageID = -1;  // of the request whose answer is awaited
   std::unique_ptr<std::vector<TOCOPreviewInfo>> m_lstOCOPreview;
 };

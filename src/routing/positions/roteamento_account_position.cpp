@@ -22,14 +22,12 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/corretora_texts.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_account_asset.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -46,12 +44,12 @@ TRoteamentoAccountAsset* AssetUnder(const TRoteamentoBasicPosition::TAssetMap& a
 
 }  // namespace
 
-TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+TRoteamentoAccountPosition::TRoteamentoAccountPosition(IPositionServices& Services, TCorretora& Corretora,
                                                        TRoteamentoBasicAccount& Account, const std::string& strAccount,
                                                        const std::string& strSubAccount, const std::string& strName,
                                                        const std::string& strSubName, std::int32_t nCorretora,
                                                        TFeedType ftFeed)
-    : TRoteamentoBasicPosition(Roteamento),
+    : TRoteamentoBasicPosition(Services),
       m_Corretora(Corretora),
       m_BasicAccount(Account),
       m_strAccount(strAccount),
@@ -140,8 +138,8 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   const std::string fileName = mapped.ToFileName();
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
-  auto created = TRoteamentoAccountAsset::Create(m_Roteamento, m_Corretora, m_BasicAccount, *this, m_strAccount,
-                                                 m_strSubAccount, m_strName, m_strSubName, mapped, nHedgeID);
+  auto created = TRoteamentoAccountAsset::Create(m_Corretora, m_BasicAccount, *this, m_strAccount, m_strSubAccount,
+                                                 m_strName, m_strSubName, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(
         "TRoteamentoAccountPosition.GetAsset Asset Nil : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
@@ -481,8 +479,7 @@ void TRoteamentoAccountPosition::DateChanged() {
   RefreshBrokerage();
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
   if (TRoteamentoBasicAccount* account = m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
-    m_Roteamento.FinancialUpdates().UpdateFinancialResult(&m_Corretora, account, nullptr,
-                                                          TFinancialResultChangeType::frcBoth, true);
+    m_Services.UpdateFinancialResult(&m_Corretora, account, nullptr, TFinancialResultChangeType::frcBoth, true);
   }
   TRoteamentoBasicPosition::DateChanged();
 }
@@ -522,22 +519,6 @@ void TRoteamentoAccountPosition::RefreshRiskConfig() {
       "NumTrades={}",
       BrokerText(), m_strAccount, m_strSubAccount, m_nCurrentConsecutiveGain, m_nCurrentConsecutiveLoss,
       m_nTotalNumberTrades);
-}
-
-TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc) {
-  // Wallets have positions of their own, which the wallet manager keeps; one of another account is not this one's.
-  if (Desc.nWalletID != 0) {
-    TWalletPosition* wallet = Routing.GetWalletManager()->GetWalletByDescription(Desc);
-    return wallet && wallet->Account() == Desc.strAccountID ? wallet : nullptr;
-  }
-  TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Routing, Desc);
-  return account ? account->Position() : nullptr;
-}
-
-TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc,
-                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
-  const TRoteamentoBasicPosition* position = GetPositionByAccountDesc(Routing, Desc);
-  return position ? position->GetBasicAsset(AssetID, nHedgeID) : nullptr;
 }
 
 // Results: the sums of the assets' results, the day's result in the risk currency, the value per ticker and the

@@ -25,7 +25,7 @@ namespace velmar {
 class TCorretora;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAccount;
-class TRoteamentoManager;
+class IPositionServices;
 struct KrovanBalanceReturnRec;
 
 // The kinds of brokerage rule whose change makes open brokerages be recomputed.
@@ -42,8 +42,8 @@ using TBrokerageTypeSet = std::uint8_t;
 
 class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public IOrderListener {
  public:
-  // Loads the account's risk rules. The manager, the broker and the account are not owned and outlive the position.
-  TRoteamentoAccountPosition(TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
+  // Loads the account's risk rules. The services, the broker and the account are not owned and outlive the position.
+  TRoteamentoAccountPosition(IPositionServices& Services, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
                              const std::string& strAccount, const std::string& strSubAccount,
                              const std::string& strName, const std::string& strSubName, std::int32_t nCorretora,
                              TFeedType ftFeed);

@@ -27,8 +27,8 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_position.h"
 
@@ -36,11 +36,11 @@ namespace velmar {
 namespace {
 
 // A replayed asset lives on the day of its replay.
-TDateTime RefTodayOf(const TRoteamentoManager& Routing, const TAssetIdentifier& AssetID) {
+TDateTime RefTodayOf(const IPositionServices& Services, const TAssetIdentifier& AssetID) {
   TDateTime replayDate = 0;
   IReplayManager* replay = g_ReplayManager;
   if (IsReplayExchange(AssetID) && replay && replay->GetReplayDate(AssetID, replayDate)) return DateOf(replayDate);
-  return DateOf(Routing.Clock().ServerClock());
+  return DateOf(Services.ServerClock(false));
 }
 
 std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cast<std::uintptr_t>(record), 16); }
@@ -53,9 +53,9 @@ TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition& Position,
       m_AssetID(AssetID),
       m_bIsDI1(IsRateQuotedAssetID(AssetID)),
       m_nHedgeID(nHedgeID),
-      m_dtRefToday(RefTodayOf(Position.Roteamento(), AssetID)) {}
+      m_dtRefToday(RefTodayOf(Position.Services(), AssetID)) {}
 
-TRoteamentoManager& TRoteamentoBasicAsset::Roteamento() const { return m_Position.Roteamento(); }
+IPositionServices& TRoteamentoBasicAsset::Services() const { return m_Position.Services(); }
 
 TRotConfigManager* TRoteamentoBasicAsset::Settings() const { return m_Position.Settings(); }
 
@@ -198,7 +198,7 @@ void TRoteamentoBasicAsset::UpdateMaxTotal() {
 
 void TRoteamentoBasicAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID)) return;
-  m_dtRefToday = DateOf(Roteamento().Clock().ServerClock());
+  m_dtRefToday = DateOf(Services().ServerClock(false));
   m_Custody.ClearPosition();
   ClearAccountPosition();
   m_dMaxTotal = 0;
@@ -303,7 +303,7 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   auto info = std::make_unique<RotAssetInfo>();
   info->AssetID = m_AssetID;
   info->nHedgeID = m_nHedgeID;
-  if (const TCorretora* broker = Roteamento().Brokers().FindBroker(GetAccountDesc().nCorretoraID)) {
+  if (const TCorretora* broker = Services().FindBroker(GetAccountDesc().nCorretoraID)) {
     info->strCorretoraName = broker->GetNome();
     info->bBrokerIsSimulator = broker->IsSimulator();
     info->bBrokerIsMocked = broker->IsMocked();

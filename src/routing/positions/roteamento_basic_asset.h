@@ -43,7 +43,7 @@ class TAssetQuote;
 class TBaseDataLoader;
 class TCustomAsset;
 class TRoteamentoBasicPosition;
-class TRoteamentoManager;
+class IPositionServices;
 class TRotConfigManager;
 class TRoteamentoOrder;
 
@@ -173,8 +173,8 @@ class TRoteamentoBasicAsset {
 
   // Properties.
   TRoteamentoBasicPosition& ParentPosition() const { return m_Position; }
-  // The routing manager of the position.
-  TRoteamentoManager& Roteamento() const;
+  // What the position's owner hands it from the routing manager.
+  IPositionServices& Services() const;
   // The routing settings of the position; may be null.
   TRotConfigManager* Settings() const;
   // The data loader of the position's routing manager; null while there is none.
@@ -250,9 +250,5 @@ class TRoteamentoBasicAsset {
   // The callback of a pending conversion, and how often it was set lately.
   TAssetWaitingPosition m_WaitingPosition;
 };
-
-// The position asset of the account, sub-account or wallet that a description names; null without its position.
-TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc,
-                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
 
 }  // namespace velmar

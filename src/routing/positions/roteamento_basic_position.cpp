@@ -10,20 +10,18 @@
 #include "logging/log.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_order.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
 
-TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager& Roteamento)
-    : m_Roteamento(Roteamento), m_Settings(Roteamento.Settings()) {}
+TRoteamentoBasicPosition::TRoteamentoBasicPosition(IPositionServices& Services)
+    : m_Services(Services), m_DataLoader(Services.DataLoaderSlot()), m_Settings(Services.Settings()) {}
 
 TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
-
-TBaseDataLoader* TRoteamentoBasicPosition::DataLoader() const { return m_Roteamento.DataLoader(); }
 
 void TRoteamentoBasicPosition::ClearData() { m_dctAssets.Clear(); }
 

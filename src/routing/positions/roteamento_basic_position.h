@@ -4,6 +4,7 @@
 // holder owns its position, and the position owns its assets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +26,9 @@
 
 namespace velmar {
 
+class IPositionServices;
 class TBaseDataLoader;
 class TRoteamentoBasicAsset;
-class TRoteamentoManager;
 class TRotConfigManager;
 class TRoteamentoOrder;
 enum class TResultKind : std::uint8_t;
@@ -57,9 +58,9 @@ class TRoteamentoBasicPosition {
  public:
   using TAssetMap = TListMap<TAssetHedgeIdentifier, std::unique_ptr<TRoteamentoBasicAsset>>;
 
-  // The routing manager is that of the account or wallet manager that owns the position, and its settings are those
-  // the position reads.
-  explicit TRoteamentoBasicPosition(TRoteamentoManager& Roteamento);
+  // Services are what the account or wallet manager that owns the position hands it from the routing manager; they
+  // outlive the position, and their settings are those the position reads.
+  explicit TRoteamentoBasicPosition(IPositionServices& Services);
   virtual ~TRoteamentoBasicPosition();
   TRoteamentoBasicPosition(const TRoteamentoBasicPosition&) = delete;
   TRoteamentoBasicPosition& operator=(const TRoteamentoBasicPosition&) = delete;
@@ -67,11 +68,11 @@ class TRoteamentoBasicPosition {
   // The slots, in their order. The result outputs: dResult in the asset's own terms, dResultRS in money after
   // conversion, dResultRSGross in money before brokerage; the extra result of an asset goes to exactly one of
   // dResultPt, dResultPip and dResultPerc by the kind of asset.
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  IPositionServices& Services() const { return m_Services; }
   // The routing settings; may be null.
   TRotConfigManager* Settings() const { return m_Settings; }
   // The data loader of the routing manager; null while there is none.
-  TBaseDataLoader* DataLoader() const;
+  TBaseDataLoader* DataLoader() const { return m_DataLoader.load(); }
   virtual bool GetBrokerIsTest() const;
   virtual TAccountDescription GetAccDesc() const;
   // The wallet of GetAccDesc, without the rest of the description: 0 but for a wallet.
@@ -179,8 +180,9 @@ class TRoteamentoBasicPosition {
   // The money value of the whole custody, points-result assets left out; false when no asset had one.
   bool SumCustodyValues(double& dResult, double& dResultRS) const;
 
-  TRoteamentoManager& m_Roteamento;     // not owned
-  TRotConfigManager* const m_Settings;  // not owned
+  IPositionServices& m_Services;                      // not owned
+  const std::atomic<TBaseDataLoader*>& m_DataLoader;  // where the data loader is published
+  TRotConfigManager* const m_Settings;                // not owned
 
   // Assets.
   TAssetMap m_dctAssets;
@@ -204,8 +206,5 @@ class TRoteamentoBasicPosition {
   TPositionServerRisk m_ServerRisk{*this};
   TPositionAdmission m_Admission{*this};
 };
-
-// The position of the account, sub-account or wallet that a description names; null when there is none.
-TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

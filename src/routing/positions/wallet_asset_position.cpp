@@ -29,6 +29,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
@@ -64,10 +65,6 @@ std::string SideGroup(const TAccPosRec& position) {
   return fmt::format("Side={} Qtd={} Price={}", ToString(position.Side), position.nQtd, PriceText(position.dAvgPrice));
 }
 
-TCorretora* BrokerOf(const TRoteamentoManager& Routing, std::int32_t nBrokerID) {
-  return Routing.Brokers().FindBroker(nBrokerID);
-}
-
 }  // namespace
 
 std::int64_t TRoteamentoWalletAsset::LiveCount() { return g_nWalletAssetCount.load(std::memory_order_relaxed); }
@@ -95,6 +92,8 @@ TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
 }
 
 TWalletPosition& TRoteamentoWalletAsset::Wallet() const { return static_cast<TWalletPosition&>(m_Position); }
+
+TRoteamentoManager& TRoteamentoWalletAsset::Roteamento() const { return Wallet().Roteamento(); }
 
 TAccountDescription TRoteamentoWalletAsset::GetAccountDesc() const { return m_Position.GetAccDesc(); }
 
@@ -439,7 +438,7 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
   if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
   const TWalletPosition& wallet = Wallet();
-  TCorretora* broker = BrokerOf(Roteamento(), wallet.BrokerID());
+  TCorretora* broker = Services().FindBroker(wallet.BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(wallet.Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
@@ -474,7 +473,7 @@ void TRoteamentoWalletAsset::ArchiveTodayTrades() {
 void TRoteamentoWalletAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID.nBolsa)) return;
   ArchiveTodayTrades();
-  m_dtRefToday = DateOf(Roteamento().Clock().ServerClock());
+  m_dtRefToday = DateOf(Services().ServerClock(false));
   m_Custody.ClearPosition();
   ClearAccountPosition();
   m_nLastOrderEventID = -1;
@@ -523,7 +522,7 @@ void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
 void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bForce) {
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
   const TRotConfigManager* settings = Settings();
-  if (Roteamento().BrokerStates().HeavyLoading() || (settings && settings->Results().UseOppositeValues())) return;
+  if (Services().HeavyLoading() || (settings && settings->Results().UseOppositeValues())) return;
   QuoteChanged(Sender);
 }
 
@@ -552,8 +551,7 @@ void TRoteamentoWalletAsset::OnAssetCurrencyConverterChange(TAsset* /*Sender*/, 
 void TRoteamentoWalletAsset::RequestFinancialResultUpdate() {
   if (m_bHasSendUpdate) return;
   m_bHasSendUpdate = true;
-  Roteamento().FinancialUpdates().SafeAddUpdateFinancialResult(
-      {.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
+  Services().SafeAddUpdateFinancialResult({.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
 }
 
 void TRoteamentoWalletAsset::UpdateFinancialResult() {

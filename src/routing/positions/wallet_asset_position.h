@@ -18,6 +18,7 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
 class TWalletPosition;
 
 class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
@@ -136,6 +137,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
 
   // Properties.
   TWalletPosition& Wallet() const;
+  // The routing manager of the wallet.
+  TRoteamentoManager& Roteamento() const;
   const std::vector<std::unique_ptr<PositionTradeRec>>& HistoryTrades() const { return m_lstTradesHistory; }
   bool HasSendUpdate() const { return m_bHasSendUpdate; }
   std::int64_t LastUpdatePositionTime() const { return m_nLastUpdatePositionTime; }
@@ -152,7 +155,7 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesHistory;  // of earlier days
   bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
-      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
+      std::make_unique<TRoteamentoAccountOCOPreview>(Services());
   TDateTime m_dtQuoteDate = 0;                 // of the last quote seen
   std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
   TAssetDeferredZero m_DeferredZero{*this};

@@ -39,6 +39,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
@@ -55,10 +56,6 @@ constexpr TWalletTypeSet c_setMAM{wtSignalMAM, wtFollowerMAM};
 
 // The Booleans of the definition log as the numbers of their true and false.
 const char* LogFlag(bool value) { return value ? "-1" : "0"; }
-
-TCorretora* BrokerOf(const TRoteamentoManager& Routing, std::int32_t nBrokerID) {
-  return Routing.Brokers().FindBroker(nBrokerID);
-}
 
 constexpr std::uint8_t c_nFuturesExchange = 'F';
 
@@ -91,7 +88,9 @@ bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
 bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
 TWalletPosition::TWalletPosition(TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer)
-    : TRoteamentoBasicPosition(Roteamento), m_Flags(PWallet.nMessageID, !bFromServer) {
+    : TRoteamentoBasicPosition(Roteamento.PositionServices()),
+      m_Roteamento(Roteamento),
+      m_Flags(PWallet.nMessageID, !bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_Automation.TakeStrategy(PWallet);
@@ -224,22 +223,22 @@ void TWalletPosition::UpdateFromFull(TNewWallet& PWallet, bool bCopy) {
 // Descriptions.
 
 bool TWalletPosition::GetBrokerIsTest() const {
-  const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
+  const TCorretora* broker = m_Services.FindBroker(m_nCorretora);
   return broker && broker->IsTest();
 }
 
 bool TWalletPosition::HasDayTrade(std::uint8_t a_Exchange) const {
-  const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
+  const TCorretora* broker = m_Services.FindBroker(m_nCorretora);
   return broker ? broker->Capabilities().HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
 }
 
 bool TWalletPosition::IsDayTrade() const {
-  const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
+  const TCorretora* broker = m_Services.FindBroker(m_nCorretora);
   return broker ? broker->Capabilities().IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
 }
 
 TAccountDescription TWalletPosition::GetAccDesc() const {
-  TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
+  TCorretora* broker = m_Services.FindBroker(m_nCorretora);
   const TRoteamentoBasicAccount* account =
       broker ? broker->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount) : nullptr;
   TAccountDescription desc;

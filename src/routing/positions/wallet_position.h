@@ -38,6 +38,7 @@
 namespace velmar {
 
 class TByteWriter;
+class TRoteamentoManager;
 class TRoteamentoOrder;
 class TRoteamentoWalletAsset;
 
@@ -57,6 +58,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   // the wallet manager that owns the wallet.
   TWalletPosition(TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer);
   ~TWalletPosition() override;
+  // The routing manager, for what the wallet asks beyond the position's services.
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
 
   // Applies a later record; wutUpdatedLight when it left the wallet's identity as it was.
   TWalletUpdateType Update(const TNewWallet& PWallet, bool bCopy, bool bFromFull);
@@ -165,6 +168,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   const TWalletAllowedAssets& AllowedAssets() const { return m_AllowedAssets; }
 
  private:
+  TRoteamentoManager& m_Roteamento;  // not owned
   // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
   TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID) const;
   TRoteamentoWalletAsset* FindAsset(const TAssetIdentifier& AssetID) const;

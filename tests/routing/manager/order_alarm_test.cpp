@@ -58,7 +58,7 @@ TEST_F(OrderAlarmTest, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
 
 TEST(OCOPreview, AnIdlePreviewIgnoresEveryResult) {
   TRoutingOwner owner;
-  TRoteamentoAccountOCOPreview preview(owner.Manager());
+  TRoteamentoAccountOCOPreview preview(owner.Manager().PositionServices());
   preview.OnOCOStrategyResult({.nMessageID = -1});
   preview.OnOCOStrategyResult({.nMessageID = 12});
   EXPECT_EQ(preview.OCOMessageID(), -1);

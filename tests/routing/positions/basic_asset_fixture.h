@@ -115,7 +115,7 @@ class TTestAsset final : public TRoteamentoBasicAsset {
 // the data loader from Routing.
 class TTestPosition final : public TRoteamentoBasicPosition {
  public:
-  explicit TTestPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing) {}
+  explicit TTestPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing.PositionServices()) {}
   TAccountDescription GetAccDesc() const override {
     TAccountDescription desc(12, "4321");
     desc.nWalletID = WalletID();

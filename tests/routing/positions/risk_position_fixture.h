@@ -74,7 +74,7 @@ class TRiskAsset final : public TRoteamentoBasicAsset {
 class TRiskPosition final : public TRoteamentoBasicPosition {
  public:
   // A position of the manager, which reads the manager's settings and takes the assets from its loader.
-  explicit TRiskPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing) {}
+  explicit TRiskPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing.PositionServices()) {}
   // The day's result in the risk currency; none while it is not available.
   std::optional<double> Total = 0.0;
   int nDailyRiskAsks = 0;
