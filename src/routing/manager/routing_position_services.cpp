@@ -14,6 +14,10 @@ const std::atomic<TBaseDataLoader*>& TRoutingPositionServices::DataLoaderSlot() 
 
 TDateTime TRoutingPositionServices::ServerClock(bool bReplay) const { return m_Manager.Clock().ServerClock(bReplay); }
 
+TDateTime TRoutingPositionServices::ServerToExchangeTime(std::uint8_t nBolsa) const {
+  return m_Manager.Clock().ServerToExchangeTime(nBolsa);
+}
+
 TDateTime TRoutingPositionServices::ConvertLocalToKrovanTime(TDateTime LocalTime) const {
   return m_Manager.Clock().ConvertLocalToKrovanTime(LocalTime);
 }

@@ -19,6 +19,7 @@ class TRoutingPositionServices final : public IPositionServices {
   TRotConfigManager* Settings() const override;
   const std::atomic<TBaseDataLoader*>& DataLoaderSlot() const override;
   TDateTime ServerClock(bool bReplay) const override;
+  TDateTime ServerToExchangeTime(std::uint8_t nBolsa) const override;
   TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const override;
   TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const override;
   TCorretora* FindBroker(std::int32_t nCorretoraID) const override;

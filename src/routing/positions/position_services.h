@@ -33,8 +33,10 @@ class IPositionServices {
   // which reads it at each use.
   virtual const std::atomic<TBaseDataLoader*>& DataLoaderSlot() const = 0;
 
-  // The routing server's clock, that of a replay for bReplay, and its conversions from and to the local time.
+  // The routing server's clock, that of a replay for bReplay, the time on an exchange, and the conversions from and to
+  // the local time.
   virtual TDateTime ServerClock(bool bReplay) const = 0;
+  virtual TDateTime ServerToExchangeTime(std::uint8_t nBolsa) const = 0;
   virtual TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const = 0;
   virtual TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const = 0;
 

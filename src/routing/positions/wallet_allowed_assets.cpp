@@ -9,7 +9,6 @@
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "platform/text.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

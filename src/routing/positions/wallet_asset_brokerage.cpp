@@ -14,8 +14,8 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
@@ -32,7 +32,7 @@ constexpr const char* c_strCustodyOperation = "Custody";
 
 TRoteamentoAccount* TWalletAssetBrokerage::WalletAccount() const {
   const TWalletPosition& wallet = m_WalletAsset.Wallet();
-  TCorretora* broker = m_WalletAsset.Roteamento().Brokers().FindBroker(wallet.BrokerID());
+  TCorretora* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
   return broker ? broker->Accounts().GetAccountByID(wallet.Account(), false, "TRoteamentoWalletAsset") : nullptr;
 }
 
@@ -53,7 +53,7 @@ bool TWalletAssetBrokerage::OrderMatches(const TRoteamentoOrder& Order, TAsset*&
     return orderID.nBolsa == assetID.nBolsa && orderID.strTicker == assetID.strTicker &&
            orderID.ftFeed == assetID.ftFeed;
   }
-  TCorretora* broker = m_WalletAsset.Roteamento().Brokers().FindBroker(wallet.BrokerID());
+  TCorretora* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(m_WalletAsset.DataLoader(), m_WalletAsset.Settings(), orderID,
                   broker && broker->Accounts().GetIsNewTest(wallet.Account()), balanceID);
@@ -110,7 +110,7 @@ void TWalletAssetBrokerage::RecalcOpenBrokerage() {
   if (m_WalletAsset.ResolvePositionType(ptUndefined) == ptConsolidated && (nBought > 0 || nSold > 0)) {
     auto operation = std::make_unique<OperationOrderRec>();
     operation->strClOrdID = c_strCustodyOperation;
-    operation->dtDate = DateOf(m_WalletAsset.Roteamento().Clock().ServerClock());
+    operation->dtDate = DateOf(m_WalletAsset.Services().ServerClock(false));
     operation->Side = nBought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
     operation->nQtd = nBought > 0 ? nBought : nSold;
     operation->dPrice = m_WalletAsset.GetLastClose();

@@ -19,9 +19,9 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager_link.h"
 
@@ -64,7 +64,7 @@ double DayPercent(double dResult, std::int64_t nBought, std::int64_t nSold, cons
 
 bool TWalletAssetResults::IsExpiredOption(const TAsset* Reference) const {
   if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao) return false;
-  return DateOf(m_WalletAsset.Roteamento().Clock().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
+  return DateOf(m_WalletAsset.Services().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
 }
 
 TWalletAssetResults::TDayFigures TWalletAssetResults::DayFigures(TPositionType ptPositionType) {

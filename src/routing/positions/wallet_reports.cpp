@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_position.h"
 
@@ -41,10 +41,10 @@ std::string OperationCount(const KrovanReportPerformance& History) {
 
 }  // namespace
 
-TDateTime TWalletReports::ServerToday() const { return std::floor(m_Wallet.Roteamento().Clock().ServerClock()); }
+TDateTime TWalletReports::ServerToday() const { return std::floor(m_Wallet.Services().ServerClock(false)); }
 
 std::int64_t TWalletReports::GetNewMessageID() const {
-  TCorretora* broker = m_Wallet.Roteamento().Brokers().FindBroker(m_Wallet.BrokerID());
+  TCorretora* broker = m_Wallet.Services().FindBroker(m_Wallet.BrokerID());
   return broker ? broker->OrderSupport().GetNewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
 }
 
@@ -144,9 +144,9 @@ bool TWalletReports::UpdateReportPerformance(OperationPerformance& Performance, 
   const std::size_t nReplay = m_lstOperationReplayReport.size();
   const std::size_t nToday = m_lstOperationTodayReport.size();
   const std::size_t nHistory = m_lstOperationHistoryReport.size();
-  const TRoteamentoManager& manager = m_Wallet.Roteamento();
-  TDateTime now = manager.Clock().ServerClock();
-  if (Performance.AssetID.IsInternational()) now = manager.Clock().ServerToExchangeTime(Performance.AssetID.nBolsa);
+  const IPositionServices& services = m_Wallet.Services();
+  TDateTime now = services.ServerClock(false);
+  if (Performance.AssetID.IsInternational()) now = services.ServerToExchangeTime(Performance.AssetID.nBolsa);
 
   TOperationList* list = nullptr;
   if (IsReplayExchange(Performance.AssetID.nBolsa)) {
