@@ -36,7 +36,6 @@
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"
@@ -87,10 +86,9 @@ bool IsSignalSourceWalletType(TWalletType Type) { return c_setSignalSource.Conta
 bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
 bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
-TWalletPosition::TWalletPosition(TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer)
-    : TRoteamentoBasicPosition(Roteamento.PositionServices()),
-      m_Roteamento(Roteamento),
-      m_Flags(PWallet.nMessageID, !bFromServer) {
+TWalletPosition::TWalletPosition(IPositionServices& Services, TRoteamentoManager& Roteamento, TNewWallet& PWallet,
+                                 bool bFromServer)
+    : TRoteamentoBasicPosition(Services), m_Roteamento(Roteamento), m_Flags(PWallet.nMessageID, !bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_Automation.TakeStrategy(PWallet);

@@ -37,6 +37,7 @@
 
 namespace velmar {
 
+class IPositionServices;
 class TByteWriter;
 class TRoteamentoManager;
 class TRoteamentoOrder;
@@ -54,9 +55,9 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
  public:
   // Definition.
   // The record's status is evaluated in place: a signal source that says running is created stopped, and the record
-  // then says so too. bFromServer is false for a wallet read back from the wallet file. The routing manager is that of
-  // the wallet manager that owns the wallet.
-  TWalletPosition(TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer);
+  // then says so too. bFromServer is false for a wallet read back from the wallet file. The services and the routing
+  // manager are those of the wallet manager that owns the wallet.
+  TWalletPosition(IPositionServices& Services, TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer);
   ~TWalletPosition() override;
   // The routing manager, for what the wallet asks beyond the position's services.
   TRoteamentoManager& Roteamento() const { return m_Roteamento; }

@@ -72,7 +72,7 @@ class WalletFixture : public testing::Test {
   }
 
   TWalletPosition& Wallet(TNewWallet record = WalletRecord(5, TWalletType::wtCreatedByUser)) {
-    m_Wallets.push_back(std::make_unique<TWalletPosition>(m_Routing, record, true));
+    m_Wallets.push_back(std::make_unique<TWalletPosition>(m_Routing.PositionServices(), m_Routing, record, true));
     return *m_Wallets.back();
   }
 

@@ -25,7 +25,7 @@ class WalletZeroRequest : public OrderEntryFixture {
     record.nUserID = 77;
     record.nBrokerID = 12;
     record.strAccountID = "A1";
-    m_Wallet = std::make_unique<TWalletPosition>(*m_Manager, record, true);
+    m_Wallet = std::make_unique<TWalletPosition>(m_Manager->PositionServices(), *m_Manager, record, true);
     m_Asset = m_Wallet->GetAsset(m_Stock->AssetID());
   }
   ~WalletZeroRequest() override {
