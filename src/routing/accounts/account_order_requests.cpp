@@ -185,10 +185,12 @@ TRoteamentoOrder* TAccountOrderRequests::FileZeroOrder(TRoteamentoBasicPosition&
   return FileNewOrder(std::move(Order));
 }
 
-TRoteamentoOrder* TAccountOrderRequests::AddZeroPositionMessage(
-    const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID, TPositionType PositionType,
-    TDateTime dtValidityDate, TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
-    TBrokerStrategyType TradeStrategy, std::string& strMessage, std::int32_t nHedgeID, const TNewOrderIDs& IDs) {
+TRoteamentoOrder* TAccountOrderRequests::AddZeroPositionMessage(const ZeroOrderRec& Request, const TNewOrderIDs& IDs,
+                                                                std::string& strMessage) {
+  const TAccountDescription& AccDesc = Request.AccDesc;
+  const TAssetIdentifier& AssetID = Request.AssetID;
+  const std::int32_t nHedgeID = Request.nHedgeID;
+  const TPositionType PositionType = Request.ptPositionType;
   bool verdict = m_Account.Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
@@ -201,15 +203,16 @@ TRoteamentoOrder* TAccountOrderRequests::AddZeroPositionMessage(
   const TOrderSide side =
       asset->GetSideOpenPosition(PositionType) == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t open = std::abs(asset->GetQtdOpenPosition(PositionType));
+  const std::int64_t nQtd = Request.nParcQtd;
   const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
   return FileZeroOrder(*position,
                        ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
                                     {.IDs = IDs,
-                                     .Validade = Validade,
-                                     .dtValidityDate = dtValidityDate,
-                                     .TradeStrategy = TradeStrategy,
+                                     .Validade = Request.btfValidity,
+                                     .dtValidityDate = Request.dtValidityDate,
+                                     .TradeStrategy = Request.Strategy,
                                      .nHedgeID = nHedgeID}),
-                       Origin);
+                       Request.ostOrderSource);
 }
 
 TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(

@@ -29,6 +29,7 @@ struct ChangeOrderRec;
 struct KrovanNewOrderRec;
 struct SendOrderRec;
 struct TNewOrderIDs;
+struct ZeroOrderRec;
 
 // The account's orders of the day and of the replay, each list with the sum of its orders' checksums, wrapping.
 struct TAccountDayOrders {
@@ -52,12 +53,10 @@ class TAccountOrderRequests {
                       TOrderOrigin Origin);
   // The order that the request changes, now waiting for the change with its message id.
   TRoteamentoOrder* AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID, std::string& strMessage);
-  // nQtd -1 closes all of the position.
-  TRoteamentoOrder* AddZeroPositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                           TPositionType PositionType, TDateTime dtValidityDate,
-                                           TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
-                                           TBrokerStrategyType TradeStrategy, std::string& strMessage,
-                                           std::int32_t nHedgeID, const TNewOrderIDs& IDs);
+  // The order that closes the request's position, of its account description, asset, hedge id, position type,
+  // validity, origin and strategy; a quantity of -1 closes all of it.
+  TRoteamentoOrder* AddZeroPositionMessage(const ZeroOrderRec& Request, const TNewOrderIDs& IDs,
+                                           std::string& strMessage);
   // nQtd -1 reverses with twice the open quantity.
   TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                               TPositionType PositionType, std::int64_t nQtd,

@@ -159,13 +159,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TRoteamentoOrder* AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID, std::string& strMessage) {
     return OrderRequests().AddOrderChange(Request, nMessageID, strMessage);
   }
-  TRoteamentoOrder* AddZeroPositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                           TPositionType PositionType, TDateTime dtValidityDate,
-                                           TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
-                                           TBrokerStrategyType TradeStrategy, std::string& strMessage,
-                                           std::int32_t nHedgeID, const TNewOrderIDs& IDs) {
-    return OrderRequests().AddZeroPositionMessage(AccDesc, AssetID, PositionType, dtValidityDate, Validade, nQtd,
-                                                  Origin, TradeStrategy, strMessage, nHedgeID, IDs);
+  TRoteamentoOrder* AddZeroPositionMessage(const ZeroOrderRec& Request, const TNewOrderIDs& IDs,
+                                           std::string& strMessage) {
+    return OrderRequests().AddZeroPositionMessage(Request, IDs, strMessage);
   }
   TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                               TPositionType PositionType, std::int64_t nQtd,

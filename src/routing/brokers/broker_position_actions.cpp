@@ -107,14 +107,14 @@ bool RefusesLegs(const StrategyDefinitionRec* Definition, std::string& strMessag
 
 // The request of an order that a zero or a reverse has just recorded, as the order holds it; the caller sets how it
 // closes and may change its price.
-KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, std::int32_t nBrokerID, bool bBrokerIsTest,
+KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, const TCorretora& Broker,
                                       const TAccountDescription& AccDesc, const std::string& strPassword,
                                       const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
                                       std::int32_t nHedgeID, const std::string& strRoute) {
   KrovanNewOrderRec record;
   record.nMessageID = Order.GetLastMessageID();
   record.nVelmarID = Order.VelmarID();
-  record.nBrokerID = nBrokerID;
+  record.nBrokerID = Broker.CorretoraID();
   record.strAccountID = AccDesc.strAccountID;
   record.strSubAccountID = AccDesc.strSubAccountID;
   record.AssetID = AssetID;
@@ -134,7 +134,7 @@ KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, std::int32_
   record.dGainPrice = Order.GainPrice();
   record.TradeStrategy = Order.m_Entry.m_TradeStrategy;
   record.ostOrigin = ostOrderSource;
-  record.bBrokerIsTest = bBrokerIsTest;
+  record.bBrokerIsTest = Broker.IsTest();
   record.nWalletID = Order.WalletID();
   record.dtSchedule = 0;
   record.nHedgeID = nHedgeID;
@@ -312,57 +312,49 @@ void TBrokerPositionActions::RemoveActionMessage(std::int64_t nMessageID) {
 
 // By action.
 
-bool TBrokerPositionActions::ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                                  TOrderOrigin ostOrderSource, std::string& strMessage,
-                                                  TBrokerStrategyType Strategy, TOrderValidity, std::int64_t nParcQtd,
-                                                  double, TDateTime, TPositionType ptPositionType, const std::string&) {
-  if (!PositionActionAccount(AccDesc, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), ptPositionType);
-  KrovanActionRec action =
-      NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artZeroPosition);
-  action.AccDesc.nHedge = nHedgeID;
-  action.octClosingType = ZeroClosingType(nParcQtd, type);
-  action.nQtd = nParcQtd;
-  action.bstDayTrade = Strategy;
+// The server chooses the price, validity and route of the orders that an action makes.
+bool TBrokerPositionActions::ZeroPositionByAction(const ZeroOrderRec& Request, std::string& strMessage) {
+  if (!PositionActionAccount(Request.AccDesc, strMessage)) return false;
+  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType);
+  KrovanActionRec action = NewAction(Request.AccDesc, Request.strPassword, Request.AssetID, Request.ostOrderSource,
+                                     TActionRequestType::artZeroPosition);
+  action.AccDesc.nHedge = Request.nHedgeID;
+  action.octClosingType = ZeroClosingType(Request.nParcQtd, type);
+  action.nQtd = Request.nParcQtd;
+  action.bstDayTrade = Request.Strategy;
   return SendActionRequest(std::move(action), strMessage, type);
 }
 
-bool TBrokerPositionActions::ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                                     const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
-                                                     std::string& strMessage, TBrokerStrategyType Strategy,
-                                                     const std::string&, const StrategyDefinitionRec* ClientDefinition,
-                                                     std::int64_t nParcQtd, TPositionType ptPositionType,
-                                                     const std::string&) {
-  TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
+// The server carries a reverse by action with the bracket given, not a saved one, and chooses the route.
+bool TBrokerPositionActions::ReversePositionByAction(const ReverseOrderRec& Request, std::string& strMessage) {
+  TRoteamentoAccount* account = PositionActionAccount(Request.AccDesc, strMessage);
+  const StrategyDefinitionRec* ClientDefinition = Request.ClientDefinition ? &*Request.ClientDefinition : nullptr;
   if (!account || RefusesLegs(ClientDefinition, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), ptPositionType);
-  KrovanActionRec action =
-      NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artInvertPosition);
+  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType);
+  KrovanActionRec action = NewAction(Request.AccDesc, Request.strSenha, Request.AssetID, Request.ostOrderSource,
+                                     TActionRequestType::artInvertPosition);
   action.octClosingType = ReverseClosingType(type);
-  if (nParcQtd == -1) {
-    const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, AccDesc, AssetID);
+  if (Request.nParcQtd == -1) {
+    const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, Request.AccDesc, Request.AssetID);
     action.nQtd = 2 * (position ? std::abs(position->GetQtdOpenPosition(type)) : 0);
   } else {
-    action.nQtd = nParcQtd;
+    action.nQtd = Request.nParcQtd;
   }
-  action.bstDayTrade = Strategy;
+  action.bstDayTrade = Request.Strategy;
   if (ClientDefinition) action.pStrategy = *ClientDefinition;
   return SendActionRequest(std::move(action), strMessage, type);
 }
 
-bool TBrokerPositionActions::CancelThenZeroPositionByAction(
-    const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
-    std::int32_t nHedgeID, TOrderOrigin ostOrderSource, std::string& strMessage, TBrokerStrategyType Strategy,
-    const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd, TPositionType ptPositionType) {
-  if (!PositionActionAccount(AccDesc, strMessage) || RefusesLegs(ClientDefinition, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), ptPositionType);
-  KrovanActionRec action =
-      NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artCancelThenZero);
-  action.AccDesc.nHedge = nHedgeID;
-  action.octClosingType = ZeroClosingType(nParcQtd, type);
-  action.nQtd = nParcQtd;
-  action.bstDayTrade = Strategy;
+bool TBrokerPositionActions::CancelThenZeroPositionByAction(const ZeroOrderRec& Request, std::string& strMessage) {
+  const StrategyDefinitionRec* ClientDefinition = Request.ClientDefinition ? &*Request.ClientDefinition : nullptr;
+  if (!PositionActionAccount(Request.AccDesc, strMessage) || RefusesLegs(ClientDefinition, strMessage)) return false;
+  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType);
+  KrovanActionRec action = NewAction(Request.AccDesc, Request.strPassword, Request.AssetID, Request.ostOrderSource,
+                                     TActionRequestType::artCancelThenZero);
+  action.AccDesc.nHedge = Request.nHedgeID;
+  action.octClosingType = ZeroClosingType(Request.nParcQtd, type);
+  action.nQtd = Request.nParcQtd;
+  action.bstDayTrade = Request.Strategy;
   if (ClientDefinition) action.pStrategy = *ClientDefinition;
   return SendActionRequest(std::move(action), strMessage, type);
 }
@@ -381,33 +373,29 @@ bool TBrokerPositionActions::CancelOrdersByAction(const CancelOrdersRec& corPara
 
 // By order.
 
-TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
-    const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
-    std::int32_t nHedgeID, TOrderOrigin ostOrderSource, std::string& strMessage, TBrokerStrategyType Strategy,
-    TOrderValidity btfValidity, std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
-    TPositionType ptPositionType, const std::string& strRoute) {
+TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(const ZeroOrderRec& Request, std::string& strMessage) {
   // A zero at a limit goes out at its price, which nothing else checks.
-  if (!IsSendablePrice(dPrice)) {
+  if (!IsSendablePrice(Request.dPrice)) {
     strMessage = InvalidPriceText();
     return nullptr;
   }
-  TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
+  TRoteamentoAccount* account = PositionActionAccount(Request.AccDesc, strMessage);
   if (!account) return nullptr;
-  const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0),
+  const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(Request.AccDesc.strAccountID, 0),
                          .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
-  TRoteamentoOrder* order =
-      account->AddZeroPositionMessage(AccDesc, AssetID, ptPositionType, dtValidityDate, btfValidity, nParcQtd,
-                                      ostOrderSource, Strategy, strMessage, nHedgeID, ids);
+  TRoteamentoOrder* order = account->AddZeroPositionMessage(Request, ids, strMessage);
   if (!order) return nullptr;
 
-  TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
+  TOrderClosingType closing =
+      ZeroClosingType(Request.nParcQtd, ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType));
   order->m_Details.m_octClosing = closing;
-  KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
-                                                 strPassword, AssetID, ostOrderSource, nHedgeID, strRoute);
+  KrovanNewOrderRec record =
+      PositionOrderRecord(*order, m_Corretora, Request.AccDesc, Request.strPassword, Request.AssetID,
+                          Request.ostOrderSource, Request.nHedgeID, Request.strRoute);
   // With a price the request goes out as a limit order; the account's order keeps what it was given until its first
   // report.
-  if (dPrice != -1) {
-    record.dPrice = dPrice;
+  if (Request.dPrice != -1) {
+    record.dPrice = Request.dPrice;
     record.TipoOrdem = TOrderType::botLimit;
     record.dStopPrice = record.dStopLossPrice = -1;
     closing = octNotClosing;
@@ -423,32 +411,33 @@ TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
   return order;
 }
 
-TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
-    const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
-    TOrderOrigin ostOrderSource, std::string& strMessage, TBrokerStrategyType Strategy,
-    const std::string& strStrategyName, const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-    TPositionType ptPositionType, const std::string& strRoute) {
+TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(const ReverseOrderRec& Request,
+                                                                 std::string& strMessage) {
+  const TAccountDescription& AccDesc = Request.AccDesc;
+  const TAssetIdentifier& AssetID = Request.AssetID;
+  const std::string& strStrategyName = Request.strEntyExitStrategy;
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
-  const bool bWantsOCO = !strStrategyName.empty() || ClientDefinition;
+  const bool bWantsOCO = !strStrategyName.empty() || Request.ClientDefinition;
   std::optional<StrategyDefinitionRec> definition;
-  if (ClientDefinition) {
-    definition = *ClientDefinition;
+  if (Request.ClientDefinition) {
+    definition = Request.ClientDefinition;
   } else if (const TSpecialOrderManager* templates = m_Corretora.Roteamento().SpecialOrderManager()) {
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
   if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
   const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0),
                          .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
-  TRoteamentoOrder* order = account->AddReversePositionMessage(AccDesc, AssetID, ptPositionType, nParcQtd, Strategy,
-                                                               ostOrderSource, strMessage, ids);
+  TRoteamentoOrder* order =
+      account->AddReversePositionMessage(AccDesc, AssetID, Request.ptPositionType, Request.nParcQtd, Request.Strategy,
+                                         Request.ostOrderSource, strMessage, ids);
   if (!order) return nullptr;
 
   const TOrderClosingType closing =
       order->WalletID() != 0 ? octNotClosing
-                             : ReverseClosingType(ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
-  KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
-                                                 strPassword, AssetID, ostOrderSource, 0, strRoute);
+                             : ReverseClosingType(ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType));
+  KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora, AccDesc, Request.strSenha, AssetID,
+                                                 Request.ostOrderSource, 0, Request.strRoute);
   record.octZero = closing;
   m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record);
   if (AppendLogRoteamento.Enabled()) {

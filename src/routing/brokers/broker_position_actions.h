@@ -20,7 +20,9 @@ class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoOrder;
 struct CancelOrdersRec;
+struct ReverseOrderRec;
 struct StrategyDefinitionRec;
+struct ZeroOrderRec;
 struct TAccountDescription;
 
 class TBrokerPositionActions {
@@ -29,33 +31,14 @@ class TBrokerPositionActions {
   TBrokerPositionActions(const TBrokerPositionActions&) = delete;
   TBrokerPositionActions& operator=(const TBrokerPositionActions&) = delete;
 
-  TRoteamentoOrder* ZeroPositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                        const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                        TOrderOrigin ostOrderSource, std::string& strMessage,
-                                        TBrokerStrategyType Strategy, TOrderValidity btfValidity, std::int64_t nParcQtd,
-                                        double dPrice, TDateTime dtValidityDate, TPositionType ptPositionType,
-                                        const std::string& strRoute);
-  bool ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin ostOrderSource,
-                            std::string& strMessage, TBrokerStrategyType Strategy, TOrderValidity btfValidity,
-                            std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
-                            TPositionType ptPositionType, const std::string& strRoute);
-  TRoteamentoOrder* ReversePositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                           const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
-                                           std::string& strMessage, TBrokerStrategyType Strategy,
-                                           const std::string& strStrategyName,
-                                           const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-                                           TPositionType ptPositionType, const std::string& strRoute);
-  bool ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                               const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, std::string& strMessage,
-                               TBrokerStrategyType Strategy, const std::string& strStrategyName,
-                               const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-                               TPositionType ptPositionType, const std::string& strRoute);
-  bool CancelThenZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                      TOrderOrigin ostOrderSource, std::string& strMessage,
-                                      TBrokerStrategyType Strategy, const StrategyDefinitionRec* ClientDefinition,
-                                      std::int64_t nParcQtd, TPositionType ptPositionType);
+  // A zero takes from its request the account, password, asset, hedge id, origin, strategy, validity, quantity,
+  // price, validity date, position type and route; a reverse takes the same from its own, with its saved or given
+  // bracket; a cancel then zero by action takes the bracket of the zero's request.
+  TRoteamentoOrder* ZeroPositionByOrder(const ZeroOrderRec& Request, std::string& strMessage);
+  bool ZeroPositionByAction(const ZeroOrderRec& Request, std::string& strMessage);
+  TRoteamentoOrder* ReversePositionByOrder(const ReverseOrderRec& Request, std::string& strMessage);
+  bool ReversePositionByAction(const ReverseOrderRec& Request, std::string& strMessage);
+  bool CancelThenZeroPositionByAction(const ZeroOrderRec& Request, std::string& strMessage);
   bool CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage);
   bool CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage);
   // True when the last cancel tried was accepted.

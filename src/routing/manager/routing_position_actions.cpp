@@ -105,31 +105,12 @@ std::string NameOf(const TCorretora* broker) { return broker ? broker->GetNome()
 
 // Zero.
 
-bool TRoutingPositionActions::ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                           TRoteamentoOrder*& Order, TOrderOrigin Origin, TBrokerStrategyType Strategy,
-                                           const IRequestSender* Sender, std::int64_t nQtd, bool bConfirm,
-                                           double dPrice, TOrderValidity Validity, TDateTime dtValidityDate,
-                                           TPositionType ptPositionType, const std::string& strRoute) {
-  ZeroOrderRec request;
-  request.AccDesc = AccDesc;
-  request.nHedgeID = nHedgeID;
-  request.AssetID = AssetID;
-  request.strPassword = strPassword;
-  request.ostOrderSource = Origin;
-  request.Strategy = Strategy;
-  request.Sender = Sender;
-  request.nParcQtd = nQtd;
-  request.bConfirmOperation = bConfirm;
-  request.dPrice = dPrice;
-  request.btfValidity =
-      Validity == TOrderValidity::btfUnknown
-          ? static_cast<TOrderValidity>(GetSupportedValidity(m_Manager, AssetID.nBolsa, AccDesc.nCorretoraID, 200))
-          : Validity;
-  request.dtValidityDate = dtValidityDate;
-  request.ptPositionType = ptPositionType;
-  request.strRoute = strRoute;
-  return ZeroPosition(std::move(request), Order);
+bool TRoutingPositionActions::ZeroPositionOfSupportedValidity(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order) {
+  if (zorZeroRec.btfValidity == TOrderValidity::btfUnknown) {
+    zorZeroRec.btfValidity = static_cast<TOrderValidity>(
+        GetSupportedValidity(m_Manager, zorZeroRec.AssetID.nBolsa, zorZeroRec.AccDesc.nCorretoraID, 200));
+  }
+  return ZeroPosition(std::move(zorZeroRec), Order);
 }
 
 bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order) {
@@ -163,10 +144,7 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
       }
     }
     passwordState = SendWithPassword(m_Manager, *broker, request.Sender, request.AccDesc, request.strPassword, [&] {
-      Order = broker->PositionActions().ZeroPositionByOrder(
-          request.AccDesc, request.strPassword, request.AssetID, request.nHedgeID, request.ostOrderSource, error,
-          request.Strategy, request.btfValidity, request.nParcQtd, request.dPrice, request.dtValidityDate,
-          request.ptPositionType, request.strRoute);
+      Order = broker->PositionActions().ZeroPositionByOrder(request, error);
       if (!Order) return;
       StopCopyStrategiesAfterZero();
       m_Manager.Queries().OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
@@ -250,26 +228,22 @@ void TRoutingPositionActions::StopCopyStrategiesAfterZero() {}
 
 // Reverse.
 
-bool TRoutingPositionActions::ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                              const TAssetIdentifier& AssetID, bool, TRoteamentoOrder*& Order,
-                                              TOrderOrigin Origin, TBrokerStrategyType Strategy,
-                                              const IRequestSender* Sender, const std::string& strStrategy,
-                                              const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd,
-                                              TPositionType ptPositionType, const std::string& strRoute) {
+bool TRoutingPositionActions::ReversePosition(ReverseOrderRec Request, TRoteamentoOrder*& Order) {
   Order = nullptr;
   std::string error;
-  const TAssetIdentifier assetID = PositionAssetID(m_Manager.DataLoader(), AssetID);
+  Request.AssetID = PositionAssetID(m_Manager.DataLoader(), Request.AssetID);
+  const TAccountDescription& AccDesc = Request.AccDesc;
+  const TAssetIdentifier& assetID = Request.AssetID;
+  const TOrderOrigin Origin = Request.ostOrderSource;
   const bool bFollower = IsFollowerWalletOrder(m_Manager, AccDesc);
   SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = ConfirmeReverse(Origin);
   TCorretora* broker = m_Manager.Brokers().FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
-    passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword, [&] {
-      Order = broker->PositionActions().ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy,
-                                                               strStrategy, ClientDefinition, nQtd, ptPositionType,
-                                                               strRoute);
-      if (Order) m_Manager.Queries().OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
+    passwordState = SendWithPassword(m_Manager, *broker, Request.Sender, AccDesc, Request.strSenha, [&] {
+      Order = broker->PositionActions().ReversePositionByOrder(Request, error);
+      if (Order) m_Manager.Queries().OrderSentToSender(Request.Sender, Order->ClOrdID(), Order->VelmarID());
     });
   }
   if (Order) return true;

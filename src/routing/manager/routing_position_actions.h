@@ -34,16 +34,11 @@ class TRoutingPositionActions {
   // Nothing is raised: an action that does nothing answers false or null after one log line with its one rejection
   // text.
   bool ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order);
-  bool ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
-                    std::int32_t nHedgeID, TRoteamentoOrder*& Order, TOrderOrigin Origin, TBrokerStrategyType Strategy,
-                    const IRequestSender* Sender, std::int64_t nQtd, bool bConfirm, double dPrice,
-                    TOrderValidity Validity, TDateTime dtValidityDate, TPositionType ptPositionType,
-                    const std::string& strRoute);
-  bool ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
-                       const TAssetIdentifier& AssetID, bool bUnused, TRoteamentoOrder*& Order, TOrderOrigin Origin,
-                       TBrokerStrategyType Strategy, const IRequestSender* Sender, const std::string& strStrategy,
-                       const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd, TPositionType ptPositionType,
-                       const std::string& strRoute);
+  // The zero that a position left pending: an unknown validity is the one that the broker supports on the asset's
+  // exchange.
+  bool ZeroPositionOfSupportedValidity(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order);
+  // The request's hedge id plays no part: a reverse acts on the whole position.
+  bool ReversePosition(ReverseOrderRec Request, TRoteamentoOrder*& Order);
   bool CancelOrders(const CancelOrdersRec& corParam);
   bool CancelOrders(const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
                     std::int32_t nHedgeID, TOrderOrigin Origin, const IRequestSender* Sender, TOrderSide Side,

@@ -1,5 +1,6 @@
 #include "routing/manager/routing_position_services.h"
 
+#include "model/routing/order_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/account_display_texts.h"
 #include "routing/manager/order_asset_validation.h"
@@ -58,15 +59,25 @@ void TRoutingPositionServices::SendPendingZero(const TAccountDescription& Desc, 
                                                std::int32_t nHedgeID) {
   TRoteamentoOrder* order = nullptr;
   if (Request.PendingType() == TPendingOrderType::potZeroPosition) {
-    m_Manager.PositionActions().ZeroPosition(Desc, Request.PendingPassword(), Request.PendingAssetID(), nHedgeID, order,
-                                             Request.PendingSource(), Request.PendingStrategy(), nullptr,
-                                             Request.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
-                                             Request.PendingPositionType(), {});
+    m_Manager.PositionActions().ZeroPositionOfSupportedValidity({.AccDesc = Desc,
+                                                                 .nHedgeID = nHedgeID,
+                                                                 .AssetID = Request.PendingAssetID(),
+                                                                 .strPassword = Request.PendingPassword(),
+                                                                 .ostOrderSource = Request.PendingSource(),
+                                                                 .Strategy = Request.PendingStrategy(),
+                                                                 .nParcQtd = Request.PendingZeroQtd(),
+                                                                 .ptPositionType = Request.PendingPositionType()},
+                                                                order);
   } else if (Request.PendingType() == TPendingOrderType::potReversePosition) {
-    m_Manager.PositionActions().ReversePosition(Desc, Request.PendingPassword(), Request.PendingAssetID(), false, order,
-                                                Request.PendingSource(), Request.PendingStrategy(), nullptr, {},
-                                                Request.PendingDefinition(), Request.PendingZeroQtd(),
-                                                Request.PendingPositionType(), {});
+    ReverseOrderRec reverse{.AccDesc = Desc,
+                            .strSenha = Request.PendingPassword(),
+                            .AssetID = Request.PendingAssetID(),
+                            .ostOrderSource = Request.PendingSource(),
+                            .Strategy = Request.PendingStrategy(),
+                            .nParcQtd = Request.PendingZeroQtd(),
+                            .ptPositionType = Request.PendingPositionType()};
+    if (Request.PendingDefinition()) reverse.ClientDefinition = *Request.PendingDefinition();
+    m_Manager.PositionActions().ReversePosition(std::move(reverse), order);
   }
 }
 

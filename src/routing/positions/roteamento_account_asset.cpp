@@ -25,6 +25,7 @@
 #include "model/market/security_types.h"
 #include "model/market/ticker_info.h"
 #include "model/ports/ticker_info_manager.h"
+#include "model/routing/order_requests.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/accounts/order_brokerage.h"

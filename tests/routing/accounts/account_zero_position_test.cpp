@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/order_requests.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "support/temp_data_folder.h"
@@ -40,10 +41,16 @@ class AccountZeroPosition : public AccountFixture {
 
   TRoteamentoOrder* Zero(std::int64_t qtd, std::int32_t hedge = 0) {
     ++m_nVelmarID;
-    return m_Account->AddZeroPositionMessage(m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated,
-                                             0, TOrderValidity::btfDay, qtd, TOrderOrigin{},
-                                             TBrokerStrategyType::stNormal, m_strMessage, hedge,
-                                             {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID});
+    return m_Account->AddZeroPositionMessage({.AccDesc = m_Account->GetAccountDescription(),
+                                              .nHedgeID = hedge,
+                                              .AssetID = c_Petr4,
+                                              .ostOrderSource = TOrderOrigin{},
+                                              .Strategy = TBrokerStrategyType::stNormal,
+                                              .nParcQtd = qtd,
+                                              .btfValidity = TOrderValidity::btfDay,
+                                              .dtValidityDate = 0,
+                                              .ptPositionType = TPositionType::ptConsolidated},
+                                             {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID}, m_strMessage);
   }
 
   TRoteamentoOrder* Reverse(std::int64_t qtd) {

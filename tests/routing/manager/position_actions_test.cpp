@@ -7,6 +7,7 @@
 #include "core/md5.h"
 #include "loaders/asset.h"
 #include "model/routing/krovan_order_requests.h"
+#include "model/routing/order_requests.h"
 #include "model/routing/position_records.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -141,9 +142,14 @@ TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePositi
     PositionAsset().ZeroRequest().ClearPendingZeroOrder();
     TRoteamentoOrder* order = nullptr;
     if (entry.bReverse) {
-      EXPECT_TRUE(m_Manager->PositionActions().ReversePosition(
-          TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
-          TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1, TPositionType::ptUndefined, {}))
+      EXPECT_TRUE(m_Manager->PositionActions().ReversePosition({.AccDesc = TAccountDescription(10, "A1"),
+                                                                .strSenha = m_strDigest,
+                                                                .AssetID = m_Stock.AssetID(),
+                                                                .ostOrderSource = TOrderOrigin{99},
+                                                                .Strategy = TBrokerStrategyType::stNormal,
+                                                                .nParcQtd = -1,
+                                                                .ptPositionType = TPositionType::ptUndefined},
+                                                               order))
           << entry.strName;
     } else {
       EXPECT_TRUE(m_Manager->ZeroPosition(Zero(), order)) << entry.strName;
@@ -637,9 +643,14 @@ TEST_F(PositionActionsTest, RefusedReversesAndCancelsSayWhy) {
   for (const TCase& entry : cases) {
     const TAccountDescription AccDesc(entry.nBrokerID, entry.strAccountID);
     TRoteamentoOrder* order = nullptr;
-    EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(AccDesc, entry.strPassword, m_Stock.AssetID(), false,
-                                                              order, TOrderOrigin{99}, TBrokerStrategyType::stNormal,
-                                                              nullptr, {}, nullptr, -1, TPositionType::ptUndefined, {}))
+    EXPECT_FALSE(m_Manager->PositionActions().ReversePosition({.AccDesc = AccDesc,
+                                                               .strSenha = entry.strPassword,
+                                                               .AssetID = m_Stock.AssetID(),
+                                                               .ostOrderSource = TOrderOrigin{99},
+                                                               .Strategy = TBrokerStrategyType::stNormal,
+                                                               .nParcQtd = -1,
+                                                               .ptPositionType = TPositionType::ptUndefined},
+                                                              order))
         << entry.strName;
     EXPECT_EQ(order, nullptr) << entry.strName;
     EXPECT_TRUE(m_Log.Contains(
@@ -672,9 +683,14 @@ TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
       {"zero", [&] { m_Manager->ZeroPosition(Zero(), order); }},
       {"reverse",
        [&] {
-         m_Manager->PositionActions().ReversePosition(AccDesc, m_strDigest, m_Stock.AssetID(), false, order,
-                                                      TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {},
-                                                      nullptr, -1, TPositionType::ptUndefined, {});
+         m_Manager->PositionActions().ReversePosition({.AccDesc = AccDesc,
+                                                       .strSenha = m_strDigest,
+                                                       .AssetID = m_Stock.AssetID(),
+                                                       .ostOrderSource = TOrderOrigin{99},
+                                                       .Strategy = TBrokerStrategyType::stNormal,
+                                                       .nParcQtd = -1,
+                                                       .ptPositionType = TPositionType::ptUndefined},
+                                                      order);
        }},
       {"cancel orders",
        [&] {
@@ -833,9 +849,17 @@ class BrokerPositionActionsTest : public PositionActionsTest {
 
   bool ZeroByAction(std::int64_t nParcQtd, TPositionType type, std::string& message,
                     const TAccountDescription& AccDesc = TAccountDescription(10, "A1"), std::int32_t nHedgeID = 0) {
-    return m_Broker.PositionActions().ZeroPositionByAction(AccDesc, m_strDigest, m_Stock.AssetID(), nHedgeID,
-                                                           TOrderOrigin{99}, message, TBrokerStrategyType::stDayTrade,
-                                                           TOrderValidity::btfDay, nParcQtd, -1, 0, type, {});
+    return m_Broker.PositionActions().ZeroPositionByAction({.AccDesc = AccDesc,
+                                                            .nHedgeID = nHedgeID,
+                                                            .AssetID = m_Stock.AssetID(),
+                                                            .strPassword = m_strDigest,
+                                                            .ostOrderSource = TOrderOrigin{99},
+                                                            .Strategy = TBrokerStrategyType::stDayTrade,
+                                                            .nParcQtd = nParcQtd,
+                                                            .dPrice = -1,
+                                                            .btfValidity = TOrderValidity::btfDay,
+                                                            .ptPositionType = type},
+                                                           message);
   }
 
   CancelOrdersRec CancelsOf(const TAsset& asset) const {
@@ -925,9 +949,14 @@ TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition)
   TTestLoader::SetPrice(vale, 10.00);
   OpenOrderIn(vale, "V1", TOrderSide::bosBuy);
   std::string message;
-  ASSERT_TRUE(m_Broker.PositionActions().CancelThenZeroPositionByAction(
-      TAccountDescription(10, "A1"), m_strDigest, vale.AssetID(), 0, TOrderOrigin{99}, message,
-      TBrokerStrategyType::stNormal, nullptr, -1, TPositionType::ptUndefined));
+  ASSERT_TRUE(m_Broker.PositionActions().CancelThenZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
+                                                                         .AssetID = vale.AssetID(),
+                                                                         .strPassword = m_strDigest,
+                                                                         .ostOrderSource = TOrderOrigin{99},
+                                                                         .Strategy = TBrokerStrategyType::stNormal,
+                                                                         .nParcQtd = -1,
+                                                                         .ptPositionType = TPositionType::ptUndefined},
+                                                                        message));
   EXPECT_EQ(message, "There is no position for this asset");
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
@@ -939,9 +968,14 @@ TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition)
   EXPECT_TRUE(m_Log.Contains("AssetID=VALE3_B_0 Origem=DLL ClosingType="));
 
   const TAsset& itau = m_Market.AddStock("ITUB4");
-  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction(
-      TAccountDescription(10, "A1"), m_strDigest, itau.AssetID(), 0, TOrderOrigin{99}, message,
-      TBrokerStrategyType::stNormal, nullptr, -1, TPositionType::ptUndefined));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
+                                                                          .AssetID = itau.AssetID(),
+                                                                          .strPassword = m_strDigest,
+                                                                          .ostOrderSource = TOrderOrigin{99},
+                                                                          .Strategy = TBrokerStrategyType::stNormal,
+                                                                          .nParcQtd = -1,
+                                                                          .ptPositionType = TPositionType::ptUndefined},
+                                                                         message));
   EXPECT_EQ(message, "There is no position for this asset");
   EXPECT_FALSE(m_Broker.PositionActions().CancelOrdersByAction(CancelsOf(itau), message));
   EXPECT_EQ(message, "There are no open orders");
@@ -968,9 +1002,15 @@ TEST_F(BrokerPositionActionsTest, AReverseByActionOfAShortOfThreeAsksForSix) {
   StrategyDefinitionRec bracket;
   bracket.strName = "Bracket";
   std::string message;
-  ASSERT_TRUE(m_Broker.PositionActions().ReversePositionByAction(
-      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), TOrderOrigin{99}, message,
-      TBrokerStrategyType::stNormal, {}, &bracket, -1, TPositionType::ptUndefined, {}))
+  ASSERT_TRUE(m_Broker.PositionActions().ReversePositionByAction({.AccDesc = TAccountDescription(10, "A1"),
+                                                                  .strSenha = m_strDigest,
+                                                                  .AssetID = m_Stock.AssetID(),
+                                                                  .ostOrderSource = TOrderOrigin{99},
+                                                                  .Strategy = TBrokerStrategyType::stNormal,
+                                                                  .ClientDefinition = bracket,
+                                                                  .nParcQtd = -1,
+                                                                  .ptPositionType = TPositionType::ptUndefined},
+                                                                 message))
       << message;
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
@@ -988,36 +1028,44 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
   HoldPosition(TOrderSide::bosBuy, 5);
   using TAction = std::function<bool(const TAccountDescription&, std::string&)>;
   const TAssetIdentifier AssetID = m_Stock.AssetID();
+  const auto ZeroOf = [&](const TAccountDescription& d) {
+    return ZeroOrderRec{.AccDesc = d,
+                        .AssetID = AssetID,
+                        .strPassword = m_strDigest,
+                        .ostOrderSource = TOrderOrigin{99},
+                        .Strategy = TBrokerStrategyType::stNormal,
+                        .nParcQtd = -1,
+                        .dPrice = -1,
+                        .btfValidity = TOrderValidity::btfDay,
+                        .ptPositionType = TPositionType::ptUndefined};
+  };
+  const auto ReverseOf = [&](const TAccountDescription& d) {
+    return ReverseOrderRec{.AccDesc = d,
+                           .strSenha = m_strDigest,
+                           .AssetID = AssetID,
+                           .ostOrderSource = TOrderOrigin{99},
+                           .Strategy = TBrokerStrategyType::stNormal,
+                           .nParcQtd = -1,
+                           .ptPositionType = TPositionType::ptUndefined};
+  };
   const std::pair<const char*, TAction> positionActions[] = {
       {"zero by order",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().ZeroPositionByOrder(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
-                                                               TBrokerStrategyType::stNormal, TOrderValidity::btfDay,
-                                                               -1, -1, 0, TPositionType::ptUndefined, {}) != nullptr;
+         return m_Broker.PositionActions().ZeroPositionByOrder(ZeroOf(d), m) != nullptr;
        }},
-      {"zero by action",
-       [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().ZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
-                                                                TBrokerStrategyType::stNormal, TOrderValidity::btfDay,
-                                                                -1, -1, 0, TPositionType::ptUndefined, {});
-       }},
+      {"zero by action", [&](const TAccountDescription& d,
+                             std::string& m) { return m_Broker.PositionActions().ZeroPositionByAction(ZeroOf(d), m); }},
       {"reverse by order",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().ReversePositionByOrder(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
-                                                                  TBrokerStrategyType::stNormal, {}, nullptr, -1,
-                                                                  TPositionType::ptUndefined, {}) != nullptr;
+         return m_Broker.PositionActions().ReversePositionByOrder(ReverseOf(d), m) != nullptr;
        }},
       {"reverse by action",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().ReversePositionByAction(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
-                                                                   TBrokerStrategyType::stNormal, {}, nullptr, -1,
-                                                                   TPositionType::ptUndefined, {});
+         return m_Broker.PositionActions().ReversePositionByAction(ReverseOf(d), m);
        }},
       {"cancel then zero by action",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().CancelThenZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99},
-                                                                          m, TBrokerStrategyType::stNormal, nullptr, -1,
-                                                                          TPositionType::ptUndefined);
+         return m_Broker.PositionActions().CancelThenZeroPositionByAction(ZeroOf(d), m);
        }},
   };
   TAccountDescription wallet(10, "A1");
@@ -1094,9 +1142,15 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   bracket.lstLossRules.push_back({.dQtdRatio = 1, .dStopDelta = INFINITY});
   const std::int32_t nOrders = Account().OrderQueries().GetOrderCount(false);
   TRoteamentoOrder* order = nullptr;
-  EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(
-      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
-      TBrokerStrategyType::stNormal, nullptr, {}, &bracket, -1, TPositionType::ptUndefined, {}));
+  EXPECT_FALSE(m_Manager->PositionActions().ReversePosition({.AccDesc = TAccountDescription(10, "A1"),
+                                                             .strSenha = m_strDigest,
+                                                             .AssetID = m_Stock.AssetID(),
+                                                             .ostOrderSource = TOrderOrigin{99},
+                                                             .Strategy = TBrokerStrategyType::stNormal,
+                                                             .ClientDefinition = bracket,
+                                                             .nParcQtd = -1,
+                                                             .ptPositionType = TPositionType::ptUndefined},
+                                                            order));
   EXPECT_EQ(order, nullptr);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ReversePosition : Corretora=Broker10 BrokerID=10 Conta=A1 "
@@ -1105,13 +1159,25 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   EXPECT_EQ(Account().OrderQueries().GetOrderCount(false), nOrders);
 
   std::string message;
-  EXPECT_FALSE(m_Broker.PositionActions().ReversePositionByAction(
-      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), TOrderOrigin{99}, message,
-      TBrokerStrategyType::stNormal, {}, &bracket, -1, TPositionType::ptUndefined, {}));
+  EXPECT_FALSE(m_Broker.PositionActions().ReversePositionByAction({.AccDesc = TAccountDescription(10, "A1"),
+                                                                   .strSenha = m_strDigest,
+                                                                   .AssetID = m_Stock.AssetID(),
+                                                                   .ostOrderSource = TOrderOrigin{99},
+                                                                   .Strategy = TBrokerStrategyType::stNormal,
+                                                                   .ClientDefinition = bracket,
+                                                                   .nParcQtd = -1,
+                                                                   .ptPositionType = TPositionType::ptUndefined},
+                                                                  message));
   EXPECT_EQ(message, "Invalid price");
-  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction(
-      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), 0, TOrderOrigin{99}, message,
-      TBrokerStrategyType::stNormal, &bracket, -1, TPositionType::ptUndefined));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
+                                                                          .AssetID = m_Stock.AssetID(),
+                                                                          .strPassword = m_strDigest,
+                                                                          .ostOrderSource = TOrderOrigin{99},
+                                                                          .Strategy = TBrokerStrategyType::stNormal,
+                                                                          .nParcQtd = -1,
+                                                                          .ptPositionType = TPositionType::ptUndefined,
+                                                                          .ClientDefinition = bracket},
+                                                                         message));
   EXPECT_EQ(message, "Invalid price");
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Broker.PositionActions().SentActions().empty());
@@ -1125,9 +1191,16 @@ TEST_F(BrokerPositionActionsTest, ACriptoActionSpeaksOfTheBalance) {
   TTestLoader::SetPrice(coin, 10.00);
   std::string message;
   const auto zero = [&] {
-    return m_Broker.PositionActions().ZeroPositionByAction(
-        TAccountDescription(10, "A1"), m_strDigest, coin.AssetID(), 0, TOrderOrigin{99}, message,
-        TBrokerStrategyType::stNormal, TOrderValidity::btfDay, -1, -1, 0, TPositionType::ptUndefined, {});
+    return m_Broker.PositionActions().ZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
+                                                            .AssetID = coin.AssetID(),
+                                                            .strPassword = m_strDigest,
+                                                            .ostOrderSource = TOrderOrigin{99},
+                                                            .Strategy = TBrokerStrategyType::stNormal,
+                                                            .nParcQtd = -1,
+                                                            .dPrice = -1,
+                                                            .btfValidity = TOrderValidity::btfDay,
+                                                            .ptPositionType = TPositionType::ptUndefined},
+                                                           message);
   };
   EXPECT_FALSE(zero());
   EXPECT_EQ(message,
