@@ -28,7 +28,7 @@ TCorretora* BrokerOfText(const char16_t* broker) {
 
 TRoteamentoAccount* AccountOfTexts(const char16_t* account, const char16_t* broker) {
   TCorretora* found = BrokerOfText(broker);
-  return found ? found->Accounts().GetAccountByID(Utf16ToUtf8(account), false, {}) : nullptr;
+  return found ? found->Accounts().GetAccountByID(Utf16ToUtf8(account), TAccountLookup::alFind, {}) : nullptr;
 }
 
 TRoteamentoBasicAccount* FindConnectorAccount(const TConnectorAccountIdentifier& a_AccountID) {
@@ -43,7 +43,7 @@ TRoteamentoAccount* FindConnectorMasterAccount(const TConnectorAccountIdentifier
   TRoteamentoManager* routing = RoutingManager();
   TCorretora* broker = nullptr;
   if (!routing || !routing->Brokers().TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
-  return broker->Accounts().GetAccountByID(Utf16ToUtf8(a_AccountID.AccountID), false, {});
+  return broker->Accounts().GetAccountByID(Utf16ToUtf8(a_AccountID.AccountID), TAccountLookup::alFind, {});
 }
 
 }  // namespace velmar

@@ -32,7 +32,7 @@ class TRoutingLibrary : public TRunningLibrary {
   }
 
   static TRoteamentoAccount* AddAccount(TCorretora& broker, const std::string& id, const std::string& holder) {
-    TRoteamentoAccount* account = broker.Accounts().GetAccountByID(id, true, "test");
+    TRoteamentoAccount* account = broker.Accounts().GetAccountByID(id, TAccountLookup::alFindOrCreate, "test");
     account->SetNomeTitular(holder);
     return account;
   }

@@ -404,7 +404,9 @@ void TRoteamentoAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtra
 
 TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc) {
   TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
-  return broker ? broker->Accounts().GetAccountByID(Desc.strAccountID, false, "GetRoteamentoAccountByDesc") : nullptr;
+  return broker ? broker->Accounts().GetAccountByID(Desc.strAccountID, TAccountLookup::alFind,
+                                                    "GetRoteamentoAccountByDesc")
+                : nullptr;
 }
 
 }  // namespace velmar

@@ -108,8 +108,8 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   std::string message;
   bool bValid = false;
   TCorretora* broker = GetCorretoraOfAccount(Routing(), order.AccDesc);
-  if (broker != nullptr &&
-      broker->Accounts().GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
+  if (broker != nullptr && broker->Accounts().GetAccountByID(order.AccDesc.strAccountID, TAccountLookup::alFind,
+                                                             "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
     bValid = ValidateAtivo(Routing(), assetMessage, order.AssetID, false, order.AccDesc, true, 255);
     if (!bValid) message = BasketText("InvalidSymbol");

@@ -71,13 +71,13 @@ TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID
 }
 
 // The origin is a text only for an account that this makes: every order report looks its account up.
-TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccountID, bool bCreate,
+TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccountID, TAccountLookup Lookup,
                                                     std::string_view a_strOrigin) {
   TRoteamentoAccount* result = nullptr;
   const bool bFound = Guarded(
       [&] {
         result = FindAccount(strAccountID);
-        if (!result && bCreate && !strAccountID.empty()) {
+        if (!result && Lookup == TAccountLookup::alFindOrCreate && !strAccountID.empty()) {
           auto account =
               std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), std::string(a_strOrigin), c_aotUndefined,
                                                    c_atUndefined, std::vector<std::uint8_t>(), c_pcDefaultCurrency,

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/enum_names.h"
 #include "core/list_map.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_records.h"
@@ -23,6 +24,9 @@ class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
 struct StrategyResultRec;
 
+// Whether a look-up of an account by its id makes the account when the broker has none of that id.
+VELMAR_ENUM(TAccountLookup, std::uint8_t, alFind, alFindOrCreate);
+
 class TBrokerAccounts {
  public:
   using TAccountMap = TListMap<std::string, std::unique_ptr<TRoteamentoAccount>>;
@@ -33,7 +37,9 @@ class TBrokerAccounts {
   TBrokerAccounts(const TBrokerAccounts&) = delete;
   TBrokerAccounts& operator=(const TBrokerAccounts&) = delete;
 
-  TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, std::string_view a_strOrigin);
+  // alFindOrCreate makes an account that is not there yet, with the origin as its text, unless the id is empty.
+  TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, TAccountLookup Lookup,
+                                     std::string_view a_strOrigin);
   TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
   // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
   // when refused.

@@ -10,7 +10,8 @@ namespace velmar {
 
 void TBrokerServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo) {
   if (!a_RiskInfo) return;
-  TRoteamentoAccount* account = m_Corretora.Accounts().GetAccountByID(a_RiskInfo->strAccount, false, "");
+  TRoteamentoAccount* account =
+      m_Corretora.Accounts().GetAccountByID(a_RiskInfo->strAccount, TAccountLookup::alFind, "");
   if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerInfo(a_RiskInfo);
 }
 
@@ -26,8 +27,8 @@ void TBrokerServerRisk::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSumma
                           m_Corretora.CorretoraID());
       return;
     }
-    TRoteamentoAccount* account =
-        m_Corretora.Accounts().GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
+    TRoteamentoAccount* account = m_Corretora.Accounts().GetAccountByID(item.strAccount, TAccountLookup::alFindOrCreate,
+                                                                        "TCorretora.UpdateVelmarRiskInnerSummary");
     if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
   }
 }

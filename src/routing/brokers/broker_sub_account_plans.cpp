@@ -44,7 +44,7 @@ bool TBrokerSubAccountPlans::CanSendPlanPiece(const std::string& strAccountID, s
     strMessage = m_Corretora.ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected
                      ? CorretoraTexts().strErrorBrokerOffline
                      : CorretoraTexts().strErrorServerOffline;
-  } else if (!m_Corretora.Accounts().GetAccountByID(strAccountID, false, "")) {
+  } else if (!m_Corretora.Accounts().GetAccountByID(strAccountID, TAccountLookup::alFind, "")) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
   } else {
     return true;
@@ -138,7 +138,7 @@ bool TBrokerSubAccountPlans::SendSubAccountPlanAssetList(const std::string& strA
   }
   // A plan that the server has not numbered yet gets its list once it has.
   if (pRequest->nProfileID == -1) {
-    if (TRoteamentoAccount* account = m_Corretora.Accounts().GetAccountByID(strAccountID, false, "")) {
+    if (TRoteamentoAccount* account = m_Corretora.Accounts().GetAccountByID(strAccountID, TAccountLookup::alFind, "")) {
       account->SubAccountPlans().SetPendingPlanAssetList(Plano.strNome, *pRequest);
     }
     return true;

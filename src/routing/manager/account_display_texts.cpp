@@ -98,7 +98,7 @@ void GetAccountDescriptionText(const TRoteamentoManager& Routing, const TAccount
 void GetAccountDisplayName(const TRoteamentoManager& Routing, const TAccountDescription& Description,
                            std::string& Name) {
   TCorretora* broker = Routing.Brokers().FindBroker(Description.nCorretoraID);
-  if (broker && broker->Accounts().GetAccountByID(Description.strAccountID, false, "")) {
+  if (broker && broker->Accounts().GetAccountByID(Description.strAccountID, TAccountLookup::alFind, "")) {
     Name = Description.strSubTitular.empty() ? Description.strTitular
                                              : Description.strTitular + " | " + Description.strSubTitular;
     if (!Routing.Brokers().SingleBroker()) Name += " (" + broker->Nome() + ")";

@@ -102,7 +102,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountDesc(TMessage&) {
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccDesc, run, [&](TBackOfficeAccountDescCell& cell) {
     TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(cell.nBrokerID);
     const std::string& id = cell.Account.strAccountID;
-    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(id, false, "") : nullptr;
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(id, TAccountLookup::alFind, "") : nullptr;
     if (!account) {
       m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountDesc",
@@ -123,7 +123,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountLeverages(TMessage&) {
     const BackOfficeAccountLeverage& leverage = cell.Record;
     TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(leverage.nBrokerID);
     TRoteamentoAccount* account =
-        broker ? broker->Accounts().GetAccountByID(leverage.strAccountID, false, "") : nullptr;
+        broker ? broker->Accounts().GetAccountByID(leverage.strAccountID, TAccountLookup::alFind, "") : nullptr;
     if (!account) {
       m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountLeverages",
@@ -144,7 +144,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountExposure(TMessage&) {
     const TAccountExposure& exposure = cell.Record;
     TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(exposure.nBrokerID);
     TRoteamentoAccount* account =
-        broker ? broker->Accounts().GetAccountByID(exposure.strAccountID, false, "") : nullptr;
+        broker ? broker->Accounts().GetAccountByID(exposure.strAccountID, TAccountLookup::alFind, "") : nullptr;
     if (!account) {
       m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountExposure",
@@ -173,7 +173,8 @@ void TRoutingBackOffice::ProcessBackOfficeTarnisExtrato(TMessage&) {
     const std::vector<KrovanTarnisExtrato>& items = cell.Record;
     TCorretora* broker = items.empty() ? nullptr : m_Manager.Brokers().FindOrCreateBroker(items.front().nBrokerID);
     const std::string accountID = items.empty() ? std::string() : items.front().strAccount;
-    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(accountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(accountID, TAccountLookup::alFind, "") : nullptr;
     if (!account) {
       m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeTarnisExtrato",
@@ -193,7 +194,8 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeGeneric, run, [&](TBrokerCell<TAccountBackOfficeTags>& cell) {
     const TAccountBackOfficeTags& tags = cell.Record;
     TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(tags.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(tags.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(tags.strAccountID, TAccountLookup::alFind, "") : nullptr;
     if (!account) {
       m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeTags",
@@ -216,12 +218,14 @@ void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
     // The asset is asked again when the broker next asks the account's data, where it would wait for the next
     // connection.
     TCorretora* broker = m_Manager.Brokers().FindBroker(config.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(config.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(config.strAccountID, TAccountLookup::alFind, "") : nullptr;
     if (account) account->Leverages().AccountConfigRefused(config);
     return;
   }
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(config.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(config.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(config.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddAccountConfig : AccountNotFound : BrokerID={} Conta={}",
                    config.nBrokerID, config.strAccountID);
@@ -235,7 +239,8 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
   const auto mode = Message.Take<TPositionModeRequest>();
   if (mode.ResultCode != TMessageResultCode::mrcAccepted) return ReportToHost(mode.strMessage);
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(mode.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(mode.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(mode.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddPositionMode : AccountNotFound : BrokerID={} Conta={}", mode.nBrokerID,
                    mode.strAccountID);
@@ -250,7 +255,8 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
   const auto list = Message.Take<KrovanNotasListReturnRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(list.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(list.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeNotasListReturn",
@@ -266,7 +272,8 @@ void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
   const auto statement = Message.Take<TKrovanExtratoCCReturnRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(statement.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(statement.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(statement.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeExtratoCCReturn",
@@ -283,7 +290,8 @@ void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
   const auto earnings = Message.Take<KrovanProventosReturnRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(earnings.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(earnings.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(earnings.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeProventosReturn",
@@ -300,7 +308,8 @@ void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeNotasReturn(TMessage& Message) {
   auto notes = Message.Take<KrovanNotasReturnRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(notes.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(notes.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(notes.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeNotasReturn",
@@ -338,7 +347,7 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
           KrovanBalanceReturnRec& balance = item->Balance;
           TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(item->nBrokerID);
           TRoteamentoAccount* account =
-              broker ? broker->Accounts().GetAccountByID(balance.strClientCode, false, "") : nullptr;
+              broker ? broker->Accounts().GetAccountByID(balance.strClientCode, TAccountLookup::alFind, "") : nullptr;
           if (!account) {
             LogStructured(
                 "TRoteamentoManager.ProcessBackOfficeBalanceReturn: [AccountNotFound] | BrokerID=%d "
@@ -379,15 +388,16 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
 void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
   const auto result = Message.Take<KrovanBackOfficeMsgResultRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(result.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
-                                             result.strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult")
-                                       : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(result.strAccountID, TAccountLookup::alFindOrCreate,
+                                                 "TRoteamentoManager.ProcessBackOfficeMsgResult")
+             : nullptr;
   const TLeverageChangeRequest* request =
       broker ? broker->BackOfficeResults().FindLeverageRequest(result.nMessageID) : nullptr;
   if (request) {
     if (result.ResultCode == TMessageResultCode::mrcAccepted) {
       if (!account)
-        account = broker->Accounts().GetAccountByID(request->strAccountID, true,
+        account = broker->Accounts().GetAccountByID(request->strAccountID, TAccountLookup::alFindOrCreate,
                                                     "TRoteamentoManager.ProcessBackOfficeMsgResult");
       if (account) {
         bool changed = StoreRequestedLeverages(*account, *request);

@@ -375,27 +375,29 @@ void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal
   const AccountDesc& description = Signal.Account;
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   bool changed = false;
-  GuardedSilent(
-      fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,
-                  description.bValid ? 1 : 0),
-      [&] {
-        if (!broker) return;
-        // The account may be freed by what follows: it leaves the set first, and comes back only if it
-        // still exists.
-        const TRoteamentoAccount* before = broker->Accounts().GetAccountByID(description.strContaID, false, "");
-        const bool bWaiting = m_Manager.PositionIntake().IsWaitingToRecalc(before);
-        m_Manager.PositionIntake().ForgetAccountToRecalc(before);
-        changed = broker->Accounts().UpdateAccountDefinition(&description);
-        if (!changed) changed = broker->Accounts().CleanAccountList(&description);
-        const TRoteamentoAccount* after = broker->Accounts().GetAccountByID(description.strContaID, false, "");
-        if (bWaiting && after) m_Manager.PositionIntake().StampToRecalc(after);
-        broker->Accounts().SetCanEraseAcc(false);
-        m_Manager.Queries().UpdateHasOfficeOrManagerAccount();
-      });
+  GuardedSilent(fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,
+                            description.bValid ? 1 : 0),
+                [&] {
+                  if (!broker) return;
+                  // The account may be freed by what follows: it leaves the set first, and comes back only if it
+                  // still exists.
+                  const TRoteamentoAccount* before =
+                      broker->Accounts().GetAccountByID(description.strContaID, TAccountLookup::alFind, "");
+                  const bool bWaiting = m_Manager.PositionIntake().IsWaitingToRecalc(before);
+                  m_Manager.PositionIntake().ForgetAccountToRecalc(before);
+                  changed = broker->Accounts().UpdateAccountDefinition(&description);
+                  if (!changed) changed = broker->Accounts().CleanAccountList(&description);
+                  const TRoteamentoAccount* after =
+                      broker->Accounts().GetAccountByID(description.strContaID, TAccountLookup::alFind, "");
+                  if (bWaiting && after) m_Manager.PositionIntake().StampToRecalc(after);
+                  broker->Accounts().SetCanEraseAcc(false);
+                  m_Manager.Queries().UpdateHasOfficeOrManagerAccount();
+                });
   m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
   if (TRotConfigManager* settings = m_Manager.Settings()) settings->Tickers().RefreshTickerConfig();
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(description.strContaID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(description.strContaID, TAccountLookup::alFind, "") : nullptr;
   m_Manager.Subscribers().NotifyAccountChange(account ? broker : nullptr, account);
 }
 

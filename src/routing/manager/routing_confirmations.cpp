@@ -93,9 +93,10 @@ void TRoutingConfirmations::ProcessOrderConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(question.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
-                                             question.strAccount, false, "TRoteamentoManager.ProcessOrderConfirmation")
-                                       : nullptr;
+  TRoteamentoAccount* account = broker
+                                    ? broker->Accounts().GetAccountByID(question.strAccount, TAccountLookup::alFind,
+                                                                        "TRoteamentoManager.ProcessOrderConfirmation")
+                                    : nullptr;
   m_bOnShowMsgBox = true;
   if (account) {
     SendOrderConfirmation(question.nBrokerID, question.strAccount, question.strResultID, true);
@@ -113,7 +114,7 @@ void TRoutingConfirmations::ProcessRLPConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(question.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(question.strAccount, false,
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(question.strAccount, TAccountLookup::alFind,
                                                                            "TRoteamentoManager.ProcessRLPConfirmation")
                                        : nullptr;
   if (account) {

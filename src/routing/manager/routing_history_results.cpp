@@ -89,7 +89,8 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
     return;
   }
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(history.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(history.strAccount, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(history.strAccount, TAccountLookup::alFind, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
@@ -105,7 +106,8 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
 void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
   const auto checksum = Message.Take<KrovanTradeHistoryChecksumRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(checksum.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(checksum.strAccount, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(checksum.strAccount, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessTradeChecksum",
@@ -120,7 +122,8 @@ void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
 void TRoutingHistoryResults::ProcessEventHistoryReturn(TMessage& Message) {
   const auto events = Message.Take<KrovanOrderEventHistoryReturnRec>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(events.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(events.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(events.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
                   std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -147,7 +150,8 @@ void TRoutingHistoryResults::ProcessReleasedResult(TMessage& Message) {
 void TRoutingHistoryResults::ProcessRiskLimitsResult(TMessage& Message) {
   const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(limits.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(limits.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(limits.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (account && account->Definitions().UpdateRiskLimits(&limits)) {
     m_Manager.Subscribers().NotifyRiskLimitsUpdate(account);
   }
@@ -173,7 +177,7 @@ void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
         [&] {
           TCorretora* broker = m_Manager.Brokers().FindBroker(titles->nBrokerID);
           TRoteamentoAccount* account =
-              broker ? broker->Accounts().GetAccountByID(titles->strAccountID, false, "") : nullptr;
+              broker ? broker->Accounts().GetAccountByID(titles->strAccountID, TAccountLookup::alFind, "") : nullptr;
           if (account) {
             account->Treasury().UpdateTesouroTitles(&titles->lstData);
             return NotifyUserTitlesChange(&m_Manager, m_lstTesouroSubscribers, broker, account);
@@ -203,7 +207,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
   auto order = Message.Take<TesouroUserOrderRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(order.nBrokerID);
   if (TRoteamentoAccount* account =
-          broker ? broker->Accounts().GetAccountByID(order.strAccountID, false, "") : nullptr) {
+          broker ? broker->Accounts().GetAccountByID(order.strAccountID, TAccountLookup::alFind, "") : nullptr) {
     account->Treasury().AddTesouroUserOrder(std::move(order));
     NotifyTesouroUserOrdersChange(&m_Manager, m_lstTesouroSubscribers, broker, account);
   }
@@ -212,7 +216,8 @@ void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
 void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
   auto [nBrokerID, strAccountID, orders] = Message.Take<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) {
     return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessTesouroUserOrderList",
@@ -240,7 +245,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
   const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(update.nBrokerID);
   if (TRoteamentoAccount* account =
-          broker ? broker->Accounts().GetAccountByID(update.strAccount, false, "") : nullptr) {
+          broker ? broker->Accounts().GetAccountByID(update.strAccount, TAccountLookup::alFind, "") : nullptr) {
     account->RiskState().ApplyChallengeUpdate(update);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
@@ -249,7 +254,8 @@ void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
 void TRoutingHistoryResults::ProcessAccountChallengeInfoResult(TMessage& Message) {
   const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(info.nBrokerID);
-  if (TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(info.strAccount, false, "") : nullptr) {
+  if (TRoteamentoAccount* account =
+          broker ? broker->Accounts().GetAccountByID(info.strAccount, TAccountLookup::alFind, "") : nullptr) {
     account->RiskState().ApplyAccountChallengeInfo(info);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }

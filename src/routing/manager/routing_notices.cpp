@@ -115,7 +115,8 @@ void TRoutingNotices::ProcessRefreshOrderStatus(TMessage& Message) {
   TRoteamentoOrder* order = Message.Take<TRoteamentoOrder*>();
   if (!order) return;
   TCorretora* broker = m_Manager.Brokers().FindBroker(order->Corretora());
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(order->Conta(), false, {}) : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(order->Conta(), TAccountLookup::alFind, {}) : nullptr;
   m_Manager.Subscribers().RefreshOrderStatus(broker, account, order);
 }
 

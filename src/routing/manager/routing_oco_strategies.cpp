@@ -64,7 +64,7 @@ void TRoutingOcoStrategies::ProcessOCOStrategyResult(TMessage& Message) {
   const auto result = Message.Take<StrategyResultRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(result.nBrokerID);
   if (!broker) return;
-  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(result.strAccountID, false, {});
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(result.strAccountID, TAccountLookup::alFind, {});
   // The answer ends the broker's record of the request also when its account is gone.
   const std::int32_t nWalletID = broker->Accounts().GetWalletByMessageID(result);
   if (!account) return;
@@ -124,7 +124,8 @@ void TRoutingOcoStrategies::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cel
   ActiveStrategiesRec& active = Cell.Strategies;
   TCorretora* broker = m_Manager.Brokers().FindBroker(active.nBrokerID);
   if (!broker) strMissing += fmt::format(" BrokerID={}", active.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(active.strAccountID, false, {}) : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(active.strAccountID, TAccountLookup::alFind, {}) : nullptr;
   if (!account) {
     SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyActive",
                   std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -195,7 +196,8 @@ void TRoutingOcoStrategies::ProcessOCOStrategyUpdate(TMessage& Message) {
   }
   std::string text;
   TRoteamentoOrder* order = nullptr;
-  if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(update.strAccountID, false, {})) {
+  if (TRoteamentoAccount* account =
+          broker->Accounts().GetAccountByID(update.strAccountID, TAccountLookup::alFind, {})) {
     order = account->OrderQueries().GetOrder(update.strClOrdID, update.nVelmarID, -1);
     if (order) {
       order->m_OCO.SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
@@ -228,7 +230,7 @@ void TRoutingOcoStrategies::ProcessOCOStrategyUpdate(TMessage& Message) {
 void TRoutingOcoStrategies::ProcessOCOStrategyPosition(TMessage& Message) {
   const auto position = Message.Take<StrategyPositionRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(position.nBrokerID);
-  if (broker && broker->Accounts().GetAccountByID(position.strAccountID, false, {})) {
+  if (broker && broker->Accounts().GetAccountByID(position.strAccountID, TAccountLookup::alFind, {})) {
     broker->OcoStrategies().AddStrategyPosition(position.strAccountID, position.strSubAccountID,
                                                 position.Strategy.nStrategyID, position);
     AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyPosition : BrokerID={} Conta={} SubConta={} AssetID{}",
@@ -253,7 +255,7 @@ void TRoutingOcoStrategies::ProcessOCOStrategyModification(TMessage&) {
           TCorretora* broker = m_Manager.Brokers().FindBroker(modified.nBrokerID);
           if (!broker) missing += fmt::format(" BrokerID={}", modified.nBrokerID);
           TRoteamentoAccount* account =
-              broker ? broker->Accounts().GetAccountByID(modified.strAccountID, false, {}) : nullptr;
+              broker ? broker->Accounts().GetAccountByID(modified.strAccountID, TAccountLookup::alFind, {}) : nullptr;
           if (!account) {
             missing += fmt::format(" AccountID={}", modified.strAccountID);
           } else if (TRoteamentoOrder* order =

@@ -154,7 +154,7 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
 void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::optional<TOrderStatus>& LastStatus) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Report.nBrokerID);
   if (!broker) return;
-  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Report.strAccountID, false,
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Report.strAccountID, TAccountLookup::alFind,
                                                                   "TRoteamentoManager.ProcessOrderFull:OrderFullType");
   if (account) {
     TOrderUpdateType updateType = TOrderUpdateType::outNew;
@@ -202,7 +202,7 @@ void TRoutingOrderResults::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& 
   TRoteamentoAccount* account =
       History.strAccountID.empty()
           ? nullptr
-          : broker->Accounts().GetAccountByID(History.strAccountID, false,
+          : broker->Accounts().GetAccountByID(History.strAccountID, TAccountLookup::alFind,
                                               "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
   std::vector<TAccountHistory::THistoryChangedOrder> changed;
   if (account) {
@@ -228,7 +228,7 @@ void TRoutingOrderResults::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& 
     for (const auto& [id, item] : broker->Accounts().AccountItems()) ids.push_back(id);
     for (const std::string& id : ids) {
       if (TRoteamentoAccount* item =
-              broker->Accounts().GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
+              broker->Accounts().GetAccountByID(id, TAccountLookup::alFind, "TRoteamentoManager.ProcessOrderFull")) {
         item->History().OrderHistory(History, today);
         std::ranges::move(item->History().TakeOrdersChangedByHistory(), std::back_inserter(changed));
       }
@@ -246,7 +246,7 @@ void TRoutingOrderResults::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksum
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Checksum.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(
-      Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
+      Checksum.strAccount, TAccountLookup::alFind, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
   if (!account) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryChecksum",
                   std::to_string(m_Manager.BrokerStates().AccountListProcessed()),

@@ -46,7 +46,7 @@ void TRoutingParkedReplay::ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Qu
   ReplayParked(
       Queue, std::move(Entries), Options, [this](std::int32_t id) { return m_Manager.Brokers().FindBroker(id); },
       [](TCorretora& broker, const std::string& accountID) {
-        return broker.Accounts().GetAccountByID(accountID, false, "TRoteamentoManager.ReplayParked");
+        return broker.Accounts().GetAccountByID(accountID, TAccountLookup::alFind, "TRoteamentoManager.ReplayParked");
       },
       std::forward<Apply>(apply),
       [&](std::int32_t nBrokerID, const std::string& accountID, const std::string& error) {

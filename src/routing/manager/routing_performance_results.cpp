@@ -70,7 +70,7 @@ void TRoutingPerformanceResults::ProcessPerformanceReportHistoryResult(KrovanRep
         TRoteamentoBasicAccount* account = nullptr;
         if (broker) {
           account = Report.strSubAccountID.empty()
-                        ? broker->Accounts().GetAccountByID(Report.strAccountID, false, "")
+                        ? broker->Accounts().GetAccountByID(Report.strAccountID, TAccountLookup::alFind, "")
                         : broker->Accounts().GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID);
         }
         if (account) {
@@ -98,7 +98,7 @@ TRoteamentoBasicAccount* TRoutingPerformanceResults::FindReportAccount(std::int3
                                                                        const std::string& strSubAccountID) {
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker) return nullptr;
-  if (strSubAccountID.empty()) return broker->Accounts().GetAccountByID(strAccountID, false, "");
+  if (strSubAccountID.empty()) return broker->Accounts().GetAccountByID(strAccountID, TAccountLookup::alFind, "");
   return broker->Accounts().GetBasicAccountByID(strAccountID, strSubAccountID);
 }
 

@@ -403,7 +403,8 @@ bool TRoutingPositionActions::CancelThenZeroPositionByOrder(const ZeroOrderRec& 
   action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(m_Manager, request.AccDesc, request.AssetID, 0),
                                            request.AccDesc, request.ostOrderSource, request.AssetID);
   action.account =
-      action.broker ? action.broker->Accounts().GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
+      action.broker ? action.broker->Accounts().GetAccountByID(request.AccDesc.strAccountID, TAccountLookup::alFind, {})
+                    : nullptr;
   action.position = DescribedPosition(m_Manager, request.AccDesc, request.AssetID, request.nHedgeID);
   const TOrderSide side = action.bCriptoSpot && action.position
                               ? CriptoClosingSide(action.position->GetSideOpenPosition(TPositionType::ptUndefined))
@@ -552,7 +553,8 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
       const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), Request.AssetID);
       TCorretora* broker = m_Manager.Brokers().FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account =
-          broker ? broker->Accounts().GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
+          broker ? broker->Accounts().GetAccountByID(Request.AccDesc.strAccountID, TAccountLookup::alFind, {})
+                 : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
       if (asset && asset->IsCriptoSpot() &&
           m_Manager.PositionWalks().HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders,

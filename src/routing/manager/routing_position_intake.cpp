@@ -133,7 +133,7 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
     try {
       TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(record->nBrokerID);
       if (!broker) continue;
-      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, false, "");
+      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, TAccountLookup::alFind, "");
       broker->PositionSubscriptions().ReceivedPosition(record->strAccountID);
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountOpenPosition",
@@ -180,7 +180,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
     GuardedSilent("TRoteamentoManager.ProcessAccountDailyPosition: Exception=", [&] {
       TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(record->nBrokerID);
       if (!broker) return;
-      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, false, "");
+      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, TAccountLookup::alFind, "");
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountDailyPosition",
                       std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -218,7 +218,8 @@ void TRoutingPositionIntake::ProcessAccountPositionFull(KrovanOrderHistoryListRe
       }
       AddToUpdateAccountPositionFull(nullptr, broker, std::move(Positions));
     } else if (broker) {
-      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Positions.strAccountID, false, "");
+      TRoteamentoAccount* account =
+          broker->Accounts().GetAccountByID(Positions.strAccountID, TAccountLookup::alFind, "");
       broker->PositionSubscriptions().ReceivedPosition(Positions.strAccountID);
       if (account) {
         LogStructured("TRoteamentoManager.ProcessAccountPositionFull: BrokerID=%d AccountID=%s SubAccountID=%s",
@@ -335,7 +336,7 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
             brokerID = item->nBrokerID;
           }
           if (broker && (newBroker || !account || account->AccountID() != item->strAccountID)) {
-            account = broker->Accounts().GetAccountByID(item->strAccountID, false, "");
+            account = broker->Accounts().GetAccountByID(item->strAccountID, TAccountLookup::alFind, "");
           }
           if (!broker || !account) return;
           if (m_dctToRecalcAndNotify->empty()) {
@@ -430,7 +431,8 @@ void TRoutingPositionIntake::ProcessAccountPositionList(TMessage& /*Message*/) {
     if (!list) break;
     try {
       TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(list->nBrokerID);
-      TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list->strAccountID, false, "") : nullptr;
+      TRoteamentoAccount* account =
+          broker ? broker->Accounts().GetAccountByID(list->strAccountID, TAccountLookup::alFind, "") : nullptr;
       if (account) {
         account->Positions().PositionList(std::move(*list));
         m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);

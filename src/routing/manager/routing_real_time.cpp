@@ -73,7 +73,8 @@ void TRoutingRealTime::ProcessRealTimeExposure(bool bBalance) {
         for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
           TCorretora* broker = m_Manager.Brokers().FindBroker(update->nBrokerId);
           TRoteamentoAccount* account =
-              broker ? broker->Accounts().GetAccountByID(update->strAccountId, false, kind.strHandler) : nullptr;
+              broker ? broker->Accounts().GetAccountByID(update->strAccountId, TAccountLookup::alFind, kind.strHandler)
+                     : nullptr;
           if (!account) {
             AppendLogError("{} : AccountNotFound: BrokerID={} Conta={}", kind.strHandler, update->nBrokerId,
                            update->strAccountId);
@@ -128,9 +129,9 @@ void TRoutingRealTime::DoPendingExposure(TRoteamentoAccount& Account, bool bBala
 void TRoutingRealTime::ProcessSimRiskUpdate(TMessage& Message) {
   const auto risk = Message.Take<TKrovanSimRiskUpdateRec>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(risk.nBrokerID);
-  TRoteamentoAccount* account =
-      broker ? broker->Accounts().GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate")
-             : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(risk.strAccountID, TAccountLookup::alFind,
+                                                                           "TRoteamentoManager.ProcessSimRiskUpdate")
+                                       : nullptr;
   if (!account) {
     AppendLogError("{}: nBroker={}strAccount={}",
                    broker ? "TRoteamentoManager.ProcessSimRiskUpdate AccountNotFound"
@@ -174,9 +175,10 @@ std::string AssetRuleText(const TKrovanSimAssetRuleConfig& rule) {
 void TRoutingRealTime::ProcessSimAssetRuleUpdate(TMessage& Message) {
   const auto rules = Message.Take<TKrovanSimAssetRuleResponse>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(rules.nBrokerId);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
-                                             rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
-                                       : nullptr;
+  TRoteamentoAccount* account = broker
+                                    ? broker->Accounts().GetAccountByID(rules.strAccountID, TAccountLookup::alFind,
+                                                                        "TRoteamentoManager.ProcessSimAssetRuleUpdate")
+                                    : nullptr;
   if (!account) {
     AppendLogError("{}: nBroker={}strAccount={}",
                    broker ? "TRoteamentoManager.ProcessSimAssetRuleUpdate AccountNotFound"

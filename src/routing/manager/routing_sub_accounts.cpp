@@ -50,7 +50,8 @@ void TRoutingSubAccounts::ApplySubAccountResult(std::int32_t nBrokerID, const st
                                                 Update&& update, Notify&& notify) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account =
-      broker ? broker->Accounts().GetAccountByID(strAccountID, true, fmt::format("TRoteamentoManager.{}", strHandler))
+      broker ? broker->Accounts().GetAccountByID(strAccountID, TAccountLookup::alFindOrCreate,
+                                                 fmt::format("TRoteamentoManager.{}", strHandler))
              : nullptr;
   const bool bNotify = account && update(*account);
   if (bNotify) notify(broker, account);
@@ -156,7 +157,8 @@ void TRoutingSubAccounts::ProcessSubAccountAssetList(TMessage& Message) {
 void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
   const auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountBrokerageReturn>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(result.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(result.strAccountID, TAccountLookup::alFind, "") : nullptr;
   bool bNotify = false;
   if (account) {
     // The crypto rules are only logged here.
@@ -191,7 +193,8 @@ void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
 void TRoutingSubAccounts::ProcessSubAccountPropInfoReturn(TMessage& Message) {
   const auto [prop, nBrokerID] = Message.Take<SubAccountPropDesc, std::int32_t>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(prop.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(prop.strAccountID, TAccountLookup::alFind, "") : nullptr;
   const bool bNotify = account && account->SubAccounts().UpdateSubAccountDisable(prop.bBlocked);
   if (bNotify) m_Manager.Subscribers().NotifyAccountChange(broker, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessSubAccountPropInfoReturn : Corretora={} Conta={} Blocked={} Notify={}",
@@ -202,7 +205,8 @@ void TRoutingSubAccounts::ProcessSubAccountLosses(TMessage& Message) {
   const auto [nBrokerID, losses] = Message.Take<std::int32_t, std::vector<KrovanSubAccountLosses>>();
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker || losses.empty()) return;
-  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(losses.front().strAccountID, false, "");
+  TRoteamentoAccount* account =
+      broker->Accounts().GetAccountByID(losses.front().strAccountID, TAccountLookup::alFind, "");
   if (account && account->SubAccounts().UpdateSubAccountLosses(losses))
     m_Manager.Subscribers().NotifySubAccountPlan(broker, account);
 }
@@ -224,8 +228,8 @@ void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   if (broker) {
     for (const auto& [id, definition] : definitions) {
-      TRoteamentoAccount* account =
-          broker->Accounts().GetAccountByID(definition.strAccount, true, "TRoteamentoManager.ProcessRiskAccountList");
+      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(
+          definition.strAccount, TAccountLookup::alFindOrCreate, "TRoteamentoManager.ProcessRiskAccountList");
       if (!account) {
         AppendLogRoteamento("TRoteamentoManager.ProcessRiskAccountList: Account not found {}", definition.strAccount);
         continue;
@@ -255,7 +259,8 @@ void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
   const std::int32_t nBrokerID = margin.nBrokerID;
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   TRoteamentoAccount* account =
-      broker ? broker->Accounts().GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem")
+      broker ? broker->Accounts().GetAccountByID(margin.strAccountID, TAccountLookup::alFindOrCreate,
+                                                 "TRoteamentoManager.ProcessRiskInfoMargem")
              : nullptr;
   // Without the account's risk definition a margin state means nothing yet.
   if (account && account->Definitions().AccountRisk()) {
@@ -271,9 +276,10 @@ void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
   auto monitor = Message.Take<KrovanRiskZeroingMonitorRec>();
   const std::int32_t nBrokerID = monitor.nBrokerID;
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
-                                             monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
-                                       : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(monitor.strAccount, TAccountLookup::alFindOrCreate,
+                                                 "TRoteamentoManager.ProcessRiskZeroingMonitor")
+             : nullptr;
   if (account) {
     account->RiskState().UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
     m_Manager.Subscribers().NotifyRiskZeroingMonitorChange(broker, account);
@@ -327,7 +333,7 @@ bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, con
   TCorretora* broker = m_Manager.Brokers().FindBroker(a_nCorretoraID);
   if (!broker) return false;
   if (!a_strAccountID.empty()) {
-    if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(a_strAccountID, false, "")) {
+    if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(a_strAccountID, TAccountLookup::alFind, "")) {
       account->RiskState().ClearAllocationHistory();
     }
   } else {

@@ -84,7 +84,8 @@ void ResolveAccountDescription(const TRoteamentoManager& Routing, const TAccount
     }
   }
   TCorretora* broker = UsableBroker(Routing, Source.nCorretoraID);
-  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(Source.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account =
+      broker ? broker->Accounts().GetAccountByID(Source.strAccountID, TAccountLookup::alFind, "") : nullptr;
   if (!account) return;
   const TRoteamentoBasicAccount* sub =
       Source.strSubAccountID.empty()

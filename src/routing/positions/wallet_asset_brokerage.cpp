@@ -33,7 +33,8 @@ constexpr const char* c_strCustodyOperation = "Custody";
 TRoteamentoAccount* TWalletAssetBrokerage::WalletAccount() const {
   const TWalletPosition& wallet = m_WalletAsset.Wallet();
   TCorretora* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
-  return broker ? broker->Accounts().GetAccountByID(wallet.Account(), false, "TRoteamentoWalletAsset") : nullptr;
+  return broker ? broker->Accounts().GetAccountByID(wallet.Account(), TAccountLookup::alFind, "TRoteamentoWalletAsset")
+                : nullptr;
 }
 
 const TOrderList* TWalletAssetBrokerage::DayOrders() const {

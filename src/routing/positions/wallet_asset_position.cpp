@@ -439,7 +439,8 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   const TWalletPosition& wallet = Wallet();
   TCorretora* broker = Services().FindBroker(wallet.BrokerID());
   TRoteamentoAccount* account =
-      broker ? broker->Accounts().GetAccountByID(wallet.Account(), false, "TRoteamentoWalletAsset") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(wallet.Account(), TAccountLookup::alFind, "TRoteamentoWalletAsset")
+             : nullptr;
   if (!account) return;
   const bool bNotPending =
       !account->CancelThenZero().HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());

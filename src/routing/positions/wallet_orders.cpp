@@ -176,7 +176,7 @@ std::string TWalletOrders::TransferError(const TAccountDescription& Origin, cons
     Position = asset;
     nFree = asset->GetQtdAvailablePosition(TPositionType::ptUndefined);
   } else {
-    TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Origin.strAccountID, false, "");
+    TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Origin.strAccountID, TAccountLookup::alFind, "");
     if (!account) return {};
     TRoteamentoBasicAsset* asset = Origin.strSubAccountID.empty()
                                        ? account->Positions().GetPositionAsset(AssetID, 0)

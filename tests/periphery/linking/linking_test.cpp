@@ -349,13 +349,13 @@ TEST_F(PendingAccountsReachRouting, AnApprovingAccountIsAddedAndAnErrorAnswerRem
   PumpMessages();
   TCorretora* broker = m_Manager->Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  EXPECT_NE(broker->Accounts().GetAccountByID("P1", false, {}), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("P1", TAccountLookup::alFind, {}), nullptr);
   TAccountManager::ApiRoutingPendingAccountListReturn(std::nullopt, "down");
   PumpMessages();
-  EXPECT_NE(broker->Accounts().GetAccountByID("P1", false, {}), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("P1", TAccountLookup::alFind, {}), nullptr);
   TAccountManager::ApiRoutingPendingAccountListReturn(std::vector<TApiAcountInfo>{}, {});
   PumpMessages();
-  EXPECT_EQ(broker->Accounts().GetAccountByID("P1", false, {}), nullptr);
+  EXPECT_EQ(broker->Accounts().GetAccountByID("P1", TAccountLookup::alFind, {}), nullptr);
 }
 
 // The gateway token, with the test's thread playing the files thread.

@@ -208,7 +208,7 @@ TEST_F(ReplayManagerTest, ActionsAreRefusedForUnknownReplaysAndJumpsBackThatAreN
 TEST_F(ReplayManagerTest, AJumpAheadWaitsUntilNoOrderIsOpenInTheReplay) {
   Pending();
   Status(77, resOk, c_dtStart);
-  auto& account = *Broker(12).Accounts().GetAccountByID("A1", false, "test");
+  auto& account = *Broker(12).Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test");
   KrovanOrderRec report;
   report.nBrokerID = 12;
   report.strAccountID = "A1";

@@ -284,7 +284,7 @@ using AccountBrokerageRefresh = OrderEntryFixture;
 // A refreshed brokerage changes the results of every asset of the account, which the financial listeners are told.
 TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfTheWholeAccount) {
   TCorretora& broker = Broker(10);
-  TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   TFinancialListener listener;
   m_Manager->Subscribers().AddFinancialSubscriber(&listener);
   account.Positions().RefreshAccountBrokerage(false);
@@ -362,8 +362,11 @@ using AccountServerRisk = OrderEntryFixture;
 // What an account's position sends the server of its risk rules, by the summary that the server sent of them.
 TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNeverToldToDeleteOutsideDevelopment) {
   Broker(10);
-  TRoteamentoAccountPosition& position =
-      *m_Manager->Brokers().FindOrCreateBroker(10)->Accounts().GetAccountByID("A1", false, {})->Position();
+  TRoteamentoAccountPosition& position = *m_Manager->Brokers()
+                                              .FindOrCreateBroker(10)
+                                              ->Accounts()
+                                              .GetAccountByID("A1", TAccountLookup::alFind, {})
+                                              ->Position();
   TVelmarRiskInnerSummaryItem summary;
   summary.strAccount = "A1";
   summary.dtUntil = -1;
@@ -408,7 +411,7 @@ TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNever
 // A list of sub-accounts gives each held sub-account's position the day's orders that name it, and no others.
 TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOrdersOfTheDay) {
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) m_Market.AddStock(ticker);
-  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   for (const auto& [id, sub, ticker] :
        {std::tuple("A", "S1", "PETR4"), std::tuple("B", "", "VALE3"), std::tuple("C", "S9", "ITUB4")}) {
     KrovanOrderRec report =
@@ -430,7 +433,7 @@ TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOr
 // A report of an order reaches the account's position and, when the order names one, that sub-account's position.
 TEST_F(AccountBrokerageRefresh, AReportReachesTheAccountsPositionAndThatOfTheSubAccountItNames) {
   for (const char* ticker : {"PETR4", "VALE3"}) m_Market.AddStock(ticker);
-  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   const auto sub = [](const char* id) {
     return SubAccountDesc{.strAccountID = "A1", .strSubAccountID = id, .strNomeTitular = "Trader", .bValid = true};
   };
@@ -453,7 +456,7 @@ TEST_F(AccountBrokerageRefresh, AReportReachesTheAccountsPositionAndThatOfTheSub
 // At the change of the day the whole account's results are recomputed, and the financial listeners told of it.
 TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancialListenersOfTheWholeAccount) {
   TCorretora& broker = Broker(10);
-  TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   TFinancialListener listener;
   m_Manager->Subscribers().AddFinancialSubscriber(&listener);
   account.Position()->DateChanged();

@@ -655,7 +655,7 @@ TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
 TEST_F(AccountRequests, AnAccountIsFoundByItsDescriptionAndNeverCreated) {
   TCorretora* broker = m_Routing.Brokers().FindOrCreateBroker(20);
   ASSERT_NE(broker, nullptr);
-  TRoteamentoAccount* known = broker->Accounts().GetAccountByID("55", true, "Test");
+  TRoteamentoAccount* known = broker->Accounts().GetAccountByID("55", TAccountLookup::alFindOrCreate, "Test");
   ASSERT_NE(known, nullptr);
   EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(20, "55", "")), known);
   EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(20, "56", "")), nullptr);

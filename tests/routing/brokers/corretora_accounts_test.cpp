@@ -104,22 +104,22 @@ TEST_F(CorretoraAccounts, OneDefinitionAddsUpdatesOrDeletesItsAccount) {
 }
 
 TEST_F(CorretoraAccounts, LookupAndCreationOnDemand) {
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", false, "Test"), nullptr);
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("", true, "Test"), nullptr);
-  TRoteamentoAccount* created = m_Broker.Accounts().GetAccountByID("100", true, "Test");
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", TAccountLookup::alFind, "Test"), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("", TAccountLookup::alFindOrCreate, "Test"), nullptr);
+  TRoteamentoAccount* created = m_Broker.Accounts().GetAccountByID("100", TAccountLookup::alFindOrCreate, "Test");
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(created->AccountID(), "100");
   EXPECT_EQ(Ord(created->OperationType()), 255);
   EXPECT_EQ(Ord(created->AccountType()), 3);
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", true, "Test"), created);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", TAccountLookup::alFindOrCreate, "Test"), created);
   EXPECT_EQ(m_Broker.Accounts().GetBasicAccountByID("100", ""), created);
   EXPECT_EQ(m_Broker.Accounts().GetBasicAccountByID("100", "SUB"), nullptr);
   EXPECT_EQ(m_Broker.Accounts().GetBasicAccountByID("ACCOUNT", ""), nullptr);
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("1000", false, "Test"), nullptr);  // ids match exactly
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("1000", TAccountLookup::alFind, "Test"), nullptr);  // ids match exactly
 
   EXPECT_TRUE(m_Broker.Accounts().RemoveAccountByID("100"));
   EXPECT_FALSE(m_Broker.Accounts().RemoveAccountByID("100"));
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", false, "Test"), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", TAccountLookup::alFind, "Test"), nullptr);
 }
 
 TEST_F(CorretoraAccounts, TheDescriptionOfAnUnknownAccountComesFromTheBroker) {

@@ -39,7 +39,7 @@ class CorretoraCopyRequests : public testing::Test {
     UseLanguage(TVelmarLanguage::EN_US);
     m_Broker.SetNome("Ponte");
     m_Broker.ServiceState().ChangeWalletState(hcsBrokerConnected);
-    m_Broker.Accounts().GetAccountByID("A1", true, "Test");
+    m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFindOrCreate, "Test");
     m_Feed.Take();
     m_Log.Take();
   }

@@ -97,7 +97,7 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
 
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TCorretora& m_Broker = Broker(10, {"A1", "A2", "A3"});
-  TRoteamentoAccount& m_Account = *m_Broker.Accounts().GetAccountByID("A1", false, "Test");
+  TRoteamentoAccount& m_Account = *m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "Test");
 };
 
 TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {

@@ -151,7 +151,10 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   plan.nProfileID = -1;
   EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message));
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_TRUE(m_Broker.Accounts().GetAccountByID("A", false, "")->SubAccountPlans().VerifyPendingPlanAssetList("Mesa"));
+  EXPECT_TRUE(m_Broker.Accounts()
+                  .GetAccountByID("A", TAccountLookup::alFind, "")
+                  ->SubAccountPlans()
+                  .VerifyPendingPlanAssetList("Mesa"));
 
   plan.lstAssetsAllowed.clear();
   plan.nProfileID = 7;

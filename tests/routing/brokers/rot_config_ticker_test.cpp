@@ -264,9 +264,9 @@ TEST_F(RotConfigTicker, AnInternationalMaximumIsScaledByTheRoundedRatioOfTheIncr
 // default from then on. A record without a default account is left alone.
 TEST_F(RotConfigTicker, ADefaultAccountThatIsGoneIsLookedForAgainUnderTheHeadOfItsID) {
   TCorretora* broker = m_Routing.Brokers().FindOrCreateBroker(7);
-  ASSERT_NE(broker->Accounts().GetAccountByID("1234-5", true, "Test"), nullptr);
-  ASSERT_NE(broker->Accounts().GetAccountByID("1234", true, "Test"), nullptr);
-  ASSERT_NE(broker->Accounts().GetAccountByID("99-1", true, "Test"), nullptr);
+  ASSERT_NE(broker->Accounts().GetAccountByID("1234-5", TAccountLookup::alFindOrCreate, "Test"), nullptr);
+  ASSERT_NE(broker->Accounts().GetAccountByID("1234", TAccountLookup::alFindOrCreate, "Test"), nullptr);
+  ASSERT_NE(broker->Accounts().GetAccountByID("99-1", TAccountLookup::alFindOrCreate, "Test"), nullptr);
   const TAsset& kept = m_Market.AddStock("PETR4");
   const TAsset& lost = m_Market.AddStock("VALE3");
   const TAsset& none = m_Market.AddStock("ITUB4");

@@ -164,10 +164,10 @@ TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseTho
   PumpMessages();
   EXPECT_EQ(members(), (std::vector<std::string>{"B1", "A1"}));
 
-  m_Broker.Accounts().GetAccountByID("A1", false, "")->RequestState().SetIsValid(false);
+  m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "")->RequestState().SetIsValid(false);
   SafePost(m_Manager->GetHandle(), TMessage(WM_ROT_REMOVE_INVALID_ACCOUNTS, std::int32_t{10}));
   PumpMessages();
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("A1", false, ""), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, ""), nullptr);
   EXPECT_EQ(members(), (std::vector<std::string>{"B1"}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(AccountGroupsTest, ARenameOntoAnotherGroupsNameIsRefused) {
 // Three groups saved after five leave the last two values behind; a member without a holder name has no "|", and one
 // without a sub-account has an empty third field.
 TEST_F(AccountGroupsTest, AShorterSaveLeavesTheValuesBeyondItsCount) {
-  const TRoteamentoAccount* nameless = m_Broker.Accounts().GetAccountByID("N1", true, "test");
+  const TRoteamentoAccount* nameless = m_Broker.Accounts().GetAccountByID("N1", TAccountLookup::alFindOrCreate, "test");
   ASSERT_NE(nameless, nullptr);
   const std::string namelessKey = nameless->GetAccountDescription().ToKey();
   EXPECT_EQ(namelessKey.substr(0, 7), "10_N1__");

@@ -102,7 +102,8 @@ class BackOfficeResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount& Account(std::int32_t nBrokerID, const std::string& id) {
-    return *m_Manager->Brokers().FindOrCreateBroker(nBrokerID)->Accounts().GetAccountByID(id, false, "Test");
+    return *m_Manager->Brokers().FindOrCreateBroker(nBrokerID)->Accounts().GetAccountByID(id, TAccountLookup::alFind,
+                                                                                          "Test");
   }
   void Post(TMessage message) { SafePost(m_Manager->GetHandle(), std::move(message)); }
 
@@ -571,7 +572,8 @@ TEST_F(BackOfficeResults, SimulatorRiskSettingsReachOnlyAnAccountThatExists) {
       "#Log#Error       TRoteamentoManager.ProcessSimRiskUpdate AccountNotFound: nBroker=5strAccount=ZZ"));
   EXPECT_TRUE(m_Log.Contains(
       "#Log#Error       TRoteamentoManager.ProcessSimRiskUpdate CorretoraNotFound: nBroker=9strAccount=A1"));
-  EXPECT_EQ(m_Manager->Brokers().FindBroker(5)->Accounts().GetAccountByID("ZZ", false, "Test"), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(5)->Accounts().GetAccountByID("ZZ", TAccountLookup::alFind, "Test"),
+            nullptr);
   EXPECT_EQ(m_Manager->Brokers().FindBroker(9), nullptr);
 }
 

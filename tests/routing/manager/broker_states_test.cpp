@@ -201,9 +201,9 @@ TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
   PumpMessages();
   TCorretora* broker = m_Manager.Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  broker->Accounts().GetAccountByID("A1", false, "")->RequestState().SetIsValid(false);
-  broker->Accounts().GetAccountByID("A2", false, "")->RequestState().SetIsValid(false);
-  broker->Accounts().GetAccountByID("A2", false, "")->RequestState().SetIsPending(true);
+  broker->Accounts().GetAccountByID("A1", TAccountLookup::alFind, "")->RequestState().SetIsValid(false);
+  broker->Accounts().GetAccountByID("A2", TAccountLookup::alFind, "")->RequestState().SetIsValid(false);
+  broker->Accounts().GetAccountByID("A2", TAccountLookup::alFind, "")->RequestState().SetIsPending(true);
 
   // A list that is still being taken postpones the removal.
   SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, Accounts("N", 1500)));
@@ -219,9 +219,9 @@ TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
       m_Log.Contains("#Log#Error       TRoteamentoManager.AuthLogin : "
                      "BrokerID=10 LoginResult=LoginInvalid"))
       << m_Log.Text();
-  EXPECT_NE(broker->Accounts().GetAccountByID("A2", false, ""), nullptr);  // pending
-  EXPECT_EQ(broker->Accounts().GetAccountByID("A1", false, ""), nullptr);
-  EXPECT_NE(broker->Accounts().GetAccountByID("A0", false, ""), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("A2", TAccountLookup::alFind, ""), nullptr);  // pending
+  EXPECT_EQ(broker->Accounts().GetAccountByID("A1", TAccountLookup::alFind, ""), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("A0", TAccountLookup::alFind, ""), nullptr);
 }
 
 TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
@@ -229,9 +229,9 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   PumpMessages();
   TCorretora* broker = m_Manager.Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", false, "");
+  const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", TAccountLookup::alFind, "");
   m_Manager.PositionIntake().StampToRecalc(kept);
-  m_Manager.PositionIntake().StampToRecalc(broker->Accounts().GetAccountByID("A1", false, ""));
+  m_Manager.PositionIntake().StampToRecalc(broker->Accounts().GetAccountByID("A1", TAccountLookup::alFind, ""));
 
   AccountDesc renamed = Account("A0");
   renamed.strTitular = "New holder";
@@ -239,7 +239,7 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   m_Manager.Intake().SafeAddAccountDesc(10, Account("A1", false));
   PumpMessages();
 
-  EXPECT_EQ(broker->Accounts().GetAccountByID("A1", false, ""), nullptr);
+  EXPECT_EQ(broker->Accounts().GetAccountByID("A1", TAccountLookup::alFind, ""), nullptr);
   EXPECT_TRUE(m_Manager.PositionIntake().IsWaitingToRecalc(kept));
   EXPECT_EQ(m_Listener.lstAccountChanges, (std::vector<std::string>{"A0", "nil"}));
 }
@@ -263,9 +263,9 @@ TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAc
   TCorretora* broker = m_Manager.Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
   ASSERT_TRUE(broker->Accounts().CanEraseAcc());
-  const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", false, "");
-  const TRoteamentoAccount* removed[] = {broker->Accounts().GetAccountByID("A1", false, ""),
-                                         broker->Accounts().GetAccountByID("A2", false, "")};
+  const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", TAccountLookup::alFind, "");
+  const TRoteamentoAccount* removed[] = {broker->Accounts().GetAccountByID("A1", TAccountLookup::alFind, ""),
+                                         broker->Accounts().GetAccountByID("A2", TAccountLookup::alFind, "")};
   m_Manager.PositionIntake().StampToRecalc(kept);
   for (const TRoteamentoAccount* account : removed) m_Manager.PositionIntake().StampToRecalc(account);
 
@@ -273,7 +273,7 @@ TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAc
   PumpMessages();
 
   EXPECT_EQ(broker->Accounts().AccountItems().Count(), 1U);
-  EXPECT_NE(broker->Accounts().GetAccountByID("A0", false, ""), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("A0", TAccountLookup::alFind, ""), nullptr);
   EXPECT_TRUE(m_Manager.PositionIntake().IsWaitingToRecalc(kept));
   for (const TRoteamentoAccount* account : removed) EXPECT_FALSE(m_Manager.PositionIntake().IsWaitingToRecalc(account));
   EXPECT_TRUE(m_Log.Contains("TCorretora.CleanAccountList: Deleted Account=A0 CorretoraID=10")) << m_Log.Text();

@@ -99,7 +99,7 @@ class ManagerNotices : public testing::Test {
   }
 
   static TRoteamentoAccount& Account(TCorretora& broker, const std::string& id) {
-    return *broker.Accounts().GetAccountByID(id, true, "test");
+    return *broker.Accounts().GetAccountByID(id, TAccountLookup::alFindOrCreate, "test");
   }
 
   // As if the sub-account list had come: the account knows the sub-account from then on.

@@ -35,7 +35,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
   }
   ~OCOStrategiesTest() override { m_Manager.reset(); }
 
-  TRoteamentoAccount& Account() { return *m_Broker.Accounts().GetAccountByID("A1", false, {}); }
+  TRoteamentoAccount& Account() { return *m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {}); }
 
   // An order of the account that the server confirmed under that client order id, with the bracket attached.
   TRoteamentoOrder& BracketedOrder(const std::string& clOrdID) {
@@ -272,7 +272,7 @@ TEST_F(OCOStrategiesTest, AResultForAnAccountNotFoundStillEndsTheRecordOfItsRequ
   later.strContaID = "A9";
   later.bValid = true;
   m_Broker.Accounts().UpdateAccountList({later}, message);
-  ASSERT_NE(m_Broker.Accounts().GetAccountByID("A9", false, {}), nullptr);
+  ASSERT_NE(m_Broker.Accounts().GetAccountByID("A9", TAccountLookup::alFind, {}), nullptr);
   EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(TMessageResultCode::mrcSentToKrovanProxy, nMessageID), nullptr);
   EXPECT_FALSE(m_Log.Contains("ProcessOCOStrategyResult :  BrokerID=10 Conta=A9"));
 }

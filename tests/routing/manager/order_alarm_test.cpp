@@ -36,7 +36,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
                                          reinterpret_cast<std::uintptr_t>(listener))))
       << m_Log.Text();
   TCorretora& broker = Broker(10);
-  TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   TRoteamentoOrder order(*account, LimitBuy());
   m_Manager->Subscribers().NotifyOrderChange(&broker, true, TOrderUpdateType::outNew, &order, account);
   EXPECT_TRUE(alarm->LocalOrders().empty());
@@ -46,7 +46,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
 }
 
 TEST_F(OrderAlarmTest, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
-  TRoteamentoOrder order(*Broker(10).Accounts().GetAccountByID("A1", false, {}), LimitBuy());
+  TRoteamentoOrder order(*Broker(10).Accounts().GetAccountByID("A1", TAccountLookup::alFind, {}), LimitBuy());
   std::vector<RecLocalOrder> tracked{{.nMessageID = -1, .nVelmarID = 9, .strClOrdID = ""},
                                      {.nMessageID = -1, .nVelmarID = 6, .strClOrdID = ""}};
   EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, tracked), 1);

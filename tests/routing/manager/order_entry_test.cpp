@@ -583,7 +583,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   ASSERT_EQ(changed->Status(), TOrderStatus::bstClientCreated);
 
   // The connection goes with both requests unanswered, and comes back.
-  m_Broker.Accounts().GetAccountByID("A1", false, "test")->RequestState().SetCanRequestData(true);
+  m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->RequestState().SetCanRequestData(true);
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
@@ -1044,7 +1044,7 @@ TEST_F(OrderEntryTest, AForcedConfirmationWithoutAWalletWarningRefusesTheOrder) 
 
 // An account that names the exchanges it may trade on refuses the others, but never the two home exchanges.
 TEST_F(OrderEntryTest, AnAccountTradesOnlyOnTheExchangesThatItIsAllowed) {
-  TRoteamentoAccount* account = m_Broker.Accounts().GetAccountByID("A1", false, "test");
+  TRoteamentoAccount* account = m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test");
   ASSERT_NE(account, nullptr);
   TNewTickerInfo foreign = TTestLoader::StockInfo("AAPL");
   foreign.AssetID.nBolsa = 'N';

@@ -192,7 +192,7 @@ TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenThey
 
   // P1, listed as approving and then as cancelled, goes and comes back as a new pending account; P2 is no longer
   // listed and goes.
-  const TRoteamentoAccount* p1 = broker->Accounts().GetAccountByID("P1", false, "Test");
+  const TRoteamentoAccount* p1 = broker->Accounts().GetAccountByID("P1", TAccountLookup::alFind, "Test");
   m_Manager->PositionIntake().StampToRecalc(p1);
   const std::vector<TApiAcountInfo> second = {Info("P1", TApiAccountStatus::asApproving),
                                               Info("P1", TApiAccountStatus::asCanceled)};

@@ -43,7 +43,7 @@ OperationPerformance Operation(std::uint64_t nID, TDateTime dtOpen, TDateTime dt
 
 class PerformanceReport : public OrderEntryFixture {
  protected:
-  PerformanceReport() : m_Account(*Broker(5, {"A1"}).Accounts().GetAccountByID("A1", false, "Test")) {
+  PerformanceReport() : m_Account(*Broker(5, {"A1"}).Accounts().GetAccountByID("A1", TAccountLookup::alFind, "Test")) {
     m_Manager->Subscribers().AddReportSubscriber(&m_Listener);
   }
   ~PerformanceReport() override { m_Manager->Subscribers().RemoveReportSubscriber(&m_Listener); }
@@ -120,7 +120,7 @@ TEST_F(PerformanceReport, ARequestTimesOutAfterSixtyWholeSeconds) {
 
 TEST_F(PerformanceReport, TheManagersCheckTellsOfAStuckRequestAtMostEveryFiftySeconds) {
   ResetReportTimeoutNotice();
-  TRoteamentoAccount& other = *Broker(6, {"B1"}).Accounts().GetAccountByID("B1", false, "Test");
+  TRoteamentoAccount& other = *Broker(6, {"B1"}).Accounts().GetAccountByID("B1", TAccountLookup::alFind, "Test");
   m_Account.Performance().SubscribeReport(nullptr, false);
   const auto subscriptions = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
   ASSERT_EQ(subscriptions.size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(PerformanceReport, ASubscriptionIsRefusedWhileOneIsUnderWayOrTheBrokerIsD
   EXPECT_EQ(m_Account.Performance().ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribeRequested);
 
   TCorretora& broker = Broker(6, {"B1"});
-  TRoteamentoAccount& down = *broker.Accounts().GetAccountByID("B1", false, "Test");
+  TRoteamentoAccount& down = *broker.Accounts().GetAccountByID("B1", TAccountLookup::alFind, "Test");
   broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 3);
   m_Feed.Take();
   down.Performance().SubscribeReport(nullptr, false);
@@ -371,7 +371,7 @@ TEST_F(PerformanceReport, TheUsersRetryAsksAgainThePeriodSentAndTheOneWaiting) {
   EXPECT_EQ(m_Account.Performance().PendingRequestReport(), nullptr);
 
   // A stuck subscription is dropped and asked again, and the period waits for it.
-  TRoteamentoAccount& other = *Broker(6, {"B1"}).Accounts().GetAccountByID("B1", false, "Test");
+  TRoteamentoAccount& other = *Broker(6, {"B1"}).Accounts().GetAccountByID("B1", TAccountLookup::alFind, "Test");
   other.Performance().SubscribeReport(nullptr, false);
   other.Performance().RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 3), false);
   m_Feed.Take();

@@ -24,7 +24,7 @@ class PositionActionsTest : public OrderEntryFixture {
   // The positions' assets belong to the market, which goes first.
   ~PositionActionsTest() override { m_Manager.reset(); }
 
-  TRoteamentoAccount& Account() { return *m_Broker.Accounts().GetAccountByID("A1", false, {}); }
+  TRoteamentoAccount& Account() { return *m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {}); }
 
   // The server's position of the account in the stock: intraday and consolidated alike.
   void HoldPosition(TOrderSide side, std::int64_t nQtd) { HoldPositionIn(m_Stock, side, nQtd); }

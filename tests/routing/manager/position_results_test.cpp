@@ -72,7 +72,9 @@ class PositionResults : public testing::Test {
     ResetRuntimeGlobals();
   }
 
-  TRoteamentoAccount& Account(const std::string& id) { return *m_Broker->Accounts().GetAccountByID(id, true, "Test"); }
+  TRoteamentoAccount& Account(const std::string& id) {
+    return *m_Broker->Accounts().GetAccountByID(id, TAccountLookup::alFindOrCreate, "Test");
+  }
   std::int64_t OpenQuantity(const std::string& account, const std::string& ticker) {
     const TRoteamentoBasicAsset* asset = Account(account).Position()->GetBasicAsset({ticker, 'B'}, 0);
     return asset ? asset->GetQtdOpenPosition(TPositionType::ptConsolidated) : 0;
@@ -144,8 +146,8 @@ TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
 }
 
 TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBrokersAccount) {
-  TRoteamentoAccount& other =
-      *m_Manager->Brokers().FindOrCreateBroker(99)->Accounts().GetAccountByID("X", true, "Test");
+  TRoteamentoAccount& other = *m_Manager->Brokers().FindOrCreateBroker(99)->Accounts().GetAccountByID(
+      "X", TAccountLookup::alFindOrCreate, "Test");
   m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
   m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "VALE3", 5)}), TKrovanResultType::hrtPositionReplayEnd);
   PumpMessages();

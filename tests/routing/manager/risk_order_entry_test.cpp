@@ -46,7 +46,7 @@ class RiskOrderEntry : public OrderEntryFixture {
 
   // The day: 100 bought at 15 and held while the last price is 10, a loss of 500.
   void BuyAtFifteen() {
-    TRoteamentoAccount& account = *m_Broker.Accounts().GetAccountByID("A1", false, "");
+    TRoteamentoAccount& account = *m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "");
     AccountTotalPositionRec daily;
     daily.nBrokerID = 10;
     daily.strAccountID = "A1";
@@ -71,7 +71,8 @@ class RiskOrderEntry : public OrderEntryFixture {
 TEST_F(RiskOrderEntry, ALossAtTheLimitStopsABuyBeforeItLeavesAndLetsTheSellOut) {
   BuyAtFifteen();
   double result = 0, money = 0, points = 0, percent = 0, pips = 0;
-  TRoteamentoAccountPosition& position = *m_Broker.Accounts().GetAccountByID("A1", false, "")->Position();
+  TRoteamentoAccountPosition& position =
+      *m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "")->Position();
   ASSERT_TRUE(position.GetDailyRiskResult({}, result, money, points, percent, pips, TPositionType::ptUndefined));
   ASSERT_DOUBLE_EQ(money, -500);
 

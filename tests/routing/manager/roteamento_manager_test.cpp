@@ -338,7 +338,7 @@ class TRecordingListener final : public TQuietRoutingListener {
 
 TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
   TCorretora* broker = m_Manager->Brokers().FindOrCreateBroker(5);
-  TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", TAccountLookup::alFindOrCreate, "test");
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
   m_Manager->Subscribers().NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
@@ -353,10 +353,10 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
   const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
   utc->Capabilities().SetPermissions(&permissions);
   ASSERT_TRUE(utc->Capabilities().BrokerUseUTC());
-  ASSERT_NE(utc->Accounts().GetAccountByID("A", true, "test"), nullptr);
+  ASSERT_NE(utc->Accounts().GetAccountByID("A", TAccountLookup::alFindOrCreate, "test"), nullptr);
   TCorretora* local = m_Manager->Brokers().FindOrCreateBroker(20);
   ASSERT_FALSE(local->Capabilities().BrokerUseUTC());
-  ASSERT_NE(local->Accounts().GetAccountByID("B", true, "test"), nullptr);
+  ASSERT_NE(local->Accounts().GetAccountByID("B", TAccountLookup::alFindOrCreate, "test"), nullptr);
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
 
@@ -471,9 +471,9 @@ TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
   EXPECT_TRUE(m_Manager->Brokers().TryGetBrokerByID(5, broker));
   EXPECT_EQ(broker, created);
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
-  created->Accounts().GetAccountByID("2", true, "test");
+  created->Accounts().GetAccountByID("2", TAccountLookup::alFindOrCreate, "test");
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
-  created->Accounts().GetAccountByID("1", true, "test");
+  created->Accounts().GetAccountByID("1", TAccountLookup::alFindOrCreate, "test");
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "3");
 
   m_Manager->Brokers().FindOrCreateBroker(9999);
@@ -528,7 +528,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   TCorretora* broker = m_Manager->Brokers().FindOrCreateBroker(5);
   broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   broker->ServiceState().ChangeBackOfficeState(hcsConnected);
-  TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", TAccountLookup::alFindOrCreate, "test");
   ASSERT_NE(account, nullptr);
   account->Positions().SetFullUpdatedPosition(true);
   m_Manager->RoutingPassword().State().SetPendingValidatePassword(true);

@@ -77,7 +77,7 @@ class SubAccountResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount* Account(const std::string& id) {
-    return m_Manager->Brokers().FindOrCreateBroker(5)->Accounts().GetAccountByID(id, false, "");
+    return m_Manager->Brokers().FindOrCreateBroker(5)->Accounts().GetAccountByID(id, TAccountLookup::alFind, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {
@@ -332,7 +332,7 @@ TEST_F(SubAccountResults, AZeroingStateBeforeItsBrokerIsAppliedWithTheRiskDefini
   EXPECT_EQ(m_Manager->Brokers()
                 .FindBroker(9)
                 ->Accounts()
-                .GetAccountByID("N1", false, "")
+                .GetAccountByID("N1", TAccountLookup::alFind, "")
                 ->RiskState()
                 .ZeroingMonitorList()
                 .size(),

@@ -359,8 +359,8 @@ namespace {
 // The broker hands the server's risk control to its accounts' positions.
 
 TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesThemAll) {
-  TRoteamentoAccount* first = m_Broker.Accounts().GetAccountByID("1111", true, "Test");
-  TRoteamentoAccount* second = m_Broker.Accounts().GetAccountByID("2222", true, "Test");
+  TRoteamentoAccount* first = m_Broker.Accounts().GetAccountByID("1111", TAccountLookup::alFindOrCreate, "Test");
+  TRoteamentoAccount* second = m_Broker.Accounts().GetAccountByID("2222", TAccountLookup::alFindOrCreate, "Test");
   ASSERT_TRUE(first && second && first->Position() && second->Position());
 
   TVelmarRiskInnerSummary summary;
@@ -380,7 +380,7 @@ TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesT
 }
 
 TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
-  TRoteamentoAccount* account = m_Broker.Accounts().GetAccountByID("1111", true, "Test");
+  TRoteamentoAccount* account = m_Broker.Accounts().GetAccountByID("1111", TAccountLookup::alFindOrCreate, "Test");
   TVelmarRiskInner rules;
   rules.strAccount = "1111";
   rules.bEnableMaxLoss = true;
@@ -389,7 +389,7 @@ TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
   EXPECT_DOUBLE_EQ(account->Position()->ServerRisk().RemoteRiskConfig().dLossPosition, 900);
   rules.strAccount = "3333";
   m_Broker.ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
-  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("3333", false, ""), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("3333", TAccountLookup::alFind, ""), nullptr);
 }
 
 }  // namespace

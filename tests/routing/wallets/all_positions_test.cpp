@@ -25,7 +25,8 @@ class AllPositions : public OrderEntryFixture {
 
 // Every position asset is counted once, the wallets' too.
 TEST_F(AllPositions, InvalidatingCountsTheAssetsOfAccountsAndWallets) {
-  TRoteamentoAccount* account = m_Manager->Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("A1", false, "");
+  TRoteamentoAccount* account =
+      m_Manager->Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, "");
   ASSERT_NE(account, nullptr);
   AccountOpenPositionRec open;
   open.nBrokerID = 12;

@@ -19,7 +19,8 @@ class CustodyRows : public OrderEntryFixture {
     Broker(12);
     m_Stock = &m_Market.AddStock("PETR4");
     TTestLoader::SetPrice(*m_Stock, 10);
-    m_Account = m_Manager->Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("A1", false, "");
+    m_Account =
+        m_Manager->Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, "");
   }
 
   AccountOpenPositionRec Open(std::int64_t nQtd) const {
@@ -49,7 +50,9 @@ class CustodyRows : public OrderEntryFixture {
 TEST_F(CustodyRows, ByWalletTheRowsAreTheAccountsWalletAssetsWithTheirIds) {
   ASSERT_NE(m_Account, nullptr);
   ASSERT_EQ(m_Account->Position()->UpdateOpenPosition(Open(300)), TRotResultType::rrSucess);
-  ASSERT_NE(m_Manager->Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("B2", true, ""), nullptr);
+  ASSERT_NE(
+      m_Manager->Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("B2", TAccountLookup::alFindOrCreate, ""),
+      nullptr);
   TWalletPosition* mine = Wallet(8, "A1");
   TWalletPosition* other = Wallet(9, "B2");
   ASSERT_NE(mine, nullptr);

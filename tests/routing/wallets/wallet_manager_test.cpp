@@ -608,7 +608,8 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
     report.strClOrdID = "C" + std::to_string(nWalletID);
     report.nWalletID = nWalletID;
     report.AssetID = TAssetIdentifier{"PETR4", 'B'};
-    return std::make_unique<TRoteamentoOrder>(*broker->Accounts().GetAccountByID(account, false, ""), &report);
+    return std::make_unique<TRoteamentoOrder>(*broker->Accounts().GetAccountByID(account, TAccountLookup::alFind, ""),
+                                              &report);
   };
   const auto bare = order("A", 0);
   const auto ofTwo = order("A", 2);
@@ -646,7 +647,8 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   TNewWallet own = Wallet(2, 3, "A");
   wallets.CreateNewWallet(general, true);
   wallets.CreateNewWallet(own, true);
-  TRoteamentoAccount* account = routing.Brokers().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
+  TRoteamentoAccount* account =
+      routing.Brokers().FindBroker(3)->Accounts().GetAccountByID("A", TAccountLookup::alFind, "");
   ASSERT_NE(account, nullptr);
   const auto add = [&](std::int64_t nWalletID, std::int64_t nBrokerageUnits) {
     KrovanOrderRec report;
@@ -979,7 +981,8 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
   wallets.Intake().SafeAddWalletOpenPosition(position(4, TOrderSide::bosBuy, 100));
   wallets.Intake().SafeAddWalletOpenPosition(position(5, TOrderSide::bosSell, 80));
   PumpMessages();
-  TRoteamentoAccount* account = env.Routing().Brokers().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
+  TRoteamentoAccount* account =
+      env.Routing().Brokers().FindBroker(3)->Accounts().GetAccountByID("A", TAccountLookup::alFind, "");
   ASSERT_NE(account, nullptr);
   ASSERT_EQ(account->Positions().UpdateOpenPosition(position(0, TOrderSide::bosBuy, 300)), TRotResultType::rrSucess);
   env.m_Feed.Take();

@@ -283,7 +283,8 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
   open.AssetID = m_Stock->AssetID();
   open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 200, 10};
   open.nLastEventID = 1;
-  TRoteamentoAccount* account = m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account =
+      m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   ASSERT_EQ(account->Position()->UpdateOpenPosition(open), TRotResultType::rrSucess);
   ZeroOrderRec zero;
   zero.AccDesc = TAccountDescription(12, "A1");
@@ -300,7 +301,8 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
 TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
   ASSERT_NE(wallet, nullptr);
-  TRoteamentoAccount* account = m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account =
+      m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   ASSERT_NE(account, nullptr);
   // Recorded, and not yet confirmed by the server.
   std::string message;
@@ -386,7 +388,7 @@ TEST_F(WalletOrderEntry, AWaitingCancelThatCannotGoEndsTheZeroThatAWalletWaitsFo
   TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
   ASSERT_NE(wallet, nullptr);
   TCorretora& broker = *m_Manager->Brokers().FindBroker(12);
-  TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   ASSERT_NE(account, nullptr);
   std::string message;
   TRoteamentoOrder* waiting = account->AddOrderMessage(Buy(8), {.nMessageID = 41, .nVelmarID = 410}, message);
@@ -436,7 +438,8 @@ TEST_F(WalletOrderEntry, AWaitingCancelThatCannotGoEndsTheZeroThatAWalletWaitsFo
 // A reversal of a wallet's position counts as one more operation against the wallet's own rules and against those of
 // the account's position, each on its own statistics: here the account's rules refuse it and the wallet's have none.
 TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
-  TRoteamentoAccount* account = m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account =
+      m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
   ASSERT_NE(account, nullptr);
   // The local rules are the ones that judge while the clock follows the server's.
   SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(Now()), TTimeMarker::Create()));

@@ -20,7 +20,7 @@ class AccountWalletOrders : public WalletFixture {
     m_Loader.Add(OneLotStockInfo("VALE3"));
     TCorretora& broker = *m_Routing.Brokers().FindOrCreateBroker(12);
     broker.UpdateBrokerDefinition(BrokerDesc{.strNome = "Corretora", .nAgenteID = 308});
-    m_Account = broker.Accounts().GetAccountByID("4321", true, "test");
+    m_Account = broker.Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, "test");
     TNewWallet record = WalletRecord(5, TWalletType::wtCreatedByUser);
     m_Wallet = m_Routing.GetWalletManager()->CreateNewWallet(record, true);
   }

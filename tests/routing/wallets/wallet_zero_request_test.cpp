@@ -52,7 +52,8 @@ class WalletZeroRequest : public OrderEntryFixture {
     report.Status = TOrderStatus::bstCanceled;
     report.nQtd = 10;
     report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = EncodeDateTime(2026, 12, 28, 11, 0, 0, 0);
-    TRoteamentoAccount& account = *m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+    TRoteamentoAccount& account =
+        *m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
     return std::make_unique<TRoteamentoOrder>(account, &report);
   }
 

@@ -82,7 +82,8 @@ void TAlgoritmosHistories::HandleTaskHistory(KrovanTaskHistoryListRec& History, 
   TCorretora* broker = m_Manager.Roteamento().Brokers().FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(History.strAccountID, TAccountLookup::alFind, "") : nullptr;
     if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
     return ApplyTaskHistory(broker, *account, History);
   }
@@ -101,7 +102,8 @@ void TAlgoritmosHistories::HandleCareHistory(KrovanTaskHistoryListRec& History, 
   TCorretora* broker = m_Manager.Roteamento().Brokers().FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(History.strAccountID, TAccountLookup::alFind, "") : nullptr;
     if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
     IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
     if (manager && manager->UpdateCareHistory(History))

@@ -40,7 +40,7 @@ struct TResolved {
 
 TResolved Resolve(const TRoteamentoManager& Routing, std::int32_t nBrokerID, const std::string& strAccountID) {
   TResolved found{.Broker = Routing.Brokers().FindBroker(nBrokerID)};
-  if (found.Broker) found.Account = found.Broker->Accounts().GetAccountByID(strAccountID, false, "");
+  if (found.Broker) found.Account = found.Broker->Accounts().GetAccountByID(strAccountID, TAccountLookup::alFind, "");
   if (found.Account) found.Manager = found.Account->GetAlgoritmosAccountManager();
   return found;
 }

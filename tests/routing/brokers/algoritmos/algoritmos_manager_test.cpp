@@ -63,7 +63,7 @@ class AlgoritmosManager : public OrderEntryFixture {
 
   TAlgoritmosManager& Algo() { return *m_Manager->AlgoritmosManager(); }
   TRoteamentoAccount& Account(const std::string& id) {
-    return *m_Manager->Brokers().FindBroker(5)->Accounts().GetAccountByID(id, false, "");
+    return *m_Manager->Brokers().FindBroker(5)->Accounts().GetAccountByID(id, TAccountLookup::alFind, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {
