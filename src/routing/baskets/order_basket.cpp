@@ -60,15 +60,6 @@ std::int32_t PaddedInt32(TByteReader& in) {
 
 const std::string& BasketText(std::string_view key) { return Translate("OrderBasketU", key); }
 
-// What the order-level checks measure against.
-struct TReferenceValues {
-  double dLastPrice = 0;
-  std::int64_t nLote = 1;
-  std::int64_t nMinQtd = 1;
-  int nFloatDigits = 2;
-  double dMinIncrement = 0.01;
-};
-
 // The first check that fails names the message; empty when all pass.
 std::string OrderLevelFault(const TRoteamentoManager& routing, const BasketOrdersRec& order,
                             const TReferenceValues& reference) {
@@ -78,21 +69,18 @@ std::string OrderLevelFault(const TRoteamentoManager& routing, const BasketOrder
   // Even a price that is not used goes on the wire.
   if (!AreSendablePrices({order.Price, order.dStopPrice})) return BasketText("InvalidPrice");
   const bool bPriceFree = order.TipoOrdem == 1 || order.sotBestOffer == 1 || order.sotBestOffer == 2;
-  if (!bPriceFree && !ValidateOrderPrice(loader, message, order.Side, reference.nFloatDigits, order.Price,
-                                         order.dStopPrice, reference.dLastPrice, reference.dMinIncrement, order.AssetID,
-                                         {.bIsStop = order.TipoOrdem == 3})) {
+  if (!bPriceFree && !ValidateOrderPrice(loader, message, order.Side, reference, order.Price, order.dStopPrice,
+                                         order.AssetID, {.bIsStop = order.TipoOrdem == 3})) {
     return BasketText("InvalidPrice");
   }
-  if (!ValidateOrderQtd(loader, settings, message, order.AssetID, false, order.Qtd, order.MaxFloor, reference.nLote,
-                        reference.nMinQtd)) {
+  if (!ValidateOrderQtd(loader, settings, message, order.AssetID, false, order.Qtd, order.MaxFloor, reference)) {
     return BasketText("InvalidQty");
   }
   if (order.dtValidityDate != 0 && (order.Validade != 6 || DateOf(order.dtValidityDate) < Today())) {
     return BasketText("InvalidDate");
   }
   if (order.TipoOrdem == 4 &&
-      !ValidateOrderStopPrice(loader, message, order.Side, reference.nFloatDigits, order.dStopPrice,
-                              reference.dLastPrice, reference.dMinIncrement, order.AssetID, false)) {
+      !ValidateOrderStopPrice(loader, message, order.Side, reference, order.dStopPrice, order.AssetID, false)) {
     return BasketText("InvalidStop");
   }
   return {};

@@ -126,8 +126,11 @@ bool IsRollTicker(const TAssetIdentifier& AssetID) {
          IsContractMonth(t[6]) && IsDigit(t[7]) && IsDigit(t[8]);
 }
 
-void LogPriceRefusal(const std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
-                     double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID, bool bIsStop) {
+void LogPriceRefusal(const std::string& Message, std::uint8_t Side, const TReferenceValues& Reference, double dPreco,
+                     double dStopPrice, const TAssetIdentifier& AssetID, bool bIsStop) {
+  const int nFloatDigits = Reference.nFloatDigits;
+  const double dLastPrice = Reference.dLastPrice;
+  const double dMinPriceIncrement = Reference.dMinIncrement;
   AppendLogRoteamento(
       "TRoteamentoUtils.ValidateOrderPrice : AssetID={} | Message={} | dPreco={} | dStopPrice={} | dLastPrice={} | "
       "Side={} | nFloatDigits={} | dMinPriceIncrement={} | bIsStop={}",
@@ -135,8 +138,11 @@ void LogPriceRefusal(const std::string& Message, std::uint8_t Side, int nFloatDi
       nFloatDigits, FloatToStr(dMinPriceIncrement), BoolToLogText(bIsStop));
 }
 
-bool CheckOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco,
-                     double dStopPrice, double dTick, const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
+bool CheckOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side,
+                     const TReferenceValues& Reference, double dPreco, double dStopPrice,
+                     const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
+  const int nFloatDigits = Reference.nFloatDigits;
+  const double dTick = Reference.dMinIncrement;
   if (!AreSendablePrices({dPreco, dStopPrice})) {
     Message = InvalidPriceText();
     return false;
@@ -315,27 +321,28 @@ bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID,
   return IsSendablePrice(dPrice) && IsValidOrderPrice(AllowsNegativePrice(Loader, AssetID, bKnown), bAllowZero, dPrice);
 }
 
-bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
-                        double dPreco, double dStopPrice, double dLastPrice, double dMinPriceIncrement,
+bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side,
+                        const TReferenceValues& Reference, double dPreco, double dStopPrice,
                         const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
   Message.clear();
   bool result = false;
   try {
-    result =
-        CheckOrderPrice(Loader, Message, Side, nFloatDigits, dPreco, dStopPrice, dMinPriceIncrement, AssetID, options);
+    result = CheckOrderPrice(Loader, Message, Side, Reference, dPreco, dStopPrice, AssetID, options);
   } catch (const std::exception&) {
     result = false;
   }
   if (!result && options.bLogOnError) {
-    LogPriceRefusal(Message, Side, nFloatDigits, dPreco, dStopPrice, dLastPrice, dMinPriceIncrement, AssetID,
-                    options.bIsStop);
+    LogPriceRefusal(Message, Side, Reference, dPreco, dStopPrice, AssetID, options.bIsStop);
   }
   return result;
 }
 
-bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
-                            double dStopPrice, double dLastPrice, double dMinPriceIncrement,
-                            const TAssetIdentifier& AssetID, bool bAllowRounding) {
+bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side,
+                            const TReferenceValues& Reference, double dStopPrice, const TAssetIdentifier& AssetID,
+                            bool bAllowRounding) {
+  const int nFloatDigits = Reference.nFloatDigits;
+  const double dLastPrice = Reference.dLastPrice;
+  const double dMinPriceIncrement = Reference.dMinIncrement;
   Message.clear();
   if (!IsSendablePrice(dStopPrice)) {
     Message = InvalidPriceText();
@@ -370,7 +377,9 @@ bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::
 
 bool ValidateOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::string& Message,
                       const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor,
-                      std::int64_t nLote, std::int64_t nMinQtd) {
+                      const TReferenceValues& Reference) {
+  const std::int64_t nLote = Reference.nLote;
+  const std::int64_t nMinQtd = Reference.nMinQtd;
   const std::int64_t nMaxQtd = ChooseMaxQtd(Loader, Settings, AssetID, bIgnoreMaxQtd, nQtd);
   Message.clear();
   if (IsTestTicker(AssetID)) return true;

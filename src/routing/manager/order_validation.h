@@ -86,13 +86,24 @@ struct TPriceCheckOptions {
   bool bLogOnError = false;
 };
 
-// Side is 1 for a buy and 2 for a sell. dLastPrice is only logged.
-bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
-                        double dPreco, double dStopPrice, double dLastPrice, double dMinPriceIncrement,
+// What the order-level checks measure against: the asset's last price, its lot and minimum quantity in routing units,
+// and its price grid.
+struct TReferenceValues {
+  double dLastPrice = 0;
+  std::int64_t nLote = 1;
+  std::int64_t nMinQtd = 1;
+  int nFloatDigits = 2;
+  double dMinIncrement = 0.01;
+};
+
+// Side is 1 for a buy and 2 for a sell. The prices are judged on the reference's grid; its last price is only logged.
+bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side,
+                        const TReferenceValues& Reference, double dPreco, double dStopPrice,
                         const TAssetIdentifier& AssetID, TPriceCheckOptions options);
-bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
-                            double dStopPrice, double dLastPrice, double dMinPriceIncrement,
-                            const TAssetIdentifier& AssetID, bool bAllowRounding);
+// A stop is judged on the reference's grid and against its last price.
+bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side,
+                            const TReferenceValues& Reference, double dStopPrice, const TAssetIdentifier& AssetID,
+                            bool bAllowRounding);
 
 // The maximum order quantity that the routing settings set, in routing units.
 struct TOrderQtdLimits {
@@ -103,10 +114,11 @@ struct TOrderQtdLimits {
 };
 TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* Settings, const TAssetIdentifier& AssetID);
 
-// Quantities are in routing units. A maximum of -1 in the settings means no limit; without settings there is none.
+// Quantities are in routing units, judged on the reference's lot and minimum quantity. A maximum of -1 in the settings
+// means no limit; without settings there is none.
 bool ValidateOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::string& Message,
                       const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor,
-                      std::int64_t nLote, std::int64_t nMinQtd);
+                      const TReferenceValues& Reference);
 // The apparent quantity of an iceberg order; 0 shows the whole quantity.
 bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID, std::int64_t nLote,
                            std::int64_t nMaxFloor, std::int64_t nQtd);

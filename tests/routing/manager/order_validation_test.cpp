@@ -95,17 +95,22 @@ TEST_F(OrderValidationTest, PriceOffTheGridPassesOrIsRoundedAsTheTickSays) {
   const TAssetIdentifier& id = m_Stock.AssetID();
   std::string message;
   // With a tick below 1 and no rounding, a whole tick is tolerated.
-  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, 10.07, -1, 10, 0.05, id, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.05},
+                                 10.07, -1, id, {}));
   EXPECT_EQ(message, "");
-  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, 10.07, -1, 10, 0.05, id, {.bAllowRounding = true}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.05},
+                                 10.07, -1, id, {.bAllowRounding = true}));
   EXPECT_EQ(message, "Price 10.07 must be a multiple of 0.05 and will be rounded to 10.05");
 
   const TAssetIdentifier& future = m_Future.AssetID();
-  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, 0, 103, -1, 100, 5, future, {}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 100, .nFloatDigits = 0, .dMinIncrement = 5}, 103,
+                                  -1, future, {}));
   EXPECT_EQ(message, "Price 103 must be a multiple of 5");
-  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 0, 103, -1, 100, 5, future, {.bAllowRounding = true}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 100, .nFloatDigits = 0, .dMinIncrement = 5}, 103,
+                                 -1, future, {.bAllowRounding = true}));
   EXPECT_EQ(message, "Price 103 must be a multiple of 5 and will be rounded to 100");
-  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 0, 105, -1, 100, 5, future, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 100, .nFloatDigits = 0, .dMinIncrement = 5}, 105,
+                                 -1, future, {}));
   EXPECT_EQ(message, "");
 }
 
@@ -141,9 +146,10 @@ TEST_F(OrderValidationTest, PriceRefusalsInTheirOrder) {
   };
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderPrice(m_Loader, message, entry.nSide, 2, entry.dPrice, entry.dStop, 10, 0.01, id,
-                                 {.bIsStop = entry.bIsStop}),
-              entry.bExpected)
+    EXPECT_EQ(
+        ValidateOrderPrice(m_Loader, message, entry.nSide, {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                           entry.dPrice, entry.dStop, id, {.bIsStop = entry.bIsStop}),
+        entry.bExpected)
         << entry.dPrice << " / " << entry.dStop;
     EXPECT_EQ(message, entry.strKey.empty() ? "" : RotText(entry.strKey)) << entry.dPrice << " / " << entry.dStop;
   }
@@ -152,38 +158,47 @@ TEST_F(OrderValidationTest, PriceRefusalsInTheirOrder) {
 TEST_F(OrderValidationTest, PriceRefusalIsLoggedWhenAsked) {
   const TLogCapture log;
   std::string message;
-  EXPECT_FALSE(
-      ValidateOrderPrice(m_Loader, message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {.bLogOnError = true}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 10.5, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                                  0, -1, m_Stock.AssetID(), {.bLogOnError = true}));
   EXPECT_TRUE(
       log.Contains("TRoteamentoUtils.ValidateOrderPrice : AssetID=PETR4_B_0 | Message=Price must be greater "
                    "than zero | dPreco=0 | dStopPrice=-1 | dLastPrice=10.5 | Side=1 | nFloatDigits=2 | "
                    "dMinPriceIncrement=0.01 | bIsStop=False"))
       << log.Text();
   const TLogCapture quiet;
-  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 10.5, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                                  0, -1, m_Stock.AssetID(), {}));
   EXPECT_FALSE(quiet.Contains("ValidateOrderPrice")) << quiet.Text();
 }
 
 TEST_F(OrderValidationTest, StopPriceAgainstTheLastPrice) {
   const TAssetIdentifier& id = m_Stock.AssetID();
   std::string message;
-  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 0, 10, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1,
+                                      {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01}, 0, id, false));
   EXPECT_EQ(message, "Stop price must be greater than zero");
-  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 11, -1, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1,
+                                      {.dLastPrice = -1, .nFloatDigits = 2, .dMinIncrement = 0.01}, 11, id, false));
   EXPECT_EQ(message, " without price");
-  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 10, 10, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1,
+                                      {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01}, 10, id, false));
   EXPECT_EQ(message, RotText("StopMustBeGreaterThanLast"));
-  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 2, 2, 10, 10, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 2,
+                                      {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01}, 10, id, false));
   EXPECT_EQ(message, RotText("StopMustBeLowerThanLast"));
-  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 10.5, 10, 0.01, id, false));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                                     10.5, id, false));
   EXPECT_EQ(message, "");
   // A last price of 0 is a price; only a negative one is missing.
-  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 10.5, 0, 0.01, id, false));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, {.dLastPrice = 0, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                                     10.5, id, false));
 
   const TAssetIdentifier& future = m_Future.AssetID();
-  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 0, 103, 100, 5, future, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, {.dLastPrice = 100, .nFloatDigits = 0, .dMinIncrement = 5},
+                                      103, future, false));
   EXPECT_EQ(message, "Stop price 103 must be a multiple of 5");
-  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 0, 103, 100, 5, future, true));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, {.dLastPrice = 100, .nFloatDigits = 0, .dMinIncrement = 5},
+                                     103, future, true));
   EXPECT_EQ(message, "Price 103 must be a multiple of 5 and will be rounded to 100");
 }
 
@@ -211,7 +226,8 @@ TEST_F(OrderValidationTest, NegativePricesOfSpreadsAndRolls) {
   EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, -2e-12));
 
   std::string message;
-  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 0, .nFloatDigits = 1, .dMinIncrement = 0.5}, -20,
+                                 -5, rollID, {}));
 }
 
 // Spreads and roll-overs may trade below zero by their sub-type; without one (sub-type 17) only a roll between two
@@ -275,19 +291,23 @@ TEST_F(OrderValidationTest, APriceThatCannotBeCarriedIsNeverValid) {
   // The tickers of tests pass every check, but not with a number that cannot be carried.
   const TAssetIdentifier test{"TF473", 'B'};
   std::string message;
-  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, 2, INFINITY, -1, 0, 0.01, test, {}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 0, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                                  INFINITY, -1, test, {}));
   EXPECT_EQ(message, "Invalid price");
-  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, NAN, 10, 0.01, test, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1,
+                                      {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01}, NAN, test, false));
   EXPECT_EQ(message, "Invalid price");
 }
 
 TEST_F(OrderValidationTest, TestTickersPassEveryCheck) {
   const TAssetIdentifier test{"TF473", 'B'};
   std::string message = "stale";
-  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, -5, -1, 0, 0.01, test, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, {.dLastPrice = 0, .nFloatDigits = 2, .dMinIncrement = 0.01}, -5,
+                                 -1, test, {}));
   EXPECT_EQ(message, "");
-  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, -5, 10, 0.01, test, false));
-  EXPECT_TRUE(ValidateOrderQtd(m_Loader, nullptr, message, test, true, 0, -3, 0, 0));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, {.dLastPrice = 10, .nFloatDigits = 2, .dMinIncrement = 0.01},
+                                     -5, test, false));
+  EXPECT_TRUE(ValidateOrderQtd(m_Loader, nullptr, message, test, true, 0, -3, {.nLote = 0, .nMinQtd = 0}));
   EXPECT_TRUE(ValidateOrderMaxFloor(message, test, 100, -3, 0));
 }
 
@@ -315,9 +335,9 @@ TEST_F(OrderValidationTest, QuantityRefusalsInTheirOrder) {
   };
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(
-        ValidateOrderQtd(m_Loader, nullptr, message, entry.AssetID, true, entry.nQtd, 0, entry.nLote, entry.nMinQtd),
-        entry.bExpected)
+    EXPECT_EQ(ValidateOrderQtd(m_Loader, nullptr, message, entry.AssetID, true, entry.nQtd, 0,
+                               {.nLote = entry.nLote, .nMinQtd = entry.nMinQtd}),
+              entry.bExpected)
         << entry.nQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.nQtd;
   }
@@ -351,7 +371,8 @@ TEST_F(OrderValidationTest, TheMinimumQuantityIsShownInTheAssetsUnits) {
   };
   for (const TCase& entry : cases) {
     std::string message;
-    EXPECT_FALSE(ValidateOrderQtd(m_Loader, nullptr, message, entry.Asset.AssetID(), true, 1, 0, 1, entry.nMinQtd))
+    EXPECT_FALSE(ValidateOrderQtd(m_Loader, nullptr, message, entry.Asset.AssetID(), true, 1, 0,
+                                  {.nLote = 1, .nMinQtd = entry.nMinQtd}))
         << entry.Asset.Ticker() << " " << entry.nMinQtd;
     EXPECT_EQ(message, "Minimum order quantity must be (" + entry.strShown + ")") << entry.Asset.Ticker();
   }
@@ -384,7 +405,7 @@ TEST_F(OrderValidationTest, ApparentQuantity) {
     EXPECT_EQ(message, entry.strMessage) << entry.nMaxFloor;
   }
   std::string message;
-  EXPECT_FALSE(ValidateOrderQtd(m_Loader, nullptr, message, id, true, 200, 200, 100, 100));
+  EXPECT_FALSE(ValidateOrderQtd(m_Loader, nullptr, message, id, true, 200, 200, {.nLote = 100, .nMinQtd = 100}));
   EXPECT_EQ(message, "Apparent Quantity must be at least 1000 when apparent quantity is defined");
 }
 
@@ -494,7 +515,8 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
     settings.OrderEntry().SetMaxDefaultQtdEnabled(entry.bEnabled);
     settings.OrderEntry().SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected)
+    EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, {.nLote = 100, .nMinQtd = 100}),
+              entry.bExpected)
         << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
@@ -532,12 +554,14 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
   for (const TCase& entry : cases) {
     settings.OrderEntry().SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected)
+    EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, {.nLote = 1, .nMinQtd = 1}),
+              entry.bExpected)
         << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
   std::string message;
-  EXPECT_FALSE(ValidateOrderQtd(m_Loader, &settings, message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
+  EXPECT_FALSE(
+      ValidateOrderQtd(m_Loader, &settings, message, {"NOSUCH/USD", 'Q'}, false, 100, 0, {.nLote = 1, .nMinQtd = 1}));
   EXPECT_EQ(message, RotText("SymbolBlocked"));
 }
 
@@ -563,9 +587,11 @@ TEST_F(OrderValidationTest, TheMaximumInARefusalIsShownWithTheDigitsOfTheExchang
     ASSERT_EQ(entry.Asset.RealQtdDigits(), 2) << "a lot of 0.01 needs two digits";
     std::string message;
     // 5.04 is 5,040 steps of 0.001.
-    EXPECT_TRUE(ValidateOrderQtd(m_Loader, &settings, message, entry.Asset.AssetID(), false, 5'040, 0, 1, 1))
+    EXPECT_TRUE(ValidateOrderQtd(m_Loader, &settings, message, entry.Asset.AssetID(), false, 5'040, 0,
+                                 {.nLote = 1, .nMinQtd = 1}))
         << message;
-    EXPECT_FALSE(ValidateOrderQtd(m_Loader, &settings, message, entry.Asset.AssetID(), false, 5'050, 0, 1, 1));
+    EXPECT_FALSE(ValidateOrderQtd(m_Loader, &settings, message, entry.Asset.AssetID(), false, 5'050, 0,
+                                  {.nLote = 1, .nMinQtd = 1}));
     EXPECT_EQ(message, "The chosen quantity cannot be higher than the configured max quantity (" + entry.strShown + ")")
         << entry.Asset.Ticker();
   }
