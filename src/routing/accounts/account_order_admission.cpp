@@ -8,6 +8,7 @@
 #include "logging/log.h"
 #include "model/market/asset_identifier.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/order_requests.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
@@ -38,10 +39,14 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
 
 }  // namespace
 
-bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const std::string& /*strSubAccountID*/,
-                                          std::uint8_t Side, double dPrice, std::uint8_t OrderType,
-                                          std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t nQtd,
-                                          double dStopPrice, std::optional<bool>* pAllowsNegativePrice) const {
+bool TAccountOrderAdmission::CanSendOrder(const SendOrderRec& Request, std::string& strMessage,
+                                          std::optional<bool>* pAllowsNegativePrice) const {
+  const TAssetIdentifier& AssetID = Request.AssetID;
+  const auto Side = static_cast<std::uint8_t>(Request.Side);
+  const auto OrderType = static_cast<std::uint8_t>(Request.TipoOrdem);
+  const double dPrice = Request.dPrice;
+  const double dStopPrice = Request.dStopPrice;
+  const std::int64_t nQtd = Request.nQtd;
   const TCorretora& broker = m_Account.Corretora();
   const std::uint8_t exchange = AssetID.nBolsa;
   if (!broker.Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {

@@ -13,6 +13,7 @@
 namespace velmar {
 
 class TRoteamentoBasicAccount;
+struct SendOrderRec;
 
 class TAccountOrderAdmission {
  public:
@@ -20,11 +21,10 @@ class TAccountOrderAdmission {
   TAccountOrderAdmission(const TAccountOrderAdmission&) = delete;
   TAccountOrderAdmission& operator=(const TAccountOrderAdmission&) = delete;
 
-  // pAllowsNegativePrice, when given, keeps the asset's answer to AllowsNegativePrice if the check asked it, for the
-  // request's later steps.
-  bool CanSendOrder(const TAssetIdentifier& AssetID, const std::string& strSubAccountID, std::uint8_t Side,
-                    double dPrice, std::uint8_t OrderType, std::string& strMessage, TOrderOrigin Origin,
-                    std::int64_t nQtd, double dStopPrice, std::optional<bool>* pAllowsNegativePrice = nullptr) const;
+  // The request's asset, side, type, quantity, price and stop price decide. pAllowsNegativePrice, when given, keeps the
+  // asset's answer to AllowsNegativePrice if the check asked it, for the request's later steps.
+  bool CanSendOrder(const SendOrderRec& Request, std::string& strMessage,
+                    std::optional<bool>* pAllowsNegativePrice = nullptr) const;
   bool CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const;
   bool CanSendMarketOrder(const TAssetIdentifier& AssetID) const;
   double GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const;

@@ -73,9 +73,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Req
   if (!m_Account.Admission().CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
   std::optional<bool> bAllowsNegativePrice;
   std::optional<bool>& bKnown = pAllowsNegativePrice ? *pAllowsNegativePrice : bAllowsNegativePrice;
-  if (!m_Account.Admission().CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side),
-                                          Request.dPrice, static_cast<std::uint8_t>(Request.TipoOrdem), strMessage,
-                                          Request.ostOrderSource, Request.nQtd, Request.dStopPrice, &bKnown)) {
+  if (!m_Account.Admission().CanSendOrder(Request, strMessage, &bKnown)) {
     return nullptr;
   }
   auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs, bKnown, pAsset);

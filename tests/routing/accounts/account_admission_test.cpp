@@ -2,6 +2,7 @@
 
 #include "account_fixture.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/order_requests.h"
 
 namespace velmar::test {
 namespace {
@@ -24,7 +25,13 @@ class AccountAdmission : public AccountFixture {
 
   bool CanSend(const TRoteamentoAccount& account, const TAssetIdentifier& asset, std::uint8_t type, double price) {
     m_strMessage.clear();
-    return account.Admission().CanSendOrder(asset, "", 1, price, type, m_strMessage, TOrderOrigin{}, 100, -1);
+    return account.Admission().CanSendOrder({.AssetID = asset,
+                                             .dPrice = price,
+                                             .dStopPrice = -1,
+                                             .nQtd = 100,
+                                             .TipoOrdem = static_cast<TOrderType>(type),
+                                             .Side = TOrderSide::bosBuy},
+                                            m_strMessage);
   }
 
   std::string m_strMessage;

@@ -3,6 +3,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/routing/back_office_balance.h"
+#include "model/routing/order_requests.h"
 #include "platform/files.h"
 #include "risk_position_fixture.h"
 #include "routing/accounts/account_order_files.h"
@@ -257,15 +258,18 @@ TEST_F(AccountPosition, AnAccountRefusesWhatItsRulesRefuse) {
   SetServerClock(EncodeDateTime(2026, 12, 28, 23, 30, 0, 0));
   const auto account = NewAccount("4321");
   std::string message;
-  EXPECT_FALSE(account->Admission().CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit),
-                                                 message, TOrderOrigin{}, 100, -1));
+  const SendOrderRec order{.AssetID = c_Petr4,
+                           .dPrice = 20,
+                           .dStopPrice = -1,
+                           .nQtd = 100,
+                           .TipoOrdem = TOrderType::botLimit,
+                           .Side = TOrderSide::bosBuy};
+  EXPECT_FALSE(account->Admission().CanSendOrder(order, message));
   EXPECT_THAT(message, HasSubstr("Blocked by time limit."));
   // Before the limit the same order goes.
   SetServerClock(EncodeDateTime(2026, 12, 28, 22, 59, 0, 0));
   message.clear();
-  EXPECT_TRUE(account->Admission().CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit),
-                                                message, TOrderOrigin{}, 100, -1))
-      << message;
+  EXPECT_TRUE(account->Admission().CanSendOrder(order, message)) << message;
 }
 
 TEST_F(AccountPosition, RulesAreReadFromANearKeyAndWrittenToTheExactOne) {
