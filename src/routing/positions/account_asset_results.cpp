@@ -295,8 +295,11 @@ TAccountAssetResults::TDayFigures TAccountAssetResults::DayFigures(TPositionType
 }
 
 void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
-                                       const TDayFigures& figures, double close, double brokerage, double leverage,
-                                       bool convert, const std::string& coin, TDayValues& values) {
+                                       const TDayFigures& figures, double close, bool convert, const std::string& coin,
+                                       TDayValues& values) {
+  const Currency server = m_AccountAsset.ServerBrokerage().TodayServerBrokerage();
+  const double brokerage = server.nUnits > 0 ? server.ToDouble() : m_AccountAsset.Trades().TodayBrokerage();
+  const double leverage = m_AccountAsset.ResultRules().GetAccountLeverage();
   const TResultSettings settings = ResultSettings(m_AccountAsset.Settings());
   const bool contract = Reference.IsContractBased();
   const double closeRate = close;
@@ -383,8 +386,6 @@ bool TAccountAssetResults::CalculateDailyResult(TPositionResult& Result, TCurren
   bool bHas = false;
   TDayFigures figures;
   TDayValues values;
-  double brokerage = 0;
-  double leverage = 0;
   TAsset* reference = nullptr;
   if (asset.Asset()) {
     const TResultSettings settings = ResultSettings(asset.Settings());
@@ -427,10 +428,7 @@ bool TAccountAssetResults::CalculateDailyResult(TPositionResult& Result, TCurren
            converted);
       if (bHas) {
         if (asset.ResultRules().IsExpiredOption(reference)) close = 0;
-        const Currency server = asset.ServerBrokerage().TodayServerBrokerage();
-        brokerage = server.nUnits > 0 ? server.ToDouble() : asset.Trades().TodayBrokerage();
-        leverage = asset.ResultRules().GetAccountLeverage();
-        DailyResult(Result, ccrRes, *reference, figures, close, brokerage, leverage, convert, coin, values);
+        DailyResult(Result, ccrRes, *reference, figures, close, convert, coin, values);
         if (a_WaitingPosition &&
             !IsOneOf(ccrRes, TCurrencyConvertResult::ccrOK, TCurrencyConvertResult::ccrFallBackMoment)) {
           asset.SetWaitingPosition(a_WaitingPosition);

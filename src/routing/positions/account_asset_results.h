@@ -58,9 +58,9 @@ class TAccountAssetResults {
                   const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close, double& avg);
   // bPlainConsolidated leaves the collateral rule out of the consolidated buy price.
   TDayFigures DayFigures(TPositionType ptPositionType, bool bPlainConsolidated);
+  // Less today's brokerage, the server's when it sent one, and scaled by the account's leverage where that applies.
   void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
-                   const TDayFigures& figures, double close, double brokerage, double leverage, bool convert,
-                   const std::string& coin, TDayValues& values);
+                   const TDayFigures& figures, double close, bool convert, const std::string& coin, TDayValues& values);
   // The asset's slot: the daily result of its figures, priced by its reference asset.
   bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
                             const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
