@@ -68,9 +68,14 @@ class TPlacedFile {
 };
 
 std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker) {
-  return std::make_unique<TRoteamentoAccount>(broker.Roteamento(), "Fuzz", TAccountOperationType::aotFunded,
-                                              TAccountType::atCash, std::vector<std::uint8_t>{}, 1, TUserType::utOwner,
-                                              "Maria Silva", fuzz::c_strAccount, broker);
+  return std::make_unique<TRoteamentoAccount>(broker.Roteamento(), "Fuzz",
+                                              AccountDesc{.strContaID = fuzz::c_strAccount,
+                                                          .strTitular = "Maria Silva",
+                                                          .utUserType = TUserType::utOwner,
+                                                          .pcCurrency = 1,
+                                                          .atAccType = TAccountType::atCash,
+                                                          .aotAccountOperationType = TAccountOperationType::aotFunded},
+                                              broker);
 }
 
 void ReadBroker(TByteSpan file) {

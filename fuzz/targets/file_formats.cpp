@@ -43,8 +43,13 @@ namespace {
 TRoteamentoAccount& OrderAccount() {
   static TCorretora* const broker = new TCorretora(fuzz::Routing(), fuzz::c_nBroker);
   static TRoteamentoAccount* const account =
-      new TRoteamentoAccount(fuzz::Routing(), "Fuzz", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
-                             TUserType::utOwner, "", fuzz::c_strAccount, *broker);
+      new TRoteamentoAccount(fuzz::Routing(), "Fuzz",
+                             AccountDesc{.strContaID = fuzz::c_strAccount,
+                                         .utUserType = TUserType::utOwner,
+                                         .pcCurrency = 1,
+                                         .atAccType = TAccountType::atCash,
+                                         .aotAccountOperationType = TAccountOperationType::aotFunded},
+                             *broker);
   return *account;
 }
 

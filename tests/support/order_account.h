@@ -25,8 +25,14 @@ class TOrderAccount {
   explicit TOrderAccount(TRoteamentoManager& Manager, std::int32_t nBrokerID = c_nBrokerID,
                          const std::string& strAccountID = c_strAccountID, const std::string& strTitular = c_strTitular)
       : m_Broker(Manager, nBrokerID),
-        m_Account(Manager, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{},
-                  1, TUserType::utOwner, strTitular, strAccountID, m_Broker) {}
+        m_Account(Manager, "Test",
+                  AccountDesc{.strContaID = strAccountID,
+                              .strTitular = strTitular,
+                              .utUserType = TUserType::utOwner,
+                              .pcCurrency = 1,
+                              .atAccType = TAccountType::atCash,
+                              .aotAccountOperationType = TAccountOperationType::aotFunded},
+                  m_Broker) {}
 
   TRoteamentoAccount& Account() { return m_Account; }
   TCorretora& Broker() { return m_Broker; }

@@ -49,20 +49,12 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
 }  // namespace
 
 TRoteamentoAccount::TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin,
-                                       TAccountOperationType OperationType, TAccountType AccountType,
-                                       const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency,
-                                       TUserType UserType, const std::string& strTitular,
-                                       const std::string& strAccountID, TCorretora& Corretora)
-    : TRoteamentoAccount(TStopwatch(), Roteamento, Origin, OperationType, AccountType, AllowExchanges, Currency,
-                         UserType, strTitular, strAccountID, Corretora) {}
+                                       AccountDesc Definition, TCorretora& Corretora)
+    : TRoteamentoAccount(TStopwatch(), Roteamento, Origin, std::move(Definition), Corretora) {}
 
 TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager& Roteamento,
-                                       const std::string& Origin, TAccountOperationType OperationType,
-                                       TAccountType AccountType, const std::vector<std::uint8_t>& AllowExchanges,
-                                       std::uint8_t Currency, TUserType UserType, const std::string& strTitular,
-                                       const std::string& strAccountID, TCorretora& Corretora)
-    : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
-                              AccountType, OperationType) {
+                                       const std::string& Origin, AccountDesc Definition, TCorretora& Corretora)
+    : TRoteamentoBasicAccount(Roteamento, Corretora, std::move(Definition)) {
   // An account made once the manager's wallets have gone, at the manager's end, hears without them.
   TWalletManager* wallets = m_Roteamento.FindWalletManager();
   m_OrderListeners = {Position(), wallets ? &wallets->Orders() : nullptr, &m_SubAccounts};

@@ -63,9 +63,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   using TSubAccountMap = TAccountSubAccounts::TSubAccountMap;
 
   // Origin names the caller in the creation log line only.
-  TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin, TAccountOperationType OperationType,
-                     TAccountType AccountType, const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency,
-                     TUserType UserType, const std::string& strTitular, const std::string& strAccountID,
+  TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin, AccountDesc Definition,
                      TCorretora& Corretora);
   ~TRoteamentoAccount() override;
 
@@ -245,9 +243,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
  private:
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager& Roteamento, const std::string& Origin,
-                     TAccountOperationType OperationType, TAccountType AccountType,
-                     const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency, TUserType UserType,
-                     const std::string& strTitular, const std::string& strAccountID, TCorretora& Corretora);
+                     AccountDesc Definition, TCorretora& Corretora);
 
   TAccountBrokerageRules m_BrokerageRules{*this};
 

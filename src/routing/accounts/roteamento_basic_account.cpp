@@ -21,31 +21,23 @@ bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice 
 }  // namespace
 
 TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
-                                                 const std::string& strAccountID, const std::string& strTitular,
-                                                 TUserType UserType, std::uint8_t Currency,
-                                                 const std::vector<std::uint8_t>& AllowExchanges,
-                                                 TAccountType AccountType, TAccountOperationType OperationType)
-    : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
-                              AccountType, OperationType, std::nullopt) {}
+                                                 AccountDesc Definition)
+    : TRoteamentoBasicAccount(Roteamento, Corretora, std::move(Definition), std::nullopt) {}
 
 TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
-                                                 const std::string& strAccountID, const std::string& strTitular,
-                                                 TUserType UserType, std::uint8_t Currency,
-                                                 const std::vector<std::uint8_t>& AllowExchanges,
-                                                 TAccountType AccountType, TAccountOperationType OperationType,
-                                                 std::optional<TSubAccountIdentity> SubAccount)
-    : m_strTitular(strTitular),
+                                                 AccountDesc Definition, std::optional<TSubAccountIdentity> SubAccount)
+    : m_strTitular(std::move(Definition.strTitular)),
       m_SubAccountIdentity(std::move(SubAccount)),
       m_Roteamento(Roteamento),
       m_Corretora(Corretora),
-      m_strAccountID(strAccountID),
+      m_strAccountID(std::move(Definition.strContaID)),
       m_nCorretoraID(Corretora.CorretoraID()),
       m_ftFeedID(Corretora.FeedID()),
-      m_utUserType(UserType),
-      m_pcCurrency(Currency),
-      m_lstAllowExchanges(AllowExchanges) {
+      m_utUserType(Definition.utUserType),
+      m_pcCurrency(Definition.pcCurrency),
+      m_lstAllowExchanges(std::move(Definition.lstAllowExchange)) {
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
-  SetAccountType(OperationType, AccountType);
+  SetAccountType(Definition.aotAccountOperationType, Definition.atAccType);
   m_Position = std::make_unique<TRoteamentoAccountPosition>(
       m_Roteamento.PositionServices(), m_Corretora, *this, m_strAccountID, GetSubAccountID(), m_strTitular,
       GetSubAccountTitular(), m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));

@@ -52,10 +52,8 @@ class TRoteamentoBasicAccount {
  public:
   using TOrderList = velmar::TOrderList;
 
-  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, const std::string& strAccountID,
-                          const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
-                          const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
-                          TAccountOperationType OperationType);
+  // The definition gives the account's id, holder, user type, currency, exchanges and account and operation types.
+  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, AccountDesc Definition);
   virtual ~TRoteamentoBasicAccount();
   TRoteamentoBasicAccount(const TRoteamentoBasicAccount&) = delete;
   TRoteamentoBasicAccount& operator=(const TRoteamentoBasicAccount&) = delete;
@@ -178,10 +176,8 @@ class TRoteamentoBasicAccount {
     std::string strSubTitular;
   };
 
-  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, const std::string& strAccountID,
-                          const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
-                          const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
-                          TAccountOperationType OperationType, std::optional<TSubAccountIdentity> SubAccount);
+  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, AccountDesc Definition,
+                          std::optional<TSubAccountIdentity> SubAccount);
 
   // Request state.
   TAccountRequestState m_RequestState;

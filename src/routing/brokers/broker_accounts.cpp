@@ -59,10 +59,7 @@ TBrokerAccounts::~TBrokerAccounts() {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(const AccountDesc& AccountDef,
                                                                 const std::string& Origin) {
-  return std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), Origin, AccountDef.aotAccountOperationType,
-                                              AccountDef.atAccType, AccountDef.lstAllowExchange, AccountDef.pcCurrency,
-                                              AccountDef.utUserType, AccountDef.strTitular, AccountDef.strContaID,
-                                              m_Corretora);
+  return std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), Origin, AccountDef, m_Corretora);
 }
 
 TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID) const {
@@ -78,10 +75,13 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccoun
       [&] {
         result = FindAccount(strAccountID);
         if (!result && Lookup == TAccountLookup::alFindOrCreate && !strAccountID.empty()) {
-          auto account =
-              std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), std::string(a_strOrigin), c_aotUndefined,
-                                                   c_atUndefined, std::vector<std::uint8_t>(), c_pcDefaultCurrency,
-                                                   TUserType::utOwner, std::string(), strAccountID, m_Corretora);
+          auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), std::string(a_strOrigin),
+                                                              AccountDesc{.strContaID = strAccountID,
+                                                                          .utUserType = TUserType::utOwner,
+                                                                          .pcCurrency = c_pcDefaultCurrency,
+                                                                          .atAccType = c_atUndefined,
+                                                                          .aotAccountOperationType = c_aotUndefined},
+                                                              m_Corretora);
           result = AddAccountToDictionary(std::move(account), false, false);
         }
       },

@@ -314,9 +314,15 @@ void TBrokerFiles::ReadFileAccounts(TByteReader& in, std::int32_t nVersion) {
 }
 
 std::unique_ptr<TRoteamentoAccount> TBrokerFiles::CreateFileAccount(TAccountWorkload& Work) {
-  auto account = std::make_unique<TRoteamentoAccount>(
-      m_Corretora.Roteamento(), "TCorretora.LoadFromFile", Work.aotAccOpType, Work.atAccountType, Work.lstAllowExchange,
-      Work.pcCurrency, Work.utUserType, std::string(), Work.strAccountID, m_Corretora);
+  // The exchanges go to the account: the work keeps none of them.
+  auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), "TCorretora.LoadFromFile",
+                                                      AccountDesc{.strContaID = Work.strAccountID,
+                                                                  .utUserType = Work.utUserType,
+                                                                  .pcCurrency = Work.pcCurrency,
+                                                                  .lstAllowExchange = std::move(Work.lstAllowExchange),
+                                                                  .atAccType = Work.atAccountType,
+                                                                  .aotAccountOperationType = Work.aotAccOpType},
+                                                      m_Corretora);
   Work.lstAllowExchange.clear();
   return account;
 }

@@ -41,9 +41,15 @@ class AccountBrokerageRegistry : public testing::Test {
   ~AccountBrokerageRegistry() override { g_ExchangeManager = nullptr; }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id, TCorretora* broker = nullptr) {
-    return std::make_unique<TRoteamentoAccount>(m_Owner.Manager(), "Test", TAccountOperationType::aotFunded,
-                                                TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-                                                TUserType::utOwner, "Ana", id, broker ? *broker : m_Broker);
+    return std::make_unique<TRoteamentoAccount>(
+        m_Owner.Manager(), "Test",
+        AccountDesc{.strContaID = id,
+                    .strTitular = "Ana",
+                    .utUserType = TUserType::utOwner,
+                    .pcCurrency = 1,
+                    .atAccType = TAccountType::atCash,
+                    .aotAccountOperationType = TAccountOperationType::aotFunded},
+        broker ? *broker : m_Broker);
   }
 
   TTempDataFolder m_Folder;

@@ -481,8 +481,14 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
 
 TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
   TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
-  TRoteamentoAccount account(m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
-                             TUserType::utOwner, "Ana", "1", mocked);
+  TRoteamentoAccount account(m_Routing, "Test",
+                             AccountDesc{.strContaID = "1",
+                                         .strTitular = "Ana",
+                                         .utUserType = TUserType::utOwner,
+                                         .pcCurrency = 1,
+                                         .atAccType = TAccountType::atCash,
+                                         .aotAccountOperationType = TAccountOperationType::aotFunded},
+                             mocked);
   account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));
   TSectionedBinaryWriter writer;
   account.Files().SaveAccount(writer);

@@ -67,8 +67,16 @@ class AccountFixture : public testing::Test {
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321", TUserType type = TUserType::utOwner,
                                                  std::vector<std::uint8_t> exchanges = {},
                                                  const std::string& holder = "Maria Silva") {
-    return std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded,
-                                                TAccountType::atCash, exchanges, 1, type, holder, id, m_Broker);
+    return std::make_unique<TRoteamentoAccount>(
+        m_Routing, "Test",
+        AccountDesc{.strContaID = id,
+                    .strTitular = holder,
+                    .utUserType = type,
+                    .pcCurrency = 1,
+                    .lstAllowExchange = exchanges,
+                    .atAccType = TAccountType::atCash,
+                    .aotAccountOperationType = TAccountOperationType::aotFunded},
+        m_Broker);
   }
 
   static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {

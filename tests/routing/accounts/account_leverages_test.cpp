@@ -25,9 +25,16 @@ class AccountLeverages : public testing::Test {
   ~AccountLeverages() override { g_ExchangeManager = nullptr; }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker, std::vector<std::uint8_t> exchanges = {}) {
-    return std::make_unique<TRoteamentoAccount>(m_Owner.Manager(), "Test", TAccountOperationType::aotFunded,
-                                                TAccountType::atMargin, exchanges, 1, TUserType::utOwner, "Ana", "77",
-                                                broker);
+    return std::make_unique<TRoteamentoAccount>(
+        m_Owner.Manager(), "Test",
+        AccountDesc{.strContaID = "77",
+                    .strTitular = "Ana",
+                    .utUserType = TUserType::utOwner,
+                    .pcCurrency = 1,
+                    .lstAllowExchange = exchanges,
+                    .atAccType = TAccountType::atMargin,
+                    .aotAccountOperationType = TAccountOperationType::aotFunded},
+        broker);
   }
 
   TTempDataFolder m_Folder;

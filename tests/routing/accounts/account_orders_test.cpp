@@ -17,8 +17,13 @@ using testing::ElementsAre;
 class TListAccount final : public TRoteamentoBasicAccount {
  public:
   explicit TListAccount(TCorretora& broker)
-      : TRoteamentoBasicAccount(broker.Roteamento(), broker, "77", "Holder", TUserType::utOwner, 1, {},
-                                TAccountType::atCash, TAccountOperationType::aotFunded) {}
+      : TRoteamentoBasicAccount(broker.Roteamento(), broker,
+                                {.strContaID = "77",
+                                 .strTitular = "Holder",
+                                 .utUserType = TUserType::utOwner,
+                                 .pcCurrency = 1,
+                                 .atAccType = TAccountType::atCash,
+                                 .aotAccountOperationType = TAccountOperationType::aotFunded}) {}
 
   std::int64_t GetQtdOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const override { return 0; }
   std::int64_t GetTotalOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const override { return 0; }

@@ -93,8 +93,14 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
   EXPECT_FALSE(NewAccount()->History().OrdersConsistent());
   TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
-  const TRoteamentoAccount account(m_Routing, "Test", TAccountOperationType::aotSimulator, TAccountType::atCash, {}, 1,
-                                   TUserType::utOwner, "Holder", "1", mocked);
+  const TRoteamentoAccount account(m_Routing, "Test",
+                                   AccountDesc{.strContaID = "1",
+                                               .strTitular = "Holder",
+                                               .utUserType = TUserType::utOwner,
+                                               .pcCurrency = 1,
+                                               .atAccType = TAccountType::atCash,
+                                               .aotAccountOperationType = TAccountOperationType::aotSimulator},
+                                   mocked);
   EXPECT_TRUE(account.History().OrdersConsistent());
 }
 

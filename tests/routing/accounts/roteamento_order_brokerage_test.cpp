@@ -69,9 +69,15 @@ class OrderBrokerage : public testing::Test {
   ~OrderBrokerage() override { ReleaseTranslator(); }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount() {
-    return std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded,
-                                                TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-                                                TUserType::utOwner, "Ana", "4321", m_Broker);
+    return std::make_unique<TRoteamentoAccount>(
+        m_Routing, "Test",
+        AccountDesc{.strContaID = "4321",
+                    .strTitular = "Ana",
+                    .utUserType = TUserType::utOwner,
+                    .pcCurrency = 1,
+                    .atAccType = TAccountType::atCash,
+                    .aotAccountOperationType = TAccountOperationType::aotFunded},
+        m_Broker);
   }
 
   static std::unique_ptr<TRoteamentoOrder> Filled(TRoteamentoAccount& account, const TAssetIdentifier& AssetID,
@@ -201,8 +207,14 @@ TEST_F(OrderBrokerage, AServerBrokerageAtARateThatIsNotFiniteIsNone) {
   TRoteamentoManager routing{&settings, g_DataLoader};
   TCorretora broker{routing, c_nBroker};
   const auto account =
-      std::make_unique<TRoteamentoAccount>(routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                           std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", "4321", broker);
+      std::make_unique<TRoteamentoAccount>(routing, "Test",
+                                           AccountDesc{.strContaID = "4321",
+                                                       .strTitular = "Ana",
+                                                       .utUserType = TUserType::utOwner,
+                                                       .pcCurrency = 1,
+                                                       .atAccType = TAccountType::atCash,
+                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
+                                           broker);
   ASSERT_EQ(GetCurrencyViewText(&settings), "BRL");
   struct TCase {
     double dRate;
@@ -228,8 +240,14 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
   TCorretora broker(early, c_nBroker);
-  TRoteamentoAccount alone(early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
-                           TUserType::utOwner, "Ana", "4321", broker);
+  TRoteamentoAccount alone(early, "Test",
+                           AccountDesc{.strContaID = "4321",
+                                       .strTitular = "Ana",
+                                       .utUserType = TUserType::utOwner,
+                                       .pcCurrency = 1,
+                                       .atAccType = TAccountType::atCash,
+                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
+                           broker);
   EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
 }
 

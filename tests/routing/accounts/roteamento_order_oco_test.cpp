@@ -73,8 +73,14 @@ class OrderOCO : public testing::Test {
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
   TCorretora m_Broker{m_Routing, 12};
   const std::unique_ptr<TRoteamentoAccount> m_Account =
-      std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                           std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", "4321", m_Broker);
+      std::make_unique<TRoteamentoAccount>(m_Routing, "Test",
+                                           AccountDesc{.strContaID = "4321",
+                                                       .strTitular = "Ana",
+                                                       .utUserType = TUserType::utOwner,
+                                                       .pcCurrency = 1,
+                                                       .atAccType = TAccountType::atCash,
+                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
+                                           m_Broker);
 };
 
 TEST_F(OrderOCO, LegsTakeTheirShareOfTheUnitsRoundedHalfAwayFromZero) {

@@ -91,9 +91,15 @@ class AccountAssetResults : public PricedStockFixture {
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TCorretora m_Broker{m_Routing, c_nBrokerID};
-  std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
-      m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-      TUserType::utOwner, "Maria", "4321", m_Broker);
+  std::unique_ptr<TRoteamentoAccount> m_Account =
+      std::make_unique<TRoteamentoAccount>(m_Routing, "Test",
+                                           AccountDesc{.strContaID = "4321",
+                                                       .strTitular = "Maria",
+                                                       .utUserType = TUserType::utOwner,
+                                                       .pcCurrency = 1,
+                                                       .atAccType = TAccountType::atCash,
+                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
+                                           m_Broker);
   std::unique_ptr<TRoteamentoAccountAsset> m_Position;
 };
 

@@ -55,9 +55,15 @@ class AccountPosition : public RiskFixture {
 
   // An account of the fixture's manager, whose positions take their assets from the manager's loader.
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321") {
-    return std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded,
-                                                TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-                                                TUserType::utOwner, "Maria Silva", id, m_Broker);
+    return std::make_unique<TRoteamentoAccount>(
+        m_Routing, "Test",
+        AccountDesc{.strContaID = id,
+                    .strTitular = "Maria Silva",
+                    .utUserType = TUserType::utOwner,
+                    .pcCurrency = 1,
+                    .atAccType = TAccountType::atCash,
+                    .aotAccountOperationType = TAccountOperationType::aotFunded},
+        m_Broker);
   }
 
   // PETR4F, the fractional lot of PETR4, whose positions are those of the whole lot.
