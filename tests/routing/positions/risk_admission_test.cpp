@@ -533,7 +533,8 @@ TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
 // The sell orders still open count with a sell: short 50, 30 to sell open and a sell of 30 make 110, worth 1,100.
 TEST_F(RiskAdmission, TheOrdersOfTheSideStillOpenCountWithTheOrder) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
-  TRoteamentoAccount* account = m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
+  TRoteamentoAccount* account =
+      m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
   ASSERT_NE(account, nullptr);
   KrovanOrderRec open{.nBrokerID = 12,
                       .strAccountID = "4321",
@@ -574,7 +575,8 @@ TEST_F(RiskAdmission, ASellWithinTheToleranceOfTheLongAddsNoExposure) {
 // and the sell alike, 120, worth 1,200.
 TEST_F(RiskAdmission, ASellPastALongWithItsOpenOrdersCountsTheLongTheOrdersAndTheSell) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosBuy, 50);
-  TRoteamentoAccount* account = m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
+  TRoteamentoAccount* account =
+      m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
   ASSERT_NE(account, nullptr);
   KrovanOrderRec open{.nBrokerID = 12,
                       .strAccountID = "4321",
