@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/awake_wait.h"
 #include "platform/clock.h"
 #include "platform/locks.h"
 #include "platform/message.h"
@@ -193,6 +194,15 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void SetAwakeForAnswers(bool awake);
   // From any thread. Whether the loop is woken as live data are received (ExpectLiveData) and waits awake for them.
   void SetAwakeForLiveData(bool awake);
+  // From any thread, for tests: how often the loop has taken what live data brought while it waited for them, and how
+  // often it has then begun to wait on awake after them, as its rule let it.
+  struct TLiveDataWaits {
+    std::uint64_t nTaken = 0;
+    std::uint64_t nBegun = 0;
+  };
+  TLiveDataWaits LiveDataWaits() const {
+    return {m_nLiveDataTaken.load(std::memory_order_relaxed), m_nWaitsAfterLiveData.load(std::memory_order_relaxed)};
+  }
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -257,8 +267,14 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void Prod();
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
   void AwaitLiveData(std::int64_t until);
-  // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then).
-  void LiveDataCame(std::int64_t live);
+  // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then), posted at
+  // `posted` (GetNanoTickCount).
+  void LiveDataCame(std::int64_t live, std::int64_t posted);
+  // On its own thread: waits on awake after live data from `now`, in nanoseconds of the steady clock, as long as its
+  // rule allows from `tick` (GetNanoTickCount), if at all.
+  void WaitAfterLiveData(std::int64_t now, std::int64_t tick);
+  // On its own thread, as the wait on after live data has ended without anything coming: charged to its budget.
+  void AfterLiveDataLapsed();
   // On its own thread, when a yield as it waits on after live data has given its processor away for long.
   void NoWaitAfterLiveData(std::chrono::steady_clock::time_point now);
 
@@ -282,7 +298,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bTimersRead = false;
   // Mirrors !m_qEntries.empty() for a loop that spins without the lock.
   std::atomic<bool> m_bHasEntries = false;
-  // Its last sleep was short: more is likely to come soon, and is waited for awake first.
+  // Its last messages came within the moment that it waits awake for them (m_AfterMessage): more is likely to come
+  // soon, and is waited for awake first.
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
@@ -294,6 +311,17 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::atomic<std::int64_t> m_nLiveDataUntil = 0;
   // On its own thread: until when it waits on awake after what live data brought has come; 0 while it does not.
   std::int64_t m_nAfterLiveDataUntil = 0;
+  // On its own thread: how long that wait was allowed to last, in nanoseconds of GetNanoTickCount, charged to the
+  // rule below if nothing comes within it.
+  std::int64_t m_nAfterLiveDataLength = 0;
+  // On its own thread: whether its waits on after live data pay, by the gaps between what those brought (or, on a
+  // loop with sockets, between the live data received on them), and their budget.
+  TAwakeWaitRule m_AfterLiveData;
+  std::atomic<std::uint64_t> m_nLiveDataTaken = 0;
+  std::atomic<std::uint64_t> m_nWaitsAfterLiveData = 0;
+  // On its own thread: whether its wait awake for a moment before it sleeps pays, by how long after it began to wait
+  // or sleep the next message came, and its budget.
+  TAwakeWaitRule m_AfterMessage;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
   enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors };
