@@ -4,7 +4,8 @@
 //
 // Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT |
 //                                          --acceptances COUNT | --closed CLOSED | --closed-assets CLOSED |
-//                                          --ticks COUNT | --book LEVELS | --tick-waits COUNT]
+//                                          --ticks COUNT | --book LEVELS | --tick-waits COUNT |
+//                                          --spaced-ticks COUNT]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
@@ -20,7 +21,8 @@
 // the order, and the host waits for the acceptance asleep, so that its own waiting is not counted either; the servers
 // keep a heartbeat that falls due meanwhile until the acceptance has come. --book grows the price book of VALE3 to
 // LEVELS levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in,
-// subscribes PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback.
+// subscribes PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback;
+// --spaced-ticks the same with each tick written 5 ms after the last.
 // --tick-waits measures in five rounds, COUNT of each, ticks back to back and 5 ms apart beside the bare socket read
 // by a reader that spins and by one that blocks 5 ms apart, and the library's processor time while 1,000 ticks a
 // second come for 5 s, as the full run does.
@@ -299,6 +301,7 @@ struct TSettings {
   bool bMoreAssets = false;      // --closed-assets: and with the extra assets subscribed
   bool bToAcceptance = false;    // --acceptances: the same, counted by callgrind only until each is accepted
   std::size_t nTicks = 0;        // --ticks: this many ticks, one at a time, and nothing else
+  bool bSpacedTicks = false;     // --spaced-ticks: the same, each 5 ms after the last
   std::size_t nTickWaits = 0;    // --tick-waits: this many ticks of each kind a round, and nothing else
   std::size_t nBookLevels = 0;   // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
@@ -723,7 +726,8 @@ int Ticks(const TSettings& settings, const std::string& outputPath) {
     bench.Subscribe();
     bench.TickLatency(20);
     bench.KeepWindows();
-    figures["tick_p50_us"] = bench.TickLatency(static_cast<int>(settings.nTicks));
+    figures["tick_p50_us"] = bench.TickLatency(static_cast<int>(settings.nTicks),
+                                               settings.bSpacedTicks ? kTickSpacing : std::chrono::microseconds{});
     bench.WriteWindows(outputPath + ".windows");
   }
   fmt::print("{:<26} {:>12.4g}\n", "tick_p50_us", *figures["tick_p50_us"]);
@@ -958,13 +962,13 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
   const bool counted = mode == "--flood" || mode == "--assets" || mode == "--orders" || mode == "--acceptances" ||
                        mode == "--closed" || mode == "--closed-assets" || mode == "--ticks" || mode == "--book" ||
-                       mode == "--tick-waits";
+                       mode == "--tick-waits" || mode == "--spaced-ticks";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(stderr,
                  "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT "
                  "| --acceptances COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS "
-                 "| --tick-waits COUNT]\n");
+                 "| --tick-waits COUNT | --spaced-ticks COUNT]\n");
     return 2;
   }
   try {
@@ -978,7 +982,8 @@ int main(int argc, char** argv) {
                              .nClosed = mode.starts_with("--closed") ? count : 0,
                              .bMoreAssets = mode == "--closed-assets",
                              .bToAcceptance = mode == "--acceptances",
-                             .nTicks = mode == "--ticks" ? count : 0,
+                             .nTicks = mode == "--ticks" || mode == "--spaced-ticks" ? count : 0,
+                             .bSpacedTicks = mode == "--spaced-ticks",
                              .nTickWaits = mode == "--tick-waits" ? count : 0,
                              .nBookLevels = mode == "--book" ? count : 0};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
