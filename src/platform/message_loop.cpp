@@ -292,6 +292,57 @@ TAwakeLoops& LiveDataLoops() {
   return loops;
 }
 
+// The sockets of live data that are watched (WatchLiveDataSocket), each with the loop that what they receive is handed
+// to first. Its lock is taken after a loop's.
+class TLiveSockets {
+ public:
+  void Watch(int descriptor, const TMessageLoop* next, bool watch) {
+    const std::lock_guard lock(m_Lock);
+    std::erase_if(m_lstSockets, [&](const TSocket& known) { return known.Descriptor == descriptor; });
+    if (watch) m_lstSockets.push_back({descriptor, next});
+    for (std::size_t i = 0; i < m_arNexts.size(); ++i) {
+      m_arNexts[i].store(i < m_lstSockets.size() ? m_lstSockets[i].Next : nullptr, std::memory_order_relaxed);
+    }
+    m_bMany.store(m_lstSockets.size() > m_arNexts.size(), std::memory_order_relaxed);
+    m_bAny.store(!m_lstSockets.empty(), std::memory_order_relaxed);
+  }
+
+  // Whether `loop` may have sockets to sleep on, without the lock: every loop that sleeps asks.
+  bool MaySleepOn(const TMessageLoop& loop, bool furtherOn) const {
+    if (!m_bAny.load(std::memory_order_relaxed)) return false;
+    if (furtherOn || m_bMany.load(std::memory_order_relaxed)) return true;
+    return std::ranges::any_of(m_arNexts,
+                               [&](const auto& next) { return next.load(std::memory_order_relaxed) == &loop; });
+  }
+
+  // Adds a request for each socket that `loop` sleeps on: those handed to it first, and every one for a loop further
+  // on.
+  void Requests(const TMessageLoop& loop, bool furtherOn, std::vector<pollfd>& requests) const {
+    const std::lock_guard lock(m_Lock);
+    for (const TSocket& known : m_lstSockets) {
+      if (furtherOn || known.Next == &loop) requests.push_back({.fd = known.Descriptor, .events = POLLIN});
+    }
+  }
+
+ private:
+  struct TSocket {
+    int Descriptor = -1;
+    const TMessageLoop* Next = nullptr;
+  };
+
+  mutable std::mutex m_Lock;
+  std::vector<TSocket> m_lstSockets;
+  // The loops that the first sockets are handed to, and whether there are more sockets than those.
+  std::array<std::atomic<const TMessageLoop*>, 8> m_arNexts{};
+  std::atomic<bool> m_bMany = false;
+  std::atomic<bool> m_bAny = false;
+};
+
+TLiveSockets& LiveSockets() {
+  static TLiveSockets& sockets = *new TLiveSockets;
+  return sockets;
+}
+
 // A wake-up that waits: for its message's end, for the end of an answer's wait, or for a loop that awaits the answer.
 struct TWakeUpEntry {
   TReceiver Receiver;
@@ -987,6 +1038,15 @@ void ExpectLiveData(const TReceiverAddress& next) {
   if (own) own->WaitAfterLiveData(until - std::chrono::nanoseconds(c_LiveDataPatience).count(), tick);
 }
 
+void WatchLiveDataSocket(const TReceiverAddress& next, int descriptor, bool watch) {
+  LiveSockets().Watch(descriptor, next.m_Loop.get(), watch);
+  // Each sleeps again on what it is to sleep on now; none sleeps on a socket once it is no longer watched.
+  if (next.m_Loop) next.m_Loop->Prod();
+  LiveDataLoops().ForEach([&](TMessageLoop& loop) {
+    if (&loop != next.m_Loop.get()) loop.Prod();
+  });
+}
+
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
   if (m_bOutermost) t_Loops.Posts.MessageTaken();
 }
@@ -1127,11 +1187,12 @@ void TMessageLoop::SetAwakeForLiveData(bool awake) {
   if (!awake && m_bAwakeForLiveData.exchange(false)) LiveDataLoops().Remove(weak_from_this());
 }
 
-// A sleeping loop is woken; an awake one finds the time when it would sleep next.
+// A sleeping loop is woken, but for one that sleeps on the sockets of live data, which the system wakes as it woke the
+// caller; an awake one finds the time when it would sleep next.
 void TMessageLoop::AwaitLiveData(std::int64_t until) {
   m_nLiveDataUntil.store(until, std::memory_order_relaxed);
   std::unique_lock lock(m_Lock);
-  if (m_Sleep != TSleep::Awake) Wake(lock);
+  if (m_Sleep != TSleep::Awake && m_Sleep != TSleep::OnLiveSockets) Wake(lock);
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
@@ -1184,7 +1245,7 @@ void TMessageLoop::Wake(std::unique_lock<TBriefLock>& lock) {
   lock.unlock();
   if (sleep == TSleep::OnWord) {
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-  } else if (sleep == TSleep::OnDescriptors) {
+  } else if (sleep == TSleep::OnDescriptors || sleep == TSleep::OnLiveSockets) {
     eventfd_write(m_nWakeDescriptor, 1);
   }
 }
@@ -1254,7 +1315,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
       // One without sockets has nothing to look at unless it sleeps.
       if (!m_lstWatches.empty()) {
         Poll(lock, sleeps, now);
-      } else if (sleeps) {
+      } else if (sleeps && !SleepOnLiveSockets(lock, now)) {
         SleepOnWord(lock, now);
       }
       m_nEntriesBeforePoll = m_qEntries.size();
@@ -1401,12 +1462,49 @@ void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t 
   lock.lock();
   m_Sleep = TSleep::Awake;
   const std::int64_t woken = QueueDueTimers();
-  if (!timed) return;
-  // How long after the loop began to sleep the message that woke it came: by its post, not by the wake-up, whose
-  // wait for a processor says nothing of how close together messages come.
+  if (timed) Slept(asleep, woken);
+}
+
+// How long after the loop began to sleep the message that woke it came: by its post, not by the wake-up, whose wait
+// for a processor says nothing of how close together messages come.
+void TMessageLoop::Slept(std::int64_t asleep, std::int64_t woken) {
   const std::int64_t awake = woken != 0 ? woken : GetNanoTickCount();
   m_AfterMessage.Gap((m_qEntries.empty() ? awake : m_qEntries.front().Message.m_nPostTime) - asleep);
   m_bBusy = m_AfterMessage.Allowed(awake) > 0;
+}
+
+// While it has sockets of live data to sleep on (WatchLiveDataSocket), not since one woke it without bringing it what
+// the data brought, and what the data bring comes in time. One that wakes it has it wait for that awake, as
+// ExpectLiveData would.
+bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
+  const bool furtherOn = m_bAwakeForLiveData.load(std::memory_order_relaxed);
+  if (!m_bLiveSocketsArmed || !LiveSockets().MaySleepOn(*this, furtherOn) || !LiveDataPace().InTime()) return false;
+  thread_local std::vector<pollfd> requests;
+  requests.clear();
+  requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0});
+  LiveSockets().Requests(*this, furtherOn, requests);
+  if (requests.size() == 1) return false;
+  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
+  m_Sleep = TSleep::OnLiveSockets;
+  lock.unlock();
+  const bool timed = m_bSpinWhenBusy;
+  const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
+  ppoll(requests.data(), requests.size(), &timeout, nullptr);
+  if (eventfd_t wakeUps = 0; requests.front().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
+  const bool live =
+      std::any_of(requests.begin() + 1, requests.end(), [](const pollfd& request) { return request.revents != 0; });
+  lock.lock();
+  m_Sleep = TSleep::Awake;
+  const std::int64_t woken = QueueDueTimers();
+  if (live) {
+    m_nWokenBySocket.fetch_add(1, std::memory_order_relaxed);
+    m_bLiveSocketsArmed = false;
+    m_nLiveDataUntil.store(
+        SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count(),
+        std::memory_order_relaxed);
+  }
+  if (timed) Slept(asleep, woken);
+  return true;
 }
 
 // Returns whether it spun. The lock was let go meanwhile, so the caller looks at its timers and its queue afresh: a
@@ -1485,6 +1583,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
 // Something came while the loop waited for what live data brought: most often that, unless more were received
 // meanwhile. It waits on awake for the next, which covers those too.
 void TMessageLoop::LiveDataCame(std::int64_t live, std::int64_t posted) {
+  m_bLiveSocketsArmed = true;
   m_AfterLiveData.Came(posted);
   m_nLiveDataTaken.fetch_add(1, std::memory_order_relaxed);
   WaitAfterLiveData(SteadyNanos(std::chrono::steady_clock::now()), GetNanoTickCount());

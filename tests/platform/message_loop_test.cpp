@@ -1216,7 +1216,7 @@ TWaitsOfTwo WaitsAfterLiveData(TTestClock& clock, std::chrono::nanoseconds gap, 
   TWaitsOfTwo done;
   for (std::size_t i = 0; i < 2; ++i) {
     const TMessageLoop::TLiveDataWaits now = loops[i]->LiveDataWaits();
-    done[i] = {.nTaken = now.nTaken - before[i].nTaken, .nBegun = now.nBegun - before[i].nBegun};
+    done[i] = {.nTaken = now.nTaken - before[i].nTaken, .nBegun = now.nBegun - before[i].nBegun, .nWokenBySocket = 0};
   }
   return done;
 }
@@ -1238,7 +1238,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnAfterThemOnlyWhileTheyComeCloserT
   const auto expect = [&](int count, std::chrono::nanoseconds gap, bool waits, const char* what) {
     std::uint64_t taken = 0;
     for (int i = 0; i < count; ++i) {
-      for (const auto& [nTaken, nBegun] : WaitsAfterLiveData(clock, gap, handedTo, furtherOn)) {
+      for (const auto& [nTaken, nBegun, nWoken] : WaitsAfterLiveData(clock, gap, handedTo, furtherOn)) {
         EXPECT_EQ(nBegun, waits ? nTaken : 0) << what << ", " << i;
         taken += nTaken;
       }
@@ -1422,6 +1422,50 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyCome
   for (int i = 0; i < 60; ++i) EXPECT_EQ(looks(100us), 0) << "past the budget, " << i;
   EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
   watching.Run([&] { watch.reset(); });
+}
+
+// While the socket that live data are received on is watched, the loop that they are handed to and a loop further on
+// sleep on it too: data on it wake both, with no wake-up from the thread that reads it, and they wait awake for what
+// the data bring. One so woken that the data brought nothing sleeps on its wake-ups alone, however long the socket
+// stays readable, until live data have brought it something again; a socket no longer watched wakes none of them.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
+  const TSocketPair sockets;
+  const TLoopThread handedTo, furtherOn;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(next && loop);
+  loop->SetAwakeForLiveData(true);
+  const TReceiverAddress address(handedTo.ThreadID());
+  const auto woken = [&] { return next->LiveDataWaits().nWokenBySocket + loop->LiveDataWaits().nWokenBySocket; };
+  const auto asleep = [&] { return WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }); };
+  WatchLiveDataSocket(address, sockets.Ends[0], true);
+  ASSERT_TRUE(asleep());
+  const std::uint64_t before = woken();
+  sockets.Send();
+  EXPECT_TRUE(WaitUntil([&] { return woken() == before + 2; })) << "both woken by the socket";
+  // Nothing came of it, and nobody reads the socket: they sleep, and it wakes them no more.
+  EXPECT_TRUE(asleep());
+  Settle(handedTo.ThreadID());
+  Settle(furtherOn.ThreadID());
+  EXPECT_EQ(woken(), before + 2);
+  // Live data that bring them something have them sleep on the socket again, which is still readable.
+  ExpectLiveData(address);
+  handedTo.Run([] {});
+  furtherOn.Run([] {});
+  EXPECT_TRUE(WaitUntil([&] { return woken() == before + 4; })) << "both sleep on the socket again";
+  // Read, and no longer watched: what comes on it wakes neither.
+  sockets.Receive();
+  WatchLiveDataSocket(address, sockets.Ends[0], false);
+  ExpectLiveData(address);
+  handedTo.Run([] {});
+  furtherOn.Run([] {});
+  ASSERT_TRUE(asleep());
+  sockets.Send();
+  Settle(handedTo.ThreadID());
+  Settle(furtherOn.ThreadID());
+  EXPECT_TRUE(asleep());
+  EXPECT_EQ(woken(), before + 4);
+  loop->SetAwakeForLiveData(false);
 }
 
 // Keeps a loop's thread on the processor that it runs on, and gives that processor as a set, for a thread that is to
