@@ -1,6 +1,7 @@
 #include "platform/awake_wait.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmar {
 
@@ -20,16 +21,16 @@ bool TAwakeWaitRule::Close() const {
 
 std::int64_t TAwakeWaitRule::Allowed(std::int64_t now) { return Close() && Budget(now) >= m_nWait ? m_nWait : 0; }
 
-void TAwakeWaitRule::Lapsed(std::int64_t length, std::int64_t at) {
-  Budget(at);
-  m_nBudget -= std::max<std::int64_t>(length, 0);
-}
+void TAwakeWaitRule::Lapsed(std::int64_t since) { m_nLapsedSince = since; }
 
 std::int64_t TAwakeWaitRule::Budget(std::int64_t now) {
   if (m_nBudgetAt == 0) m_nBudgetAt = now;
   if (now > m_nBudgetAt) {
     m_nBudget = std::min(kMostBudget, m_nBudget + (now - m_nBudgetAt) / kBudgetShare);
     m_nBudgetAt = now;
+  }
+  if (m_nLapsedSince != 0 && now >= m_nLapsedSince) {
+    m_nBudget -= std::min(m_nWait, now - std::exchange(m_nLapsedSince, 0));
   }
   return m_nBudget;
 }

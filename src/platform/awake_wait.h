@@ -47,10 +47,11 @@ class TAwakeWaitRule {
   // budget left holds it; 0 when the loop is to sleep.
   std::int64_t Allowed(std::int64_t now);
 
-  // A wait awake that lasted `length` ended at `at` without an item: what it took comes out of the budget.
-  void Lapsed(std::int64_t length, std::int64_t at);
+  // The wait that began at `since` ended without an item: as much of it as had passed when the next item comes, or
+  // the budget is next looked at, comes out of the budget.
+  void Lapsed(std::int64_t since);
 
-  // The budget that is left at `now`.
+  // The budget that is left at `now`, once what a lapsed wait took has come out of it.
   std::int64_t Budget(std::int64_t now);
 
  private:
@@ -58,7 +59,8 @@ class TAwakeWaitRule {
   std::int64_t m_nLast = 0;  // when the last item came; 0 before the first
   std::array<std::int64_t, kGaps> m_arGaps{};
   std::int64_t m_nBudget = kMostBudget;
-  std::int64_t m_nBudgetAt = 0;  // when the budget was last brought up to date; 0 before
+  std::int64_t m_nBudgetAt = 0;     // when the budget was last brought up to date; 0 before
+  std::int64_t m_nLapsedSince = 0;  // when the wait that lapsed began, while it is not charged; 0 when none
 };
 
 }  // namespace velmar

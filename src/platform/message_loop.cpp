@@ -916,15 +916,16 @@ class TAfterAnswer {
   void Requested(std::int64_t tick, std::int64_t now) {
     const std::lock_guard lock(m_Lock);
     if (m_nAnsweredAt == 0) return;
-    m_Rule.Gap(tick - std::exchange(m_nAnsweredAt, 0));
-    if (m_nLength != 0 && now >= m_nUntil) m_Rule.Lapsed(m_nLength, tick);
+    const std::int64_t answeredAt = std::exchange(m_nAnsweredAt, 0);
+    m_Rule.Gap(tick - answeredAt);
+    if (m_nLength != 0 && now >= m_nUntil) m_Rule.Lapsed(answeredAt);
     m_nLength = 0;
   }
   // An awaited answer arrived: returns how long the loops wait on after it, 0 if they sleep.
   std::int64_t Answered(std::int64_t tick, std::int64_t now) {
     const std::lock_guard lock(m_Lock);
     // One that followed another without a request between: the wait after that one lapsed, if it was let wait.
-    if (m_nAnsweredAt != 0 && m_nLength != 0 && now >= m_nUntil) m_Rule.Lapsed(m_nLength, tick);
+    if (m_nAnsweredAt != 0 && m_nLength != 0 && now >= m_nUntil) m_Rule.Lapsed(m_nAnsweredAt);
     m_nAnsweredAt = tick;
     m_nLength = m_Rule.Allowed(tick);
     m_nUntil = now + m_nLength;
@@ -1349,6 +1350,8 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
       lock.lock();
       continue;
     } else if (auto message = PopFront()) {
+      // What comes while the loop waits on after live data ends that wait in time.
+      m_nAfterLiveDataSince = 0;
       if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0) {
         LiveDataCame(live, state.MessageTime);
       }
@@ -1522,9 +1525,9 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     return false;
   }
   const auto start = steady_clock::now();
-  // The wait of a busy loop lasts no longer than its budget allows.
-  const auto busyFor =
-      busy ? std::chrono::nanoseconds(m_AfterMessage.Allowed(GetNanoTickCount())) : std::chrono::nanoseconds{};
+  // The wait of a busy loop, only as its rule allows.
+  const std::int64_t busySince = busy ? GetNanoTickCount() : 0;
+  const auto busyFor = busy ? std::chrono::nanoseconds(m_AfterMessage.Allowed(busySince)) : std::chrono::nanoseconds{};
   const auto liveUntil = [&] {
     return steady_clock::time_point(
         std::chrono::nanoseconds(std::max(m_nLiveDataUntil.load(std::memory_order_relaxed), m_nAfterLiveDataUntil)));
@@ -1534,7 +1537,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     if (live != 0 && live <= SteadyNanos(start)) {
       m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
     }
-    if (m_nAfterLiveDataUntil <= SteadyNanos(start)) m_nAfterLiveDataUntil = 0;
+    if (m_nAfterLiveDataUntil != 0 && m_nAfterLiveDataUntil <= SteadyNanos(start)) AfterLiveDataLapsed();
     return false;
   };
   // Nothing is waited for awake beyond this moment: the loop sleeps without working out when its next timer falls due.
@@ -1571,9 +1574,8 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     if (busy) m_AfterMessage.Gap(0);
     return true;
   }
-  const std::int64_t tick = busy || m_nAfterLiveDataUntil != 0 ? GetNanoTickCount() : 0;
   if (busy && busyFor.count() > 0) {
-    m_AfterMessage.Lapsed(busyFor.count(), tick);
+    m_AfterMessage.Lapsed(busySince);
     m_AfterMessage.Gap(busyFor.count());
   }
   if (m_nAfterLiveDataUntil != 0 && m_nAfterLiveDataUntil <= SteadyNanos(steady_clock::now())) AfterLiveDataLapsed();
@@ -1593,13 +1595,14 @@ void TMessageLoop::LiveDataCame(std::int64_t live, std::int64_t posted) {
 // Only while the machine is not busy, what they bring comes in time, and the loop's own rule finds that they have come
 // closer together than the wait lasts, with budget left.
 void TMessageLoop::WaitAfterLiveData(std::int64_t now, std::int64_t tick) {
-  m_nAfterLiveDataLength = WaitsAfterLiveData(now) ? m_AfterLiveData.Allowed(tick) : 0;
-  m_nAfterLiveDataUntil = m_nAfterLiveDataLength != 0 ? now + m_nAfterLiveDataLength : 0;
-  if (m_nAfterLiveDataLength != 0) m_nWaitsAfterLiveData.fetch_add(1, std::memory_order_relaxed);
+  const std::int64_t length = WaitsAfterLiveData(now) ? m_AfterLiveData.Allowed(tick) : 0;
+  m_nAfterLiveDataUntil = length != 0 ? now + length : 0;
+  m_nAfterLiveDataSince = length != 0 ? tick : 0;
+  if (length != 0) m_nWaitsAfterLiveData.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TMessageLoop::AfterLiveDataLapsed() {
-  m_AfterLiveData.Lapsed(std::exchange(m_nAfterLiveDataLength, 0), GetNanoTickCount());
+  if (const std::int64_t since = std::exchange(m_nAfterLiveDataSince, 0); since != 0) m_AfterLiveData.Lapsed(since);
   m_nAfterLiveDataUntil = 0;
 }
 

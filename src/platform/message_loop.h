@@ -329,9 +329,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::atomic<std::int64_t> m_nLiveDataUntil = 0;
   // On its own thread: until when it waits on awake after what live data brought has come; 0 while it does not.
   std::int64_t m_nAfterLiveDataUntil = 0;
-  // On its own thread: how long that wait was allowed to last, in nanoseconds of GetNanoTickCount, charged to the
-  // rule below if nothing comes within it.
-  std::int64_t m_nAfterLiveDataLength = 0;
+  // On its own thread: when that wait began, by GetNanoTickCount, while nothing has come within it; the rule below is
+  // charged for it if nothing does.
+  std::int64_t m_nAfterLiveDataSince = 0;
   // On its own thread: whether its waits on after live data pay, by the gaps between what those brought (or, on a
   // loop with sockets, between the live data received on them), and their budget.
   TAwakeWaitRule m_AfterLiveData;

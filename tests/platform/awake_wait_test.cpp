@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velmar {
@@ -11,7 +12,7 @@ constexpr std::int64_t Micro = 1'000;
 constexpr std::int64_t Milli = 1'000'000;
 
 // A loop's rule for a wait of a quarter of a millisecond, as after live data, fed items `gap` apart from `now`; each
-// wait that it allows lapses, charged as long as it was allowed, when `lapse` says so.
+// wait that it allows lapses when `lapse` says so, and costs what passed of it before the next item.
 struct TFedRule {
   TAwakeWaitRule Rule{250 * Micro};
   std::int64_t Now = 1 * Milli;
@@ -21,7 +22,7 @@ struct TFedRule {
     Now += gap;
     Rule.Came(Now);
     const std::int64_t allowed = Rule.Allowed(Now);
-    if (lapse && allowed > 0) Rule.Lapsed(allowed, Now);
+    if (lapse && allowed > 0) Rule.Lapsed(Now);
     return allowed;
   }
 };
@@ -60,18 +61,21 @@ TEST(AwakeWaitRule, WaitsAwakeOnlyWhileTheRecentItemsCameCloserTogetherThanTheWa
   EXPECT_EQ(fed.Rule.Allowed(fed.Now), 250 * Micro);
 }
 
-// Waits that end without an item draw on the budget, and a wait begins only when the budget holds it whole. With items
-// 100 us apart, each bringing a fortieth of that, 2.5 us: forty waits of a quarter of a millisecond leave 97.5 us, and
-// the loop then sleeps after each item until the budget holds a wait again, 61 items later. A long quiet moment refills
-// it, up to 10 ms.
+// Waits that end without an item draw on the budget, each what passed of it before the next item, and a wait begins
+// only when the budget holds it whole. With items 100 us apart, each bringing a fortieth of that, 2.5 us, and each
+// lapsed wait costing 100 us: a hundred waits leave 247.5 us, too little; the next item brings it to 250 us and a
+// wait, which leaves 152.5 us, and the loop then sleeps after each item until the budget holds a wait again, 39 items
+// later. A long quiet moment refills it, up to 10 ms.
 TEST(AwakeWaitRule, NeverWaitsAwakePastItsBudget) {
   TFedRule fed;
   fed.Item(0, true);
-  for (int i = 0; i < 39; ++i) EXPECT_EQ(fed.Item(100 * Micro, true), 250 * Micro) << i;
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(fed.Item(100 * Micro, true), 0) << i;
-  EXPECT_EQ(fed.Item(100 * Micro, true), 250 * Micro);
+  for (int i = 0; i < 99; ++i) EXPECT_EQ(fed.Item(100 * Micro, true), 250 * Micro) << i;
   EXPECT_EQ(fed.Item(100 * Micro, true), 0);
-  EXPECT_EQ(fed.Rule.Budget(fed.Now + 10 * Milli), 252'500);
+  EXPECT_EQ(fed.Item(100 * Micro, true), 250 * Micro);
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(fed.Item(100 * Micro, true), 0) << i;
+  EXPECT_EQ(fed.Item(100 * Micro, true), 250 * Micro);
+  // 250 us left, 250 us back in 10 ms, and the lapsed wait's whole 250 us out.
+  EXPECT_EQ(fed.Rule.Budget(fed.Now + 10 * Milli), 250 * Micro);
   EXPECT_EQ(fed.Rule.Budget(fed.Now + 1'000 * Milli), TAwakeWaitRule::kMostBudget);
 
   // Over a long run of items each 100 us apart, all of whose waits lapse, the waits take no more than the budget
@@ -79,7 +83,7 @@ TEST(AwakeWaitRule, NeverWaitsAwakePastItsBudget) {
   TFedRule run;
   const std::int64_t start = run.Now;
   std::int64_t waited = 0;
-  for (int i = 0; i < 10'000; ++i) waited += run.Item(100 * Micro, true);
+  for (int i = 0; i < 10'000; ++i) waited += std::min(run.Item(100 * Micro, true), 100 * Micro);
   EXPECT_LE(waited, TAwakeWaitRule::kMostBudget + (run.Now - start) / TAwakeWaitRule::kBudgetShare);
   EXPECT_GT(waited, (run.Now - start) / TAwakeWaitRule::kBudgetShare);
 

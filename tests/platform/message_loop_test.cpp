@@ -1263,10 +1263,12 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnAfterThemOnlyWhileTheyComeCloserT
 }
 
 // Waits on after live data that nothing ends draw on each loop's budget, and none begins that the budget does not hold:
-// with live data 100 us apart on the driven clock, each received once the loops sleep again, so that every wait lapses,
-// each loop waits on after forty of them, which spend the 10 ms that its budget holds, and then sleeps at once after
-// them until the fortieth of the time since, 2.5 us a gap, holds a whole wait again, at the hundred and first. The
-// driven clock's 0.4 s of quiet gives the whole budget back.
+// with live data 100 us apart on the driven clock, each received once the loops sleep again, so that every wait lapses
+// and costs the 100 us that passed of it, each loop waits on after a hundred of them, which spend the 10 ms that its
+// budget holds, and then sleeps at once after most, beginning a wait only each time that the fortieth of the time
+// since, 2.5 us a gap, holds a whole one again. The driven clock's 0.4 s of quiet gives the whole budget back. A loop
+// that took what some data brought late neither waited on after them nor was charged; a few such keep it within the
+// budget.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
   const TLoopThread handedTo, furtherOn;
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
@@ -1286,13 +1288,14 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
     }
     return all;
   };
-  // Each loop that took at least forty of the first hundred in time waited on after forty, the budget's worth, however
-  // late it took the others, and after one of the next sixty if it took any of them in time.
-  const TWaitsOfTwo first = run(100), next = run(60);
+  // Within the first ninety, all taken in time wait on; of the next seventy, ten more at most before the budget runs
+  // out, and two after.
+  const TWaitsOfTwo first = run(90), next = run(70);
   for (std::size_t j = 0; j < 2; ++j) {
-    ASSERT_GE(first[j].nTaken, 40U) << j;
-    EXPECT_EQ(first[j].nBegun, 40U) << j;
-    EXPECT_EQ(next[j].nBegun, next[j].nTaken > 0 ? 1U : 0U) << j;
+    ASSERT_GE(first[j].nTaken, 84U) << j;
+    EXPECT_EQ(first[j].nBegun, first[j].nTaken) << j;
+    EXPECT_LE(next[j].nBegun, 12U) << j;
+    EXPECT_GE(next[j].nTaken - next[j].nBegun, 50U) << j;
   }
   clock.Advance(400ms);
   const TWaitsOfTwo quietFirst = run(2), after = run(30);
@@ -1386,8 +1389,8 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
 
 // The socket thread's own loop looks at its socket awake after live data by the same rule as the loops further on, with
 // the gaps between the live data received on its socket: 100 us apart it begins to after each, 5 ms apart it does not,
-// and once looks that nothing ended have spent its budget, forty of a quarter of a millisecond, it begins none until
-// the budget holds one again. Each receipt once the loop sleeps, on a driven clock.
+// and once looks that nothing ended have spent its budget, a hundred that each cost the 100 us that passed of them, it
+// begins one only as the budget holds one again. Each receipt once the loop sleeps, on a driven clock.
 TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyComeCloseAndWithinItsBudget) {
   const TSocketPair sockets;
   const TLoopThread handedTo, watching;
@@ -1414,13 +1417,16 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyCome
     EXPECT_TRUE(WaitUntil([&] { return reads > read; }));
     return static_cast<int>(loop->LiveDataWaits().nBegun - before);
   };
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(100us), 1) << "100 us apart, " << i;
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(5ms), 0) << "5 ms apart, " << i;
+  // From its whole budget: a hundred lapsed looks of 100 us each, then one in forty.
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(looks(100us), 1) << i;
+  EXPECT_EQ(looks(100us), 0) << "past the budget";
+  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(looks(100us), 0) << "past the budget, " << i;
+  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
   clock.Advance(400ms);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(looks(100us), 0) << "the long gap is among the recent ones";
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(looks(100us), 1) << i;
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(looks(100us), 0) << "past the budget, " << i;
-  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(100us), 1) << "100 us apart, " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(5ms), 0) << "5 ms apart, " << i;
   watching.Run([&] { watch.reset(); });
 }
 
@@ -1448,11 +1454,25 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
   Settle(handedTo.ThreadID());
   Settle(furtherOn.ThreadID());
   EXPECT_EQ(woken(), before + 2);
-  // Live data that bring them something have them sleep on the socket again, which is still readable.
-  ExpectLiveData(address);
-  handedTo.Run([] {});
-  furtherOn.Run([] {});
-  EXPECT_TRUE(WaitUntil([&] { return woken() == before + 4; })) << "both sleep on the socket again";
+  // Live data that bring a loop something have it sleep on the socket again, which is still readable and wakes it at
+  // once. Each takes what they bring in time at one try or another, however loaded the machine.
+  const std::shared_ptr<TMessageLoop> loops[] = {next, loop};
+  const std::uint64_t wokenBefore[] = {next->LiveDataWaits().nWokenBySocket, loop->LiveDataWaits().nWokenBySocket};
+  bool took[] = {false, false};
+  for (int attempt = 0; attempt < 100 && !(took[0] && took[1]); ++attempt) {
+    const std::uint64_t taken[] = {next->LiveDataWaits().nTaken, loop->LiveDataWaits().nTaken};
+    std::atomic<int> handled = 0;
+    ExpectLiveData(address);
+    for (const TLoopThread* thread : {&handedTo, &furtherOn}) {
+      EXPECT_TRUE(PostTask(thread->ThreadID(), [&] { ++handled; }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return handled == 2; }));
+    for (std::size_t i = 0; i < 2; ++i) took[i] = took[i] || loops[i]->LiveDataWaits().nTaken > taken[i];
+  }
+  ASSERT_TRUE(took[0] && took[1]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(WaitUntil([&] { return loops[i]->LiveDataWaits().nWokenBySocket > wokenBefore[i]; })) << i;
+  }
   // Read, and no longer watched: what comes on it wakes neither.
   sockets.Receive();
   WatchLiveDataSocket(address, sockets.Ends[0], false);
@@ -1460,11 +1480,12 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
   handedTo.Run([] {});
   furtherOn.Run([] {});
   ASSERT_TRUE(asleep());
+  const std::uint64_t unwatched = woken();
   sockets.Send();
   Settle(handedTo.ThreadID());
   Settle(furtherOn.ThreadID());
   EXPECT_TRUE(asleep());
-  EXPECT_EQ(woken(), before + 4);
+  EXPECT_EQ(woken(), unwatched);
   loop->SetAwakeForLiveData(false);
 }
 
@@ -1561,8 +1582,9 @@ TEST_F(LiveDataOnOneProcessor, LoopsWaitOnBesideAThreadThatTakesTheirProcessorBr
 // After an answer, the loops that await answers wait on for the next request only while the host has sent its requests
 // closer to their answers than that moment, a fifth of a millisecond: a request 100 us after each answer has them wait
 // on after each, 5 ms after has them sleep at once after each, and once requests follow closely again they wait on from
-// the second. Every answer in time, each request once the loop sleeps, so that each wait on lapses: the budget holds
-// fifty of them, and once they have spent it the loops sleep after each answer until it holds one again, after 31 more.
+// the second. Every answer in time, each request once the loop sleeps, so that each wait on lapses and costs the 100 us
+// that passed of it: the budget holds 101 of them, and once they have spent it the loops sleep after each answer until
+// it holds one again, after 20 more.
 // The gaps on a driven clock.
 TEST(MessageLoop, LoopsThatAwaitAnswersWaitOnAfterOneOnlyWhileRequestsFollowTheirAnswersClosely) {
   const TLoopThread awaiting;
@@ -1586,10 +1608,10 @@ TEST(MessageLoop, LoopsThatAwaitAnswersWaitOnAfterOneOnlyWhileRequestsFollowThei
     EXPECT_EQ(waits(100us), 0) << "the gap of 5 ms is still among the recent ones";
     for (int i = 0; i < 5; ++i) EXPECT_EQ(waits(100us), 1) << "100 us apart again, " << i;
   }
-  // Anew, with the whole budget.
+  // Anew, with the whole budget: each lapsed wait costs the 100 us that passed of it.
   const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(waits(100us), 1) << i;
-  for (int i = 0; i < 31; ++i) EXPECT_EQ(waits(100us), 0) << "past the budget, " << i;
+  for (int i = 0; i < 101; ++i) EXPECT_EQ(waits(100us), 1) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(waits(100us), 0) << "past the budget, " << i;
   EXPECT_EQ(waits(100us), 1) << "the budget holds a wait again";
   loop->SetAwakeForAnswers(false);
 }
