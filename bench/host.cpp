@@ -4,7 +4,9 @@
 //
 // Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT |
 //                                          --acceptances COUNT | --spaced-orders COUNT | --closed CLOSED |
-//                                          --closed-assets CLOSED | --ticks COUNT | --book LEVELS]
+//                                          --closed-assets CLOSED | --ticks COUNT | --book LEVELS | --tick-waits COUNT
+//                                          |
+//                                          --spaced-ticks COUNT]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
@@ -22,7 +24,11 @@
 // the order, and the host waits for the acceptance asleep, so that its own waiting is not counted either; the servers
 // keep a heartbeat that falls due meanwhile until the acceptance has come. --book grows the price book of VALE3 to
 // LEVELS levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in,
-// subscribes PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback.
+// subscribes PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback;
+// --spaced-ticks the same with each tick written 5 ms after the last.
+// --tick-waits measures in five rounds, COUNT of each, ticks back to back and 5 ms apart beside the bare socket read
+// by a reader that spins and by one that blocks 5 ms apart, and the library's processor time while 1,000 ticks a
+// second come for 5 s, as the full run does.
 //
 // --orders and --ticks also write, to OUTPUT.json.windows, the ids of this process and the server's, then the
 // monotonic times of each measured order (sent, back from SendOrder, accepted) or tick (written, seen), in
@@ -102,6 +108,11 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   return true;
+}
+
+// Asleep until the monotonic clock reads `time`, in nanoseconds.
+void SleepUntilNanoseconds(std::int64_t time) {
+  std::this_thread::sleep_until(TClock::time_point(std::chrono::nanoseconds(time)));
 }
 
 // A child process that answers a command line with one line.
@@ -300,6 +311,8 @@ struct TSettings {
   bool bToAcceptance = false;    // --acceptances: the same, counted by callgrind only until each is accepted
   bool bSpaced = false;          // --spaced-orders: the same, each order kOrderQuiet after the last cancellation
   std::size_t nTicks = 0;        // --ticks: this many ticks, one at a time, and nothing else
+  bool bSpacedTicks = false;     // --spaced-ticks: the same, each 5 ms after the last
+  std::size_t nTickWaits = 0;    // --tick-waits: this many ticks of each kind a round, and nothing else
   std::size_t nBookLevels = 0;   // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
@@ -313,6 +326,8 @@ constexpr const char* kDeepBookTicker = "BNC0001";
 // How long the library is left quiet before each spaced order, from the callback of the last one's cancellation: long
 // enough for every loop on an order's way to have given up waiting awake and gone to sleep.
 constexpr std::chrono::milliseconds kOrderQuiet{20};
+// How far apart the spaced ticks come: the loops on their way have gone to sleep by then.
+constexpr std::chrono::microseconds kTickSpacing(5000);
 
 // Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
 constexpr int kExtraAssets = 999;
@@ -383,18 +398,39 @@ class TBench {
     SettleLibrary();
   }
 
-  // From the server's write to the trade callback, a tick at a time.
-  double TickLatency(int count) {
+  // From the server's write to the trade callback, a tick at a time: each as soon as the last has been seen, or
+  // `spacing` after the last one's write, the host asleep meanwhile, as a tick of a quiet asset comes.
+  double TickLatency(int count, std::chrono::microseconds spacing = {}) {
     std::vector<double> latencies;
+    std::int64_t last = 0;
     for (int i = 0; i < count; ++i) {
+      if (spacing.count() > 0 && last != 0) SleepUntilNanoseconds(last + spacing.count() * 1000);
       const std::uint64_t seen = g_Seen.nTrades.load(std::memory_order_acquire);
       const std::int64_t written = std::stoll(m_Server.Must("tick PETR4"));
+      last = written;
       if (!WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) > seen; }))
         throw std::runtime_error("a tick was lost");
       latencies.push_back(static_cast<double>(g_Seen.nLastTradeAt.load() - written) / 1000);
       if (m_bKeepWindows) m_lstWindows.push_back(fmt::format("tick {} {}", written, g_Seen.nLastTradeAt.load()));
     }
     return Median(latencies);
+  }
+
+  // The library's processor time, as a share of one processor in percent, while the server writes `rate` trades a
+  // second, evenly spaced, for `seconds`; the host sleeps meanwhile.
+  double ProcessorUnderTicks(double rate, double seconds) {
+    const std::uint64_t before = g_Seen.nTrades.load();
+    const auto count = static_cast<std::size_t>(rate * seconds);
+    Stream(count, rate);
+    const TLibraryTime time;
+    const auto begin = TClock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double used = time.Seconds();
+    const double wall = std::chrono::duration<double>(TClock::now() - begin).count();
+    const std::uint64_t paced = std::stoull(m_Server.Must("stop"));
+    if (!WaitUntil([&] { return g_Seen.nTrades.load() >= before + paced; }))
+      throw std::runtime_error("paced ticks were lost");
+    return 100 * used / wall;
   }
 
   // Trades a second that reach the callback, all of them, from a flood of pre-encoded ones.
@@ -588,8 +624,13 @@ class TBench {
   TClock::time_point m_tmLastCanceled = TClock::now();  // when the last order's cancellation reached the host
 };
 
-// The bare reference: one blocking write on loopback to a blocking read on another thread.
-double SocketOneWay(int count) {
+// How the bare reference's reader waits for its bytes.
+enum class TReader { Blocking, Spinning };
+
+// The bare reference: one 64-byte write on loopback to a read on another thread, a blocking read or one that polls
+// its socket without sleeping; each write as soon as the last was read, or `spacing` after the last write, the writer
+// asleep meanwhile.
+double SocketOneWay(int count, TReader reader = TReader::Blocking, std::chrono::microseconds spacing = {}) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
   socklen_t length = sizeof address;
@@ -598,16 +639,18 @@ double SocketOneWay(int count) {
     throw std::runtime_error("no loopback socket");
   const int writer = socket(AF_INET, SOCK_STREAM, 0);
   if (connect(writer, reinterpret_cast<sockaddr*>(&address), length) != 0) throw std::runtime_error("no connect");
-  const int reader = accept(listener, nullptr, nullptr);
+  const int readEnd = accept(listener, nullptr, nullptr);
   const int one = 1;
   setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::atomic<std::int64_t> readAt = 0;
   std::atomic<int> reads = 0;
+  const int flags = reader == TReader::Spinning ? MSG_DONTWAIT : 0;
   std::thread reading([&] {
     char buffer[64];
     for (int i = 0; i < count; ++i) {
       for (std::size_t got = 0; got < sizeof buffer;) {
-        const ssize_t n = read(reader, buffer + got, sizeof buffer - got);
+        const ssize_t n = recv(readEnd, buffer + got, sizeof buffer - got, flags);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) return;
         got += static_cast<std::size_t>(n);
       }
@@ -617,15 +660,20 @@ double SocketOneWay(int count) {
   });
   std::vector<double> latencies;
   const char message[64] = {};
+  std::int64_t last = 0;
   for (int i = 0; i < count; ++i) {
+    if (spacing.count() > 0 && last != 0) SleepUntilNanoseconds(last + spacing.count() * 1000);
     const std::int64_t written = Nanoseconds();
+    last = written;
     if (write(writer, message, sizeof message) != static_cast<ssize_t>(sizeof message)) break;
     WaitUntil([&] { return reads.load(std::memory_order_acquire) > i; });
     latencies.push_back(static_cast<double>(readAt.load() - written) / 1000);
   }
+  // A reader left waiting, had a write failed, sees the end of the stream.
+  shutdown(writer, SHUT_WR);
   reading.join();
   close(writer);
-  close(reader);
+  close(readEnd);
   close(listener);
   return Median(latencies);
 }
@@ -698,10 +746,44 @@ int Ticks(const TSettings& settings, const std::string& outputPath) {
     bench.Subscribe();
     bench.TickLatency(20);
     bench.KeepWindows();
-    figures["tick_p50_us"] = bench.TickLatency(static_cast<int>(settings.nTicks));
+    figures["tick_p50_us"] = bench.TickLatency(static_cast<int>(settings.nTicks),
+                                               settings.bSpacedTicks ? kTickSpacing : std::chrono::microseconds{});
     bench.WriteWindows(outputPath + ".windows");
   }
   fmt::print("{:<26} {:>12.4g}\n", "tick_p50_us", *figures["tick_p50_us"]);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
+// The figures of the waits on a tick's way alone, side by side as the full run takes them, COUNT ticks of each kind
+// in five rounds: back to back and 5 ms apart, the bare socket read by a spinning reader and 5 ms apart, and the
+// library's processor time under 1,000 ticks a second for 5 s.
+int TickWaits(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::vector<double>> rounds;
+  const int count = static_cast<int>(settings.nTickWaits);
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.Subscribe();
+    bench.TickLatency(20);
+    for (int round = 0; round < 5; ++round) {
+      rounds["tick_p50_us"].push_back(bench.TickLatency(count));
+      rounds["socket_one_way_spinning_us"].push_back(SocketOneWay(count, TReader::Spinning));
+      rounds["tick_p50_spaced_us"].push_back(bench.TickLatency(count, kTickSpacing));
+      rounds["socket_one_way_spaced_us"].push_back(SocketOneWay(count, TReader::Blocking, kTickSpacing));
+      rounds["cpu_percent_1000_ticks"].push_back(bench.ProcessorUnderTicks(1000, 5));
+    }
+  }
+  std::map<std::string, std::optional<double>> figures;
+  for (const auto& [key, values] : rounds) figures[key] = Median(values);
+  figures["tick_p50_spaced_vs_socket"] = *figures["tick_p50_spaced_us"] / *figures["socket_one_way_spaced_us"];
+  figures["tick_p50_vs_spinning_socket"] = *figures["tick_p50_us"] / *figures["socket_one_way_spinning_us"];
+  for (const auto& [key, value] : figures) {
+    std::string each;
+    if (const auto found = rounds.find(key); found != rounds.end())
+      for (const double value : found->second) each += fmt::format(" {:.4g}", value);
+    fmt::print("{:<30} {:>12.4g}  {}\n", key, *value, each);
+  }
   std::ofstream(outputPath) << Json(figures);
   return 0;
 }
@@ -800,6 +882,7 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::vector<double>> rounds;  // each figure, once a round
   const int ticks = settings.bBrief ? 50 : 1000, orders = settings.bBrief ? 20 : 300;
   const int spacedOrders = settings.bBrief ? 20 : 100;
+  const int spacedTicks = settings.bBrief ? 100 : 400;
   const std::size_t flood = settings.bBrief ? 100000 : 500000;
   const int orderCosts = settings.bBrief ? 10 : 20, bookChanges = settings.bBrief ? 2000 : 20000;
   std::map<std::string, double> once;
@@ -817,7 +900,13 @@ int Run(const TSettings& settings, const std::string& outputPath) {
       rounds["book_5000_us"].push_back(bench.BookCost(kDeepBookTicker, 5000, bookChanges));
     }
     for (int round = 0; round < settings.Rounds(); ++round) {
+      // Ticks back to back and 5 ms apart, each beside the bare socket read the same way, and the processor time
+      // of a steady 1,000 ticks a second.
       rounds["tick_p50_us"].push_back(bench.TickLatency(ticks));
+      rounds["socket_one_way_spinning_us"].push_back(SocketOneWay(ticks, TReader::Spinning));
+      rounds["tick_p50_spaced_us"].push_back(bench.TickLatency(spacedTicks, kTickSpacing));
+      rounds["socket_one_way_spaced_us"].push_back(SocketOneWay(spacedTicks, TReader::Blocking, kTickSpacing));
+      rounds["cpu_percent_1000_ticks"].push_back(bench.ProcessorUnderTicks(1000, settings.bBrief ? 5 : 6));
       rounds["trades_per_second"].push_back(bench.Throughput(flood));
       const std::vector<double> quiet = bench.OrderLatencies(orders);
       rounds["order_p50_us"].push_back(Median(quiet));
@@ -852,6 +941,8 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   figures["order_p50_spaced_vs_quickfix"] = m["order_p50_spaced_us"] / m["quickfix_order_p50_spaced_us"];
   figures["order_p99_flood_vs_quiet"] = m["order_p99_flood_us"] / m["order_p99_quiet_us"];
   figures["tick_p50_vs_socket"] = m["tick_p50_us"] / m["socket_one_way_us"];
+  figures["tick_p50_spaced_vs_socket"] = m["tick_p50_spaced_us"] / m["socket_one_way_spaced_us"];
+  figures["tick_p50_vs_spinning_socket"] = m["tick_p50_us"] / m["socket_one_way_spinning_us"];
   figures["assets_1000_vs_1"] = m["trades_per_second"] / m["trades_per_second_1000_assets"];
   figures["book_5000_vs_50"] = m["book_5000_us"] / m["book_50_us"];
   figures["orders_50000_vs_100"] = m["order_cost_50000_us"] / m["order_cost_100_us"];
@@ -872,7 +963,10 @@ int Run(const TSettings& settings, const std::string& outputPath) {
                               {"orders_50000_vs_100", "at most 2", true, 2},
                               {"rss_login_mb", "at most 50", true, 50},
                               {"rss_growth_mb", "at most 10", true, 10},
-                              {"idle_cpu_percent", "at most 0.5", true, 0.5}};
+                              {"idle_cpu_percent", "at most 0.5", true, 0.5},
+                              {"tick_p50_spaced_vs_socket", "at most 1.5", true, 1.5},
+                              {"tick_p50_vs_spinning_socket", "at most 2", true, 2},
+                              {"cpu_percent_1000_ticks", "at most 10", true, 10}};
   fmt::print("{:<30} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
   for (const TRow& row : rows) {
     const std::optional<double> value = figures[row.strKey];
@@ -894,14 +988,14 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
   const bool counted = mode == "--flood" || mode == "--assets" || mode == "--orders" || mode == "--acceptances" ||
                        mode == "--spaced-orders" || mode == "--closed" || mode == "--closed-assets" ||
-                       mode == "--ticks" || mode == "--book";
+                       mode == "--ticks" || mode == "--book" || mode == "--tick-waits" || mode == "--spaced-ticks";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(
         stderr,
         "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT "
         "| --acceptances COUNT | --spaced-orders COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | "
-        "--book LEVELS]\n");
+        "--book LEVELS | --tick-waits COUNT | --spaced-ticks COUNT]\n");
     return 2;
   }
   try {
@@ -917,10 +1011,13 @@ int main(int argc, char** argv) {
                              .bMoreAssets = mode == "--closed-assets",
                              .bToAcceptance = mode == "--acceptances",
                              .bSpaced = mode == "--spaced-orders",
-                             .nTicks = mode == "--ticks" ? count : 0,
+                             .nTicks = mode == "--ticks" || mode == "--spaced-ticks" ? count : 0,
+                             .bSpacedTicks = mode == "--spaced-ticks",
+                             .nTickWaits = mode == "--tick-waits" ? count : 0,
                              .nBookLevels = mode == "--book" ? count : 0};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
     if (settings.nTicks > 0) return Ticks(settings, argv[2]);
+    if (settings.nTickWaits > 0) return TickWaits(settings, argv[2]);
     if (settings.nBookLevels > 0) return Book(settings, argv[2]);
     if (settings.nAssetsFlood > 0) return Assets(settings, argv[2]);
     return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);

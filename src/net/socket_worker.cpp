@@ -98,6 +98,8 @@ void TSocketThread::TWorker::Execute() {
   }
   m_Owner.m_pWorker = nullptr;
   ClearFlags();
+  // The socket goes with the worker.
+  ForgetLiveSocket();
 }
 
 void TSocketThread::TWorker::PauseReading(bool paused) {
@@ -136,6 +138,7 @@ void TSocketThread::TWorker::ExecuteConnect(const TSocketCommand& command) {
   try {
     m_Owner.m_qOutbound.Clear();
     // A session that is still open goes without a word: its close would be taken for that of the new one.
+    ForgetLiveSocket();
     m_Socket.emplace(static_cast<ISocketNotifiable&>(*this));
     m_bClosedByClient = false;
     m_Owner.m_nReadCount = 0;
@@ -278,6 +281,21 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
 // The client's thread, and the loops beyond it, wait for a processor while this one reads and decrypts.
 void TSocketThread::TWorker::OnReadable() {
   if (m_Owner.m_bCarriesLiveData.load(std::memory_order_relaxed)) ExpectLiveData(*m_Owner.m_pOwnerAddress);
+}
+
+// The system then wakes them as it wakes this one, where this one woke them only once it had been given its
+// processor, and each woken thread then waited for its own.
+void TSocketThread::TWorker::OnSessionDescriptor(int descriptor) {
+  GuardedLog("TSocketThread.OnSessionDescriptor: ERROR=", [&] {
+    ForgetLiveSocket();
+    if (descriptor < 0 || !m_Owner.m_bCarriesLiveData.load(std::memory_order_relaxed)) return;
+    m_nLiveSocket = descriptor;
+    WatchLiveDataSocket(*m_Owner.m_pOwnerAddress, descriptor, true);
+  });
+}
+
+void TSocketThread::TWorker::ForgetLiveSocket() {
+  if (m_nLiveSocket >= 0) WatchLiveDataSocket(*m_Owner.m_pOwnerAddress, std::exchange(m_nLiveSocket, -1), false);
 }
 
 // The handlers that only tell catch their own failures, since the socket calls them on its way to the event that ends

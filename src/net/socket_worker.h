@@ -30,6 +30,9 @@ class TSocketThread::TWorker final : private ISocketNotifiable {
   void OnSessionClosed(TSocketError error) override;
   void OnDataReceived(TByteSpan data) override;
   void OnReadable() override;
+  void OnSessionDescriptor(int descriptor) override;
+  // No longer has the client's thread and the loops further on sleep on the session's socket, when they did.
+  void ForgetLiveSocket();
   void OnChangeState(TSocketState oldState, TSocketState newState) override;
   void OnError() override;
   bool OnSslVerifyPeer(const TCertificate& certificate) override;
@@ -45,6 +48,9 @@ class TSocketThread::TWorker final : private ISocketNotifiable {
   const TConnectionLog& m_Log;
   std::optional<TSocket> m_Socket;  // a new one for each session
   bool m_bClosedByClient = false;
+  // The socket that the client's thread and the loops further on sleep on for live data (WatchLiveDataSocket); -1 while
+  // none.
+  int m_nLiveSocket = -1;
   TDiscardCounter m_DiscardedOutboundByEpoch;
   TDiscardCounter m_DiscardedCommandByEpoch;
 };

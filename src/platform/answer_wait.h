@@ -1,7 +1,13 @@
 // What a test says of the wait for an answer in place of the half millisecond that the loops give it.
 #pragma once
 
+#include <cstdint>
+
 namespace velmar {
+
+// For tests: how often the loops that await answers have begun to wait on awake after an answer, as their rule let
+// them: only while the host's requests have followed their answers within that wait, and within its budget.
+std::uint64_t WaitsAfterAnswersBegun();
 
 // For tests, which cannot have the machine give a thread its processor in time: while it lasts, an answer that is
 // expected is awaited until it arrives, however long the test takes to get there, and the wake-ups that wait for it

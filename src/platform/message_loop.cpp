@@ -139,11 +139,12 @@ namespace {
 constexpr TMessageID PlainSignal = 0;
 constexpr TMessageID TimerSignal = 275;
 
-// A loop that was woken this soon after it went to sleep is busy. Before it sleeps again it waits awake, this long,
-// for what a burst may still bring: that spares the poster the wake-up call and itself the sleep. Real time, which
-// tests do not drive, since this only trades processor time for latency.
-constexpr auto c_BusySleep = std::chrono::microseconds(500);
+// A loop whose last messages came within this moment of its beginning to wait for them, or to sleep, is busy (its
+// rule, TAwakeWaitRule): before it sleeps again it waits awake this long for what a burst may still bring, which
+// spares the poster the wake-up call and itself the sleep. The wait is in real time, which tests do not drive, and
+// the gaps and the budget in the library's clock.
 constexpr auto c_Spin = std::chrono::microseconds(20);
+constexpr std::int64_t c_nSpin = std::chrono::nanoseconds(c_Spin).count();
 
 // How long the loops that await answers wait awake for one at most: longer than an answer takes on a quiet line, and
 // short enough that on a busy machine, where it takes longer, they soon give their processors back.
@@ -156,6 +157,7 @@ constexpr auto c_AwaitedUntilArrival = std::chrono::hours(1);
 // sends its next request soon, a cancel or the next order, whose hand-overs then find them running. Not while
 // answers come late (TAnswerPace): the machine or the line is busy then, and the wait would only take processors.
 constexpr auto c_AfterAnswer = std::chrono::microseconds(200);
+constexpr std::int64_t c_nAfterAnswer = std::chrono::nanoseconds(c_AfterAnswer).count();
 
 // How long the loops on the way of live data wait awake for what those that were received bring (ExpectLiveData):
 // longer than the client's thread takes to be given a processor and hand a trade on, on a machine that is not idle.
@@ -167,6 +169,7 @@ constexpr auto c_LiveDataPatience = std::chrono::microseconds(100);
 // after a loop's yield has found the machine busy (YieldFoundMachineBusy): the wait would take a processor that others
 // want then.
 constexpr auto c_AfterLiveData = std::chrono::microseconds(250);
+constexpr std::int64_t c_nAfterLiveData = std::chrono::nanoseconds(c_AfterLiveData).count();
 constexpr auto c_YieldWhenIdle = std::chrono::microseconds(20);
 // A thread that has work for the whole of its turn keeps a processor for a millisecond or more once it has it; one
 // woken on the loop's processor to hand something on, as the host's and the other clients' threads are, gives it back
@@ -287,6 +290,57 @@ TAwakeLoops& AwakeLoops() {
 TAwakeLoops& LiveDataLoops() {
   static TAwakeLoops& loops = *new TAwakeLoops;
   return loops;
+}
+
+// The sockets of live data that are watched (WatchLiveDataSocket), each with the loop that what they receive is handed
+// to first. Its lock is taken after a loop's.
+class TLiveSockets {
+ public:
+  void Watch(int descriptor, const TMessageLoop* next, bool watch) {
+    const std::lock_guard lock(m_Lock);
+    std::erase_if(m_lstSockets, [&](const TSocket& known) { return known.Descriptor == descriptor; });
+    if (watch) m_lstSockets.push_back({descriptor, next});
+    for (std::size_t i = 0; i < m_arNexts.size(); ++i) {
+      m_arNexts[i].store(i < m_lstSockets.size() ? m_lstSockets[i].Next : nullptr, std::memory_order_relaxed);
+    }
+    m_bMany.store(m_lstSockets.size() > m_arNexts.size(), std::memory_order_relaxed);
+    m_bAny.store(!m_lstSockets.empty(), std::memory_order_relaxed);
+  }
+
+  // Whether `loop` may have sockets to sleep on, without the lock: every loop that sleeps asks.
+  bool MaySleepOn(const TMessageLoop& loop, bool furtherOn) const {
+    if (!m_bAny.load(std::memory_order_relaxed)) return false;
+    if (furtherOn || m_bMany.load(std::memory_order_relaxed)) return true;
+    return std::ranges::any_of(m_arNexts,
+                               [&](const auto& next) { return next.load(std::memory_order_relaxed) == &loop; });
+  }
+
+  // Adds a request for each socket that `loop` sleeps on: those handed to it first, and every one for a loop further
+  // on.
+  void Requests(const TMessageLoop& loop, bool furtherOn, std::vector<pollfd>& requests) const {
+    const std::lock_guard lock(m_Lock);
+    for (const TSocket& known : m_lstSockets) {
+      if (furtherOn || known.Next == &loop) requests.push_back({.fd = known.Descriptor, .events = POLLIN});
+    }
+  }
+
+ private:
+  struct TSocket {
+    int Descriptor = -1;
+    const TMessageLoop* Next = nullptr;
+  };
+
+  mutable std::mutex m_Lock;
+  std::vector<TSocket> m_lstSockets;
+  // The loops that the first sockets are handed to, and whether there are more sockets than those.
+  std::array<std::atomic<const TMessageLoop*>, 8> m_arNexts{};
+  std::atomic<bool> m_bMany = false;
+  std::atomic<bool> m_bAny = false;
+};
+
+TLiveSockets& LiveSockets() {
+  static TLiveSockets& sockets = *new TLiveSockets;
+  return sockets;
 }
 
 // A wake-up that waits: for its message's end, for the end of an answer's wait, or for a loop that awaits the answer.
@@ -857,6 +911,56 @@ namespace {
 // Made anew, with another patience, while a test has answers awaited until they arrive.
 constinit TAnswerPace g_AnswerPace(c_nAnswerPatience);
 
+// Whether the wait on after an answer pays, for the loops that await answers together: by how long after each answer
+// the host sent its next request, which is what the wait is for. The gaps and the budget are in the library's clock
+// (`tick`), the wait itself, and whether the request came within it, in the steady clock (`now`).
+class TAfterAnswer {
+ public:
+  // A request that expects an answer: the wait after the last answer paid if the request came within it.
+  void Requested(std::int64_t tick, std::int64_t now) {
+    const std::lock_guard lock(m_Lock);
+    if (m_nAnsweredAt == 0) return;
+    const std::int64_t answeredAt = std::exchange(m_nAnsweredAt, 0);
+    m_Rule.Gap(tick - answeredAt);
+    if (m_nLength != 0 && now >= m_nUntil) m_Rule.Lapsed(answeredAt);
+    m_nLength = 0;
+  }
+  // An awaited answer arrived: returns how long the loops wait on after it, 0 if they sleep.
+  std::int64_t Answered(std::int64_t tick, std::int64_t now) {
+    const std::lock_guard lock(m_Lock);
+    // One that followed another without a request between: the wait after that one lapsed, if it was let wait.
+    if (m_nAnsweredAt != 0 && m_nLength != 0 && now >= m_nUntil) m_Rule.Lapsed(m_nAnsweredAt);
+    m_nAnsweredAt = tick;
+    m_nLength = m_Rule.Allowed(tick);
+    m_nUntil = now + m_nLength;
+    if (m_nLength != 0) m_nBegun.fetch_add(1, std::memory_order_relaxed);
+    return m_nLength;
+  }
+  std::uint64_t Begun() const { return m_nBegun.load(std::memory_order_relaxed); }
+  // Forgets the gaps and the budget spent, as a test starts.
+  void Reset() {
+    const std::lock_guard lock(m_Lock);
+    std::destroy_at(&m_Rule);
+    std::construct_at(&m_Rule, c_nAfterAnswer);
+    m_nAnsweredAt = 0;
+    m_nLength = 0;
+  }
+
+ private:
+  TBriefLock m_Lock;
+  TAwakeWaitRule m_Rule{c_nAfterAnswer};
+  std::int64_t m_nAnsweredAt = 0;  // of the last awaited answer, while no request has followed it
+  std::int64_t m_nLength = 0;      // how long the loops were let wait on after it
+  std::int64_t m_nUntil = 0;       // and until when, in the steady clock
+  std::atomic<std::uint64_t> m_nBegun = 0;
+};
+
+TAfterAnswer& AfterAnswer() {
+  // Never destroyed, as the address book: a host's thread may still send a request while the process exits.
+  static TAfterAnswer& after = *new TAfterAnswer;
+  return after;
+}
+
 }  // namespace
 
 TAnswerPace& AnswerPace() { return g_AnswerPace; }
@@ -881,6 +985,7 @@ void ExpectAnswer() {
     });
   };
   const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
+  AfterAnswer().Requested(GetNanoTickCount(), now);
   HoldQueueTakerWakeUps(now);
   const std::int64_t until = AnswerPace().Expected(now);
   if (until == 0) return;
@@ -897,7 +1002,11 @@ void AnswerArrived() {
   const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
   // The moment after it begins before the wait ends.
   const bool awaited = g_nAnswerAwaitedUntil.load() != 0;
-  if (awaited) g_nAwakeAfterAnswerUntil.store(now + std::chrono::nanoseconds(c_AfterAnswer).count());
+  // Only while the host has sent its requests soon after their answers, with budget left.
+  if (awaited) {
+    const std::int64_t after = AfterAnswer().Answered(GetNanoTickCount(), now);
+    g_nAwakeAfterAnswerUntil.store(after != 0 ? now + after : 0);
+  }
   g_nAnswerAwaitedUntil.store(0);
   TAnswerPace& pace = AnswerPace();
   pace.Arrived(now);
@@ -919,7 +1028,15 @@ bool WaitsAfterLiveData(std::int64_t now) {
 }
 
 void ExpectLiveData(const TReceiverAddress& next) {
-  if (LiveDataPace().Expected(GetNanoTickCount()) == 0) return;
+  const std::int64_t tick = GetNanoTickCount();
+  // Received on the socket of the calling thread's own loop: each receipt is what its rule times.
+  TMessageLoop* own = t_Loops.CurrentLoop;
+  if (own && own->m_lstWatches.empty()) own = nullptr;
+  if (own) {
+    own->m_AfterLiveData.Came(tick);
+    own->m_nLiveDataTaken.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (LiveDataPace().Expected(tick) == 0) return;
   const std::int64_t until =
       SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count();
   TMessageLoop* first = next.m_Loop.get();
@@ -928,10 +1045,16 @@ void ExpectLiveData(const TReceiverAddress& next) {
     if (&loop != first && loop.m_bAwakeForLiveData.load(std::memory_order_relaxed)) loop.AwaitLiveData(until);
   });
   // The socket's own loop looks at it without blocking for a moment, as the others wait on, for the next.
-  const std::int64_t now = until - std::chrono::nanoseconds(c_LiveDataPatience).count();
-  if (TMessageLoop* own = t_Loops.CurrentLoop; own && !own->m_lstWatches.empty() && WaitsAfterLiveData(now)) {
-    own->m_nAfterLiveDataUntil = now + std::chrono::nanoseconds(c_AfterLiveData).count();
-  }
+  if (own) own->WaitAfterLiveData(until - std::chrono::nanoseconds(c_LiveDataPatience).count(), tick);
+}
+
+void WatchLiveDataSocket(const TReceiverAddress& next, int descriptor, bool watch) {
+  LiveSockets().Watch(descriptor, next.m_Loop.get(), watch);
+  // Each sleeps again on what it is to sleep on now; none sleeps on a socket once it is no longer watched.
+  if (next.m_Loop) next.m_Loop->Prod();
+  LiveDataLoops().ForEach([&](TMessageLoop& loop) {
+    if (&loop != next.m_Loop.get()) loop.Prod();
+  });
 }
 
 TPostsWakeAtExportEnd::TPostsWakeAtExportEnd() : m_bOuter(!std::exchange(t_Loops.PostsWakeAtExportEnd, true)) {}
@@ -984,7 +1107,11 @@ std::int64_t TMessageLoop::CurrentEmptyTime() {
   return state.EmptyTimeRead ? state.EmptyTime : GetNanoTickCount();
 }
 
-TMessageLoop::TMessageLoop(TThreadID thread) : m_nThreadID(thread), m_nWakeDescriptor(OpenWakeDescriptor()) {
+TMessageLoop::TMessageLoop(TThreadID thread)
+    : m_nThreadID(thread),
+      m_nWakeDescriptor(OpenWakeDescriptor()),
+      m_AfterLiveData(c_nAfterLiveData),
+      m_AfterMessage(c_nSpin) {
   m_OnClockJump.emplace([this] {
     std::unique_lock lock(m_Lock);
     Wake(lock);
@@ -1079,11 +1206,12 @@ void TMessageLoop::SetAwakeForLiveData(bool awake) {
   if (!awake && m_bAwakeForLiveData.exchange(false)) LiveDataLoops().Remove(weak_from_this());
 }
 
-// A sleeping loop is woken; an awake one finds the time when it would sleep next.
+// A sleeping loop is woken, but for one that sleeps on the sockets of live data, which the system wakes as it woke the
+// caller; an awake one finds the time when it would sleep next.
 void TMessageLoop::AwaitLiveData(std::int64_t until) {
   m_nLiveDataUntil.store(until, std::memory_order_relaxed);
   std::unique_lock lock(m_Lock);
-  if (m_Sleep != TSleep::Awake) Wake(lock);
+  if (m_Sleep != TSleep::Awake && m_Sleep != TSleep::OnLiveSockets) Wake(lock);
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
@@ -1149,7 +1277,7 @@ void TMessageLoop::Wake(std::unique_lock<TBriefLock>& lock) {
   lock.unlock();
   if (sleep == TSleep::OnWord) {
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-  } else if (sleep == TSleep::OnDescriptors) {
+  } else if (sleep == TSleep::OnDescriptors || sleep == TSleep::OnLiveSockets) {
     eventfd_write(m_nWakeDescriptor, 1);
   }
 }
@@ -1219,7 +1347,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
       // One without sockets has nothing to look at unless it sleeps.
       if (!m_lstWatches.empty()) {
         Poll(lock, sleeps, now);
-      } else if (sleeps) {
+      } else if (sleeps && !SleepOnLiveSockets(lock, now)) {
         SleepOnWord(lock, now);
       }
       m_nEntriesBeforePoll = m_qEntries.size();
@@ -1253,7 +1381,11 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
       lock.lock();
       continue;
     } else if (auto message = PopFront()) {
-      if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0) LiveDataCame(live);
+      // What comes while the loop waits on after live data ends that wait in time.
+      m_nAfterLiveDataSince = 0;
+      if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0) {
+        LiveDataCame(live, state.MessageTime);
+      }
       return message;
     }
   }
@@ -1359,12 +1491,54 @@ void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t 
   m_Sleep = TSleep::OnWord;
   lock.unlock();
   const bool timed = m_bSpinWhenBusy;
-  const auto asleep = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAIT_PRIVATE, word, &timeout, nullptr, 0);
-  m_bBusy = timed && std::chrono::steady_clock::now() - asleep < c_BusySleep;
   lock.lock();
   m_Sleep = TSleep::Awake;
-  QueueDueTimers();
+  const std::int64_t woken = QueueDueTimers();
+  if (timed) Slept(asleep, woken);
+}
+
+// How long after the loop began to sleep the message that woke it came: by its post, not by the wake-up, whose wait
+// for a processor says nothing of how close together messages come.
+void TMessageLoop::Slept(std::int64_t asleep, std::int64_t woken) {
+  const std::int64_t awake = woken != 0 ? woken : GetNanoTickCount();
+  m_AfterMessage.Gap((m_qEntries.empty() ? awake : m_qEntries.front().Message.m_nPostTime) - asleep);
+  m_bBusy = m_AfterMessage.Allowed(awake) > 0;
+}
+
+// While it has sockets of live data to sleep on (WatchLiveDataSocket), not since one woke it without bringing it what
+// the data brought, and what the data bring comes in time. One that wakes it has it wait for that awake, as
+// ExpectLiveData would.
+bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
+  const bool furtherOn = m_bAwakeForLiveData.load(std::memory_order_relaxed);
+  if (!m_bLiveSocketsArmed || !LiveSockets().MaySleepOn(*this, furtherOn) || !LiveDataPace().InTime()) return false;
+  thread_local std::vector<pollfd> requests;
+  requests.clear();
+  requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0});
+  LiveSockets().Requests(*this, furtherOn, requests);
+  if (requests.size() == 1) return false;
+  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
+  m_Sleep = TSleep::OnLiveSockets;
+  lock.unlock();
+  const bool timed = m_bSpinWhenBusy;
+  const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
+  ppoll(requests.data(), requests.size(), &timeout, nullptr);
+  if (eventfd_t wakeUps = 0; requests.front().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
+  const bool live =
+      std::any_of(requests.begin() + 1, requests.end(), [](const pollfd& request) { return request.revents != 0; });
+  lock.lock();
+  m_Sleep = TSleep::Awake;
+  const std::int64_t woken = QueueDueTimers();
+  if (live) {
+    m_nWokenBySocket.fetch_add(1, std::memory_order_relaxed);
+    m_bLiveSocketsArmed = false;
+    m_nLiveDataUntil.store(
+        SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count(),
+        std::memory_order_relaxed);
+  }
+  if (timed) Slept(asleep, woken);
+  return true;
 }
 
 // Returns whether it spun. The lock was let go meanwhile, so the caller looks at its timers and its queue afresh: a
@@ -1382,6 +1556,9 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     return false;
   }
   const auto start = steady_clock::now();
+  // The wait of a busy loop, only as its rule allows.
+  const std::int64_t busySince = busy ? GetNanoTickCount() : 0;
+  const auto busyFor = busy ? std::chrono::nanoseconds(m_AfterMessage.Allowed(busySince)) : std::chrono::nanoseconds{};
   const auto liveUntil = [&] {
     return steady_clock::time_point(
         std::chrono::nanoseconds(std::max(m_nLiveDataUntil.load(std::memory_order_relaxed), m_nAfterLiveDataUntil)));
@@ -1391,7 +1568,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     if (live != 0 && live <= SteadyNanos(start)) {
       m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
     }
-    if (m_nAfterLiveDataUntil <= SteadyNanos(start)) m_nAfterLiveDataUntil = 0;
+    if (m_nAfterLiveDataUntil != 0 && m_nAfterLiveDataUntil <= SteadyNanos(start)) AfterLiveDataLapsed();
     return false;
   };
   // Nothing is waited for awake beyond this moment: the loop sleeps without working out when its next timer falls due.
@@ -1400,8 +1577,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
       m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first, now);
   // Read again as it spins: an answer's arrival ends the wait for it, and live data received meanwhile prolong it.
   const auto end = [&] {
-    return std::min(std::max({busy ? start + c_Spin : start, awaits ? AwakeForAnswersUntil() : start, liveUntil()}),
-                    timer);
+    return std::min(std::max({start + busyFor, awaits ? AwakeForAnswersUntil() : start, liveUntil()}), timer);
   };
   if (end() <= start) return sleeps();
   m_bBusy = false;
@@ -1423,17 +1599,42 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     if (m_nAfterLiveDataUntil != 0 && YieldFoundMachineBusy(steady_clock::now() - now)) NoWaitAfterLiveData(now);
   }
   lock.lock();
-  // Spun until something came: still busy.
+  // Spun until something came: still busy. Otherwise the waits that nothing ended took their processor for nothing.
   m_bBusy = queued;
+  if (queued) {
+    if (busy) m_AfterMessage.Gap(0);
+    return true;
+  }
+  if (busy && busyFor.count() > 0) {
+    m_AfterMessage.Lapsed(busySince);
+    m_AfterMessage.Gap(busyFor.count());
+  }
+  if (m_nAfterLiveDataUntil != 0 && m_nAfterLiveDataUntil <= SteadyNanos(steady_clock::now())) AfterLiveDataLapsed();
   return true;
 }
 
 // Something came while the loop waited for what live data brought: most often that, unless more were received
 // meanwhile. It waits on awake for the next, which covers those too.
-void TMessageLoop::LiveDataCame(std::int64_t live) {
-  const std::int64_t came = SteadyNanos(std::chrono::steady_clock::now());
-  m_nAfterLiveDataUntil = WaitsAfterLiveData(came) ? came + std::chrono::nanoseconds(c_AfterLiveData).count() : 0;
+void TMessageLoop::LiveDataCame(std::int64_t live, std::int64_t posted) {
+  m_bLiveSocketsArmed = true;
+  m_AfterLiveData.Came(posted);
+  m_nLiveDataTaken.fetch_add(1, std::memory_order_relaxed);
+  WaitAfterLiveData(SteadyNanos(std::chrono::steady_clock::now()), GetNanoTickCount());
   m_nLiveDataUntil.compare_exchange_strong(live, 0, std::memory_order_relaxed);
+}
+
+// Only while the machine is not busy, what they bring comes in time, and the loop's own rule finds that they have come
+// closer together than the wait lasts, with budget left.
+void TMessageLoop::WaitAfterLiveData(std::int64_t now, std::int64_t tick) {
+  const std::int64_t length = WaitsAfterLiveData(now) ? m_AfterLiveData.Allowed(tick) : 0;
+  m_nAfterLiveDataUntil = length != 0 ? now + length : 0;
+  m_nAfterLiveDataSince = length != 0 ? tick : 0;
+  if (length != 0) m_nWaitsAfterLiveData.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TMessageLoop::AfterLiveDataLapsed() {
+  if (const std::int64_t since = std::exchange(m_nAfterLiveDataSince, 0); since != 0) m_AfterLiveData.Lapsed(since);
+  m_nAfterLiveDataUntil = 0;
 }
 
 namespace {
@@ -1447,10 +1648,13 @@ void AwaitAnswersFor(std::chrono::nanoseconds patience) {
   g_nAnswerPatience.store(patience.count(), std::memory_order_relaxed);
   std::destroy_at(&g_AnswerPace);
   std::construct_at(&g_AnswerPace, patience.count());
+  AfterAnswer().Reset();
   ReleaseQueueTakerWakeUps();
 }
 
 }  // namespace
+
+std::uint64_t WaitsAfterAnswersBegun() { return AfterAnswer().Begun(); }
 
 TAnswersAwaitedUntilTheyArrive::TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AwaitedUntilArrival); }
 
@@ -1495,7 +1699,7 @@ bool TMessageLoop::PollsAwake() {
   if (m_lstWatches.empty()) return false;
   if (m_nAfterLiveDataUntil != 0) {
     if (SteadyNanos(std::chrono::steady_clock::now()) < m_nAfterLiveDataUntil) return true;
-    m_nAfterLiveDataUntil = 0;
+    AfterLiveDataLapsed();
   }
   if (!m_bAwakeForAnswers.load(std::memory_order_relaxed)) return false;
   const auto until = AwakeForAnswersUntil();

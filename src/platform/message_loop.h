@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/awake_wait.h"
 #include "platform/clock.h"
 #include "platform/locks.h"
 #include "platform/message.h"
@@ -54,6 +55,7 @@ class TReceiverAddress {
  private:
   friend TPostResult TryPost(const TReceiverAddress& address, TMessage& message);
   friend void ExpectLiveData(const TReceiverAddress& next);
+  friend void WatchLiveDataSocket(const TReceiverAddress& next, int descriptor, bool watch);
 
   TReceiver m_Receiver;
   std::shared_ptr<TMessageLoop> m_Loop;
@@ -142,6 +144,14 @@ void AnswerArrived();
 // and changes nothing that a thread does.
 void ExpectLiveData(const TReceiverAddress& next);
 
+// The socket that live data are received on, from the thread that reads it, as the session opens (`watch`) and before
+// the socket is closed: while it is watched, `next` and the loops further on (TMessageLoop::SetAwakeForLiveData) sleep
+// on it as well as on their wake-ups, so that the system wakes them as it wakes the socket's own thread, side by side,
+// and they wait awake for what the data bring as after ExpectLiveData, which then makes no wake-up call for them. A
+// loop so woken sleeps on its wake-ups alone again until what the data bring has reached it: the socket stays
+// readable until its thread has read it, and the data may bring the loop nothing, as a heartbeat does.
+void WatchLiveDataSocket(const TReceiverAddress& next, int descriptor, bool watch);
+
 // Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come
 // later than they wait awake, for then the wait only took their processors for its whole length and the answer still
 // found them asleep, as it does when the line or the peer is slow (a distant server, or a busy one). Each answer is
@@ -210,6 +220,18 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void SetAwakeForAnswers(bool awake);
   // From any thread. Whether the loop is woken as live data are received (ExpectLiveData) and waits awake for them.
   void SetAwakeForLiveData(bool awake);
+  // From any thread, for tests: how often the loop has taken what live data brought while it waited for them, how
+  // often it has then begun to wait on awake after them, as its rule let it, and how often a socket of live data woke
+  // it (WatchLiveDataSocket).
+  struct TLiveDataWaits {
+    std::uint64_t nTaken = 0;
+    std::uint64_t nBegun = 0;
+    std::uint64_t nWokenBySocket = 0;
+  };
+  TLiveDataWaits LiveDataWaits() const {
+    return {m_nLiveDataTaken.load(std::memory_order_relaxed), m_nWaitsAfterLiveData.load(std::memory_order_relaxed),
+            m_nWokenBySocket.load(std::memory_order_relaxed)};
+  }
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -238,6 +260,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   friend bool PostTask(TThreadID, std::function<void()>);
   friend void ExpectAnswer();
   friend void ExpectLiveData(const TReceiverAddress&);
+  friend void WatchLiveDataSocket(const TReceiverAddress&, int, bool);
 
   using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;
   enum class TEntryKind : std::uint8_t { Posted, Signal, Quit };
@@ -265,6 +288,11 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::int64_t QueueDueTimers();
   void Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now);
   void SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), when it has any to sleep on; returns whether
+  // it slept.
+  bool SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
+  void Slept(std::int64_t asleep, std::int64_t woken);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool PollsAwake();
   // Under the lock. The count of the loops that await answers and are awake (a loop that does not await is never in
@@ -276,8 +304,14 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   static void ProdPosted(TReceiver receiver, TMessageID id);
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
   void AwaitLiveData(std::int64_t until);
-  // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then).
-  void LiveDataCame(std::int64_t live);
+  // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then), posted at
+  // `posted` (GetNanoTickCount).
+  void LiveDataCame(std::int64_t live, std::int64_t posted);
+  // On its own thread: waits on awake after live data from `now`, in nanoseconds of the steady clock, as long as its
+  // rule allows from `tick` (GetNanoTickCount), if at all.
+  void WaitAfterLiveData(std::int64_t now, std::int64_t tick);
+  // On its own thread, as the wait on after live data has ended without anything coming: charged to its budget.
+  void AfterLiveDataLapsed();
   // On its own thread, when a yield as it waits on after live data has given its processor away for long.
   void NoWaitAfterLiveData(std::chrono::steady_clock::time_point now);
 
@@ -301,7 +335,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bTimersRead = false;
   // Mirrors !m_qEntries.empty() for a loop that spins without the lock.
   std::atomic<bool> m_bHasEntries = false;
-  // Its last sleep was short: more is likely to come soon, and is waited for awake first.
+  // Its last messages came within the moment that it waits awake for them (m_AfterMessage): more is likely to come
+  // soon, and is waited for awake first.
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
@@ -313,9 +348,24 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::atomic<std::int64_t> m_nLiveDataUntil = 0;
   // On its own thread: until when it waits on awake after what live data brought has come; 0 while it does not.
   std::int64_t m_nAfterLiveDataUntil = 0;
+  // On its own thread: when that wait began, by GetNanoTickCount, while nothing has come within it; the rule below is
+  // charged for it if nothing does.
+  std::int64_t m_nAfterLiveDataSince = 0;
+  // On its own thread: whether its waits on after live data pay, by the gaps between what those brought (or, on a
+  // loop with sockets, between the live data received on them), and their budget.
+  TAwakeWaitRule m_AfterLiveData;
+  std::atomic<std::uint64_t> m_nLiveDataTaken = 0;
+  std::atomic<std::uint64_t> m_nWokenBySocket = 0;
+  // On its own thread: whether it sleeps on the sockets of live data; not after a wake-up by them until what the data
+  // brought has reached it.
+  bool m_bLiveSocketsArmed = true;
+  std::atomic<std::uint64_t> m_nWaitsAfterLiveData = 0;
+  // On its own thread: whether its wait awake for a moment before it sleeps pays, by how long after it began to wait
+  // or sleep the next message came, and its budget.
+  TAwakeWaitRule m_AfterMessage;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
-  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors };
+  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets };
   TSleep m_Sleep = TSleep::Awake;
   std::atomic<std::uint32_t> m_nWakeWord = 0;
   bool m_bQuit = false;

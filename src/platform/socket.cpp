@@ -103,6 +103,7 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
   void End(TSocketError error) {
     m_Phase = TPhase::Ended;
     m_LingerTimer.Stop();
+    if (std::exchange(m_bDescriptorTold, false)) Listener().OnSessionDescriptor(-1);
     m_Watch.reset();
     m_Stream.reset();
     m_Socket.m_nLastError = error;
@@ -160,6 +161,8 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
 
   void EnterConnected() {
     m_Phase = m_Tls ? TPhase::Handshaking : TPhase::Open;
+    m_bDescriptorTold = true;
+    Listener().OnSessionDescriptor(m_Stream->Descriptor());
     if (m_Tls) m_Tls->Handshake();  // only writes our greeting
     Flush();
     SetState(TSocketState::wsConnected);
@@ -296,6 +299,7 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
 
   TPhase m_Phase = TPhase::Connecting;
   bool m_bWantsWrite = true;
+  bool m_bDescriptorTold = false;  // the listener was told the socket's descriptor, and not yet that it goes
   bool m_bReadPaused = false;
   bool m_bClosing = false;
   bool m_bTlsShutDown = false;

@@ -38,6 +38,10 @@ class ISocketNotifiable {
   // The open session has something to read, which OnDataReceived brings once it has been read (and decrypted): a
   // listener that hands what it receives to another thread may wake that one meanwhile. It must not throw.
   virtual void OnReadable() {}
+  // The descriptor of the session's socket as the session is reached, for a listener that has other threads sleep on
+  // it as well, and -1 just before the socket is closed. A session dropped with its socket (a new Connect, or the
+  // socket's destruction) says nothing. It must not throw.
+  virtual void OnSessionDescriptor(int /*descriptor*/) {}
 
   virtual void OnChangeState(TSocketState /*oldState*/, TSocketState /*newState*/) {}
   // A Send failed; LastError says why.

@@ -15,6 +15,7 @@
 
 #include "platform/answer_wait.h"
 #include "platform/awake_post.h"
+#include "platform/awake_wait.h"
 #include "platform/busy_machine.h"
 #include "platform/exceptions.h"
 #include "platform/thread.h"
@@ -1103,16 +1104,19 @@ TEST(MessageLoop, LiveDataReceivedInsideAMessageWakeTheLoopsAtOnce) {
   loop->SetAwakeForLiveData(false);
 }
 
-// Live data received and what they brought handled, at once, by the loop that they were handed to and a loop further
-// on: whether both were awake a tenth of a millisecond after the later had handled it, well past the moment that a
-// busy loop spins and before a quarter of a millisecond; nothing when a busy machine made the look later than a fifth.
-std::optional<bool> AwakeAfterLiveData(const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+// Live data received on the driven clock, `gap` after the last, and what they brought handled, at once, by the loop
+// that they were handed to and a loop further on: whether both were awake a tenth of a millisecond after the later had
+// handled it, well past the moment that a busy loop spins and before a quarter of a millisecond; nothing when a busy
+// machine made the look later than a fifth. The loops may still be waiting on after the last: the next is what ends
+// that wait.
+std::optional<bool> AwakeAfterLiveData(TTestClock& clock, std::chrono::nanoseconds gap, const TLoopThread& handedTo,
+                                       const TLoopThread& furtherOn) {
   using std::chrono::steady_clock;
   const auto next = TMessageLoop::Find(handedTo.ThreadID());
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
-  EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
   std::atomic<steady_clock::rep> handled = 0;
   const auto handle = [&] { handled = std::max(handled.load(), steady_clock::now().time_since_epoch().count()); };
+  clock.Advance(gap);
   ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
   handedTo.Run(handle);
   furtherOn.Run(handle);
@@ -1184,13 +1188,15 @@ bool FellAsleepWithoutWaitingOn(std::initializer_list<TLoopAfterLiveData> loops)
   return false;
 }
 
-// Live data received and what they brought handled, at once, by the loop that they were handed to and a loop further
-// on: whether both then fell asleep without waiting on.
-bool AsleepAfterLiveData(const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+// Live data received on the driven clock, `gap` after the last, once the loops sleep, and what they brought handled, at
+// once, by the loop that they were handed to and a loop further on: whether both then fell asleep without waiting on.
+bool AsleepAfterLiveData(TTestClock& clock, std::chrono::nanoseconds gap, const TLoopThread& handedTo,
+                         const TLoopThread& furtherOn) {
   const auto next = TMessageLoop::Find(handedTo.ThreadID());
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   const TProcessorTime nextTime(handedTo), loopTime(furtherOn);
   EXPECT_TRUE(WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }));
+  clock.Advance(gap);
   ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
   handedTo.Run([] {});
   const auto nextHandled = nextTime.Now();
@@ -1198,38 +1204,45 @@ bool AsleepAfterLiveData(const TLoopThread& handedTo, const TLoopThread& further
   return FellAsleepWithoutWaitingOn({{*next, nextTime, nextHandled}, {*loop, loopTime, loopTime.Now()}});
 }
 
-// Looks until ten looks have found the loops awake in time, or asleep without waiting on, as `awake` asks, or 200 were
-// taken, and returns how many found them so. A look that did not, as one that came late, is taken again at once.
-int LooksThatFindThem(bool awake, const TLoopThread& handedTo, const TLoopThread& furtherOn) {
+// Looks, with live data received `gap` apart on the driven clock, until ten looks have found the loops awake in time,
+// or asleep without waiting on, as `awake` asks, or 200 were taken, and returns how many found them so. A look that
+// did not, as one that came late, or the first after a long gap, is taken again at once.
+int LooksThatFindThem(bool awake, TTestClock& clock, std::chrono::nanoseconds gap, const TLoopThread& handedTo,
+                      const TLoopThread& furtherOn) {
   int found = 0;
   for (int i = 0; i < 200 && found < 10; ++i) {
-    const bool so = awake ? AwakeAfterLiveData(handedTo, furtherOn) == true : AsleepAfterLiveData(handedTo, furtherOn);
+    const bool so = awake ? AwakeAfterLiveData(clock, gap, handedTo, furtherOn) == true
+                          : AsleepAfterLiveData(clock, gap, handedTo, furtherOn);
     found += so ? 1 : 0;
   }
   return found;
 }
 
-// What the loops are to find of the machine after their yields, and whether they then wait awake after live data.
+// What the loops are to find of the machine after their yields, how far apart live data come, and whether the loops
+// then wait awake after them.
 struct TSaidMachine {
   const char* pWhat;
   TMachineReadings Readings;
   bool bAwake;
+  std::chrono::nanoseconds Gap = 100us;
 };
 
-// Says each machine in turn, and looks at the loops under it.
+// Says each machine in turn, and looks at the loops under it, on a driven clock.
 void ExpectLooksUnder(std::span<const TSaidMachine> machines, const TLoopThread& handedTo,
                       const TLoopThread& furtherOn) {
-  for (const auto& [what, readings, awake] : machines) {
+  TTestClock clock;
+  for (const auto& [what, readings, awake, gap] : machines) {
     const TMachineSaidToBe said(readings);
-    EXPECT_EQ(LooksThatFindThem(awake, handedTo, furtherOn), 10) << what;
+    EXPECT_EQ(LooksThatFindThem(awake, clock, gap, handedTo, furtherOn), 10) << what;
   }
 }
 
 // Once what live data brought has come, the loops on their way, the one that they were handed to as well, wait awake a
-// quarter of a millisecond more for the next, and then sleep. A loop whose yield gives its processor away for longer
-// than a whole turn of another thread, as on a busy machine, has them all sleep after live data for a twentieth of a
-// second. Real time, with the machine said to be each in turn, looked at until ten looks have found the loops as it
-// should: a yield of a fifth of a millisecond at most is no busy machine.
+// quarter of a millisecond more for the next, while live data come 100 us apart, and then sleep. A loop whose yield
+// gives its processor away for longer than a whole turn of another thread, as on a busy machine, has them all sleep
+// after live data for a twentieth of a second. The waits in real time, the gaps on a driven clock, with the machine
+// said to be each in turn, looked at until ten looks have found the loops as it should: a yield of a fifth of a
+// millisecond at most is no busy machine.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBroughtUnlessAYieldTookAWholeTurn) {
   const TLoopThread handedTo, furtherOn;
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
@@ -1240,6 +1253,118 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBroughtUnl
       {"a yield of longer", {.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15}, false},
   };
   ExpectLooksUnder(machines, handedTo, furtherOn);
+  loop->SetAwakeForLiveData(false);
+}
+
+// What live data did to each of two loops: whether it took what they brought while it waited for them (one that took
+// it late neither takes it so nor waits on after it), and whether it then began to wait on.
+using TWaitsOfTwo = std::array<TMessageLoop::TLiveDataWaits, 2>;
+
+// Live data received `gap` after the last on the driven clock, once the loops sleep, and what they brought handed at
+// once to the loop that they were handed to and to a loop further on: what they did, as above.
+TWaitsOfTwo WaitsAfterLiveData(TTestClock& clock, std::chrono::nanoseconds gap, const TLoopThread& handedTo,
+                               const TLoopThread& furtherOn) {
+  const std::shared_ptr<TMessageLoop> loops[] = {TMessageLoop::Find(handedTo.ThreadID()),
+                                                 TMessageLoop::Find(furtherOn.ThreadID())};
+  EXPECT_TRUE(WaitUntil([&] { return loops[0]->IsSleeping() && loops[1]->IsSleeping(); }));
+  const TWaitsOfTwo before = {loops[0]->LiveDataWaits(), loops[1]->LiveDataWaits()};
+  std::atomic<int> handled = 0;
+  clock.Advance(gap);
+  ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+  for (const TLoopThread* thread : {&handedTo, &furtherOn}) {
+    EXPECT_TRUE(PostTask(thread->ThreadID(), [&] { ++handled; }));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return handled == 2; }));
+  TWaitsOfTwo done;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const TMessageLoop::TLiveDataWaits now = loops[i]->LiveDataWaits();
+    done[i] = {.nTaken = now.nTaken - before[i].nTaken, .nBegun = now.nBegun - before[i].nBegun, .nWokenBySocket = 0};
+  }
+  return done;
+}
+
+// The loops on the way of live data wait on after them only while they come closer together than the wait, a quarter
+// of a millisecond: 100 us apart has both wait on after each, the first too, of which they know no gap; 5 ms apart, or
+// as far apart as the wait, has them sleep at once after each; once live data come close again they wait on from the
+// second gap. A machine said to be busy has them sleep after live data however close they come, once a yield of a wait
+// has found it so. The gaps on a driven clock; a loop that took what the data brought late, as a loaded machine may
+// make it, is not looked at for those data.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnAfterThemOnlyWhileTheyComeCloserTogetherThanTheWait) {
+  const TLoopThread handedTo, furtherOn;
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  TTestClock clock;
+  // Live data `count` times `gap` apart: whether every loop that took them in time began to wait on after each
+  // (`waits`), or none did; and how many times the loops took them in time.
+  const auto expect = [&](int count, std::chrono::nanoseconds gap, bool waits, const char* what) {
+    std::uint64_t taken = 0;
+    for (int i = 0; i < count; ++i) {
+      for (const auto& [nTaken, nBegun, nWoken] : WaitsAfterLiveData(clock, gap, handedTo, furtherOn)) {
+        EXPECT_EQ(nBegun, waits ? nTaken : 0) << what << ", " << i;
+        taken += nTaken;
+      }
+    }
+    EXPECT_GT(taken, 0U) << what << ": the loops took nothing in time";
+  };
+  {
+    const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+    expect(10, 100us, true, "100 us apart");
+    expect(10, 5ms, false, "5 ms apart");
+    expect(1, 100us, false, "the gap of 5 ms still among the recent ones");
+    expect(5, 100us, true, "100 us apart again");
+    expect(5, 250us, false, "as far apart as the wait");
+    expect(1, 100us, false, "the gap as long as the wait still among the recent ones");
+    expect(2, 100us, true, "100 us apart once more");
+  }
+  const TMachineSaidToBe busy({.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15});
+  // The first wait's yield finds the machine busy, and no other begins for a twentieth of a second.
+  WaitsAfterLiveData(clock, 100us, handedTo, furtherOn);
+  expect(3, 100us, false, "busy, 100 us apart");
+  loop->SetAwakeForLiveData(false);
+}
+
+// Waits on after live data that nothing ends draw on each loop's budget, and none begins that the budget does not hold:
+// with live data 100 us apart on the driven clock, each received once the loops sleep again, so that every wait lapses
+// and costs the 100 us that passed of it, each loop waits on after a hundred of them, which spend the 10 ms that its
+// budget holds, and then sleeps at once after most, beginning a wait only each time that the fortieth of the time
+// since, 2.5 us a gap, holds a whole one again. The driven clock's 0.4 s of quiet gives the whole budget back. A loop
+// that took what some data brought late neither waited on after them nor was charged; a few such keep it within the
+// budget.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
+  const TLoopThread handedTo, furtherOn;
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForLiveData(true);
+  TTestClock clock;
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+  // Live data `count` times 100 us apart: what each loop did with them in all.
+  const auto run = [&](int count) {
+    TWaitsOfTwo all;
+    for (int i = 0; i < count; ++i) {
+      const TWaitsOfTwo done = WaitsAfterLiveData(clock, 100us, handedTo, furtherOn);
+      for (std::size_t j = 0; j < 2; ++j) {
+        all[j].nTaken += done[j].nTaken;
+        all[j].nBegun += done[j].nBegun;
+      }
+    }
+    return all;
+  };
+  // Within the first ninety, all taken in time wait on; of the next seventy, ten more at most before the budget runs
+  // out, and two after.
+  const TWaitsOfTwo first = run(90), next = run(70);
+  for (std::size_t j = 0; j < 2; ++j) {
+    ASSERT_GE(first[j].nTaken, 84U) << j;
+    EXPECT_EQ(first[j].nBegun, first[j].nTaken) << j;
+    EXPECT_LE(next[j].nBegun, 12U) << j;
+    EXPECT_GE(next[j].nTaken - next[j].nBegun, 50U) << j;
+  }
+  clock.Advance(400ms);
+  const TWaitsOfTwo quietFirst = run(2), after = run(30);
+  for (std::size_t j = 0; j < 2; ++j) {
+    EXPECT_EQ(quietFirst[j].nBegun, 0U) << "the gap of the quiet moment is among the recent ones, " << j;
+    EXPECT_EQ(after[j].nBegun, after[j].nTaken) << "after the quiet moment, " << j;
+  }
   loop->SetAwakeForLiveData(false);
 }
 
@@ -1276,11 +1401,15 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
   handedTo.Run([] {});
   handedTo.Run([] {});
   next->SetAwakeForLiveData(false);
-  const auto looksThatFindIt = [&](bool awake) {
+  // Live data received `gap` apart on the driven clock. A look for a loop awake does not wait for it to sleep first:
+  // the next receipt is what ends its wait.
+  TTestClock clock;
+  const auto looksThatFindIt = [&](bool awake, std::chrono::nanoseconds gap) {
     int found = 0;
     for (int i = 0; i < 200 && found < 10; ++i) {
-      if (!WaitUntil([&] { return loop->IsSleeping(); })) break;
+      if (!awake && !WaitUntil([&] { return loop->IsSleeping(); })) break;
       const int before = reads;
+      clock.Advance(gap);
       sockets.Send();
       // Looked for awake: a wait that sleeps would make the look late.
       for (const auto sent = steady_clock::now(); reads == before && steady_clock::now() - sent < 10s;) {
@@ -1301,17 +1430,125 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
     }
     return found;
   };
-  const std::pair<TMachineReadings, bool> machines[] = {
-      {{.Yield = 50us, .nReadyThreads = 15, .nProcessors = 15}, true},
-      {{.Yield = 50us, .nReadyThreads = 16, .nProcessors = 15}, false},
-      {{.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15}, false},
+  const struct {
+    TMachineReadings Readings;
+    std::chrono::nanoseconds Gap;
+    bool bAwake;
+  } machines[] = {
+      {{.Yield = 50us, .nReadyThreads = 15, .nProcessors = 15}, 100us, true},
+      {{.Yield = 50us, .nReadyThreads = 15, .nProcessors = 15}, 5ms, false},
+      {{.Yield = 50us, .nReadyThreads = 16, .nProcessors = 15}, 100us, false},
+      {{.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15}, 100us, false},
   };
-  for (const auto& [readings, awake] : machines) {
+  for (const auto& [readings, gap, awake] : machines) {
     const TMachineSaidToBe said(readings);
-    EXPECT_EQ(looksThatFindIt(awake), 10) << readings.Yield.count() << " ns, " << readings.nReadyThreads << " ready";
+    EXPECT_EQ(looksThatFindIt(awake, gap), 10)
+        << readings.Yield.count() << " ns, " << readings.nReadyThreads << " ready, " << gap.count() << " ns apart";
   }
   EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
   watching.Run([&] { watch.reset(); });
+}
+
+// The socket thread's own loop looks at its socket awake after live data by the same rule as the loops further on, with
+// the gaps between the live data received on its socket: 100 us apart it begins to after each, 5 ms apart it does not,
+// and once looks that nothing ended have spent its budget, a hundred that each cost the 100 us that passed of them, it
+// begins one only as the budget holds one again. Each receipt once the loop sleeps, on a driven clock.
+TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyComeCloseAndWithinItsBudget) {
+  const TSocketPair sockets;
+  const TLoopThread handedTo, watching;
+  std::atomic<int> reads = 0;
+  std::optional<TSocketWatch> watch;
+  watching.Run([&] {
+    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
+      ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+      sockets.Receive();
+      ++reads;
+    });
+  });
+  const auto loop = TMessageLoop::Find(watching.ThreadID());
+  ASSERT_TRUE(loop);
+  TTestClock clock;
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+  // A receipt `gap` after the last, once the loop sleeps: whether it began to look awake after it.
+  const auto looks = [&](std::chrono::nanoseconds gap) {
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    const std::uint64_t before = loop->LiveDataWaits().nBegun;
+    const int read = reads;
+    clock.Advance(gap);
+    sockets.Send();
+    EXPECT_TRUE(WaitUntil([&] { return reads > read; }));
+    return static_cast<int>(loop->LiveDataWaits().nBegun - before);
+  };
+  // From its whole budget: a hundred lapsed looks of 100 us each, then one in forty.
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(looks(100us), 1) << i;
+  EXPECT_EQ(looks(100us), 0) << "past the budget";
+  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(looks(100us), 0) << "past the budget, " << i;
+  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
+  clock.Advance(400ms);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(looks(100us), 0) << "the long gap is among the recent ones";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(100us), 1) << "100 us apart, " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(5ms), 0) << "5 ms apart, " << i;
+  watching.Run([&] { watch.reset(); });
+}
+
+// While the socket that live data are received on is watched, the loop that they are handed to and a loop further on
+// sleep on it too: data on it wake both, with no wake-up from the thread that reads it, and they wait awake for what
+// the data bring. One so woken that the data brought nothing sleeps on its wake-ups alone, however long the socket
+// stays readable, until live data have brought it something again; a socket no longer watched wakes none of them.
+TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
+  const TSocketPair sockets;
+  const TLoopThread handedTo, furtherOn;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(next && loop);
+  loop->SetAwakeForLiveData(true);
+  const TReceiverAddress address(handedTo.ThreadID());
+  const auto woken = [&] { return next->LiveDataWaits().nWokenBySocket + loop->LiveDataWaits().nWokenBySocket; };
+  const auto asleep = [&] { return WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }); };
+  WatchLiveDataSocket(address, sockets.Ends[0], true);
+  ASSERT_TRUE(asleep());
+  const std::uint64_t before = woken();
+  sockets.Send();
+  EXPECT_TRUE(WaitUntil([&] { return woken() == before + 2; })) << "both woken by the socket";
+  // Nothing came of it, and nobody reads the socket: they sleep, and it wakes them no more.
+  EXPECT_TRUE(asleep());
+  Settle(handedTo.ThreadID());
+  Settle(furtherOn.ThreadID());
+  EXPECT_EQ(woken(), before + 2);
+  // Live data that bring a loop something have it sleep on the socket again, which is still readable and wakes it at
+  // once. Each takes what they bring in time at one try or another, however loaded the machine.
+  const std::shared_ptr<TMessageLoop> loops[] = {next, loop};
+  const std::uint64_t wokenBefore[] = {next->LiveDataWaits().nWokenBySocket, loop->LiveDataWaits().nWokenBySocket};
+  bool took[] = {false, false};
+  for (int attempt = 0; attempt < 100 && !(took[0] && took[1]); ++attempt) {
+    const std::uint64_t taken[] = {next->LiveDataWaits().nTaken, loop->LiveDataWaits().nTaken};
+    std::atomic<int> handled = 0;
+    ExpectLiveData(address);
+    for (const TLoopThread* thread : {&handedTo, &furtherOn}) {
+      EXPECT_TRUE(PostTask(thread->ThreadID(), [&] { ++handled; }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return handled == 2; }));
+    for (std::size_t i = 0; i < 2; ++i) took[i] = took[i] || loops[i]->LiveDataWaits().nTaken > taken[i];
+  }
+  ASSERT_TRUE(took[0] && took[1]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(WaitUntil([&] { return loops[i]->LiveDataWaits().nWokenBySocket > wokenBefore[i]; })) << i;
+  }
+  // Read, and no longer watched: what comes on it wakes neither.
+  sockets.Receive();
+  WatchLiveDataSocket(address, sockets.Ends[0], false);
+  ExpectLiveData(address);
+  handedTo.Run([] {});
+  furtherOn.Run([] {});
+  ASSERT_TRUE(asleep());
+  const std::uint64_t unwatched = woken();
+  sockets.Send();
+  Settle(handedTo.ThreadID());
+  Settle(furtherOn.ThreadID());
+  EXPECT_TRUE(asleep());
+  EXPECT_EQ(woken(), unwatched);
+  loop->SetAwakeForLiveData(false);
 }
 
 // Keeps a loop's thread on the processor that it runs on, and gives that processor as a set, for a thread that is to
@@ -1350,6 +1587,8 @@ class LiveDataOnOneProcessor : public testing::Test {
 // and the loop measures its yields itself.
 TEST_F(LiveDataOnOneProcessor, LoopsDoNotWaitAfterThemOnABusyMachine) {
   using std::chrono::steady_clock;
+  // Live data come close enough together that only the machine keeps the loops from waiting on.
+  TTestClock clock;
   bool asleep = false;
   for (int i = 0; i < 20 && !asleep; ++i) {
     std::atomic<bool> hogging = true;
@@ -1358,6 +1597,7 @@ TEST_F(LiveDataOnOneProcessor, LoopsDoNotWaitAfterThemOnABusyMachine) {
       while (hogging.load(std::memory_order_relaxed)) {
       }
     });
+    clock.Advance(100us);
     ExpectLiveData(TReceiverAddress(m_HandedTo.ThreadID()));
     m_FurtherOn.Run([] {});
     // The loop waits on, and yields to the thread that never sleeps.
@@ -1365,7 +1605,7 @@ TEST_F(LiveDataOnOneProcessor, LoopsDoNotWaitAfterThemOnABusyMachine) {
     }
     hogging = false;
     hog.join();
-    asleep = AsleepAfterLiveData(m_HandedTo, m_FurtherOn);
+    asleep = AsleepAfterLiveData(clock, 100us, m_HandedTo, m_FurtherOn);
   }
   EXPECT_TRUE(asleep);
 }
@@ -1399,6 +1639,43 @@ TEST_F(LiveDataOnOneProcessor, LoopsWaitOnBesideAThreadThatTakesTheirProcessorBr
   ExpectLooksUnder(machines, m_HandedTo, m_FurtherOn);
   waking = false;
   brief.join();
+}
+
+// After an answer, the loops that await answers wait on for the next request only while the host has sent its requests
+// closer to their answers than that moment, a fifth of a millisecond: a request 100 us after each answer has them wait
+// on after each, 5 ms after has them sleep at once after each, and once requests follow closely again they wait on from
+// the second. Every answer in time, each request once the loop sleeps, so that each wait on lapses and costs the 100 us
+// that passed of it: the budget holds 101 of them, and once they have spent it the loops sleep after each answer until
+// it holds one again, after 20 more.
+// The gaps on a driven clock.
+TEST(MessageLoop, LoopsThatAwaitAnswersWaitOnAfterOneOnlyWhileRequestsFollowTheirAnswersClosely) {
+  const TLoopThread awaiting;
+  const auto loop = TMessageLoop::Find(awaiting.ThreadID());
+  ASSERT_TRUE(loop);
+  loop->SetAwakeForAnswers(true);
+  TTestClock clock;
+  // A request `gap` after the last answer, answered at once, once the loop sleeps: whether the loops began to wait on.
+  const auto waits = [&](std::chrono::nanoseconds gap) {
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    const std::uint64_t before = WaitsAfterAnswersBegun();
+    clock.Advance(gap);
+    ExpectAnswer();
+    AnswerArrived();
+    return static_cast<int>(WaitsAfterAnswersBegun() - before);
+  };
+  {
+    const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(waits(100us), 1) << "100 us apart, " << i;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(waits(5ms), 0) << "5 ms apart, " << i;
+    EXPECT_EQ(waits(100us), 0) << "the gap of 5 ms is still among the recent ones";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(waits(100us), 1) << "100 us apart again, " << i;
+  }
+  // Anew, with the whole budget: each lapsed wait costs the 100 us that passed of it.
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
+  for (int i = 0; i < 101; ++i) EXPECT_EQ(waits(100us), 1) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(waits(100us), 0) << "past the budget, " << i;
+  EXPECT_EQ(waits(100us), 1) << "the budget holds a wait again";
+  loop->SetAwakeForAnswers(false);
 }
 
 // An unhurried wake-up, such as a log writer's, that a loop awaiting an answer asks for while one is awaited waits
