@@ -69,7 +69,8 @@ TWalletStrategy* TCopyTradingUpdates::AddOrUpdateStrategy(const WalletStrategyRe
     held->UpdateWalletStrategyFull(Record);
     LogStrategy(strOperation, "UPDATE", Record);
   } else {
-    held = std::make_unique<TWalletStrategy>(m_Manager.ParentManager().Roteamento(), Record);
+    held = std::make_unique<TWalletStrategy>(m_Manager.ParentManager().PositionServices(),
+                                             m_Manager.ParentManager().Roteamento(), Record);
     LogStrategy(strOperation, "NEW", Record);
   }
   return held.get();
@@ -184,7 +185,8 @@ void TCopyTradingUpdates::ProcessCopyTradingWalletDetails(TMessage& Message) {
   if (held) {
     held->UpdateWalletStrategyAdminInfo(info);
   } else {
-    held = std::make_unique<TWalletStrategy>(m_Manager.ParentManager().Roteamento(), info);
+    held = std::make_unique<TWalletStrategy>(m_Manager.ParentManager().PositionServices(),
+                                             m_Manager.ParentManager().Roteamento(), info);
     strKind = "CREATED";
   }
   m_Manager.Listeners().NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);

@@ -58,6 +58,8 @@ TWalletManager::TWalletManager(TRoteamentoManager& Manager)
   AppendLogMessages("TWalletManager Handle: {}", m_WndHandle.Handle());
 }
 
+IPositionServices& TWalletManager::PositionServices() const { return m_Manager.PositionServices(); }
+
 void TWalletManager::AfterCreate() {
   m_ManagerWalletGroup = std::make_unique<TWalletGroup>();
   m_CopyTradingsManager = std::make_unique<TCopyTradingManager>(*this);
@@ -170,7 +172,7 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
                    Record.nUserID, Record.strWalletName, error);
     return nullptr;
   }
-  auto created = std::make_unique<TWalletPosition>(m_Manager.PositionServices(), m_Manager, Record, bFromServer);
+  auto created = std::make_unique<TWalletPosition>(PositionServices(), m_Manager, Record, bFromServer);
   const bool bOwn = created->Flags().FromThisLicense();
   TWalletPosition* wallet =
       bOwn ? AddWalletToDictionary(std::move(created)) : AddWalletToMAMDictionary(std::move(created));

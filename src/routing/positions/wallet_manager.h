@@ -48,6 +48,7 @@
 
 namespace velmar {
 
+class IPositionServices;
 class IRequestSender;
 class TCopyTradingManager;
 class TRoteamentoAccount;
@@ -75,6 +76,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // Registry, lifecycle and window procedure.
   explicit TWalletManager(TRoteamentoManager& Manager);
   TRoteamentoManager& Roteamento() const { return m_Manager; }
+  // What the routing manager hands the positions: the wallets' and the strategies'.
+  IPositionServices& PositionServices() const;
   // Saves, unsubscribes and frees everything.
   ~TWalletManager() override;
   TWalletManager(const TWalletManager&) = delete;

@@ -7,8 +7,8 @@
 
 #include "logging/log.h"
 #include "platform/number_text.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_utils.h"
 
@@ -18,17 +18,20 @@ std::string MakeStrategyKey(std::int64_t nUserID, std::int64_t nWalletID) {
   return fmt::format("{}_{}", nUserID, nWalletID);
 }
 
-TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento) : m_Roteamento(Roteamento) {}
+TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento)
+    : m_Services(Services), m_Roteamento(Roteamento) {}
 
-TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento, const WalletStrategyRec& PWalletStrategy)
-    : TWalletStrategy(Roteamento) {
+TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+                                 const WalletStrategyRec& PWalletStrategy)
+    : TWalletStrategy(Services, Roteamento) {
   UpdateWalletStrategyFull(PWalletStrategy);
   m_bPlayOnFollow = false;
 }
 
 // The details carry no broker or account.
-TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento, const StrategyInfoResultRec& PWalletInfo)
-    : TWalletStrategy(Roteamento) {
+TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+                                 const StrategyInfoResultRec& PWalletInfo)
+    : TWalletStrategy(Services, Roteamento) {
   m_nUserID = PWalletInfo.nUserID;
   m_nWalletID = PWalletInfo.nWalletID;
   UpdateWalletStrategyAdminInfo(PWalletInfo);
@@ -37,7 +40,7 @@ TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento, const StrategyI
 
 TWalletStrategy::~TWalletStrategy() = default;
 
-TRotConfigManager* TWalletStrategy::Settings() const { return m_Roteamento.Settings(); }
+TRotConfigManager* TWalletStrategy::Settings() const { return m_Services.Settings(); }
 
 void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletStrategy) {
   const WalletStrategyRec& rec = PWalletStrategy;
@@ -132,7 +135,7 @@ bool TWalletStrategy::UpdateStrategyRealTime(const RealTimePacket& RTPacket) {
 bool TWalletStrategy::GetDailyResult(TStrategyDailyResult& Result) const {
   Result = {};
   bool found = false;
-  TBaseDataLoader* loader = m_Roteamento.DataLoader();
+  TBaseDataLoader* loader = m_Services.DataLoaderSlot().load();
   for (const std::unique_ptr<TWalletStrategyAsset>& asset : m_lstStratPosition) {
     double dResult = 0;
     double dResultRS = 0;

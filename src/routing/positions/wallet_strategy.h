@@ -29,6 +29,7 @@ namespace velmar {
 class TAsset;
 class TAssetQuote;
 class TCustomAsset;
+class IPositionServices;
 class TRotConfigManager;
 class TRoteamentoManager;
 class TWalletStrategyAsset;
@@ -59,9 +60,12 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   using TChartInfo = std::map<std::int32_t, WalletStrategyChartInfo>;  // by days of the period
 
   // From a catalogue entry, or from the details of a strategy that the catalogue lacks. Roteamento is the routing
-  // manager whose wallet manager keeps the catalogue; the strategy reads its settings.
-  TWalletStrategy(TRoteamentoManager& Roteamento, const WalletStrategyRec& PWalletStrategy);
-  TWalletStrategy(TRoteamentoManager& Roteamento, const StrategyInfoResultRec& PWalletInfo);
+  // manager whose wallet manager keeps the catalogue, and Services are those it hands its positions; the strategy
+  // reads their settings and data loader.
+  TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+                  const WalletStrategyRec& PWalletStrategy);
+  TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+                  const StrategyInfoResultRec& PWalletInfo);
   ~TWalletStrategy();
   TWalletStrategy(const TWalletStrategy&) = delete;
   TWalletStrategy& operator=(const TWalletStrategy&) = delete;
@@ -142,8 +146,9 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   TRotConfigManager* Settings() const;
 
  private:
-  explicit TWalletStrategy(TRoteamentoManager& Roteamento);
+  TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento);
 
+  IPositionServices& m_Services;     // not owned
   TRoteamentoManager& m_Roteamento;  // not owned
 
   std::int64_t m_nInstanceID = 0;
