@@ -118,8 +118,9 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itDTOscillator, {A{"nPeriodStoch"}, A{"nKSmooth"}, A{"kaKType"}, A{"nDSmooth"}, A{"kaDType"}}, true},
     {itATR, {A{"sDevs", F}, A{"nSmoothPeriod"}, A{"kaType"}}, true},
     // Calculators that read the asset's daily series, its adjustments or its book on the calculation thread. The
-    // pivot's two switches have no parameter in its calculator.
-    {itPivot, {}, true},
+    // pivot's calculator turns three pairs of levels on whenever its own switch for them is present, whatever its
+    // value, so the language's switch goes as the number of pairs' kind: 1 three pairs, 0 two.
+    {itPivot, {A{"PivotbNormal", B}, A{"PivotLines"}}, true},
     {itPriorCote, {A{"PriorCoteType"}}, true},
     {itOpenDaily, {A{"DaysBack"}}, true},
     {itAllTimeHigh, {}, true},
