@@ -292,7 +292,16 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
        "PowerMeter(1, 5)",
        {IntParam("PowerMeterLangStrategy", 1),
         ParamRec{.Name = "PowerMeterSide", .ParamType = TLanguageDataType::dtBoolean, .Value = 0},
-        IntParam("PowerMeterMinutesInterval", 5), IntParam("PowerMeterType", 0)}},
+        IntParam("PowerMeterMinutesInterval", 5), IntParam("PowerMeterType", 0), FloatParam("PowerMeterStartDate", 0),
+        FloatParam("PowerMeterEndDate", 0)}},
+      // The buyers of the series' day and the next.
+      {itPowerMeter,
+       "PowerMeter(0, 0, 1260610, 1260611)",
+       {IntParam("PowerMeterLangStrategy", 1),
+        ParamRec{.Name = "PowerMeterSide", .ParamType = TLanguageDataType::dtBoolean, .Value = 1},
+        IntParam("PowerMeterMinutesInterval", 0), IntParam("PowerMeterType", 1),
+        FloatParam("PowerMeterStartDate", EncodeDate(2026, 6, 10)),
+        FloatParam("PowerMeterEndDate", EncodeDate(2026, 6, 12))}},
       {itTRDecisionPoints, "DecisionPoints(2, 1)", {IntParam("itType", 2), IntParam("lnLine", 1)}},
       {itDivergenceDetector,
        "DivergenceDetector(7, 3, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE)",
@@ -307,7 +316,7 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
   };
   for (const TIndicatorCallMap& map : IndicatorCallMaps()) {
     if (!map.bCalcThreadOnly) continue;
-    EXPECT_EQ(std::ranges::count(cases, map.Type, &TParamCase::type), 1) << EnumName(map.Type);
+    EXPECT_GE(std::ranges::count(cases, map.Type, &TParamCase::type), 1) << EnumName(map.Type);
   }
   OnCalc([&] {
     TMarketTest::Load(TSerieLevel::lvDay, ParamDays());

@@ -505,12 +505,33 @@ TEST(StrixIndicatorTable, ArgumentsInAnotherFormReachTheCalculatorAsItReadsThem)
                                             {"PowerMeterLangStrategy", {I, 1}},
                                             {"PowerMeterSide", {B, 0}},
                                             {"PowerMeterMinutesInterval", {I, 5}},
-                                            {"PowerMeterType", {I, 0}}}));
+                                            {"PowerMeterType", {I, 0}},
+                                            {"PowerMeterStartDate", {F, 0}},
+                                            {"PowerMeterEndDate", {F, 0}}}));
   EXPECT_EQ(named(itPowerMeter, {0}), (P{{"itType", {I, 139}},
                                          {"PowerMeterLangStrategy", {I, 1}},
                                          {"PowerMeterSide", {B, 1}},
                                          {"PowerMeterMinutesInterval", {I, 0}},
-                                         {"PowerMeterType", {I, 3}}}));
+                                         {"PowerMeterType", {I, 3}},
+                                         {"PowerMeterStartDate", {F, 0}},
+                                         {"PowerMeterEndDate", {F, 0}}}));
+  // The buyers from 15 March 2024 to the end of 18 March; then from 15 March on. A window of minutes goes over the
+  // dates.
+  EXPECT_EQ(named(itPowerMeter, {0, 0, 1240315, 1240318}), (P{{"itType", {I, 139}},
+                                                              {"PowerMeterLangStrategy", {I, 1}},
+                                                              {"PowerMeterSide", {B, 1}},
+                                                              {"PowerMeterMinutesInterval", {I, 0}},
+                                                              {"PowerMeterType", {I, 1}},
+                                                              {"PowerMeterStartDate", {F, f(EncodeDate(2024, 3, 15))}},
+                                                              {"PowerMeterEndDate", {F, f(EncodeDate(2024, 3, 19))}}}));
+  EXPECT_EQ(named(itPowerMeter, {0, 0, 1240315}), (P{{"itType", {I, 139}},
+                                                     {"PowerMeterLangStrategy", {I, 1}},
+                                                     {"PowerMeterSide", {B, 1}},
+                                                     {"PowerMeterMinutesInterval", {I, 0}},
+                                                     {"PowerMeterType", {I, 1}},
+                                                     {"PowerMeterStartDate", {F, f(EncodeDate(2024, 3, 15))}},
+                                                     {"PowerMeterEndDate", {F, 0}}}));
+  EXPECT_EQ(named(itPowerMeter, {1, 30, 1240315, 1240318}).at("PowerMeterType"), (std::pair{I, std::int64_t{0}}));
   EXPECT_EQ(named(itSepkin, {3, 2, 10, f(1.5), 1, 1}), (P{{"itType", {I, 145}},
                                                           {"rfRisk", {I, 3}},
                                                           {"kaType", {I, 2}},
