@@ -446,6 +446,25 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
   }
 }
 
+// A top is a high that the next bars do not pass, the bottom the lowest low made while it holds, and the box is
+// drawn over its bars once a bar breaks out of it. Here a top of 10 at bar 0 and a bottom of 7 made at bar 3 hold
+// on bars 4 and 5 and break upwards at bar 6, whose top of 11 then holds over the bottom of 9 made at bar 8 until
+// bar 10 breaks downwards; the search from bar 10 on draws nothing yet.
+TEST_F(StrixIndicators, TheDarvasBoxReadsEachBoxOnceABarBreaksOutOfIt) {
+  test::TStrixSerie bars(TSerieLevel::lvDay);
+  const double highs[] = {10, 9, 9.5, 9, 9, 9.5, 11, 10, 10.5, 10, 10.8, 10};
+  const double lows[] = {8, 7, 7.5, 7, 7.5, 7.2, 9, 9.5, 9, 9.2, 8.5, 9};
+  for (std::size_t i = 0; i < std::size(highs); ++i) {
+    const double c = (highs[i] + lows[i]) / 2;
+    bars.Add(test::TStrixSerie::c_dtFirst + static_cast<double>(i), {.O = c, .H = highs[i], .L = lows[i], .C = c});
+  }
+  TStrixRun run("BEGIN Plot(DarvasBox); Plot2(DarvasBox|1|); END", bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 10, 10, 10, 10, 10, 11, 11, 11, 11, 0, 0}));
+  EXPECT_EQ(run.result.Line(1), (std::vector<double>{7, 7, 7, 7, 7, 7, 9, 9, 9, 9, 0, 0}));
+  EXPECT_EQ(run.vm.Indicators().size(), 1u);
+}
+
 TEST_F(StrixIndicators, TradesReadsTheTradesOfEachBar) {
   test::TStrixSerie bars(TSerieLevel::lvDay);
   for (std::int64_t i = 0; i < 5; ++i)
