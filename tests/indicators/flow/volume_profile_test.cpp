@@ -359,20 +359,53 @@ TEST_F(VolumeProfile, WithoutAWindowAnAppendedTradeOnlyAdds) {
 }
 
 // In the daily mode the first trade at the next session's opening restarts the profile there: the day before is gone.
+// The session after that restarts it again.
 TEST_F(VolumeProfile, TheDailyModeRestartsAtTheNextSessionsFirstTrade) {
   OnCalc([&] {
     LoadTrades(ThreeLevels());
     TVolumeProfileCalc* profile = Profile({IntParam("VolumeAtPrice", 1), IntParam("PeriodType", 3)});
     ASSERT_NE(profile, nullptr);
     ASSERT_EQ(LevelsQuantity(profile->Periods().back()), 60);
-    const TDateTime dtNext =
-        Asset().AfterDateManager().GetNextSession(Asset().GetMarketSession(June(10, 10), false)).GetOpenTime();
+    const auto nextOpening = [&](TDateTime dtIn) {
+      return Asset().AfterDateManager().GetNextSession(Asset().GetMarketSession(dtIn, false)).GetOpenTime();
+    };
+    const auto all = [&] {
+      std::int64_t nAll = 0;
+      for (const VolumeProfileRec& period : profile->Periods()) nAll += LevelsQuantity(period);
+      return nAll;
+    };
+    const TDateTime dtNext = nextOpening(June(10, 10));
     ASSERT_GT(dtNext, June(10, 10, 3));
     AppendTrade(TSerieFixture::Trade(dtNext, 4, 10.01, 7));
     EXPECT_EQ(profile->StartDate(), dtNext);
-    std::int64_t nAll = 0;
-    for (const VolumeProfileRec& period : profile->Periods()) nAll += LevelsQuantity(period);
-    EXPECT_EQ(nAll, 7);
+    EXPECT_EQ(all(), 7);
+    const TDateTime dtAfter = nextOpening(dtNext);
+    ASSERT_GT(dtAfter, dtNext);
+    AppendTrade(TSerieFixture::Trade(dtAfter - OneSecond, 5, 10.02, 3));
+    EXPECT_EQ(profile->StartDate(), dtNext);
+    EXPECT_EQ(all(), 10);
+    AppendTrade(TSerieFixture::Trade(dtAfter, 6, 10.00, 2));
+    EXPECT_EQ(profile->StartDate(), dtAfter);
+    EXPECT_EQ(all(), 2);
+  });
+  EXPECT_FALSE(m_Log.Contains("#Log#Error       TVolumeProfileCalc.CreateIndicatorValuesRT")) << m_Log.Text();
+}
+
+// A trade appended where the last trade was cancelled counts: the notification of its index tells of a new trade.
+TEST_F(VolumeProfile, ATradeAppendedInPlaceOfACancelledOneCounts) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 7));
+    ASSERT_EQ(series.DelTrade({.dtDate = June(10, 10, 4), .nTradeNumber = 4}), 3);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 4));
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.lstPrices[0].nQtd, 14);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 20);
+    EXPECT_EQ(period.nQuantidade, 64);
+    Manager().UnrequestIndicatorDataSerie(profile);
   });
 }
 
@@ -456,6 +489,11 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
   Flush();
   ASSERT_EQ(profiles.Profiles().size(), 1u);
   EXPECT_THAT(chart.lstStarts, testing::ElementsAre(TVolumeProfileData::c_nAllProfiles));
+  // The chart's own bars come again whole: the profile, built from its trades, has nothing to tell.
+  chart.lstStarts.clear();
+  OnCalc([&] { profile->OnNewData(profile->DataSource(), 0, TDataChangeAction::caFull, 0); });
+  Flush();
+  EXPECT_TRUE(chart.lstStarts.empty());
   const std::int32_t S = TVolumeProfileData::c_nLastSummary;
   struct TStep {
     const char* strWhat;
@@ -632,6 +670,27 @@ TEST_F(VolumeProfileFromTotals, TheTradesAfterTheTotalsAreAddedOnce) {
     Manager().UnrequestIndicatorDataSerie(profile);
   });
   EXPECT_TRUE(m_Log.Contains("TVolumeProfileCalc.OnNewData VolumeSerie recebida. TradeSize=3 Asset=")) << m_Log.Text();
+}
+
+// The trade series' history that comes again after the totals were read computes nothing again and is logged as such.
+TEST_F(VolumeProfileFromTotals, TheTradeHistoryComingAgainIsLoggedAndComputesNothing) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", June(10))});
+    ASSERT_NE(profile, nullptr);
+    LoadTotals();
+    ASSERT_EQ(LevelQtd(*profile, 10.01), 20);
+    LoadTrades(ThreeLevels());
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 10);
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 20);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 30);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+  EXPECT_TRUE(
+      m_Log.Contains("TVolumeProfileCalc.OnNewData TradeSerie atFull apos primeiro calc completo, sem recalculo. "
+                     "TradeSize=3 Asset="))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("AddedType = atNothing"));
 }
 
 // A trade that reached the trade series after the totals were read, without being told, is added with the first
