@@ -29,6 +29,7 @@ class VolumeProfile : public TFlowTest {
   TVolumeProfileCalc* Profile(ParamArray params = {}) {
     return dynamic_cast<TVolumeProfileCalc*>(Request(itVolumeProfile, std::move(params)));
   }
+  void ChartHears(bool bRanked);
   static std::int64_t LevelsQuantity(const VolumeProfileRec& period) {
     return std::accumulate(period.lstPrices.begin(), period.lstPrices.end(), std::int64_t{0},
                            [](std::int64_t n, const VolumePriceRec& level) { return n + level.nQtd; });
@@ -206,24 +207,33 @@ TEST_F(VolumeProfile, AnEditMovesQuantityBetweenLevelsAndAnOlderTradeKeepsTheLas
   }
 }
 
-// A window of 5 minutes: the timer empties the levels of the trades that left it, and the largest level is the
-// largest of those that stay.
+// A window of N minutes: the timer empties the levels of the trades that left it, and the largest level is the
+// largest of those that stay. At 11:00 the trades of 10:59:10 and 10:59:40 are in a window of one minute and in one of
+// five; at 11:00:30 the window of one minute starts at 10:59:30, and so does the window of five at 11:04:30.
 TEST_F(VolumeProfile, TheWindowTimerEmptiesTheOldTradesLevels) {
-  OnCalc([&] {
-    // The clock stands at 11:00.
-    LoadTrades({TSerieFixture::Trade(June(10, 10, 56) + OneSecond, 1, 10.00, 50),
-                TSerieFixture::Trade(June(10, 10, 59), 2, 10.01, 20)});
-    TVolumeProfileCalc* profile = Profile({IntParam("MinutesInterval", 5)});
-    ASSERT_NE(profile, nullptr);
-    ASSERT_EQ(profile->Periods().size(), 1u);
-    ASSERT_EQ(profile->Periods()[0].nQtdMax, 50);
-    profile->OnIntervalChange(June(10, 11, 2));
-    const VolumeProfileRec& period = profile->Periods()[0];
-    EXPECT_EQ(LevelsQuantity(period), 20);
-    EXPECT_EQ(period.lstPrices[0].nQtd, 0);
-    EXPECT_EQ(period.nQtdMax, 20);
-    EXPECT_EQ(period.nQtdMaxPrice, 10.01);
-  });
+  struct TCase {
+    std::int64_t nMinutes;
+    TDateTime dtTimer;
+  };
+  for (const TCase& c : {TCase{5, June(10, 11, 4) + 30 * OneSecond}, TCase{1, June(10, 11) + 30 * OneSecond}}) {
+    SCOPED_TRACE(c.nMinutes);
+    OnCalc([&] {
+      // The clock stands at 11:00.
+      LoadTrades({TSerieFixture::Trade(June(10, 10, 59) + 10 * OneSecond, 1, 10.00, 50),
+                  TSerieFixture::Trade(June(10, 10, 59) + 40 * OneSecond, 2, 10.01, 20)});
+      TVolumeProfileCalc* profile = Profile({IntParam("MinutesInterval", c.nMinutes)});
+      ASSERT_NE(profile, nullptr);
+      ASSERT_EQ(profile->Periods().size(), 1u);
+      ASSERT_EQ(profile->Periods()[0].nQtdMax, 50);
+      profile->OnIntervalChange(c.dtTimer);
+      const VolumeProfileRec& period = profile->Periods()[0];
+      EXPECT_EQ(LevelsQuantity(period), 20);
+      EXPECT_EQ(period.lstPrices[0].nQtd, 0);
+      EXPECT_EQ(period.nQtdMax, 20);
+      EXPECT_EQ(period.nQtdMaxPrice, 10.01);
+      Manager().UnrequestIndicatorDataSerie(profile);
+    });
+  }
 }
 
 // The three trades that most tests below start from: 10 at 10.00, 20 at 10.01 and 30 at 10.02.
@@ -467,10 +477,13 @@ class TChartListener final : public IIndicatorDataNotifiable {
   void OnLoadingProgress(TIndicatorData&) override {}
 };
 
-// A tick, an edit and a cancelled trade each tell the chart of every row they changed once, the rows whose rank moved
-// among them, and of the summary when the largest level changed; a trade of the next session opens a period and
-// sends the whole profile.
-TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) {
+// A tick, an edit and a cancelled trade each tell the chart of every row they changed once, and of the summary when
+// the largest level changed; with ranked levels (for the highest volumes) the rows whose rank moved are among them. A
+// trade of the next session opens a period and sends the whole profile.
+TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) { ChartHears(true); }
+TEST_F(VolumeProfile, WithoutRanksTheChartHearsOnlyOfTheRowsTheTradesChanged) { ChartHears(false); }
+
+void VolumeProfile::ChartHears(bool bRanked) {
   velmar::TAsset& asset = *m_Main->GetAsset(m_AssetID);
   TChartListener chart;
   TIndicatorData* holder = asset.IndicatorManager().GetIndicatorDataSerie(
@@ -479,7 +492,7 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
   TVolumeProfileCalc* profile = nullptr;
   TDateTime dtNextSession = 0;
   OnCalc([&] {
-    profile = Profile({IntParam("ReturnType", 4)});  // the highest volumes: the levels are ranked
+    profile = Profile({IntParam("ReturnType", bRanked ? 4 : 0)});  // the highest volumes, or the agent's volume
     ASSERT_NE(profile, nullptr);
     profile->SetMainID(holder->ID());
     LoadTrades(ThreeLevels());
@@ -498,8 +511,9 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
   struct TStep {
     const char* strWhat;
     std::function<void(TTradeDataSerie&)> apply;
-    std::vector<std::int32_t> lstStarts;  // what the chart hears
-    std::vector<std::int64_t> lstQtd;     // 10.00, 10.01, 10.02
+    std::vector<std::int32_t> lstStarts;  // what the chart hears, with ranked levels and without
+    std::vector<std::int32_t> lstStartsUnranked;
+    std::vector<std::int64_t> lstQtd;  // 10.00, 10.01, 10.02
     std::vector<std::int32_t> lstRanks;
     std::int64_t nQtdMax;
   };
@@ -508,6 +522,7 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
       {"a tick",
        [&](TTradeDataSerie&) { AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 25)); },
        {0, S, 2, 1},
+       {0, S},
        {35, 20, 30},
        {0, 2, 1},
        35},
@@ -515,6 +530,7 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
       {"an edit",
        [&](TTradeDataSerie& series) { series.AddTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.02, 1), true); },
        {2, S, 0, 1},
+       {2, S, 0},
        {10, 20, 31},
        {2, 1, 0},
        31},
@@ -522,6 +538,7 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
       {"a cancelled trade",
        [&](TTradeDataSerie& series) { ASSERT_GE(series.DelTrade({.dtDate = June(10, 10, 3), .nTradeNumber = 3}), 0); },
        {2, S, 1, 0},
+       {2, S},
        {10, 20, 1},
        {1, 0, 2},
        20},
@@ -531,13 +548,13 @@ TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) 
     chart.lstStarts.clear();
     OnCalc([&] { step.apply(dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie())); });
     Flush();
-    EXPECT_THAT(chart.lstStarts, testing::ElementsAreArray(step.lstStarts));
+    EXPECT_THAT(chart.lstStarts, testing::ElementsAreArray(bRanked ? step.lstStarts : step.lstStartsUnranked));
     ASSERT_EQ(profiles.Profiles().size(), 1u);
     const VolumeProfileRec& shown = profiles.Profiles()[0];
     ASSERT_EQ(shown.lstPrices.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(shown.lstPrices[i].nQtd, step.lstQtd[i]) << i;
-      EXPECT_EQ(shown.lstPrices[i].nRank, step.lstRanks[i]) << i;
+      EXPECT_EQ(shown.lstPrices[i].nRank, bRanked ? step.lstRanks[i] : -1) << i;
     }
     EXPECT_EQ(shown.nQtdMax, step.nQtdMax);
   }
