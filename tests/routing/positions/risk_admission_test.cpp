@@ -31,6 +31,29 @@ class RiskAdmission : public RiskFixture {
     m_Position.Rules().dBatchPos = dLimit;
   }
 
+  // A limit sell of PETR4 at 10 that the account of the position still has open.
+  void OpenSellOrderOfPetr4(std::int64_t nQtd) {
+    TRoteamentoAccount* account = m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID(
+        "4321", TAccountLookup::alFindOrCreate, {});
+    ASSERT_NE(account, nullptr);
+    KrovanOrderRec open{.nBrokerID = 12,
+                        .strAccountID = "4321",
+                        .AssetID = c_Petr4,
+                        .strClOrdID = "S1",
+                        .dPrice = 10,
+                        .nQtd = nQtd,
+                        .TipoOrdem = TOrderType::botLimit,
+                        .Side = TOrderSide::bosSell,
+                        .Status = TOrderStatus::bstNew,
+                        .nLeavesQtd = nQtd};
+    open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
+    open.nTaskID = -1;
+    TOrderUpdateType type{};
+    bool changed = false;
+    ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
+    ASSERT_EQ(account->OpenOrders().GetQtdOpensOrders(c_Petr4, c_nSell, 0), nQtd);
+  }
+
   TTestLoader m_Market;
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TRiskPosition m_Position{m_Routing};
@@ -533,25 +556,7 @@ TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
 // The sell orders still open count with a sell: short 50, 30 to sell open and a sell of 30 make 110, worth 1,100.
 TEST_F(RiskAdmission, TheOrdersOfTheSideStillOpenCountWithTheOrder) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
-  TRoteamentoAccount* account =
-      m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
-  ASSERT_NE(account, nullptr);
-  KrovanOrderRec open{.nBrokerID = 12,
-                      .strAccountID = "4321",
-                      .AssetID = c_Petr4,
-                      .strClOrdID = "S1",
-                      .dPrice = 10,
-                      .nQtd = 30,
-                      .TipoOrdem = TOrderType::botLimit,
-                      .Side = TOrderSide::bosSell,
-                      .Status = TOrderStatus::bstNew,
-                      .nLeavesQtd = 30};
-  open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
-  open.nTaskID = -1;
-  TOrderUpdateType type{};
-  bool changed = false;
-  ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
-  ASSERT_EQ(account->OpenOrders().GetQtdOpensOrders(c_Petr4, c_nSell, 0), 30);
+  ASSERT_NO_FATAL_FAILURE(OpenSellOrderOfPetr4(30));
 
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 10, 10)) << m_strMessage;
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 30, 10));
@@ -575,24 +580,7 @@ TEST_F(RiskAdmission, ASellWithinTheToleranceOfTheLongAddsNoExposure) {
 // and the sell alike, 120, worth 1,200.
 TEST_F(RiskAdmission, ASellPastALongWithItsOpenOrdersCountsTheLongTheOrdersAndTheSell) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosBuy, 50);
-  TRoteamentoAccount* account =
-      m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
-  ASSERT_NE(account, nullptr);
-  KrovanOrderRec open{.nBrokerID = 12,
-                      .strAccountID = "4321",
-                      .AssetID = c_Petr4,
-                      .strClOrdID = "S1",
-                      .dPrice = 10,
-                      .nQtd = 60,
-                      .TipoOrdem = TOrderType::botLimit,
-                      .Side = TOrderSide::bosSell,
-                      .Status = TOrderStatus::bstNew,
-                      .nLeavesQtd = 60};
-  open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
-  open.nTaskID = -1;
-  TOrderUpdateType type{};
-  bool changed = false;
-  ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenSellOrderOfPetr4(60));
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 10, 10));
   EXPECT_EQ(m_nReason, 9);
   EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,200.00. Current price limit: R$ 1,000.00."));
