@@ -260,6 +260,25 @@ TEST(StdDev, FollowsTheSeriesAndEmptiesWithIt) {
   EXPECT_EQ(value, 0);
 }
 
+// A calculation that reports its progress on the way ends at 100, which the main side is told: the full one, and an
+// edit of bar 1, whose average is computed again in full and whose deviation again from its first output. A tick on
+// the last bar computes only the last output and reports nothing.
+TEST(StdDev, ACalculationThatReportsProgressEndsAtFull) {
+  TBarCalcSerie serie({1, 2, 3, 4, 9});
+  auto deviation = Calculator(itStdDev, serie, Average(3, kaArithmetic));
+  EXPECT_EQ(deviation->Progress(), 100);
+  deviation->SetMainID(7);
+  serie.ChangeBar(1, TBarCalcSerie::BarAt(1, 5));
+  // The windows 1, 5, 3 and 5, 3, 4 and 3, 4, 9.
+  ExpectLines(deviation->Values(), {{3, 4, 16.0 / 3}, {std::sqrt(8.0 / 3), std::sqrt(2.0 / 3), std::sqrt(62.0 / 9)}},
+              "bar 1 edited");
+  EXPECT_EQ(deviation->Progress(), 100);
+  EXPECT_EQ(deviation->MainProgress(), 100);
+  serie.SetLastClose(6);
+  EXPECT_EQ(deviation->Progress(), 100);
+  EXPECT_EQ(deviation->MainProgress(), 100);
+}
+
 // Over a calculator base whose first bar has no value, an edit of bar 2 lies in the first window: the mean and the
 // deviation are computed again from the start.
 TEST(StdDev, AnEditInTheFirstWindowOverAGappedBase) {
