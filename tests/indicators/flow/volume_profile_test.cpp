@@ -401,7 +401,7 @@ TEST_F(VolumeProfile, TheDailyModeRestartsAtTheNextSessionsFirstTrade) {
   EXPECT_FALSE(m_Log.Contains("#Log#Error       TVolumeProfileCalc.CreateIndicatorValuesRT")) << m_Log.Text();
 }
 
-// A trade appended where the last trade was cancelled counts: the notification of its index tells of a new trade.
+// A cancelled last trade leaves its level, and the trade appended after it, at the same index, counts.
 TEST_F(VolumeProfile, ATradeAppendedInPlaceOfACancelledOneCounts) {
   OnCalc([&] {
     LoadTrades(ThreeLevels());
