@@ -25,7 +25,7 @@ class TOrderAccount {
   explicit TOrderAccount(TRoteamentoManager& Manager, std::int32_t nBrokerID = c_nBrokerID,
                          const std::string& strAccountID = c_strAccountID, const std::string& strTitular = c_strTitular)
       : m_Broker(Manager, nBrokerID),
-        m_Account(Manager, "Test",
+        m_Account(Manager.AccountServices(), "Test",
                   AccountDesc{.strContaID = strAccountID,
                               .strTitular = strTitular,
                               .utUserType = TUserType::utOwner,

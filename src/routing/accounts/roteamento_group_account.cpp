@@ -4,6 +4,7 @@
 
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_basic_account.h"
+#include "routing/manager/routing_account_lookups.h"
 
 namespace velmar {
 

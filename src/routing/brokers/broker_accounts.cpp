@@ -59,7 +59,7 @@ TBrokerAccounts::~TBrokerAccounts() {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(const AccountDesc& AccountDef,
                                                                 const std::string& Origin) {
-  return std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), Origin, AccountDef, m_Corretora);
+  return std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), Origin, AccountDef, m_Corretora);
 }
 
 TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID) const {
@@ -75,7 +75,7 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccoun
       [&] {
         result = FindAccount(strAccountID);
         if (!result && Lookup == TAccountLookup::alFindOrCreate && !strAccountID.empty()) {
-          auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), std::string(a_strOrigin),
+          auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), std::string(a_strOrigin),
                                                               AccountDesc{.strContaID = strAccountID,
                                                                           .utUserType = TUserType::utOwner,
                                                                           .pcCurrency = c_pcDefaultCurrency,

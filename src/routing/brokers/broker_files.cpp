@@ -315,7 +315,7 @@ void TBrokerFiles::ReadFileAccounts(TByteReader& in, std::int32_t nVersion) {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerFiles::CreateFileAccount(TAccountWorkload& Work) {
   // The exchanges go to the account: the work keeps none of them.
-  auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), "TCorretora.LoadFromFile",
+  auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), "TCorretora.LoadFromFile",
                                                       AccountDesc{.strContaID = Work.strAccountID,
                                                                   .utUserType = Work.utUserType,
                                                                   .pcCurrency = Work.pcCurrency,

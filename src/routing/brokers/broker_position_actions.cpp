@@ -88,7 +88,7 @@ bool IsCancellableStatus(TOrderStatus Status) { return c_CancellableStatuses.Con
 // The position of the description's wallet, of its account, or of its sub-account when the account holds it.
 TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
                                               const TAssetIdentifier& AssetID) {
-  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Account.Roteamento(), AccDesc, AssetID, 0);
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Account.Corretora().Roteamento(), AccDesc, AssetID, 0);
   TRoteamentoAccountPosition* position = Account.Position();
   if (!AccDesc.strSubAccountID.empty()) {
     if (const TRoteamentoSubAccount* sub = Account.SubAccounts().GetSubAccountByID(AccDesc.strSubAccountID)) {

@@ -44,6 +44,8 @@ TRotConfigManager* TCorretora::Settings() const { return m_Roteamento.Settings()
 
 TBaseDataLoader* TCorretora::DataLoader() const { return m_Roteamento.DataLoader(); }
 
+IAccountServices& TCorretora::AccountServices() const { return m_Roteamento.AccountServices(); }
+
 TCorretora::TCorretora(TRoteamentoManager& Roteamento, std::int32_t nCorretoraID)
     : m_Roteamento(Roteamento), m_nCorretoraID(nCorretoraID) {
   const std::int64_t createdBefore = s_nCreatedCount++;

@@ -13,6 +13,7 @@
 #include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 
 namespace velmar {
 namespace {

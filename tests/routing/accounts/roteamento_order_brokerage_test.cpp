@@ -70,7 +70,7 @@ class OrderBrokerage : public testing::Test {
 
   std::unique_ptr<TRoteamentoAccount> NewAccount() {
     return std::make_unique<TRoteamentoAccount>(
-        m_Routing, "Test",
+        m_Routing.AccountServices(), "Test",
         AccountDesc{.strContaID = "4321",
                     .strTitular = "Ana",
                     .utUserType = TUserType::utOwner,
@@ -207,7 +207,7 @@ TEST_F(OrderBrokerage, AServerBrokerageAtARateThatIsNotFiniteIsNone) {
   TRoteamentoManager routing{&settings, g_DataLoader};
   TCorretora broker{routing, c_nBroker};
   const auto account =
-      std::make_unique<TRoteamentoAccount>(routing, "Test",
+      std::make_unique<TRoteamentoAccount>(routing.AccountServices(), "Test",
                                            AccountDesc{.strContaID = "4321",
                                                        .strTitular = "Ana",
                                                        .utUserType = TUserType::utOwner,
@@ -240,7 +240,7 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
   TCorretora broker(early, c_nBroker);
-  TRoteamentoAccount alone(early, "Test",
+  TRoteamentoAccount alone(early.AccountServices(), "Test",
                            AccountDesc{.strContaID = "4321",
                                        .strTitular = "Ana",
                                        .utUserType = TUserType::utOwner,

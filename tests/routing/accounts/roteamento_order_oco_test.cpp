@@ -73,7 +73,7 @@ class OrderOCO : public testing::Test {
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
   TCorretora m_Broker{m_Routing, 12};
   const std::unique_ptr<TRoteamentoAccount> m_Account =
-      std::make_unique<TRoteamentoAccount>(m_Routing, "Test",
+      std::make_unique<TRoteamentoAccount>(m_Routing.AccountServices(), "Test",
                                            AccountDesc{.strContaID = "4321",
                                                        .strTitular = "Ana",
                                                        .utUserType = TUserType::utOwner,

@@ -56,7 +56,7 @@ class AccountPosition : public RiskFixture {
   // An account of the fixture's manager, whose positions take their assets from the manager's loader.
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321") {
     return std::make_unique<TRoteamentoAccount>(
-        m_Routing, "Test",
+        m_Routing.AccountServices(), "Test",
         AccountDesc{.strContaID = id,
                     .strTitular = "Maria Silva",
                     .utUserType = TUserType::utOwner,
