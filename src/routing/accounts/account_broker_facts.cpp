@@ -1,6 +1,5 @@
 #include "routing/accounts/account_broker_facts.h"
 
-#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/routing_utils.h"

@@ -12,7 +12,6 @@
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "platform/clock.h"
-#include "routing/accounts/account_services.h"
 #include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
