@@ -24,6 +24,7 @@
 #include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
 #include "support/log_capture.h"
+#include "support/order_account.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -91,15 +92,7 @@ class AccountAssetResults : public PricedStockFixture {
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TCorretora m_Broker{m_Routing, c_nBrokerID};
-  std::unique_ptr<TRoteamentoAccount> m_Account =
-      std::make_unique<TRoteamentoAccount>(m_Routing.AccountServices(), "Test",
-                                           AccountDesc{.strContaID = "4321",
-                                                       .strTitular = "Maria",
-                                                       .utUserType = TUserType::utOwner,
-                                                       .pcCurrency = 1,
-                                                       .atAccType = TAccountType::atCash,
-                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
-                                           m_Broker);
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Maria");
   std::unique_ptr<TRoteamentoAccountAsset> m_Position;
 };
 
