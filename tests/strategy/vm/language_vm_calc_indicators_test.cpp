@@ -112,7 +112,7 @@ TEST_F(StrixCalcThreadIndicators, ACalculatorFreedFirstLeavesTheMachineReadingZe
 }
 
 // 150 minute bars of the same day that swing at three speeds, with volumes, trades, aggressors of both sides and open
-// contracts that differ from bar to bar; and the 30 days before with their own swings.
+// contracts that differ from bar to bar; and that day with the 30 before it, with their own swings.
 std::vector<QuoteRec> ParamBars() {
   std::vector<QuoteRec> bars;
   for (std::size_t i = 0; i < 150; ++i) {
@@ -138,7 +138,7 @@ std::vector<QuoteRec> ParamBars() {
 std::vector<DailyQuoteRec> ParamDays() {
   std::vector<DailyQuoteRec> days;
   const double today = std::floor(test::TBarCalcSerie::MinuteDate(0));
-  for (int d = 30; d >= 1; --d) {
+  for (int d = 30; d >= 0; --d) {
     const double c = 48 + 4 * std::sin(d * 0.9) + 0.1 * d;
     days.push_back(test::TSerieFixture::Day(today - d, c - 1.5 * std::cos(d * 0.4), c + 2 + d % 3, c - 2 - d % 2, c,
                                             50'000 + 700.0 * (d % 5)));
@@ -234,7 +234,7 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
         IntParam("PivotLines", 1)},
        true},
       {itPriorCote, "PriorCote(1)", {IntParam("PriorCoteType", 1)}, true},
-      {itOpenDaily, "OpenDaily(2)", {IntParam("DaysBack", 2)}},
+      {itOpenDaily, "OpenDaily(2)", {IntParam("DaysBack", 2)}, true},
       {itAllTimeHigh, "AllTimeHigh", {}},
       {itAllTimeLow, "AllTimeLow", {}},
       {itBidAsk, "BidAsk", {}},
