@@ -216,6 +216,15 @@ const TRefusalCase c_arRefusalCases[] = {
        p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 20);
      },
      1, 100, 18, 7, 18, "Blocked by average price loss. Current price: R$ 18.00. Average price: R$ 20.00."},
+    // Both prices keep all their digits up to the asset's two decimals.
+    {"AveragePriceWithCents",
+     [](TRiskPosition& p, TTestLoader& market) {
+       TTestLoader::SetPrice(market.AddStock("PETR4"), 1'234.57);
+       p.Rules().bBlockMarketBelow = true;
+       p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 2'345.68);
+     },
+     1, 100, 1'234.57, 7, 1'234.57,
+     "Blocked by average price loss. Current price: R$ 1,234.57. Average price: R$ 2,345.68."},
     {"OrderValue",
      [](TRiskPosition& p, TTestLoader& market) {
        market.AddStock("PETR4");
