@@ -228,6 +228,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
     std::uint64_t nBegun = 0;
     std::uint64_t nWokenBySocket = 0;
   };
+  // From any thread, for tests: how often the answer bell has woken the loop (ExpectAnswer).
+  std::uint64_t WokenByBell() const { return m_nWokenByBell.load(std::memory_order_relaxed); }
   TLiveDataWaits LiveDataWaits() const {
     return {m_nLiveDataTaken.load(std::memory_order_relaxed), m_nWaitsAfterLiveData.load(std::memory_order_relaxed),
             m_nWokenBySocket.load(std::memory_order_relaxed)};
@@ -288,9 +290,16 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::int64_t QueueDueTimers();
   void Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now);
   void SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now);
-  // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), when it has any to sleep on; returns whether
-  // it slept.
-  bool SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), and on the answer bell while it awaits
+  // answers and none is awaited (ExpectAnswer), when it has any of those to sleep on; returns whether it slept.
+  bool SleepOnSharedDescriptors(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  bool SleepsOnBell() const;
+  // After a sleep on the answer bell, with what the poll returned for it.
+  void AfterBell(short returned);
+  // Under the loop's lock, for the one that rings the answer bell: whether the loop sleeps on it and was not rung yet.
+  bool HearBell();
+  // A wake-up, unless the bell has been rung for the loop, which wakes it.
+  void ProdUnlessRung();
   // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
   void Slept(std::int64_t asleep, std::int64_t woken);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
@@ -365,8 +374,15 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   TAwakeWaitRule m_AfterMessage;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
-  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets };
+  // A loop that awaits answers sleeps on the answer bell too while none is awaited (OnBell, when it has no other
+  // descriptors to sleep on).
+  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets, OnBell };
   TSleep m_Sleep = TSleep::Awake;
+  // Guarded by the lock: whether it sleeps on the answer bell, and whether the bell has been rung for it since; rung,
+  // it counts as woken, and is no longer sleeping to those who ask.
+  bool m_bSleepsOnBell = false;
+  bool m_bBellRung = false;
+  std::atomic<std::uint64_t> m_nWokenByBell = 0;
   std::atomic<std::uint32_t> m_nWakeWord = 0;
   bool m_bQuit = false;
   bool m_bClosed = false;
