@@ -115,10 +115,12 @@ class TPostsWakeAtExportEnd {
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
-// wait, from any thread, and wakes those loops, first those that have posts waiting (the request, when its wake-up
-// waited for the export's end: TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export
-// (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
-// microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
+// wait, from any thread, and wakes those loops: those that sleep on the answer bell, as each does while no answer is
+// awaited, with one write of it, side by side, and any other first those that have posts waiting (the request, when its
+// wake-up waits for the export's end: TPostsWakeAtExportEnd), then those that watch sockets. Within a message at its
+// end, once the request is on its way, for a wake-up call takes its caller several microseconds; elsewhere, an export
+// (TMessageEndScope) too, at once, so that the woken threads' waits for a processor pass while the request is built.
+// While an answer is awaited already they are awake, and are not woken again.
 // AnswerArrived ends the wait, as does the lapse of half a millisecond. Once an awaited answer has arrived, they wait
 // awake a moment more, for the request that often follows it (a cancel, the next order), and then sleep as before.
 // Once a few answers in a row have come after that lapse, the loops sleep while the next ones are awaited, and do not
