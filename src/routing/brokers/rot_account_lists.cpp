@@ -16,6 +16,7 @@
 #include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 #include "routing/manager/routing_texts.h"
 
 namespace velmar {
@@ -96,8 +97,8 @@ std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGrou
           members.push_back(std::move(member));
         }
       }
-      groups.push_back(
-          std::make_unique<TRoteamentoGroupAccount>(m_Settings.RoutingManager(), parts.front(), members, true));
+      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(GroupMemberFinder(m_Settings.RoutingManager()),
+                                                                 parts.front(), members, true));
     }
   });
   return groups;
