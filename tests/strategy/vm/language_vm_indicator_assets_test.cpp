@@ -61,6 +61,14 @@ class StrixIndicatorAssets : public test::TStrixPriceTest {
     }
   }
 
+  // The same over VALE3's bars, with a trade strategy that hears of the machine's series until the machine goes.
+  void RunOverVale(TPreparedMachine& vm, test::TRecordingTradeStrategy& trade, std::string_view text) {
+    Bars(5);
+    vm.data = &Vale();
+    vm.SetTradeStrategy(&trade);
+    RunOver(vm, text);
+  }
+
   test::TStrixCompilation compiled;
   test::TStrixSerie result;
 };
@@ -80,14 +88,9 @@ TEST_F(StrixIndicatorAssets, AnIndicatorOfAnotherAssetReadsThatAssetsBarAtThePro
 }
 
 TEST_F(StrixIndicatorAssets, ALevelOffsetOrFactorReadsTheSeriesMadeForThem) {
-  Bars(5);
-  TData& vale = Vale();
-  // The strategy hears of the machine's series until the machine goes.
   test::TRecordingTradeStrategy trade;
   TPreparedMachine vm;
-  vm.data = &vale;
-  vm.SetTradeStrategy(&trade);
-  RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\", 2, 1);\nBEGIN Plot(A.SMA(2)[1]); END");
+  RunOverVale(vm, trade, "CONST A = ASSET(\"VALE3\", \"B\", 2, 1);\nBEGIN Plot(A.SMA(2)[1]); END");
   EXPECT_EQ(vm.asked, (std::vector<std::string>{"VALE3_B 2 1 -1", "VALE3_B 2 1 -1"}));
   // Day 1 reads VALE3's third day, the mean of 11 and 12.
   EXPECT_EQ(result.Line(0), (std::vector<double>{10.5, 11.5, 12.5, 13.5, 14.5}));
@@ -122,14 +125,10 @@ TEST_F(StrixIndicatorAssets, AnAssetThatCannotBeHadReadsZeroAndLogs) {
 }
 
 TEST_F(StrixIndicatorAssets, TheAssetsSeriesGoesWithTheMachineAndTheStrategiesHearOfIt) {
-  Bars(5);
-  TData& vale = Vale();
   test::TRecordingTradeStrategy trade;
   {
     TPreparedMachine vm;
-    vm.data = &vale;
-    vm.SetTradeStrategy(&trade);
-    RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.RSI(3, 0)); END");
+    RunOverVale(vm, trade, "CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.RSI(3, 0)); END");
     EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 0);
   }
   EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 2);
