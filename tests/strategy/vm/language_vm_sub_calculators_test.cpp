@@ -38,10 +38,21 @@ struct TSubCase {
 class StrixSubCalculators : public test::TMarketTest, private test::TEnglishLanguage {
  protected:
   // Line nLine of the calculator that the calculation thread's manager makes over the same bars; 0 where it has none.
-  std::vector<double> ManagersLine(const TSubCase& c, const std::vector<double>& closes) {
+  std::vector<double> ManagersLine(const TSubCase& c, test::TStrixSerie& bars) {
+    std::vector<test::TTestBar> items;
+    for (std::int32_t i = 0; i < bars.Count(); ++i) {
+      const test::TStrixBar& bar = bars.Bar(i);
+      items.push_back({.dtDate = bar.dtDate,
+                       .dOpen = bar.O,
+                       .dHigh = bar.H,
+                       .dLow = bar.L,
+                       .dClose = bar.C,
+                       .dVolume = bar.dVolume,
+                       .dQuantity = bar.dQuantity});
+    }
     std::vector<double> line;
     OnCalc([&] {
-      test::TBarCalcSerie serie = test::StrixCalcSerie(closes);
+      test::TBarCalcSerie serie(items, TSerieLevel::lvDay);
       TCalcIndicatorData* calculator = Request(-1, serie, c.type, c.params);
       ASSERT_NE(calculator, nullptr) << c.call;
       for (std::int32_t bar = 0; bar < serie.GetSize(); ++bar) {
@@ -52,6 +63,7 @@ class StrixSubCalculators : public test::TMarketTest, private test::TEnglishLang
     });
     return line;
   }
+  double ManagersLast(const TSubCase& c, test::TStrixSerie& bars) { return ManagersLine(c, bars).back(); }
 
   TLogCapture log;
 };
@@ -104,18 +116,58 @@ TEST_F(StrixSubCalculators, EachFunctionReadsWhatTheManagerComputesOverTheSameBa
        {IntParam("rfRisk", 1), IntParam("kaType", 2), IntParam("nSmoothPeriod", 10), FloatParam("sDevs", 1.5),
         IntParam("bUseVWAP", 1), IntParam("bCloseATR", 1)}},
   };
-  const std::vector<double> closes = Swing();
+  test::TStrixSerie bars(Swing());
   for (const TSubCase& c : cases) {
-    test::TStrixRun run("BEGIN Plot(" + c.call + "); END", closes);
+    test::TStrixRun run("BEGIN Plot(" + c.call + "); END", bars);
     ASSERT_TRUE(run.compiled.bParsed) << c.call << ": " << run.FirstError();
     ASSERT_TRUE(run.RunAll()) << c.call;
     ASSERT_NE(run.vm.Indicators().at(0).Calculator, nullptr) << c.call << "\n" << log.Text();
-    const std::vector<double> expected = ManagersLine(c, closes);
+    const std::vector<double> expected = ManagersLine(c, bars);
     EXPECT_TRUE(std::ranges::any_of(expected, [](double v) { return v != 0; })) << c.call << " gives no values";
     const std::vector<double> plotted = run.result.Line(0);
     ASSERT_EQ(plotted.size(), expected.size()) << c.call;
     for (std::size_t i = 0; i < expected.size(); ++i)
       EXPECT_NEAR(plotted[i], expected[i], 1e-9 * std::max(1.0, std::abs(expected[i]))) << c.call << " bar " << i;
+  }
+}
+
+// The trend strength and the Keltner channel follow the program's series as its run does: ticks on the last bar, a
+// new bar and a tick on it, and a bar run again after Restore; and the calculators with their sub-calculators go with
+// the machine.
+TEST_F(StrixSubCalculators, TheyFollowTheSeriesAndGoWithTheMachine) {
+  const std::vector<TSubCase> cases = {
+      {"ADX(9, 7)", itADX, {IntParam("nPeriod", 9), IntParam("nSmoothPeriod", 7)}},
+      {"KeltnerCh(1.5, 12, 1)|1|",
+       itKeltner,
+       {FloatParam("sKeltnerMult", 1.5), IntParam("nDays", 12), IntParam("kaType", 1)},
+       1},
+  };
+  for (const TSubCase& c : cases) {
+    const std::int64_t nLiveBefore = TCalcIndicatorData::LiveCount();
+    test::TStrixSerie bars(Swing());
+    auto run = std::make_unique<test::TStrixRun>("BEGIN Plot(" + c.call + "); END", bars);
+    ASSERT_TRUE(run->RunAll()) << c.call;
+    // The calculator and the sub-calculators it asked for.
+    EXPECT_GT(TCalcIndicatorData::LiveCount(), nLiveBefore + 1) << c.call;
+    const double before = run->result.Line(0).back();
+    for (const double tick : {45.0, 20.0, 33.5}) {
+      bars.SetClose(79, tick);
+      ASSERT_TRUE(run->RunBar(79));
+      EXPECT_NEAR(run->result.Line(0).back(), ManagersLast(c, bars), 1e-9) << c.call << " tick " << tick;
+    }
+    EXPECT_NE(run->result.Line(0).back(), before) << c.call;
+    bars.Add(test::TStrixSerie::c_dtFirst + 80, {.O = 30, .H = 36, .L = 29, .C = 35});
+    ASSERT_TRUE(run->RunBar(80));
+    EXPECT_NEAR(run->result.Line(0)[80], ManagersLast(c, bars), 1e-9) << c.call;
+    // The runtime saves at the start of a bar and restores before it runs the bar again over a tick.
+    run->vm.SetCurrentPos(80);
+    run->vm.Save();
+    bars.SetClose(80, 28);
+    run->vm.Restore();
+    ASSERT_TRUE(run->RunBar(80));
+    EXPECT_NEAR(run->result.Line(0)[80], ManagersLast(c, bars), 1e-9) << c.call;
+    run.reset();
+    EXPECT_EQ(TCalcIndicatorData::LiveCount(), nLiveBefore) << c.call;
   }
 }
 
