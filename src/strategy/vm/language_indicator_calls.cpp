@@ -31,7 +31,6 @@ constexpr std::string_view c_strCalculators = "the asset's own calculators";
 constexpr std::string_view c_strUnderlying = "the series of the option's underlying asset";
 constexpr std::string_view c_strTrades = "the asset's trades";
 constexpr std::string_view c_strDollar = "the dollar's series";
-constexpr std::string_view c_strAssetData = "the asset's calculation data";
 constexpr std::string_view c_strSpot = "the exchanges' spot prices";
 using enum TIndicatorArgumentForm;
 
@@ -181,8 +180,7 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itTRDecisionPoints, {A{"itType"}, A{"lnLine"}}, c_strDaily},
     {itDivergenceDetector,
      {A{"PivotLeft"}, A{"PivotRight"}, A{"MACD", B}, A{"MACDH", B}, A{"RSI", B}, A{"Stoch", B}, A{"CCI", B},
-      A{"Momentum", B}, A{"OBV", B}, A{"DIOSC", B}, A{"VWMACD", B}, A{"Chaikin", B}, A{"MFI", B}},
-     c_strAssetData},
+      A{"Momentum", B}, A{"OBV", B}, A{"DIOSC", B}, A{"VWMACD", B}, A{"Chaikin", B}, A{"MFI", B}}},
     // The crypto futures against their exchange prices.
     {itBTCPrice, {A{"SignalType"}}, c_strSpot},
     {itBTCSpread, {A{"SignalType"}}, c_strSpot},
