@@ -27,7 +27,7 @@ constexpr std::string_view c_strDailyAdjusted = "the asset's daily series and it
 constexpr std::string_view c_strBook = "the asset's book";
 constexpr std::string_view c_strOpenInterest = "the asset's open interest";
 constexpr std::string_view c_strPriceSerie = "the asset's price series";
-constexpr std::string_view c_strCalculators = "the asset's own calculators";
+constexpr std::string_view c_strMinutePeriods = "the asset's minute series of other periods";
 constexpr std::string_view c_strUnderlying = "the series of the option's underlying asset";
 constexpr std::string_view c_strTrades = "the asset's trades";
 constexpr std::string_view c_strDollar = "the dollar's series";
@@ -138,6 +138,7 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itAllTimeLow, {}, c_strDaily},
     {itBidAsk, {}, c_strBook},
     {itContratosAbertos, {}, c_strOpenInterest},
+    // Market and partner studies: built on sub-calculators, or on what only the calculation thread's asset holds.
     {itWeisWave, {A{"nPeriod"}}, c_strPriceSerie},
     {itBottomFinder, {}},
     {itPullbackFinder, {}},
@@ -146,7 +147,7 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itVessak, {A{"nPeriod"}}},
     {itQuenridATR, {A{"sAtrOffSet", F}, A{"nPeriod"}, A{"nATRPeriod"}}},
     {itQuenridVH, {A{"sVHMultiplier", F}, A{"nPeriod"}, A{"nVHPeriod"}}},
-    {itZorvikPower, {A{"nFirstPeriod"}, A{"nSecondPeriod"}, A{"nThirdPeriod"}, A{"nAverage"}}, c_strCalculators},
+    {itZorvikPower, {A{"nFirstPeriod"}, A{"nSecondPeriod"}, A{"nThirdPeriod"}, A{"nAverage"}}, c_strMinutePeriods},
     // The call's averaging kind is that of the ATR stop, its interval and deviation the stop's too; its switches turn
     // on the VWAP vote and the ATR stop vote.
     {itSepkin, {A{"rfRisk"}, A{"kaType"}, A{"nSmoothPeriod"}, A{"sDevs", F}, A{"bUseVWAP", B}, A{"bCloseATR", B}}, {}},
