@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/custom_price_sgdb.h"
 #include "strategy/vm/language_virtual_machine.h"
 #include "support/log_capture.h"
@@ -85,6 +86,34 @@ TEST_F(StrixIndicatorAssets, AnIndicatorOfAnotherAssetReadsThatAssetsBarAtThePro
   EXPECT_EQ(result.Line(0), (std::vector<double>{11, 12, 13, 14, 15}));
   EXPECT_EQ(result.Line(1), (std::vector<double>{0, 0, 11, 12, 13}));
   EXPECT_EQ(vm.Indicators().size(), 2u);
+}
+
+TEST_F(StrixIndicatorAssets, ACalculatorWithSubCalculatorsReadsTheOtherAssetsSeries) {
+  Bars(5);
+  TPreparedMachine vm;
+  vm.data = &Vale();
+  RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.DiPDiM(3)); END");
+  ASSERT_NE(vm.Indicators().at(0).Calculator, nullptr);
+  // The calculator that the framework makes directly over VALE3's seven days, with the true range it asks for.
+  std::vector<test::TTestBar> days;
+  for (int i = 0; i < 7; ++i) {
+    const double close = 10 + i;
+    days.push_back({.dtDate = Day(i - 2), .dOpen = close, .dHigh = close + 1, .dLow = close - 1, .dClose = close});
+  }
+  test::TBarCalcSerie serie(std::move(days), TSerieLevel::lvDay);
+  TCalcIndicatorManager manager;
+  TCalcIndicatorData* direct =
+      manager.RequestIndicatorDataSerie(-1, serie, IndicatorType::itDI, {test::IntParam("nPeriod", 3)}, nullptr);
+  ASSERT_NE(direct, nullptr);
+  // The program's day d is VALE3's day d + 2.
+  for (std::int32_t d = 0; d < 5; ++d) {
+    double value = 0;
+    const bool bValue = direct->GetBasicItem(d + 2, value, 0) && value != NoValue;
+    EXPECT_DOUBLE_EQ(result.Line(0)[d], bValue ? value : 0) << d;
+  }
+  // VALE3 rises a point a day with a range of two: each day moves up by 1 in a true range of 2, so the buyers' line
+  // stands at 50 once it has a value.
+  EXPECT_DOUBLE_EQ(result.Line(0).back(), 50);
 }
 
 TEST_F(StrixIndicatorAssets, ALevelOffsetOrFactorReadsTheSeriesMadeForThem) {
