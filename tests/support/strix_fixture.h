@@ -29,6 +29,7 @@
 #include "strategy/compiler/language_symbol_table.h"
 #include "strategy/library/language_function_description.h"
 #include "strategy/vm/language_virtual_machine.h"
+#include "support/bar_calc_serie.h"
 
 namespace velmar::test {
 
@@ -318,6 +319,23 @@ class TRecordingMachine final : public TLanguageVirtualMachine {
   void NotifyExecutionException(const std::string& strException) override { exceptions.push_back(strException); }
   std::vector<std::string> exceptions;
 };
+
+// The series of closes as a calculator made directly sees it: each bar's open, high, low, close, volume and quantity
+// as TStrixSerie makes them.
+inline TBarCalcSerie StrixCalcSerie(const std::vector<double>& closes) {
+  std::vector<TTestBar> bars;
+  for (std::size_t i = 0; i < closes.size(); ++i) {
+    const double c = closes[i];
+    bars.push_back({.dtDate = TStrixSerie::c_dtFirst + static_cast<double>(i),
+                    .dOpen = c - 1,
+                    .dHigh = c + 1,
+                    .dLow = c - 2,
+                    .dClose = c,
+                    .dVolume = 1000 + static_cast<double>(i),
+                    .dQuantity = 100});
+  }
+  return TBarCalcSerie(std::move(bars), TSerieLevel::lvDay);
+}
 
 // A program compiled and loaded into a machine over a series, its own one of closes or bars that the test keeps,
 // plotting to a result series.

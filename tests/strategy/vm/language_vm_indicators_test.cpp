@@ -35,29 +35,13 @@ std::vector<double> Closes(std::size_t nCount = 200) {
   return closes;
 }
 
-// The series as the calculator made directly sees it: each bar's open, high, low and close as TStrixSerie makes them.
-test::TBarCalcSerie DirectSerie(const std::vector<double>& closes) {
-  std::vector<test::TTestBar> bars;
-  for (std::size_t i = 0; i < closes.size(); ++i) {
-    const double c = closes[i];
-    bars.push_back({.dtDate = test::TStrixSerie::c_dtFirst + static_cast<double>(i),
-                    .dOpen = c - 1,
-                    .dHigh = c + 1,
-                    .dLow = c - 2,
-                    .dClose = c,
-                    .dVolume = 1000 + static_cast<double>(i),
-                    .dQuantity = 100});
-  }
-  return test::TBarCalcSerie(std::move(bars), TSerieLevel::lvDay);
-}
-
 // Line `nLine` of a calculator made directly, bar by bar over the whole series; 0 where it has no value.
 std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
                                std::int64_t nLine = 0) {
   RegisterClassicCalculators();
   RegisterMarketCalculators();
   RegisterPartnerCalculators();
-  test::TBarCalcSerie serie = DirectSerie(closes);
+  test::TBarCalcSerie serie = test::StrixCalcSerie(closes);
   TCalcIndicatorPtr calculator = TCalcIndicatorManager::CreateIndicatorByType(
       TCalcIndicatorManager::NewIndicatorID(), &serie, type, std::move(params), TBaseSerieReference::bsrNone);
   std::vector<double> line;
@@ -167,16 +151,18 @@ TEST_F(StrixIndicators, AnInputAsArgumentMakesTheCalculatorWithItsValue) {
 }
 
 TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
-  // The language's exponential average stands for a type that no calculator computes; the trend strength needs
-  // the calculation thread's sub-calculators, which a program's own series does not have.
-  TStrixRun run("BEGIN Plot(EMA(9)); Plot2(EMA(9, 1)); Plot3(ADX(9, 9)); Plot4(SMA(3)); END", Closes(20));
+  // The language's exponential average stands for a type that no calculator computes; the open of the day needs the
+  // asset's daily series, which a program's own series does not have.
+  TStrixRun run("BEGIN Plot(EMA(9)); Plot2(EMA(9, 1)); Plot3(OpenDaily(0)); Plot4(SMA(3)); END", Closes(20));
   ASSERT_TRUE(run.RunAll()) << run.FirstError();
   for (const double value : run.result.Line(0)) EXPECT_EQ(value, 0);
   for (const double value : run.result.Line(1)) EXPECT_EQ(value, 0);
   for (const double value : run.result.Line(2)) EXPECT_EQ(value, 0);
   EXPECT_GT(run.result.Line(3).back(), 0);
   EXPECT_EQ(log.Count("Function=EMA reads 0: the indicator has no calculator"), 1) << log.Text();
-  EXPECT_EQ(log.Count("Function=ADX reads 0: the indicator is computed only on the calculation thread"), 1)
+  EXPECT_EQ(log.Count("Function=OpenDaily reads 0: the indicator needs the asset's daily series, which only the "
+                      "calculation thread has"),
+            1)
       << log.Text();
   EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
 }
@@ -292,37 +278,29 @@ TEST_F(StrixIndicators, ACalculatorThatGoesLeavesTheOthersWhereTheyWere) {
 
 // Functions whose calculators request sub-calculators of the asset, or read its trades, its daily series, its book
 // or other assets, which only the calculation thread has: over a program's own series they read 0 and say why.
-TEST_F(StrixIndicators, CalculatorsOfTheCalculationThreadAreNotMadeOverAProgramsSeries) {
-  const std::vector<std::string> calls = {"ADX(9, 9)",
-                                          "DiPDiM(14)",
-                                          "KeltnerCh(2, 20, 1)",
-                                          "PriceOsc(12, 1, 21, 1)",
-                                          "BullPower(9, 0, 1)",
-                                          "BearPower(9, 0, 1)",
-                                          "ChaikinOsc(10, 3)",
-                                          "OnBalanceTR",
-                                          "VSS(2, 5, 0)",
-                                          "HullMovingAverage(8)",
-                                          "AdaptiveMovingAverage(10, 2, 30)",
-                                          "AvgSeparation(21, 0)",
-                                          "DTOscillator(12, 8, 0, 5, 0)",
-                                          "StopATR(2, 20, 1)",
-                                          "OpenDaily(0)",
-                                          "PriorCote(3)",
-                                          "AgressionVolBuy",
-                                          "TimeAgrTotal(3)",
-                                          "BTCPrice(0)",
-                                          "Nerav(10)",
-                                          "Kelbrin(1, 2, 10, 1.5, TRUE, TRUE)",
-                                          "PowerMeter(1, 5)"};
-  for (const std::string& call : calls) {
-    TStrixRun run("BEGIN Plot(" + call + "); END", Closes(40));
-    ASSERT_TRUE(run.compiled.bParsed) << call << ": " << run.FirstError();
-    ASSERT_TRUE(run.RunAll()) << call;
-    EXPECT_EQ(run.vm.Indicators().at(0).Calculator, nullptr) << call;
-    EXPECT_EQ(run.result.Line(0).back(), 0) << call;
-    const std::string name = call.substr(0, call.find('('));
-    EXPECT_EQ(log.Count("Function=" + name + " reads 0: the indicator is computed only on the calculation thread"), 1)
+TEST_F(StrixIndicators, CalculatorsThatNeedTheCalculationThreadsDataAreNotMadeOverAProgramsSeries) {
+  struct TNeedCase {
+    std::string call;
+    std::string needs;
+  };
+  const std::vector<TNeedCase> cases = {{"OpenDaily(0)", "the asset's daily series"},
+                                        {"PriorCote(3)", "the asset's daily series and its adjustments"},
+                                        {"Pivot(TRUE, FALSE)", "the asset's series of a longer period"},
+                                        {"BidAsk", "the asset's book"},
+                                        {"AgressionVolBuy", "the asset's trades"},
+                                        {"TimeAgrTotal(3)", "the asset's trades"},
+                                        {"PowerMeter(1, 5)", "the asset's trades"},
+                                        {"BTCPrice(0)", "the exchanges' spot prices"}};
+  for (const TNeedCase& c : cases) {
+    TStrixRun run("BEGIN Plot(" + c.call + "); END", Closes(40));
+    ASSERT_TRUE(run.compiled.bParsed) << c.call << ": " << run.FirstError();
+    ASSERT_TRUE(run.RunAll()) << c.call;
+    EXPECT_EQ(run.vm.Indicators().at(0).Calculator, nullptr) << c.call;
+    EXPECT_EQ(run.result.Line(0).back(), 0) << c.call;
+    const std::string name = c.call.substr(0, c.call.find('('));
+    EXPECT_EQ(log.Count("Function=" + name + " reads 0: the indicator needs " + c.needs +
+                        ", which only the calculation thread has"),
+              1)
         << log.Text();
   }
 }
