@@ -508,6 +508,18 @@ TEST_F(RiskAdmission, ABuyIsMeasuredByThePositionThatItMakes) {
   EXPECT_EQ(m_nReason, 9);
 }
 
+// A buy within the tolerance of the short covers it, and the position is measured by what the buy leaves over: a short
+// of two million million and a buy of one or two more leave 1 or 2, worth 10 or 20 at 10, and a limit of 20 refuses the
+// second.
+TEST_F(RiskAdmission, ABuyWithinTheToleranceOfTheShortIsMeasuredByWhatItLeavesOver) {
+  OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 2'000'000'000'000);
+  m_Position.Rules().dBatchPos = 20;
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 2'000'000'000'001, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 2'000'000'000'002, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 20.00. Current price limit: R$ 20.00."));
+}
+
 TEST_F(RiskAdmission, ABuyThatOnlyCoversAShortPassesThePositionLimit) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 100);
   // Short 100 at 10: a buy of 50 leaves a short of 50 and one of 100 nothing; neither adds to what is held.
