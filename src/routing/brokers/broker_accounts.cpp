@@ -412,7 +412,7 @@ void TBrokerAccounts::UpdateOperator(const std::vector<OperatorRec>* lstOpertors
                             record.lstAccounts.size());
         continue;
       }
-      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora.Roteamento(), m_Corretora, record.strGHP);
+      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora, record.strGHP);
       oper->Update(record);
       m_dctOperatorGHP.Add(record.strGHP, std::move(oper));
       AppendLogRoteamento("TCorretora.UpdateOperator: Insert : strGHP={} AccountCount={}", record.strGHP,
