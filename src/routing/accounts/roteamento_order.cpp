@@ -148,7 +148,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* 
     if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
   }
   m_Identity.m_nHedgeID = KrovanOrder->nHedgeID;
-  m_Events.UpdateOrder(*KrovanOrder);
+  m_Events.Apply(TOrderEvent::Report(*KrovanOrder));
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms)
