@@ -164,7 +164,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
 void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order,
                                              std::string_view strWord) {
   const bool finalStatus = TOrderEvents::IsFinalStatus(KrovanOrder.Status);
-  const TReportExecType execType{KrovanOrder.ExecType};
+  const TReportExecType execType = KrovanOrder.ExecType;
   if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && execType == TReportExecType::retRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
                    KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.m_Details.m_ostOrigin),

@@ -30,7 +30,7 @@ struct TOrderEvent {
   // with its handling. The report's hedge id and brokerage may be reset by the garbage rule.
   static TOrderEvent Report(KrovanOrderRec& report, TReportTexts texts = TReportTexts::rtCopied) {
     return {.Kind = TOrderEventKind::oekReport,
-            .ExecType = TReportExecType{report.ExecType},
+            .ExecType = report.ExecType,
             .Status = report.Status,
             .nMessageID = report.nMessageID,
             .Texts = texts,

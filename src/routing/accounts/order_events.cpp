@@ -65,9 +65,9 @@ bool TOrderEvents::Apply(const TOrderEvent& Event) {
   switch (Event.Kind) {
     case oekReport: return UpdateOrder(*Event.pReport, Event.Texts);
     case oekResult: return NewMessageResult(*Event.pResult);
-    case oekCancel:
-    case oekChange: return AddRequest(Event);
-    case oekStatusMark: return MarkStatus(Event.Status);
+    case oekCancel: return AddCancel(Event.nMessageID);
+    case oekChange: return AddOrderChange(Event.nMessageID, Event.Terms);
+    case oekStatusMark: return UpdateOrderStatus(Event.Status);
     case oekRestored: SetStatus(Event.Status, oekRestored); return true;
   }
   return false;
@@ -236,28 +236,37 @@ bool TOrderEvents::UndoLastChange() {
 }
 
 // A cancel or change, recorded before it goes: the kept copy undoes it if the server refuses it.
-bool TOrderEvents::AddRequest(const TOrderEvent& Event) {
+bool TOrderEvents::RecordRequest(TOrderEventKind Kind, std::int64_t nMessageID) {
   TRoteamentoOrder& order = m_Order;
-  const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
-  const TTransition& row = TransitionOf(Event.Kind);
+  const TTransition& row = TransitionOf(Kind);
   TOrderReports(order).SetMessage(TextOf(row));
-  order.m_Identity.m_nMessageID = Event.nMessageID;
-  SetStatus(row.Status, Event.Kind);
+  order.m_Identity.m_nMessageID = nMessageID;
+  SetStatus(row.Status, Kind);
   m_bNewTrade = false;
-  if (Event.Kind == oekCancel) {
-    m_nChangingQtd = 0;
-  } else {
-    m_dChangingPrice = Event.Terms.dPrice;
-    m_dChangingStopPrice = Event.Terms.dStopPrice;
-    m_nChangingQtd = Event.Terms.nQtd;
-    order.m_Fill.m_nPrevTradedQtd = order.TradedQtd();
-  }
-  order.m_Checksum.RefreshChecksum();
   return true;
 }
 
-bool TOrderEvents::MarkStatus(TOrderStatus Status) {
+bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
+  const TRoteamentoOrder::TListChange change(m_Order);
+  if (!RecordRequest(oekCancel, nMessageID)) return false;
+  m_nChangingQtd = 0;
+  m_Order.m_Checksum.RefreshChecksum();
+  return true;
+}
+
+bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, const TOrderChangeTerms& Terms) {
+  const TRoteamentoOrder::TListChange change(m_Order);
+  if (!RecordRequest(oekChange, nMessageID)) return false;
+  m_dChangingPrice = Terms.dPrice;
+  m_dChangingStopPrice = Terms.dStopPrice;
+  m_nChangingQtd = Terms.nQtd;
+  m_Order.m_Fill.m_nPrevTradedQtd = m_Order.TradedQtd();
+  m_Order.m_Checksum.RefreshChecksum();
+  return true;
+}
+
+bool TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   const TTransition& row = TransitionOf(oekStatusMark);

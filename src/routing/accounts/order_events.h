@@ -72,8 +72,11 @@ class TOrderEvents {
   // The steps of Apply, one for each row of the table of transitions.
   bool UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts);
   bool NewMessageResult(const KrovanMessageResultRec& MessageResult);
-  bool AddRequest(const TOrderEvent& Event);
-  bool MarkStatus(TOrderStatus Status);
+  bool AddCancel(std::int64_t nMessageID);
+  bool AddOrderChange(std::int64_t nMessageID, const TOrderChangeTerms& Terms);
+  // What a cancel and a change share: the kept copy, the message, the request's id and the status.
+  bool RecordRequest(TOrderEventKind Kind, std::int64_t nMessageID);
+  bool UpdateOrderStatus(TOrderStatus Status);
   void SetStatus(TOrderStatus Status, TOrderEventKind From);
   bool SaveLastCopy();
   bool UndoLastChange();

@@ -39,7 +39,7 @@ KrovanOrderRec Report(std::int64_t nEventID, TDateTime dtLastUpdate, TOrderStatu
           .nLeavesQtd = 100,
           .dtCreationDate = c_dtFirstReport,
           .dtLastUpdate = dtLastUpdate,
-          .ExecType = 0,
+          .ExecType = TReportExecType::retNew,
           .dCommissionValue = 1.5,
           .strRoute = "R1",
           .strSenderCompID = "S1",
@@ -216,7 +216,7 @@ TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
 
   KrovanOrderRec replaced = Report(8, c_dtFirstReport + 1.0 / 24);
   replaced.nMessageID = 11;
-  replaced.ExecType = 5;  // Replace
+  replaced.ExecType = TReportExecType::retReplace;
   order->m_Events.Apply(TOrderEvent::Report(replaced));
   EXPECT_EQ(order->m_Events.LastCopy(), nullptr);
   EXPECT_EQ(order->m_Events.ChangingPrice(), -1.0);
@@ -311,7 +311,7 @@ TEST_F(OrderStatus, TradeExecutionKeepsThePendingChangePrice) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   ASSERT_TRUE(order->m_Events.Apply(TOrderEvent::Change(11, {.nQtd = 50, .dPrice = 9.5, .dStopPrice = 9.0})));
   KrovanOrderRec trade = Report(8, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
-  trade.ExecType = 15;
+  trade.ExecType = TReportExecType::retTrade;
   trade.nCumQtd = 30;
   order->m_Events.Apply(TOrderEvent::Report(trade));
   EXPECT_EQ(order->m_Events.ChangingPrice(), 9.5);
@@ -441,7 +441,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   report.dtCloseDate = c_dtFirstReport + 2.0 / 24;
   report.strTitular = "Ana Lima";
   report.nGroupID = 12;
-  report.ExecType = 5;
+  report.ExecType = TReportExecType::retReplace;
   report.ostOrigin = TOrderOrigin::ostDLL;
   report.ostFirstOrigin = TOrderOrigin::ostDomPanel;
   report.nWalletID = 31;
