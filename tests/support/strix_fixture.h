@@ -320,23 +320,6 @@ class TRecordingMachine final : public TLanguageVirtualMachine {
   std::vector<std::string> exceptions;
 };
 
-// The series of closes as a calculator made directly sees it: each bar's open, high, low, close, volume and quantity
-// as TStrixSerie makes them.
-inline TBarCalcSerie StrixCalcSerie(const std::vector<double>& closes) {
-  std::vector<TTestBar> bars;
-  for (std::size_t i = 0; i < closes.size(); ++i) {
-    const double c = closes[i];
-    bars.push_back({.dtDate = TStrixSerie::c_dtFirst + static_cast<double>(i),
-                    .dOpen = c - 1,
-                    .dHigh = c + 1,
-                    .dLow = c - 2,
-                    .dClose = c,
-                    .dVolume = 1000 + static_cast<double>(i),
-                    .dQuantity = 100});
-  }
-  return TBarCalcSerie(std::move(bars), TSerieLevel::lvDay);
-}
-
 // A program compiled and loaded into a machine over a series, its own one of closes or bars that the test keeps,
 // plotting to a result series.
 struct TStrixRun {

@@ -35,21 +35,71 @@ std::vector<double> Closes(std::size_t nCount = 200) {
   return closes;
 }
 
+// The bars that TStrixSerie makes of closes, one a day from its first day.
+std::vector<test::TStrixBar> BarsOfCloses(const std::vector<double>& closes) {
+  std::vector<test::TStrixBar> bars;
+  for (std::size_t i = 0; i < closes.size(); ++i) {
+    const double c = closes[i];
+    bars.push_back({.O = c - 1,
+                    .H = c + 1,
+                    .L = c - 2,
+                    .C = c,
+                    .dVolume = 1000 + static_cast<double>(i),
+                    .dQuantity = 100,
+                    .nTrades = 0,
+                    .dtDate = test::TStrixSerie::c_dtFirst + static_cast<double>(i)});
+  }
+  return bars;
+}
+
+// Over the closes of Closes(), bars whose open, high and low stand at distances from the close that change from bar
+// to bar: the close is above, at and below the open in turn, and the high and low reach out by steps of their own.
+std::vector<test::TStrixBar> UnevenBars(std::size_t nCount = 60) {
+  std::vector<test::TStrixBar> bars = BarsOfCloses(Closes(nCount));
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    test::TStrixBar& bar = bars[i];
+    bar.O = bar.C - 1 + static_cast<double>(i % 3);
+    bar.H = std::max(bar.O, bar.C) + 1 + 0.5 * static_cast<double>(i % 4);
+    bar.L = std::min(bar.O, bar.C) - 1 - 0.25 * static_cast<double>(i % 5);
+  }
+  return bars;
+}
+
+// The series as the calculator made directly sees it: the same bars as the program's.
+test::TBarCalcSerie DirectSerie(const std::vector<test::TStrixBar>& bars) {
+  std::vector<test::TTestBar> direct;
+  for (const test::TStrixBar& bar : bars) {
+    direct.push_back({.dtDate = bar.dtDate,
+                      .dOpen = bar.O,
+                      .dHigh = bar.H,
+                      .dLow = bar.L,
+                      .dClose = bar.C,
+                      .dVolume = bar.dVolume,
+                      .dQuantity = bar.dQuantity});
+  }
+  return test::TBarCalcSerie(std::move(direct), TSerieLevel::lvDay);
+}
+
 // Line `nLine` of a calculator made directly, bar by bar over the whole series; 0 where it has no value.
-std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
+std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<test::TStrixBar>& bars,
                                std::int64_t nLine = 0) {
   RegisterClassicCalculators();
   RegisterMarketCalculators();
   RegisterPartnerCalculators();
-  test::TBarCalcSerie serie = test::StrixCalcSerie(closes);
+  test::TBarCalcSerie serie = DirectSerie(bars);
   TCalcIndicatorPtr calculator = TCalcIndicatorManager::CreateIndicatorByType(
       TCalcIndicatorManager::NewIndicatorID(), &serie, type, std::move(params), TBaseSerieReference::bsrNone);
   std::vector<double> line;
-  for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(closes.size()); ++bar) {
+  for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(bars.size()); ++bar) {
     double value = 0;
     line.push_back(calculator && calculator->GetBasicItem(bar, value, nLine) && value != NoValue ? value : 0);
   }
   return line;
+}
+
+std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
+                               std::int64_t nLine = 0) {
+  return DirectLine(type, std::move(params), BarsOfCloses(closes), nLine);
 }
 
 void ExpectSameLine(const std::vector<double>& actual, const std::vector<double>& expected, const std::string& what) {
@@ -307,13 +357,15 @@ TEST_F(StrixIndicators, CalculatorsThatNeedTheCalculationThreadsDataAreNotMadeOv
 
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
 // a name that the calculator does not read shows, and the calculator made directly with the names that it reads;
-// unshown names the arguments that the line read does not show over these closes.
+// unshown names the arguments that the line read does not show over these closes, or over the case's own bars where
+// it has them.
 struct TCallCase {
   std::string call;
   IndicatorType type;
   ParamArray params;
   std::int64_t nLine = 0;
   std::set<std::string> unshown = {};
+  std::vector<test::TStrixBar> bars = {};
 };
 
 TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
@@ -366,14 +418,22 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"MomentumStochastic(10)", itMomentumStochastic, {IntParam("nPeriod", 10)}},
       {"Momentum(7, 2, 1)", itMomentum, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
       {"ROC(7, 2, 1)", itROC, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
-      // Every bar's close stands as far from its open, high and low: the balance is constant whatever the kind of
-      // average.
-      {"BalanceOfPower(5, 2)", itBalancePower, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}, 0, {"kaType"}},
+      // Over the closes alone every bar's close stands as far from its open, high and low, and the balance is
+      // constant whatever the kind of average: bars of other shapes show it.
+      {.call = "BalanceOfPower(5, 2)",
+       .type = itBalancePower,
+       .params = {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)},
+       .bars = UnevenBars()},
       {"ForceIndex(5, 2)", itForceIndex, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
       {"TRIX(5, 2)", itTRIX, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
       {"TRIXM(5, 1)|1|", itTrixM, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}, 1},
       {"ArmsEaseOfMov(5, 2)", itArmsEase, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
-      {"AvgTrueRange(5, 2)", itTR, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}, 0, {"kaType"}},
+      // Each close lies 7 above or 6 below the one before, so that over the closes alone every true range is 8, and
+      // constant whatever the kind of average: bars of other shapes show it.
+      {.call = "AvgTrueRange(5, 2)",
+       .type = itTR,
+       .params = {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)},
+       .bars = UnevenBars()},
       {"Williams(10)", itWilliamsR, {IntParam("nPeriod", 10)}},
       {"Ravi(30, 5)", itRavi, {IntParam("nSlow", 30), IntParam("nFast", 5)}},
       {"AroonOsc(10)", itAroonOsc, {IntParam("nPeriod", 10)}},
@@ -415,19 +475,30 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
        {"UseUpperDev", "UseLowerDev", "LowerMult"}},
       {"AutoFibonacci(20, 5)|2|", itAutoFibo, {IntParam("Period", 20), IntParam("Levels", 5)}, 2, {"Levels"}},
       {"HeikinAshi(5, 1)", itHeikinAshi, {IntParam("nPeriod", 5), IntParam("kaType", 1)}},
+      // Line 0 measures the first average against the reference, line 1 the second: the kind of each average shows
+      // on its own line alone.
       {"DruskIndex(6, 1, 4, 2, 15, 1)",
        itDrusk,
        {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 2),
         IntParam("nPeriod2", 15), IntParam("kaType2", 1)},
        0,
        {"kaType2"}},
+      {"DruskIndex(6, 1, 4, 2, 15, 1)|1|",
+       itDrusk,
+       {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 2),
+        IntParam("nPeriod2", 15), IntParam("kaType2", 1)},
+       1,
+       {"kaType1"}},
   };
   for (const TCallCase& c : cases) {
-    TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", Closes(60));
+    const std::vector<test::TStrixBar> bars = c.bars.empty() ? BarsOfCloses(Closes(60)) : c.bars;
+    test::TStrixSerie serie = c.bars.empty() ? test::TStrixSerie(Closes(60)) : test::TStrixSerie(TSerieLevel::lvDay);
+    for (const test::TStrixBar& bar : c.bars) serie.Add(bar.dtDate, bar);
+    TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", serie);
     ASSERT_TRUE(run.compiled.bParsed) << c.call << ": " << run.FirstError();
     ASSERT_TRUE(run.RunAll()) << c.call;
     ASSERT_NE(run.vm.Indicators().at(0).Calculator, nullptr) << c.call << "\n" << log.Text();
-    const std::vector<double> direct = DirectLine(c.type, c.params, Closes(60), c.nLine);
+    const std::vector<double> direct = DirectLine(c.type, c.params, bars, c.nLine);
     EXPECT_TRUE(std::ranges::any_of(direct, [](double v) { return v != 0; })) << c.call << " gives no values";
     ExpectSameLine(run.result.Line(0), direct, c.call);
     // Each argument shows: the calculator made without it, with its own default, draws another line.
@@ -435,7 +506,7 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       if (c.unshown.contains(param.Name)) continue;
       ParamArray without = c.params;
       std::erase_if(without, [&](const ParamRec& p) { return p.Name == param.Name; });
-      EXPECT_NE(DirectLine(c.type, without, Closes(60), c.nLine), direct) << c.call << " does not show " << param.Name;
+      EXPECT_NE(DirectLine(c.type, without, bars, c.nLine), direct) << c.call << " does not show " << param.Name;
     }
   }
 }
