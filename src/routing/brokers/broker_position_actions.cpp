@@ -316,13 +316,18 @@ void TBrokerPositionActions::RemoveActionMessage(std::int64_t nMessageID) {
 bool TBrokerPositionActions::ZeroPositionByAction(const ZeroOrderRec& Request, std::string& strMessage) {
   if (!PositionActionAccount(Request.AccDesc, strMessage)) return false;
   const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType);
-  KrovanActionRec action = NewAction(Request.AccDesc, Request.strPassword, Request.AssetID, Request.ostOrderSource,
-                                     TActionRequestType::artZeroPosition);
+  return SendActionRequest(ZeroAction(Request, TActionRequestType::artZeroPosition, type), strMessage, type);
+}
+
+KrovanActionRec TBrokerPositionActions::ZeroAction(const ZeroOrderRec& Request, TActionRequestType Action,
+                                                   TPositionType ptPositionType) {
+  KrovanActionRec action =
+      NewAction(Request.AccDesc, Request.strPassword, Request.AssetID, Request.ostOrderSource, Action);
   action.AccDesc.nHedge = Request.nHedgeID;
-  action.octClosingType = ZeroClosingType(Request.nParcQtd, type);
+  action.octClosingType = ZeroClosingType(Request.nParcQtd, ptPositionType);
   action.nQtd = Request.nParcQtd;
   action.bstDayTrade = Request.Strategy;
-  return SendActionRequest(std::move(action), strMessage, type);
+  return action;
 }
 
 // The server carries a reverse by action with the bracket given, not a saved one, and chooses the route.
@@ -349,12 +354,7 @@ bool TBrokerPositionActions::CancelThenZeroPositionByAction(const ZeroOrderRec& 
   const StrategyDefinitionRec* ClientDefinition = Request.ClientDefinition ? &*Request.ClientDefinition : nullptr;
   if (!PositionActionAccount(Request.AccDesc, strMessage) || RefusesLegs(ClientDefinition, strMessage)) return false;
   const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), Request.ptPositionType);
-  KrovanActionRec action = NewAction(Request.AccDesc, Request.strPassword, Request.AssetID, Request.ostOrderSource,
-                                     TActionRequestType::artCancelThenZero);
-  action.AccDesc.nHedge = Request.nHedgeID;
-  action.octClosingType = ZeroClosingType(Request.nParcQtd, type);
-  action.nQtd = Request.nParcQtd;
-  action.bstDayTrade = Request.Strategy;
+  KrovanActionRec action = ZeroAction(Request, TActionRequestType::artCancelThenZero, type);
   if (ClientDefinition) action.pStrategy = *ClientDefinition;
   return SendActionRequest(std::move(action), strMessage, type);
 }

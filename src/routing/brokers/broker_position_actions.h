@@ -62,6 +62,9 @@ class TBrokerPositionActions {
   TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
   KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
                             const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
+  // The action of a zero or a cancel then zero: the request's account, asset, hedge id, quantity and strategy, closing
+  // as a zero of that position type closes.
+  KrovanActionRec ZeroAction(const ZeroOrderRec& Request, TActionRequestType Action, TPositionType ptPositionType);
   // What a cancel walk selects, and how it reports.
   struct TCancelWalk;
   bool CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage);
