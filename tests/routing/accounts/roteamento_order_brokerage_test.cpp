@@ -129,7 +129,7 @@ class OrderBrokerage : public testing::Test {
   TLogCapture m_Log;
   // The orders find their assets in the loader of their account's manager.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{m_Routing, c_nBroker};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBroker};
 };
 
 TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {
@@ -205,7 +205,7 @@ TEST_F(OrderBrokerage, AServerBrokerageAtARateThatIsNotFiniteIsNone) {
   // Settings show amounts in reais.
   TRotConfigManager settings;
   TRoteamentoManager routing{&settings, g_DataLoader};
-  TCorretora broker{routing, c_nBroker};
+  TCorretora broker{routing.Brokers().Services(), c_nBroker};
   const auto account =
       std::make_unique<TRoteamentoAccount>(routing, "Test",
                                            AccountDesc{.strContaID = "4321",
@@ -239,7 +239,7 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
 
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
-  TCorretora broker(early, c_nBroker);
+  TCorretora broker(early.Brokers().Services(), c_nBroker);
   TRoteamentoAccount alone(early, "Test",
                            AccountDesc{.strContaID = "4321",
                                        .strTitular = "Ana",

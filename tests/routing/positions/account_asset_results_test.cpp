@@ -90,7 +90,7 @@ class AccountAssetResults : public PricedStockFixture {
   }
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  TCorretora m_Broker{m_Routing, c_nBrokerID};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBrokerID};
   std::unique_ptr<TRoteamentoAccount> m_Account =
       std::make_unique<TRoteamentoAccount>(m_Routing, "Test",
                                            AccountDesc{.strContaID = "4321",
