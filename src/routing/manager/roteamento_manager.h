@@ -63,6 +63,7 @@
 #include "routing/manager/routing_queries.h"
 #include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
+#include "routing/manager/routing_settings_services.h"
 #include "routing/manager/routing_simulation_mode.h"
 #include "routing/manager/routing_sub_accounts.h"
 #include "routing/manager/routing_subscribers.h"
@@ -215,6 +216,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void AssetRemoved(const TAssetIdentifier& AssetID) override;
   // What the accounts and the wallet manager hand to the positions they own, for the manager's life.
   IPositionServices& PositionServices() { return m_PositionServices; }
+  // What the routing settings ask of this manager, handed to them while it lives.
+  IRotSettingsServices& SettingsServices() { return m_SettingsServices; }
   bool HasPendingOrderSignals() const { return m_PendingOrderSignals.Count() > 0; }
 
   // The algorithmic-order manager, made on the first request and freed with this manager.
@@ -260,6 +263,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // What the positions ask; it comes before everything that owns a position and goes after it.
   TRoutingPositionServices m_PositionServices{*this, m_DataLoader};
+  TRoutingSettingsServices m_SettingsServices{*this};
 
   // Notifications. The lists come before the concerns that hold them and go after them.
   TRoutingSubscribers m_Subscribers;
