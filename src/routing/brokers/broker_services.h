@@ -1,7 +1,8 @@
 // What a broker and its concerns ask of the routing layer above them: the settings and the data loader, the routing
 // server's clock and password, the special-order templates, the wallets of its accounts, what the manager keeps of
-// its accounts, and the manager's own look-ups of accounts and validities. The part of the routing manager that owns
-// the brokers makes the one object that answers and hands it to each broker it makes. On the connector thread, under
+// its accounts, and the manager's own look-ups of accounts and validities; the algorithmic tasks and care orders of
+// their accounts ask the same. The part of the routing manager that owns the brokers makes the one object that
+// answers and hands it to each broker it makes. On the connector thread, under
 // the engine lock; order entry also asks inside an export, under the order-entry lock.
 #pragma once
 
@@ -67,6 +68,11 @@ class IBrokerServices {
   // Whether an order of that total value may go to the broker; Message tells why not.
   virtual bool ValidateTotalValueOrder(std::string& Message, const TAssetIdentifier& AssetID, std::int32_t nBrokerID,
                                        double dPrice, std::int64_t nQtd) const = 0;
+
+  // The broker of an account's description (none without routing); null when there is none.
+  virtual TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const = 0;
+  // The algorithmic-order manager is made, if it was not yet.
+  virtual void MakeAlgoritmosManager() = 0;
 
   // What the broker hands the accounts and operators that it makes.
   virtual TRoteamentoManager& AccountOwner() const = 0;

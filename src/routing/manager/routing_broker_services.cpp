@@ -72,4 +72,10 @@ bool TRoutingBrokerServices::ValidateTotalValueOrder(std::string& Message, const
   return velmar::ValidateTotalValueOrder(m_Manager, Message, AssetID, nBrokerID, dPrice, nQtd);
 }
 
+TCorretora* TRoutingBrokerServices::BrokerOfAccount(const TAccountDescription& AccDesc) const {
+  return GetCorretoraOfAccount(m_Manager, AccDesc);
+}
+
+void TRoutingBrokerServices::MakeAlgoritmosManager() { m_Manager.GetAlgoritmosManager(); }
+
 }  // namespace velmar

@@ -32,6 +32,8 @@ class TRoutingBrokerServices final : public IBrokerServices {
   std::uint8_t SupportedValidity(std::uint8_t nBolsa, std::int32_t nBrokerID, std::uint8_t Validity) const override;
   bool ValidateTotalValueOrder(std::string& Message, const TAssetIdentifier& AssetID, std::int32_t nBrokerID,
                                double dPrice, std::int64_t nQtd) const override;
+  TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const override;
+  void MakeAlgoritmosManager() override;
   TRoteamentoManager& AccountOwner() const override { return m_Manager; }
 
  private:

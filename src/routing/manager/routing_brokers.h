@@ -36,6 +36,7 @@ class TRoutingBrokers {
   bool SingleAccount() const;
   // What each broker asks of the manager, handed to the brokers made here; it outlives them.
   IBrokerServices& Services() { return m_Services; }
+  const IBrokerServices& Services() const { return m_Services; }
 
   void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
   void RemoveBroker(std::int32_t nCorretoraID);
