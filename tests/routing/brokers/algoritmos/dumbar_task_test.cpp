@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/manager/algoritmos_manager.h"
 #include "tests/routing/brokers/algoritmos/algoritmos_fixture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
