@@ -93,6 +93,8 @@ set_source_files_properties(tests/routing/protocol/order_log_texts_test.cpp PROP
                             VELMAR_EXPECTED_ORDER_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/protocol/order_logs.txt")
 set_source_files_properties(tests/routing/manager/order_log_texts_test.cpp PROPERTIES COMPILE_DEFINITIONS
                             VELMAR_EXPECTED_MANAGER_ORDER_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/manager/order_logs.txt")
+set_property(SOURCE tests/routing/manager/order_log_texts_test.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             VELMAR_EXPECTED_MANAGER_REFUSAL_LOGS="${PROJECT_SOURCE_DIR}/tests/routing/manager/refusal_logs.txt")
 
 # The hostile-argument table must name every export of the header.
 set_source_files_properties(tests/e2e/faults/exports_test.cpp PROPERTIES

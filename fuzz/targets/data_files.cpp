@@ -68,7 +68,7 @@ class TPlacedFile {
 };
 
 std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker) {
-  return std::make_unique<TRoteamentoAccount>(broker.Roteamento(), "Fuzz",
+  return std::make_unique<TRoteamentoAccount>(broker.AccountServices(), "Fuzz",
                                               AccountDesc{.strContaID = fuzz::c_strAccount,
                                                           .strTitular = "Maria Silva",
                                                           .utUserType = TUserType::utOwner,

@@ -43,7 +43,7 @@ namespace {
 TRoteamentoAccount& OrderAccount() {
   static TCorretora* const broker = new TCorretora(fuzz::Routing(), fuzz::c_nBroker);
   static TRoteamentoAccount* const account =
-      new TRoteamentoAccount(fuzz::Routing(), "Fuzz",
+      new TRoteamentoAccount(fuzz::Routing().AccountServices(), "Fuzz",
                              AccountDesc{.strContaID = fuzz::c_strAccount,
                                          .utUserType = TUserType::utOwner,
                                          .pcCurrency = 1,

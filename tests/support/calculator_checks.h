@@ -1,5 +1,5 @@
-// What the tests of the calculators share: a calculator built by the factory over a series, and the
-// comparison of lines to the precision that a tail update keeps.
+// What the tests of the calculators share: a calculator built by the factory over a series, the parameters of an
+// average or a smoothing, and the comparison of lines to the precision that a tail update keeps.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,19 @@ inline TCalcIndicatorPtr Calculator(IndicatorType type, TCustomCalcSGDB& serie, 
   RegisterFlowCalculators();
   return TCalcIndicatorManager::CreateIndicatorByType(TCalcIndicatorManager::NewIndicatorID(), &serie, type,
                                                       std::move(params), TBaseSerieReference::bsrNone);
+}
+
+// A period under that name and an averaging kind, as integers.
+inline ParamArray PeriodAndKind(std::string strPeriod, std::int64_t nPeriod, RuvAverageType kind) {
+  constexpr TLanguageDataType c_Integer = TLanguageDataType::dtInteger;
+  return {ParamRec{.Name = std::move(strPeriod), .ParamType = c_Integer, .Value = nPeriod},
+          ParamRec{.Name = "kaType", .ParamType = c_Integer, .Value = static_cast<std::int64_t>(kind)}};
+}
+// A moving average of nDays bars of that kind.
+inline ParamArray Average(std::int64_t nDays, RuvAverageType kind) { return PeriodAndKind("nDays", nDays, kind); }
+// The smoothing of a smoothed calculator over nSmoothPeriod bars of that kind.
+inline ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
+  return PeriodAndKind("nSmoothPeriod", nSmoothPeriod, kind);
 }
 
 inline void ExpectLines(const TDoubleListArray& actual, const TDoubleListArray& expected, const std::string& where) {

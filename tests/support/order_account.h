@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,24 @@
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar::test {
+
+// The definition of a cash account of an owner, in the currency 1.
+inline AccountDesc CashAccountDesc(const std::string& strAccountID, const std::string& strTitular) {
+  return AccountDesc{.strContaID = strAccountID,
+                     .strTitular = strTitular,
+                     .utUserType = TUserType::utOwner,
+                     .pcCurrency = 1,
+                     .atAccType = TAccountType::atCash,
+                     .aotAccountOperationType = TAccountOperationType::aotFunded};
+}
+
+// A cash account of the broker, built on the services of the broker's manager as the broker builds its accounts, but
+// kept by the test and in none of the broker's lists.
+inline std::unique_ptr<TRoteamentoAccount> NewCashAccount(TCorretora& Broker, const std::string& strTitular,
+                                                          const std::string& strAccountID = "4321") {
+  return std::make_unique<TRoteamentoAccount>(Broker.AccountServices(), "Test",
+                                              CashAccountDesc(strAccountID, strTitular), Broker);
+}
 
 class TOrderAccount {
  public:
@@ -25,14 +44,7 @@ class TOrderAccount {
   explicit TOrderAccount(TRoteamentoManager& Manager, std::int32_t nBrokerID = c_nBrokerID,
                          const std::string& strAccountID = c_strAccountID, const std::string& strTitular = c_strTitular)
       : m_Broker(Manager.Brokers().Services(), nBrokerID),
-        m_Account(Manager, "Test",
-                  AccountDesc{.strContaID = strAccountID,
-                              .strTitular = strTitular,
-                              .utUserType = TUserType::utOwner,
-                              .pcCurrency = 1,
-                              .atAccType = TAccountType::atCash,
-                              .aotAccountOperationType = TAccountOperationType::aotFunded},
-                  m_Broker) {}
+        m_Account(Manager.AccountServices(), "Test", CashAccountDesc(strAccountID, strTitular), m_Broker) {}
 
   TRoteamentoAccount& Account() { return m_Account; }
   TCorretora& Broker() { return m_Broker; }

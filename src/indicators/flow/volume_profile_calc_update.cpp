@@ -237,7 +237,9 @@ void TVolumeProfileCalc::CreateIndicatorValuesRT(std::int32_t nIndex, TChangedLe
   if (!m_bNoLastDate && dtTrade > m_dtEndDate) return;
   std::int32_t nPeriod = m_lstVolume.empty() ? -1 : static_cast<std::int32_t>(m_lstVolume.size()) - 1;
   std::int32_t nLevel = -1;
-  TDateTime dtStart = 0;
+  // A period opened before any period end was crossed here (a custom range, or a profile without periods yet) starts
+  // where the profile starts.
+  TDateTime dtStart = m_dtStartDate;
   const bool bRedelivery = nIndex < m_nLastStart;
   for (bool bMore = true; bMore; bMore = trades.Next()) {
     const IntraSignal trade = TradeAtCursor(trades);

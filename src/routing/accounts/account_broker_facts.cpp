@@ -2,7 +2,6 @@
 
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

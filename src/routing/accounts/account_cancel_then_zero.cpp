@@ -7,10 +7,10 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/exceptions.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -34,11 +34,10 @@ bool SameOrder(const TRoteamentoOrder& a, const TRoteamentoOrder& b) {
 // The asset of an order's wallet, when the wallet is one of this account's; null otherwise.
 TRoteamentoWalletAsset* WalletAssetOf(const TRoteamentoAccount& Account, std::int64_t nWalletID,
                                       const std::string& strAccountID, const TAssetIdentifier& AssetID) {
-  TRoteamentoManager& manager = Account.Roteamento();
   if (nWalletID == -1 || nWalletID == 0) return nullptr;
   TAccountDescription AccDesc = Account.GetAccountDescription();
   AccDesc.nWalletID = nWalletID;
-  TWalletPosition* wallet = manager.GetWalletManager()->GetWalletByDescription(AccDesc);
+  TWalletPosition* wallet = Account.Services().Wallets().GetWalletByDescription(AccDesc);
   if (!wallet || wallet->GetAccDesc().strAccountID != strAccountID) return nullptr;
   return wallet->GetAsset(AssetID);
 }
@@ -100,7 +99,7 @@ bool TAccountCancelThenZero::HasPendingCancelOrders() const {
 
 bool TAccountCancelThenZero::HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const {
   if (!m_lstWaitingToCancelOrders) return false;
-  TBaseDataLoader* loader = m_Account.Roteamento().DataLoader();
+  TBaseDataLoader* loader = m_Account.Services().DataLoader();
   return std::ranges::any_of(*m_lstWaitingToCancelOrders, [&](const TRoteamentoOrder* order) {
     return IsSamePositionAsset(loader, order->AssetID(), AssetID) && (nWalletID == 0 || order->WalletID() == nWalletID);
   });
@@ -127,15 +126,14 @@ void TAccountCancelThenZero::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, con
 
 void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder) {
   if (!m_lstWaitingToCancelOrders) return;
-  TRoteamentoManager& routing = m_Account.Roteamento();
+  const IAccountServices& routing = m_Account.Services();
   TCorretora& broker = m_Account.Corretora();
   // The digest stored with the request, else the routing manager's when it can give one.
   std::string digest = m_strPasswordToCancel;
-  std::uint8_t passwordState = c_nPasswordReady;
+  bool passwordReady = true;
   if (digest.empty()) {
-    digest = routing.RoutingPassword().Password();
-    passwordState = routing.RoutingPassword().GetSenhaMD5(nullptr, m_Account.GetAccountDescription(), true, digest,
-                                                          FeedOf(m_Account));
+    digest = routing.RoutingPassword();
+    passwordReady = routing.PasswordReady(m_Account.GetAccountDescription(), digest, FeedOf(m_Account));
   }
   using enum TOrderStatus;
   const bool settled = KrovanOrder.Status == bstNew || KrovanOrder.Status == bstPartiallyFilled ||
@@ -153,7 +151,7 @@ void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanO
     // Only an order that is still open gets its cancel; a closed one just leaves the list.
     if (std::floor(KrovanOrder.dtCloseDate) == 0) {
       std::int64_t nMessageID = -1;
-      if (passwordState == c_nPasswordReady) {
+      if (passwordReady) {
         std::string message;
         const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
         nMessageID = broker.OrderRequests().SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,

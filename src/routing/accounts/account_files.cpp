@@ -17,11 +17,12 @@
 #include "platform/number_text.h"
 #include "routing/accounts/account_files.h"
 #include "routing/accounts/account_order_files.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -204,7 +205,7 @@ void TAccountFiles::ReadOrdersSection(TByteReader& Stream) {
 }
 
 void TAccountFiles::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
-  const TDateTime today = std::floor(m_Account.Roteamento().Clock().ServerClock());
+  const TDateTime today = std::floor(m_Account.Services().PositionServices().ServerClock(false));
   const bool detailed = TRoteamentoAccount::DetailedOrderLogging();
   // The list is sorted with closed orders first: the old ones stand at its front.
   while (!m_Account.GetTodayOrders().empty()) {

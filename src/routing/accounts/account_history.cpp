@@ -19,11 +19,11 @@
 #include "model/ports/replay_manager.h"
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
@@ -54,7 +54,7 @@ bool IsOnItsWay(const TRoteamentoOrder& order) { return order.m_Events.AwaitsFir
 }  // namespace
 
 TAccountHistory::TAccountHistory(TRoteamentoAccount& Account, const TAccountFields& Fields)
-    : m_Account(Account), m_Fields(Fields), m_Host(Account.Roteamento().Subscribers()) {}
+    : m_Account(Account), m_Fields(Fields), m_Host(Account.Services().HostOrders()) {}
 
 bool TAccountHistory::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday) {
   const TStopwatch watch;
@@ -156,8 +156,7 @@ void TAccountHistory::ReplayPendingOrderFull() {
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* order = m_Account.NewOrderFull(report, type, changed);
-    if (order)
-      m_Account.Roteamento().Subscribers().NotifyAccountOrderChange(&m_Account.Corretora(), &m_Account, order, type);
+    if (order) m_Host.OrderShown(&m_Account.Corretora(), &m_Account, order, type);
   }
 }
 
@@ -172,18 +171,18 @@ void TAccountHistory::EndRequestsOfLostConnection() {
     AppendLogRoteamento(
         "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
         m_Account.GetCorretoraID(), m_Account.AccountID(), order->ClOrdID(), order->MessageID(), order->VelmarID());
-    m_Account.Roteamento().Intake().SafeAddOrderResult({.nBrokerID = m_Account.GetCorretoraID(),
-                                                        .nMessageID = order->MessageID(),
-                                                        .ResultCode = TMessageResultCode::mrcNotConnectedServer,
-                                                        .strMessage = KrovanText("NotConnectedToServer"),
-                                                        .nVelmarID = order->VelmarID()});
+    m_Account.Services().SafeAddOrderResult({.nBrokerID = m_Account.GetCorretoraID(),
+                                             .nMessageID = order->MessageID(),
+                                             .ResultCode = TMessageResultCode::mrcNotConnectedServer,
+                                             .strMessage = KrovanText("NotConnectedToServer"),
+                                             .nVelmarID = order->VelmarID()});
   }
 }
 
 bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_Fields.bRestoreOrders;
   const bool rebuilding = m_Fields.bRestoreOrders;
-  TWalletManager* wallets = m_Account.Roteamento().GetWalletManager();
+  TWalletManager* wallets = &m_Account.Services().Wallets();
   if (bReplace && rebuilding) {
     if (wallets) wallets->Orders().RestoreTradesByAccID(m_Account.AccountID());
     m_RestoreSnapshots.Keep(m_Account.GetTodayOrders());
@@ -229,7 +228,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       m_Account.GetTodayOrders().push_back(std::move(created));
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(),
                                                static_cast<std::int32_t>(m_Account.GetTodayOrders().size()) - 1);
-      m_Account.Roteamento().OcoStrategies().AddPendingStrategies(order);
+      m_Account.Services().AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
         if (!order->m_Checksum.HasChecksumTerms(before->second)) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
@@ -364,7 +363,7 @@ void TAccountHistory::OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksu
   const std::uint32_t local = m_Fields.nChecksum;
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
-  m_Account.Roteamento().RefreshProgress();
+  m_Account.Services().RefreshProgress();
   // The server's sum may have been taken before it saw a cancel, change or new order that is still out; that is no
   // difference.
   const auto agrees = [&] {

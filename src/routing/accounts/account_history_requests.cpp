@@ -11,10 +11,10 @@
 #include "logging/usage_statistics.h"
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -45,9 +45,8 @@ void TAccountHistoryRequests::RequestOrders(bool /*bFromFailedChecksum*/) {
   const TDateTime start = head.bHistory ? std::floor(head.dtStart) : head.dtStart;
   const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
   IRoutingFeed* feed = g_RoutingFeed;
-  TRoteamentoManager& routing = m_Account.Roteamento();
   if (m_Account.RequestState().IsValid() && feed) {
-    const bool priority = routing.Queries().IsAccountUsed(m_Account.GetAccountDescription());
+    const bool priority = m_Account.Services().IsAccountUsed(m_Account.GetAccountDescription());
     feed->RoteamentoOrderHistory(m_Account.GetCorretoraID(), m_Account.AccountID(), "", start, end, head.bReplay,
                                  head.bHistory, head.nMessageID, priority);
     if (TRoteamentoAccount::DetailedOrderLogging()) {

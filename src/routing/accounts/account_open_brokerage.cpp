@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/wallet_manager.h"
@@ -15,11 +15,10 @@ void TAccountOpenBrokerage::RefreshOpenBrokerage() {
   if (TRoteamentoAccountPosition* position = m_Account.Position()) {
     for (const auto& asset : position->AssetValues()) asset->RefreshOpenBrokerage();
   }
-  TRoteamentoManager& manager = m_Account.Roteamento();
   const TAccountDescription& AccDesc = m_Account.GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
-  if (!manager.GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
-                                                 wallets)) {
+  if (!m_Account.Services().Wallets().TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
+                                                    wallets)) {
     return;
   }
   for (TWalletPosition* wallet : wallets) {

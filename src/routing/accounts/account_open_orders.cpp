@@ -9,10 +9,10 @@
 #include "logging/silent_error.h"
 #include "model/market/cripto_coins.h"
 #include "model/market/exchange_manager.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -67,7 +67,7 @@ void TAccountOpenOrders::GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetI
 
 bool TAccountOpenOrders::HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
                                         std::int64_t nWalletID) const {
-  TBaseDataLoader* loader = m_Account.Roteamento().DataLoader();
+  TBaseDataLoader* loader = m_Account.Services().DataLoader();
   const auto& orders = OpenOrderList(m_Account, AssetID);
   for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
     const TRoteamentoOrder& order = **item;
@@ -86,7 +86,7 @@ bool TAccountOpenOrders::GetHasOpensOrders(const TAssetIdentifier& AssetID) cons
       std::ranges::find(c_arPairExchanges, AssetID.nBolsa) == std::end(c_arPairExchanges)) {
     return GetQtdOpensOrders(AssetID, 200, 0) != 0;
   }
-  TBaseDataLoader* loader = m_Account.Roteamento().DataLoader();
+  TBaseDataLoader* loader = m_Account.Services().DataLoader();
   bool found = false;
   const bool bWalked = Guarded(
       [&] {

@@ -10,10 +10,10 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_requests.h"
 #include "platform/number_text.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -63,7 +63,7 @@ bool TAccountOrderAdmission::CanSendOrder(const SendOrderRec& Request, std::stri
   std::optional<bool>& bKnown = pAllowsNegativePrice ? *pAllowsNegativePrice : bAllowsNegativePrice;
   if (!AreSendablePrices({dPrice, dStopPrice}) ||
       (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) &&
-       !IsValidOrderPrice(m_Account.Roteamento().DataLoader(), AssetID, false, dPrice, bKnown))) {
+       !IsValidOrderPrice(m_Account.Services().DataLoader(), AssetID, false, dPrice, bKnown))) {
     strMessage = Text("ErrorOrderPriceInvalid");
     return false;
   }
@@ -104,15 +104,15 @@ bool TAccountOrderAdmission::CanSendMarketOrder(const TAssetIdentifier& AssetID)
   const TCorretora& broker = m_Account.Corretora();
   if (!broker.Capabilities().HasMarketOrder(AssetID.nBolsa)) return false;
   if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') &&
-      !IsAssetInSession(m_Account.Roteamento().DataLoader(), AssetID)) {
+      !IsAssetInSession(m_Account.Services().DataLoader(), AssetID)) {
     return false;
   }
-  const TAsset* asset = LoadedAsset(m_Account.Roteamento().DataLoader(), AssetID);
+  const TAsset* asset = LoadedAsset(m_Account.Services().DataLoader(), AssetID);
   return !asset || !asset->IsAuctioned();
 }
 
 double TAccountOrderAdmission::GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const {
-  TAsset* asset = LoadedAsset(m_Account.Roteamento().DataLoader(), AssetID);
+  TAsset* asset = LoadedAsset(m_Account.Services().DataLoader(), AssetID);
   return asset ? asset->PriceForMarketOrder(static_cast<TOrderSide>(Side)) : 0;
 }
 

@@ -7,10 +7,10 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/order_status_sets.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -154,7 +154,7 @@ TRoteamentoBasicAsset* TAccountOrderRequests::ZeroingAsset(const TAccountDescrip
                                                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
                                                            TRoteamentoBasicPosition*& Position) const {
   if (AccDesc.nWalletID != 0) {
-    TWalletPosition* wallet = m_Account.Roteamento().GetWalletManager()->GetWalletByDescription(AccDesc);
+    TWalletPosition* wallet = m_Account.Services().Wallets().GetWalletByDescription(AccDesc);
     Position = wallet;
     return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
   }
@@ -247,8 +247,8 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
   }
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
-  const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(m_Account.Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+  const auto validity =
+      static_cast<TOrderValidity>(m_Account.Services().SupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   return FileZeroOrder(*position,
                        ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
                                     {.IDs = IDs, .Validade = validity, .TradeStrategy = TradeStrategy}),

@@ -14,10 +14,11 @@
 #include "model/ports/replay_manager.h"
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -68,7 +69,9 @@ void MergePartialOperation(OperationPerformance& stored, OperationPerformance& u
 
 }  // namespace
 
-TDateTime TAccountPerformance::ReportServerClock() const { return m_Account.Roteamento().Clock().ServerClock(); }
+TDateTime TAccountPerformance::ReportServerClock() const {
+  return m_Account.Services().PositionServices().ServerClock(false);
+}
 
 bool TAccountPerformance::IsReportBrokerConnected() const {
   return m_Account.Corretora().ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected;
@@ -149,12 +152,13 @@ bool TAccountPerformance::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
 
 bool TAccountPerformance::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
-  GetPositionAssetIDAdjusted(m_Account.Roteamento().DataLoader(), m_Account.BrokerFacts().Settings(),
-                             Performance.AssetID, CurrencyToStr(m_Account.AccountCurrency()), adjusted);
+  GetPositionAssetIDAdjusted(m_Account.Services().DataLoader(), m_Account.BrokerFacts().Settings(), Performance.AssetID,
+                             CurrencyToStr(m_Account.AccountCurrency()), adjusted);
   Performance.AssetID = adjusted;
-  const TDateTime reference = Performance.AssetID.IsMarlow()
-                                  ? m_Account.Roteamento().Clock().ServerToExchangeTime(Performance.AssetID.nBolsa)
-                                  : ReportServerClock();
+  const TDateTime reference =
+      Performance.AssetID.IsMarlow()
+          ? m_Account.Services().PositionServices().ServerToExchangeTime(Performance.AssetID.nBolsa)
+          : ReportServerClock();
   TOperationList* list = nullptr;
   if (IsReplayAsset(Performance.AssetID)) {
     if (HasActiveReplay(Performance.AssetID)) list = &m_lstOperationReplayReport;

@@ -7,11 +7,12 @@
 #include "platform/clock.h"
 #include "platform/encodings.h"
 #include "routing/accounts/account_positions.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
@@ -270,10 +271,10 @@ void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
   m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) m_Account.BrokerageRules().SaveToReg();
   // Every asset of the account, with its brokerage, in both the custody and the day's results.
-  TRoteamentoManager& manager = m_Account.Roteamento();
-  manager.FinancialUpdates().UpdateFinancialResult(&m_Account.Corretora(), &m_Account, nullptr,
-                                                   TFinancialResultChangeType::frcBoth, true);
-  manager.PositionWalks().PositionChange();
+  IAccountServices& services = m_Account.Services();
+  services.PositionServices().UpdateFinancialResult(&m_Account.Corretora(), &m_Account, nullptr,
+                                                    TFinancialResultChangeType::frcBoth, true);
+  services.PositionChange();
 }
 
 void TAccountPositions::RecalcOpenBrokerage() {
@@ -331,14 +332,14 @@ void TAccountPositions::RecalcOpenBrokerage() {
   }
 }
 
-// The account's wallets, with the wallet manager of the routing manager.
+// The account's wallets, with the wallet manager that the account's services give.
 
 template <class Visit>
 void TAccountPositions::ForEachWallet(Visit&& visit) {
   const TAccountDescription AccDesc = m_Account.GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
-  if (!m_Account.Roteamento().GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID,
-                                                                AccDesc.strSubAccountID, wallets)) {
+  if (!m_Account.Services().Wallets().TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
+                                                    wallets)) {
     return;
   }
   for (TWalletPosition* wallet : wallets) visit(*wallet);
@@ -360,12 +361,12 @@ void TAccountPositions::ZeroDailyBrokerage(std::int64_t nWalletID) {
 
 void TAccountPositions::RefreshWallet(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID == 0) return;
-  m_Account.Roteamento().GetWalletManager()->Orders().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
+  m_Account.Services().Wallets().Orders().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
 }
 
 void TAccountPositions::RefreshWalletTrades() {
-  m_Account.Roteamento().GetWalletManager()->Orders().RefreshWalletTradeList(m_Account.GetAccountDescription(),
-                                                                             m_Account.AccountTrades());
+  m_Account.Services().Wallets().Orders().RefreshWalletTradeList(m_Account.GetAccountDescription(),
+                                                                 m_Account.AccountTrades());
 }
 
 }  // namespace velmar

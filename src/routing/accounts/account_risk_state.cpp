@@ -6,9 +6,8 @@
 
 #include "logging/log.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_sub_accounts.h"
 
 namespace velmar {
 
@@ -46,7 +45,7 @@ std::vector<KrovanRiskMargemRec> TAccountRiskState::GetAllocationHistory() const
 
 void TAccountRiskState::RequestAllocationHistory(bool a_bForceRequest) {
   if (!a_bForceRequest && m_bRequestedAllocHistory) return;
-  m_Account.Roteamento().SubAccounts().RequestRiskAllocation(m_Account.GetCorretoraID(), m_Account.AccountID(), true);
+  m_Account.Services().RequestRiskAllocation(m_Account.GetCorretoraID(), m_Account.AccountID(), true);
   m_bRequestedAllocHistory = true;
 }
 

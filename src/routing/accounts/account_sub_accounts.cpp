@@ -118,7 +118,7 @@ void TAccountSubAccounts::LoadSubAccountsFromFile() {
             return;
           }
           m_dctSubAccountsLoadedFromFile->push_back(std::make_unique<TRoteamentoSubAccount>(
-              m_Account.Roteamento(), m_Account.Corretora(), m_Account, record.strSubAccountID, record.strSubTitular,
+              m_Account.Services(), m_Account.Corretora(), m_Account, record.strSubAccountID, record.strSubTitular,
               record.bHabilitado, record.nSubAccountPlanoID));
         },
         [&](const std::string& error) {
@@ -176,7 +176,7 @@ bool TAccountSubAccounts::UpdateSubAccountDefinition(const std::vector<SubAccoun
       continue;
     }
     if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
-    auto created = std::make_unique<TRoteamentoSubAccount>(m_Account.Roteamento(), m_Account.Corretora(), m_Account,
+    auto created = std::make_unique<TRoteamentoSubAccount>(m_Account.Services(), m_Account.Corretora(), m_Account,
                                                            entry.strSubAccountID, entry.strNomeTitular,
                                                            entry.bHabilitado, entry.nSubAccountPlanoID);
     TRoteamentoSubAccount& sub = *created;

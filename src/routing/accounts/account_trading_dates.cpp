@@ -1,12 +1,14 @@
 #include "routing/accounts/account_trading_dates.h"
 
+#include "core/globals.h"
 #include "logging/log.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/exchange_manager.h"
 #include "platform/numbers.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 
 namespace velmar {
 
@@ -26,7 +28,7 @@ TDateTime TAccountTradingDates::GetExchangeDateAjusted(bool a_bLog) const {
 TDateTime TAccountTradingDates::GetAccountEndOfTheDay(bool /*a_bConvertToLocal*/) const { return EndOfTheDay(Now()); }
 
 TDateTime TAccountTradingDates::GetAccountEndOfTheDayByKrovan() const {
-  return EndOfTheDay(m_Account.Roteamento().Clock().KrovanClock());
+  return EndOfTheDay(m_Account.Services().PositionServices().ServerClock(false));
 }
 
 }  // namespace velmar

@@ -18,13 +18,14 @@
 #include "model/routing/live_counts.h"
 #include "platform/clock.h"
 #include "platform/numbers.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
@@ -48,15 +49,15 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
 
 }  // namespace
 
-TRoteamentoAccount::TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin,
-                                       AccountDesc Definition, TCorretora& Corretora)
-    : TRoteamentoAccount(TStopwatch(), Roteamento, Origin, std::move(Definition), Corretora) {}
+TRoteamentoAccount::TRoteamentoAccount(IAccountServices& Services, const std::string& Origin, AccountDesc Definition,
+                                       TCorretora& Corretora)
+    : TRoteamentoAccount(TStopwatch(), Services, Origin, std::move(Definition), Corretora) {}
 
-TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager& Roteamento,
+TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, IAccountServices& Services,
                                        const std::string& Origin, AccountDesc Definition, TCorretora& Corretora)
-    : TRoteamentoBasicAccount(Roteamento, Corretora, std::move(Definition)) {
+    : TRoteamentoBasicAccount(Services, Corretora, std::move(Definition)) {
   // An account made once the manager's wallets have gone, at the manager's end, hears without them.
-  TWalletManager* wallets = m_Roteamento.FindWalletManager();
+  TWalletManager* wallets = m_Services.FindWallets();
   m_OrderListeners = {Position(), wallets ? &wallets->Orders() : nullptr, &m_SubAccounts};
   m_History.Invalidate();
   m_BrokerageRules.LoadFromReg();
@@ -72,7 +73,7 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
     AppendLogPerformance("TRoteamentoAccount.Create : ", PerformanceLogType::pltVelmar, ns);
   }
   // Real-time money that came before the account.
-  m_Roteamento.RealTime().CheckPendingExposure(*this);
+  m_Services.CheckPendingExposure(*this);
 }
 
 TRoteamentoAccount::~TRoteamentoAccount() {
@@ -134,7 +135,7 @@ std::int64_t TRoteamentoAccount::NewMessageID() {
   return messageID;
 }
 
-TDateTime TRoteamentoAccount::AccountServerClock() const { return m_Roteamento.Clock().ServerClock(); }
+TDateTime TRoteamentoAccount::AccountServerClock() const { return m_Services.PositionServices().ServerClock(false); }
 
 // The positions that follow the account's orders, and its trades.
 
@@ -259,7 +260,7 @@ void TRoteamentoAccount::DateChanged() {
   TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
   FreeTodayOrders();
   m_History.DayOrdersFreed();
-  const TDateTime today = std::floor(m_Roteamento.Clock().ServerClock());
+  const TDateTime today = std::floor(m_Services.PositionServices().ServerClock(false));
   // Yesterday and today are asked again; older days stay known.
   m_HistoryRequests.DateChanged(today);
   ClearRequests();
@@ -366,7 +367,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
 TLeverageInfo TRoteamentoAccount::GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
   TLeverageInfo result = TRoteamentoBasicAccount::GetLeverage(AssetID, nHedgeID);
   if (AssetID.nBolsa != '$' || !m_Position) return result;
-  TBaseDataLoader* loader = Roteamento().DataLoader();
+  TBaseDataLoader* loader = m_Services.DataLoader();
   const TAsset* descriptor =
       loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoAccount.GetLeverage"}) : nullptr;
   const TRoteamentoAccountAsset* position = m_Position->GetPositionAsset(AssetID, nHedgeID);
@@ -392,13 +393,6 @@ void TRoteamentoAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtra
   TRoteamentoBasicAccount::UpdateTarnisExtrato(lstTarnisExtrato);
   m_Statements.ClearWaitingExtrato();
   m_Statements.RequestPendingExtrato();
-}
-
-TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc) {
-  TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
-  return broker ? broker->Accounts().GetAccountByID(Desc.strAccountID, TAccountLookup::alFind,
-                                                    "GetRoteamentoAccountByDesc")
-                : nullptr;
 }
 
 }  // namespace velmar

@@ -63,7 +63,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   using TSubAccountMap = TAccountSubAccounts::TSubAccountMap;
 
   // Origin names the caller in the creation log line only.
-  TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin, AccountDesc Definition,
+  TRoteamentoAccount(IAccountServices& Services, const std::string& Origin, AccountDesc Definition,
                      TCorretora& Corretora);
   ~TRoteamentoAccount() override;
 
@@ -242,7 +242,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
  private:
   // Times the whole creation, the base part included.
-  TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager& Roteamento, const std::string& Origin,
+  TRoteamentoAccount(const TStopwatch& Creation, IAccountServices& Services, const std::string& Origin,
                      AccountDesc Definition, TCorretora& Corretora);
 
   TAccountBrokerageRules m_BrokerageRules{*this};
@@ -283,8 +283,5 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   TAccountFiles m_Files{*this, {.nChecksum = m_nChecksum}};
 };
-
-// The account that a description names; null when its broker or its account is unknown.
-TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

@@ -7,10 +7,11 @@
 #include "model/market/currency.h"
 #include "model/routing/host_text.h"
 #include "model/routing/live_counts.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -20,15 +21,15 @@ bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice 
 
 }  // namespace
 
-TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora,
                                                  AccountDesc Definition)
-    : TRoteamentoBasicAccount(Roteamento, Corretora, std::move(Definition), std::nullopt) {}
+    : TRoteamentoBasicAccount(Services, Corretora, std::move(Definition), std::nullopt) {}
 
-TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora,
                                                  AccountDesc Definition, std::optional<TSubAccountIdentity> SubAccount)
     : m_strTitular(std::move(Definition.strTitular)),
       m_SubAccountIdentity(std::move(SubAccount)),
-      m_Roteamento(Roteamento),
+      m_Services(Services),
       m_Corretora(Corretora),
       m_strAccountID(std::move(Definition.strContaID)),
       m_nCorretoraID(Corretora.CorretoraID()),
@@ -39,7 +40,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento,
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(Definition.aotAccountOperationType, Definition.atAccType);
   m_Position = std::make_unique<TRoteamentoAccountPosition>(
-      m_Roteamento.PositionServices(), m_Corretora, *this, m_strAccountID, GetSubAccountID(), m_strTitular,
+      m_Services.PositionServices(), m_Corretora, *this, m_strAccountID, GetSubAccountID(), m_strTitular,
       GetSubAccountTitular(), m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();
   m_Leverages.LoadLeveragesFromFile();
@@ -150,11 +151,6 @@ void TRoteamentoBasicAccount::SetAccountCurrency(std::uint8_t Value) {
   if (m_pcCurrency == Value) return;
   m_pcCurrency = Value;
   m_Identity.SetAccDescriptionCachedValid(false);
-}
-
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc) {
-  TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
-  return broker ? broker->Accounts().GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
 }
 
 void TRoteamentoBasicAccount::ClearAllOrders() {

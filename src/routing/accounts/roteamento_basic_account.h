@@ -42,9 +42,9 @@
 
 namespace velmar {
 
+class IAccountServices;
 class TCorretora;
 class TRoteamentoAccountPosition;
-class TRoteamentoManager;
 class TRoteamentoOrder;
 struct TKrovanExposureUpdate;
 
@@ -53,7 +53,7 @@ class TRoteamentoBasicAccount {
   using TOrderList = velmar::TOrderList;
 
   // The definition gives the account's id, holder, user type, currency, exchanges and account and operation types.
-  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, AccountDesc Definition);
+  TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora, AccountDesc Definition);
   virtual ~TRoteamentoBasicAccount();
   TRoteamentoBasicAccount(const TRoteamentoBasicAccount&) = delete;
   TRoteamentoBasicAccount& operator=(const TRoteamentoBasicAccount&) = delete;
@@ -102,7 +102,8 @@ class TRoteamentoBasicAccount {
   void SetAllowExchanges(const std::vector<std::uint8_t>& Value);
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
   TCorretora& Corretora() const { return m_Corretora; }
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  // What the routing layer above answers the account.
+  IAccountServices& Services() const { return m_Services; }
   // The broker's feed, name, agent, kind, balance and margin, and its routing settings.
   const TAccountBrokerFacts& BrokerFacts() const { return m_BrokerFacts; }
   // The broker's name, agent, test flag and crypto flag, which are the account's own as well.
@@ -176,7 +177,7 @@ class TRoteamentoBasicAccount {
     std::string strSubTitular;
   };
 
-  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, AccountDesc Definition,
+  TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora, AccountDesc Definition,
                           std::optional<TSubAccountIdentity> SubAccount);
 
   // Request state.
@@ -185,7 +186,7 @@ class TRoteamentoBasicAccount {
 
   // Identity.
   std::optional<TSubAccountIdentity> m_SubAccountIdentity;  // none for an account
-  TRoteamentoManager& m_Roteamento;                         // not owned
+  IAccountServices& m_Services;                             // not owned
   TCorretora& m_Corretora;                                  // not owned
   std::string m_strAccountID;
   std::int32_t m_nCorretoraID = -1;
@@ -236,8 +237,5 @@ class TRoteamentoBasicAccount {
   // The lookup of the orders and trades above.
   TAccountOrderQueries m_OrderQueries{*this};
 };
-
-// The account, or sub-account, that a description names; null when its broker is unknown.
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

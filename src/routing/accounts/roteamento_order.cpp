@@ -19,12 +19,12 @@
 #include "platform/date_time.h"
 #include "platform/locks.h"
 #include "platform/number_text.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/order_list.h"
 #include "routing/accounts/order_reports.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 
 namespace velmar {
@@ -52,7 +52,7 @@ TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
                               std::optional<bool> bAllowsNegativePrice, TAsset* pAsset) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
-  if (!bStop) AllowsNegativePrice(Account.Roteamento().DataLoader(), Request.AssetID, bAllowsNegativePrice);
+  if (!bStop) AllowsNegativePrice(Account.Services().DataLoader(), Request.AssetID, bAllowsNegativePrice);
   return {.IDs = IDs,
           .strSubAccountID = Request.AccDesc.strSubAccountID,
           .AssetID = Request.AssetID,
@@ -209,7 +209,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderR
                                    std::optional<bool> bAllowsNegativePrice, TAsset* pAsset)
     : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs, bAllowsNegativePrice, pAsset)) {}
 
-TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Roteamento().DataLoader(); }
+TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Services().DataLoader(); }
 
 TRoteamentoOrder::~TRoteamentoOrder() { --s_nLiveOrders; }
 

@@ -27,11 +27,11 @@ auto OpenOrdersOf(const TRoteamentoSubAccount& account, const TAssetIdentifier& 
 
 }  // namespace
 
-TRoteamentoSubAccount::TRoteamentoSubAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+TRoteamentoSubAccount::TRoteamentoSubAccount(IAccountServices& Services, TCorretora& Corretora,
                                              TRoteamentoAccount& Account, const std::string& strSubAccountID,
                                              const std::string& strSubTitular, bool bHabilitado,
                                              std::int32_t nSubAccountPlanoID)
-    : TRoteamentoBasicAccount(Roteamento, Corretora,
+    : TRoteamentoBasicAccount(Services, Corretora,
                               {.strContaID = Account.AccountID(),
                                .strTitular = Account.NomeTitular(),
                                .utUserType = TUserType::utSubAccount,

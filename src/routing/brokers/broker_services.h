@@ -15,6 +15,7 @@
 
 namespace velmar {
 
+class IAccountServices;
 class TBaseDataLoader;
 class TCorretora;
 class TRoteamentoAccount;
@@ -74,7 +75,8 @@ class IBrokerServices {
   // The algorithmic-order manager is made, if it was not yet.
   virtual void MakeAlgoritmosManager() = 0;
 
-  // What the broker hands the accounts and operators that it makes.
+  // What the broker hands the accounts that it makes, and the operators.
+  virtual IAccountServices& AccountServices() const = 0;
   virtual TRoteamentoManager& AccountOwner() const = 0;
 
  protected:

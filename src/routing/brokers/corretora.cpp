@@ -43,6 +43,8 @@ TRotConfigManager* TCorretora::Settings() const { return m_Services.Settings(); 
 
 TBaseDataLoader* TCorretora::DataLoader() const { return m_Services.DataLoader(); }
 
+IAccountServices& TCorretora::AccountServices() const { return m_Services.AccountServices(); }
+
 TCorretora::TCorretora(IBrokerServices& Services, std::int32_t nCorretoraID)
     : m_Services(Services), m_nCorretoraID(nCorretoraID) {
   const std::int64_t createdBefore = s_nCreatedCount++;

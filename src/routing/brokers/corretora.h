@@ -51,6 +51,7 @@
 
 namespace velmar {
 
+class IAccountServices;
 class TAsset;
 class TBaseDataLoader;
 class TRoteamentoAccount;
@@ -100,6 +101,8 @@ class TCorretora {
   TRoteamentoManager& Roteamento() const { return m_Services.AccountOwner(); }
   // The data loader of the manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
+  // What the manager answers the accounts that this broker makes.
+  IAccountServices& AccountServices() const;
 
   // Process-wide: brokers created so far.
   static std::int64_t CreatedCount();

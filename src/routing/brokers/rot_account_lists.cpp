@@ -79,7 +79,8 @@ void TRotAccountLists::SaveTextListMap(const TTextListMap& Map, std::string_view
 std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGroupList() const {
   std::vector<std::unique_ptr<TRoteamentoGroupAccount>> groups;
   const IRotSettingsServices* routing = m_Settings.RoutingServices();
-  const TRoteamentoManager* owner = routing ? routing->GroupAccountOwner() : nullptr;
+  const TRoteamentoGroupAccount::TAccountFinder finder =
+      routing ? routing->GroupMemberFinder() : TRoteamentoGroupAccount::TAccountFinder();
   GuardedSilent(this, "TRotConfigManager.LoadGroupList : Exception= ", [&] {
     const TRegIniFile settings(ProgramRegistryKey());
     const std::int32_t count = settings.ReadInteger("Roteamento", "GroupCount", 0);
@@ -97,7 +98,7 @@ std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGrou
           members.push_back(std::move(member));
         }
       }
-      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(owner, parts.front(), members, true));
+      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(finder, parts.front(), members, true));
     }
   });
   return groups;

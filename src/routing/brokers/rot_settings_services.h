@@ -9,12 +9,12 @@
 #include <string>
 
 #include "model/routing/account_description.h"
+#include "routing/accounts/roteamento_group_account.h"
 
 namespace velmar {
 
 class TBaseDataLoader;
 class TCorretora;
-class TRoteamentoManager;
 
 class IRotSettingsServices {
  public:
@@ -35,8 +35,8 @@ class IRotSettingsServices {
                                       const std::string& strSubAccountID, TAccountDescription& AccDesc) const = 0;
   // The strategy type that the broker's accounts take when none is stored.
   virtual std::int32_t DefaultStrategyType(std::int32_t nBrokerID) const = 0;
-  // What the account groups that the settings load are made with.
-  virtual const TRoteamentoManager* GroupAccountOwner() const = 0;
+  // What finds the members of the account groups that the settings load among the manager's accounts.
+  virtual TRoteamentoGroupAccount::TAccountFinder GroupMemberFinder() const = 0;
 
   // The account groups are loaded again from the settings.
   virtual void LoadGroupAccounts() = 0;

@@ -37,6 +37,7 @@
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_account_groups.h"
+#include "routing/manager/routing_account_services.h"
 #include "routing/manager/routing_back_office.h"
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_brokers.h"
@@ -218,6 +219,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   IPositionServices& PositionServices() { return m_PositionServices; }
   // What the routing settings ask of this manager, handed to them while it lives.
   IRotSettingsServices& SettingsServices() { return m_SettingsServices; }
+  // What the brokers hand to the accounts they make, for the manager's life.
+  IAccountServices& AccountServices() { return m_AccountServices; }
   bool HasPendingOrderSignals() const { return m_PendingOrderSignals.Count() > 0; }
 
   // The algorithmic-order manager, made on the first request and freed with this manager.
@@ -264,6 +267,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // What the positions ask; it comes before everything that owns a position and goes after it.
   TRoutingPositionServices m_PositionServices{*this, m_DataLoader};
   TRoutingSettingsServices m_SettingsServices{*this};
+  // What the accounts ask; it comes before everything that owns an account and goes after it.
+  TRoutingAccountServices m_AccountServices{*this};
 
   // Notifications. The lists come before the concerns that hold them and go after them.
   TRoutingSubscribers m_Subscribers;

@@ -13,6 +13,7 @@
 #include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 
 namespace velmar {
 namespace {
@@ -94,7 +95,8 @@ bool TRoutingAccountGroups::AddOrUpdateGroup(const std::string& strGroupName,
     if (group->NamesDirty() && !bSave) SaveGroupAccounts();
     m_Manager.Subscribers().NotifyGroupChange(group);
   } else {
-    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(&m_Manager, strGroupName, set, false));
+    m_dctGroups.Add(strGroupName,
+                    std::make_unique<TRoteamentoGroupAccount>(GroupMemberFinder(&m_Manager), strGroupName, set, false));
   }
   AppendLogRoteamento("TRoteamentoManager.AddOrUpdateGroup : GroupName :{} nAccounts ={} bEdit:{}", strGroupName,
                       set.size(), bEdit ? "-1" : "0");

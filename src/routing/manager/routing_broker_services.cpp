@@ -76,6 +76,8 @@ TCorretora* TRoutingBrokerServices::BrokerOfAccount(const TAccountDescription& A
   return GetCorretoraOfAccount(m_Manager, AccDesc);
 }
 
+IAccountServices& TRoutingBrokerServices::AccountServices() const { return m_Manager.AccountServices(); }
+
 void TRoutingBrokerServices::MakeAlgoritmosManager() { m_Manager.GetAlgoritmosManager(); }
 
 }  // namespace velmar

@@ -34,6 +34,7 @@ class TRoutingBrokerServices final : public IBrokerServices {
                                double dPrice, std::int64_t nQtd) const override;
   TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const override;
   void MakeAlgoritmosManager() override;
+  IAccountServices& AccountServices() const override;
   TRoteamentoManager& AccountOwner() const override { return m_Manager; }
 
  private:

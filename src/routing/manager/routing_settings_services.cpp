@@ -2,6 +2,7 @@
 
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 
 namespace velmar {
 
@@ -37,6 +38,10 @@ void TRoutingSettingsServices::MakeAccountDescription(std::int32_t nBrokerID, co
 
 std::int32_t TRoutingSettingsServices::DefaultStrategyType(std::int32_t nBrokerID) const {
   return m_Manager.Queries().GetDefaultStrategyType(nBrokerID);
+}
+
+TRoteamentoGroupAccount::TAccountFinder TRoutingSettingsServices::GroupMemberFinder() const {
+  return velmar::GroupMemberFinder(&m_Manager);
 }
 
 void TRoutingSettingsServices::LoadGroupAccounts() { m_Manager.AccountGroups().LoadGroupAccounts(); }

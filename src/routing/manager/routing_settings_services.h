@@ -6,6 +6,8 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 class TRoutingSettingsServices final : public IRotSettingsServices {
  public:
   explicit TRoutingSettingsServices(TRoteamentoManager& Manager) : m_Manager(Manager) {}
@@ -22,7 +24,7 @@ class TRoutingSettingsServices final : public IRotSettingsServices {
   void MakeAccountDescription(std::int32_t nBrokerID, const std::string& strAccountID,
                               const std::string& strSubAccountID, TAccountDescription& AccDesc) const override;
   std::int32_t DefaultStrategyType(std::int32_t nBrokerID) const override;
-  const TRoteamentoManager* GroupAccountOwner() const override { return &m_Manager; }
+  TRoteamentoGroupAccount::TAccountFinder GroupMemberFinder() const override;
   void LoadGroupAccounts() override;
   void ChangeCurrency(const std::string& strCurrency) override;
   void ClearRoutingPassword() override;

@@ -21,6 +21,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 #include "routing/positions/copy_service.h"
 #include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/multi_account.h"

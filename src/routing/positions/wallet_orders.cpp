@@ -25,6 +25,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/account_display_texts.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"

@@ -118,8 +118,9 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itDTOscillator, {A{"nPeriodStoch"}, A{"nKSmooth"}, A{"kaKType"}, A{"nDSmooth"}, A{"kaDType"}}, true},
     {itATR, {A{"sDevs", F}, A{"nSmoothPeriod"}, A{"kaType"}}, true},
     // Calculators that read the asset's daily series, its adjustments or its book on the calculation thread. The
-    // pivot's two switches have no parameter in its calculator.
-    {itPivot, {}, true},
+    // pivot's calculator turns three pairs of levels on whenever its own switch for them is present, whatever its
+    // value, so the language's switch goes as the number of pairs' kind: 1 three pairs, 0 two.
+    {itPivot, {A{"PivotbNormal", B}, A{"PivotLines"}}, true},
     {itPriorCote, {A{"PriorCoteType"}}, true},
     {itOpenDaily, {A{"DaysBack"}}, true},
     {itAllTimeHigh, {}, true},
@@ -160,10 +161,11 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itTimeAgressBuySell, {A{"nNumVar"}}, true},
     {itTimeAgressSellBuy, {A{"nNumVar"}}, true},
     // The power meter gives the program the aggressor quantity of one side: the call's side 0 is the buyers, which
-    // the calculator reads as true. It counts the current day, or with a number of minutes the last that many; the
-    // call's two dates are not handed on.
+    // the calculator reads as true. It counts the current day, or with a number of minutes the last that many, or
+    // with a first date the days from it to the end date, or on without one.
     {itPowerMeter,
-     {A{"PowerMeterSide", B, {}, afIsZero}, A{"PowerMeterMinutesInterval", I, "PowerMeterType", afWindowMinutes}},
+     {A{"PowerMeterSide", B, {}, afIsZero}, A{"PowerMeterMinutesInterval", I, "PowerMeterType", afWindowMinutes},
+      A{"PowerMeterStartDate", F, {}, afDayStart}, A{"PowerMeterEndDate", F, {}, afDayEnd}},
      true,
      {"PowerMeterLangStrategy", 1}},
     // The decision points' kind of display is their calculator's "itType".
@@ -255,8 +257,23 @@ std::pair<std::int64_t, std::int64_t> TIndicatorArguments::CalculatorValues(cons
       return {date, date};
     }
     case afWindowMinutes: {
-      const TTradesPeriodType period = value > 0 ? TTradesPeriodType::ptHour : TTradesPeriodType::ptToday;
+      const bool bRange = nIndex + 1 < m_nCount && Converted(m_arSlots[nIndex + 1], TypeAt(nIndex + 1), I) != 0;
+      TTradesPeriodType period = TTradesPeriodType::ptToday;
+      if (value > 0) {
+        period = TTradesPeriodType::ptHour;
+      } else if (bRange) {
+        period = TTradesPeriodType::ptCustom;
+      }
       return {value, Ord(period)};
+    }
+    case afDayStart:
+    case afDayEnd: {
+      const auto date = static_cast<std::int32_t>(Converted(m_arSlots[nIndex], TypeAt(nIndex), I));
+      if (date == 0) return {0, 0};
+      // A date that does not exist throws, and the call reads 0 with the error logged.
+      const TDateTime day = LanguageDateTimeToDateTime(date, 0) + (Argument.Form == afDayEnd ? 1 : 0);
+      const std::int64_t bits = std::bit_cast<std::int64_t>(static_cast<double>(day));
+      return {bits, bits};
     }
   }
   return {value, value};

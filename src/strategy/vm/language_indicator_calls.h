@@ -29,8 +29,13 @@ enum class TIndicatorArgumentForm : std::uint8_t {
   // not handed on by itself.
   afDateWithNextTime,
   // A number of minutes under the first name, and under the second the power meter's period: the rolling window of
-  // the last minutes when the number is above 0, else the current day.
+  // the last minutes when the number is above 0, else the fixed range from the next argument's date when it gives
+  // one, else the current day.
   afWindowMinutes,
+  // The call's integer date as the date-time of that day's start, and the day after's start for the end of a range
+  // that takes in the whole day; 0, no date, stays 0.
+  afDayStart,
+  afDayEnd,
 };
 
 // One argument of the call as the calculator reads it: under one or two names (the second empty when one), as an

@@ -19,14 +19,6 @@ namespace {
 
 using enum IndicatorType;
 
-ParamArray Average(std::int64_t nDays, RuvAverageType kind) {
-  return {IntParam("nDays", nDays), IntParam("kaType", static_cast<std::int64_t>(kind))};
-}
-
-ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
-  return {IntParam("nSmoothPeriod", nSmoothPeriod), IntParam("kaType", static_cast<std::int64_t>(kind))};
-}
-
 ParamArray Rsi(std::int64_t nPeriod, RuvRSIType kind) {
   return {IntParam("Periodo", nPeriod), IntParam("Tipo", static_cast<std::int64_t>(kind))};
 }

@@ -15,11 +15,16 @@
 namespace velmar::test {
 namespace {
 
-class TSilentListener final : public IIndicatorDataNotifiable {
+// Counts the loading progress that reaches the holder's listener, as a host's would.
+class TProgressListener final : public IIndicatorDataNotifiable {
+ public:
+  std::int32_t nProgressReports = 0;
+
+ private:
   void OnNewData(TIndicatorData&, std::int32_t) override {}
   void OnNewColor(TIndicatorData&, std::int32_t) override {}
   void OnNewWidth(TIndicatorData&, std::int32_t) override {}
-  void OnLoadingProgress(TIndicatorData&) override {}
+  void OnLoadingProgress(TIndicatorData&) override { ++nProgressReports; }
 };
 
 class IndicatorDelivery : public testing::Test {
@@ -53,7 +58,7 @@ class IndicatorDelivery : public testing::Test {
   TTestClock clock{EncodeDateTime(2026, 6, 10, 11, 0, 0, 0)};
   TTestLoader market;
   TAsset& asset;
-  TSilentListener listener;
+  TProgressListener listener;
   TBarCalcSerie serie{{1, 2, 3, 4, 5}};
   TIndicatorData* holder = nullptr;
   TCalcIndicatorPtr calculator;
@@ -99,6 +104,26 @@ TEST_F(IndicatorDelivery, ANewBarWhosePercentRIsZeroReachesTheHolder) {
   PumpMessages();
   EXPECT_THAT(holder->Data()[0], testing::ElementsAre(0, 0, 0, 0, 0));
   EXPECT_EQ(holder->Data(), calculator->Values());
+}
+
+// A deviation over six bars has no window in five or six: the updates that bring the sixth bar and its tick compute
+// nothing, and the holder hears of no progress for them; the seventh bar gives the first window.
+TEST_F(IndicatorDelivery, AnUpdateWithoutAWindowReportsNoProgress) {
+  Bind(IndicatorType::itStdDev,
+       {IntParam("nDays", 6), IntParam("kaType", static_cast<std::int64_t>(RuvAverageType::kaArithmetic))});
+  EXPECT_EQ(holder->LoadingProgress(), 100);
+  const std::int32_t nBefore = listener.nProgressReports;
+  serie.AddBar(6);
+  serie.SetLastClose(7);
+  PumpMessages();
+  EXPECT_TRUE(calculator->Values()[0].empty());
+  EXPECT_EQ(listener.nProgressReports, nBefore);
+  serie.AddBar(8);
+  PumpMessages();
+  // The mean of 1, 2, 3, 4, 5, 7 and then of 2, 3, 4, 5, 7, 8.
+  EXPECT_THAT(calculator->Values()[0], testing::ElementsAre(testing::DoubleEq(22.0 / 6), testing::DoubleEq(29.0 / 6)));
+  EXPECT_GT(listener.nProgressReports, nBefore);
+  EXPECT_EQ(holder->LoadingProgress(), 100);
 }
 
 TEST_F(IndicatorDelivery, InAGridOnlyTheLastValueTravels) {

@@ -17,10 +17,6 @@ namespace {
 using enum IndicatorType;
 using enum RuvAverageType;
 
-ParamArray Average(std::int64_t nDays, RuvAverageType kind) {
-  return {IntParam("nDays", nDays), IntParam("kaType", static_cast<std::int64_t>(kind))};
-}
-
 // A calculator base whose line 0 is the close of each bar, with no value where the close is 0. A tail update
 // computes the whole line again and tells from the changed bar.
 class TGappedCalc final : public TCalcIndicatorData {
@@ -51,39 +47,34 @@ TCalcIndicatorPtr Gapped(TCustomCalcSGDB& serie) {
 }
 
 // Closes 2, 4, 8, 6, 10 with period 3; then the last close ticks to 4, a bar of 7 comes, bar 3 becomes 9 and bar 2
-// becomes 5. The exponential factor is 1/2, the Welles one 2/3, the weights 1, 2 and 3 over 6.
+// becomes 5. The exponential factor is 1/2, the Welles one 2/3, the weights 1, 2 and 3 over 6; the ADX kind is the
+// Welles average here.
 struct TFollowCase {
-  RuvAverageType kind;
+  std::vector<RuvAverageType> kinds;
   std::vector<double> initial, ticked, added, editedLate, editedEarly;
 };
 
 TEST(MovingAverage, EachKindFollowsTicksNewBarsAndEdits) {
   const TFollowCase cases[] = {
-      {kaArithmetic,
+      {{kaArithmetic},
        {14.0 / 3, 6, 8},
        {14.0 / 3, 6, 6},
        {14.0 / 3, 6, 6, 17.0 / 3},
        {14.0 / 3, 7, 7, 20.0 / 3},
        {11.0 / 3, 6, 6, 20.0 / 3}},
-      {kaExponential,
+      {{kaExponential},
        {14.0 / 3, 16.0 / 3, 23.0 / 3},
        {14.0 / 3, 16.0 / 3, 14.0 / 3},
        {14.0 / 3, 16.0 / 3, 14.0 / 3, 35.0 / 6},
        {14.0 / 3, 41.0 / 6, 65.0 / 12, 149.0 / 24},
        {11.0 / 3, 19.0 / 3, 31.0 / 6, 73.0 / 12}},
-      {kaWelles,
+      {{kaWelles, kaADX},
        {14.0 / 3, 46.0 / 9, 182.0 / 27},
        {14.0 / 3, 46.0 / 9, 128.0 / 27},
        {14.0 / 3, 46.0 / 9, 128.0 / 27, 445.0 / 81},
        {14.0 / 3, 55.0 / 9, 146.0 / 27, 481.0 / 81},
        {11.0 / 3, 49.0 / 9, 134.0 / 27, 457.0 / 81}},
-      {kaADX,
-       {14.0 / 3, 46.0 / 9, 182.0 / 27},
-       {14.0 / 3, 46.0 / 9, 128.0 / 27},
-       {14.0 / 3, 46.0 / 9, 128.0 / 27, 445.0 / 81},
-       {14.0 / 3, 55.0 / 9, 146.0 / 27, 481.0 / 81},
-       {11.0 / 3, 49.0 / 9, 134.0 / 27, 457.0 / 81}},
-      {kaWeighted,
+      {{kaWeighted},
        {34.0 / 6, 38.0 / 6, 50.0 / 6},
        {34.0 / 6, 38.0 / 6, 32.0 / 6},
        {34.0 / 6, 38.0 / 6, 32.0 / 6, 35.0 / 6},
@@ -91,30 +82,32 @@ TEST(MovingAverage, EachKindFollowsTicksNewBarsAndEdits) {
        {25.0 / 6, 41.0 / 6, 35.0 / 6, 38.0 / 6}},
   };
   for (const TFollowCase& c : cases) {
-    const std::string kind = EnumName(c.kind);
-    TBarCalcSerie serie({2, 4, 8, 6, 10});
-    auto average = Calculator(itAverage, serie, Average(3, c.kind));
-    TNewDataListener listener;
-    average->AddNotifiable(&listener, 0);
-    ExpectLines(average->Values(), {c.initial}, kind + " initial");
+    for (const RuvAverageType each : c.kinds) {
+      const std::string kind = EnumName(each);
+      TBarCalcSerie serie({2, 4, 8, 6, 10});
+      auto average = Calculator(itAverage, serie, Average(3, each));
+      TNewDataListener listener;
+      average->AddNotifiable(&listener, 0);
+      ExpectLines(average->Values(), {c.initial}, kind + " initial");
 
-    serie.SetLastClose(4);
-    ExpectLines(average->Values(), {c.ticked}, kind + " ticked");
-    serie.AddBar(7);
-    ExpectLines(average->Values(), {c.added}, kind + " added");
-    serie.ChangeBar(3, TBarCalcSerie::BarAt(3, 9));
-    ExpectLines(average->Values(), {c.editedLate}, kind + " bar 3 edited");
-    // Bar 2 lies in the first window: everything is computed again, from wherever the cursor stands.
-    serie.NextAll();
-    serie.ChangeBar(2, TBarCalcSerie::BarAt(2, 5));
-    ExpectLines(average->Values(), {c.editedEarly}, kind + " bar 2 edited");
+      serie.SetLastClose(4);
+      ExpectLines(average->Values(), {c.ticked}, kind + " ticked");
+      serie.AddBar(7);
+      ExpectLines(average->Values(), {c.added}, kind + " added");
+      serie.ChangeBar(3, TBarCalcSerie::BarAt(3, 9));
+      ExpectLines(average->Values(), {c.editedLate}, kind + " bar 3 edited");
+      // Bar 2 lies in the first window: everything is computed again, from wherever the cursor stands.
+      serie.NextAll();
+      serie.ChangeBar(2, TBarCalcSerie::BarAt(2, 5));
+      ExpectLines(average->Values(), {c.editedEarly}, kind + " bar 2 edited");
 
-    // Each change is told from its own bar: the tick from the last one, the new bar from itself, an edit from the
-    // edited bar, and the whole line from the bar of its first value.
-    std::vector<std::int32_t> starts;
-    for (const auto& [nStart, action] : listener.lstNewData) starts.push_back(nStart);
-    EXPECT_EQ(starts, (std::vector<std::int32_t>{4, 5, 3, 2})) << kind;
-    average->RemoveNotifiable(&listener, false);
+      // Each change is told from its own bar: the tick from the last one, the new bar from itself, an edit from the
+      // edited bar, and the whole line from the bar of its first value.
+      std::vector<std::int32_t> starts;
+      for (const auto& [nStart, action] : listener.lstNewData) starts.push_back(nStart);
+      EXPECT_EQ(starts, (std::vector<std::int32_t>{4, 5, 3, 2})) << kind;
+      average->RemoveNotifiable(&listener, false);
+    }
   }
 }
 
@@ -176,38 +169,39 @@ TEST(MovingAverage, OverABaseWithGapsSkipsOnlyTheLeadingOnes) {
 // window from its seed), and bar 4 becomes 1, so that the window after the empty ones starts from its seed. The
 // exponential factor is 2/3, the Welles one 1/2, the weights 1 and 2 over 3.
 struct TGapCase {
-  RuvAverageType kind;
+  std::vector<RuvAverageType> kinds;
   std::vector<double> initial, returned, edited;
 };
 
 TEST(MovingAverage, AnUpdateStartsAgainFromTheSeedAfterAnEmptyValue) {
   const TGapCase cases[] = {
-      {kaArithmetic, {4, NoValue, NoValue, 8, 10.5}, {4, NoValue, NoValue, 8, 12}, {4, NoValue, NoValue, 5, 12}},
-      {kaExponential,
+      {{kaArithmetic}, {4, NoValue, NoValue, 8, 10.5}, {4, NoValue, NoValue, 8, 12}, {4, NoValue, NoValue, 5, 12}},
+      {{kaExponential},
        {4, NoValue, NoValue, 8, 32.0 / 3},
        {4, NoValue, NoValue, 8, 38.0 / 3},
        {4, NoValue, NoValue, 5, 35.0 / 3}},
-      {kaWelles, {4, NoValue, NoValue, 8, 10}, {4, NoValue, NoValue, 8, 11.5}, {4, NoValue, NoValue, 5, 10}},
-      {kaADX, {4, NoValue, NoValue, 8, 10}, {4, NoValue, NoValue, 8, 11.5}, {4, NoValue, NoValue, 5, 10}},
-      {kaWeighted,
+      {{kaWelles, kaADX}, {4, NoValue, NoValue, 8, 10}, {4, NoValue, NoValue, 8, 11.5}, {4, NoValue, NoValue, 5, 10}},
+      {{kaWeighted},
        {13.0 / 3, NoValue, NoValue, 25.0 / 3, 11},
        {13.0 / 3, NoValue, NoValue, 25.0 / 3, 13},
        {13.0 / 3, NoValue, NoValue, 19.0 / 3, 13}},
   };
   for (const TGapCase& c : cases) {
-    const std::string kind = EnumName(c.kind);
-    TBarCalcSerie serie({0, 3, 5, 0, 7, 9, 12});
-    auto base = Gapped(serie);
-    auto average = Calculator(itAverage, *base, Average(2, c.kind));
-    ExpectLines(average->Values(), {c.initial}, kind + " initial");
-    std::vector<double> emptied = c.initial;
-    emptied.back() = NoValue;
-    serie.SetLastClose(0);
-    ExpectLines(average->Values(), {emptied}, kind + " last value gone");
-    serie.SetLastClose(15);
-    ExpectLines(average->Values(), {c.returned}, kind + " last value back");
-    serie.ChangeBar(4, TBarCalcSerie::BarAt(4, 1));
-    ExpectLines(average->Values(), {c.edited}, kind + " bar 4 edited");
+    for (const RuvAverageType each : c.kinds) {
+      const std::string kind = EnumName(each);
+      TBarCalcSerie serie({0, 3, 5, 0, 7, 9, 12});
+      auto base = Gapped(serie);
+      auto average = Calculator(itAverage, *base, Average(2, each));
+      ExpectLines(average->Values(), {c.initial}, kind + " initial");
+      std::vector<double> emptied = c.initial;
+      emptied.back() = NoValue;
+      serie.SetLastClose(0);
+      ExpectLines(average->Values(), {emptied}, kind + " last value gone");
+      serie.SetLastClose(15);
+      ExpectLines(average->Values(), {c.returned}, kind + " last value back");
+      serie.ChangeBar(4, TBarCalcSerie::BarAt(4, 1));
+      ExpectLines(average->Values(), {c.edited}, kind + " bar 4 edited");
+    }
   }
 }
 
@@ -264,6 +258,25 @@ TEST(StdDev, FollowsTheSeriesAndEmptiesWithIt) {
   double value = 1;
   EXPECT_FALSE(deviation->GetValue(nullptr, value));
   EXPECT_EQ(value, 0);
+}
+
+// A calculation that reports its progress on the way ends at 100, which the main side is told: the full one, and an
+// edit of bar 1, whose average is computed again in full and whose deviation again from its first output. A tick on
+// the last bar computes only the last output and reports nothing.
+TEST(StdDev, ACalculationThatReportsProgressEndsAtFull) {
+  TBarCalcSerie serie({1, 2, 3, 4, 9});
+  auto deviation = Calculator(itStdDev, serie, Average(3, kaArithmetic));
+  EXPECT_EQ(deviation->Progress(), 100);
+  deviation->SetMainID(7);
+  serie.ChangeBar(1, TBarCalcSerie::BarAt(1, 5));
+  // The windows 1, 5, 3 and 5, 3, 4 and 3, 4, 9.
+  ExpectLines(deviation->Values(), {{3, 4, 16.0 / 3}, {std::sqrt(8.0 / 3), std::sqrt(2.0 / 3), std::sqrt(62.0 / 9)}},
+              "bar 1 edited");
+  EXPECT_EQ(deviation->Progress(), 100);
+  EXPECT_EQ(deviation->MainProgress(), 100);
+  serie.SetLastClose(6);
+  EXPECT_EQ(deviation->Progress(), 100);
+  EXPECT_EQ(deviation->MainProgress(), 100);
 }
 
 // Over a calculator base whose first bar has no value, an edit of bar 2 lies in the first window: the mean and the

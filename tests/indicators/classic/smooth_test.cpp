@@ -13,10 +13,6 @@ namespace {
 using enum IndicatorType;
 using enum RuvAverageType;
 
-ParamArray Smooth(std::int64_t nSmoothPeriod, RuvAverageType kind) {
-  return {IntParam("nSmoothPeriod", nSmoothPeriod), IntParam("kaType", static_cast<std::int64_t>(kind))};
-}
-
 TTestBar Bar(std::size_t i, double high, double low, double close, double volume = 0) {
   return {.dtDate = TBarCalcSerie::MinuteDate(i),
           .dOpen = close,

@@ -257,30 +257,23 @@ TEST(Ichimoku, HighsAndLowsMakeTheMidpointsAndClosesTheLaggingLine) {
                               {10, 11, 9.5, 10.5, 0, 0}});
   auto cloud = Calculator(itIchimokuCloud, serie, {IntParam("Days1", 2), IntParam("Days2", 3), IntParam("Days5", 4)});
   // Line 3 at j is the mean of line 0 at j + 1 and line 1 at j.
-  ExpectLines(cloud->Values(),
-              {{12.5, 12.5, 12, 13, 11.75, 11.25, 12.25},
-               {12.5, 12.5, 13, 11.75, 11.75, 11.25},
-               {14, 9.5, 15, 7, 12, 10.5},
-               {12.5, 12.25, 13, 11.75, 11.5, 11.75},
-               {12.5, 12.5, 11.75, 11.75, 11.75}},
-              "full");
-  // A tick takes the last bar to a high of 18 and a close of 17.5.
+  TDoubleListArray expected = {{12.5, 12.5, 12, 13, 11.75, 11.25, 12.25},
+                               {12.5, 12.5, 13, 11.75, 11.75, 11.25},
+                               {14, 9.5, 15, 7, 12, 10.5},
+                               {12.5, 12.25, 13, 11.75, 11.5, 11.75},
+                               {12.5, 12.5, 11.75, 11.75, 11.75}};
+  ExpectLines(cloud->Values(), expected, "full");
+  // A tick takes the last bar to a high of 18 and a close of 17.5: the last value of every line moves, the others
+  // stay.
   serie.ChangeBar(7, {.dtDate = EncodeDate(2026, 6, 8), .dOpen = 10, .dHigh = 18, .dLow = 9.5, .dClose = 17.5});
-  ExpectLines(cloud->Values(),
-              {{12.5, 12.5, 12, 13, 11.75, 11.25, 13.75},
-               {12.5, 12.5, 13, 11.75, 11.75, 12.25},
-               {14, 9.5, 15, 7, 12, 17.5},
-               {12.5, 12.25, 13, 11.75, 11.5, 13},
-               {12.5, 12.5, 11.75, 11.75, 12.25}},
-              "a tick");
+  const double arTick[] = {13.75, 12.25, 17.5, 13, 12.25};
+  for (std::size_t line = 0; line < expected.size(); ++line) expected[line].back() = arTick[line];
+  ExpectLines(cloud->Values(), expected, "a tick");
+  // A new bar gives every line one more value and leaves those of the tick.
   serie.AddBar({.dtDate = EncodeDate(2026, 6, 9), .dOpen = 12, .dHigh = 12, .dLow = 11, .dClose = 11.5});
-  ExpectLines(cloud->Values(),
-              {{12.5, 12.5, 12, 13, 11.75, 11.25, 13.75, 13.75},
-               {12.5, 12.5, 13, 11.75, 11.75, 12.25, 13.75},
-               {14, 9.5, 15, 7, 12, 17.5, 11.5},
-               {12.5, 12.25, 13, 11.75, 11.5, 13, 13.75},
-               {12.5, 12.5, 11.75, 11.75, 12.25, 12.25}},
-              "a new bar");
+  const double arNewBar[] = {13.75, 13.75, 11.5, 13.75, 12.25};
+  for (std::size_t line = 0; line < expected.size(); ++line) expected[line].push_back(arNewBar[line]);
+  ExpectLines(cloud->Values(), expected, "a new bar");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The volume profile over a real trade series of an asset on the calculation thread: the ladder and its bucket, a
 // history cut into slices against one pass, and the updates of appended and edited trades and of the moving window.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <numeric>
 
+#include "calc/calc_adjust_manager.h"
 #include "indicators/flow/volume_profile_calc.h"
 #include "indicators/framework/asset_indicator_manager.h"
 #include "indicators/framework/profile_data.h"
@@ -17,11 +19,17 @@ namespace {
 
 using enum IndicatorType;
 
+ParamRec DateParam(std::string name, TDateTime value) {
+  return {
+      .Name = std::move(name), .ParamType = TLanguageDataType::dtFloat, .Value = std::bit_cast<std::int64_t>(value)};
+}
+
 class VolumeProfile : public TFlowTest {
  protected:
   TVolumeProfileCalc* Profile(ParamArray params = {}) {
     return dynamic_cast<TVolumeProfileCalc*>(Request(itVolumeProfile, std::move(params)));
   }
+  void ChartHears(bool bRanked);
   static std::int64_t LevelsQuantity(const VolumeProfileRec& period) {
     return std::accumulate(period.lstPrices.begin(), period.lstPrices.end(), std::int64_t{0},
                            [](std::int64_t n, const VolumePriceRec& level) { return n + level.nQtd; });
@@ -199,24 +207,33 @@ TEST_F(VolumeProfile, AnEditMovesQuantityBetweenLevelsAndAnOlderTradeKeepsTheLas
   }
 }
 
-// A window of 5 minutes: the timer empties the levels of the trades that left it, and the largest level is the
-// largest of those that stay.
+// A window of N minutes: the timer empties the levels of the trades that left it, and the largest level is the
+// largest of those that stay. At 11:00 the trades of 10:59:10 and 10:59:40 are in a window of one minute and in one of
+// five; at 11:00:30 the window of one minute starts at 10:59:30, and so does the window of five at 11:04:30.
 TEST_F(VolumeProfile, TheWindowTimerEmptiesTheOldTradesLevels) {
-  OnCalc([&] {
-    // The clock stands at 11:00.
-    LoadTrades({TSerieFixture::Trade(June(10, 10, 56) + OneSecond, 1, 10.00, 50),
-                TSerieFixture::Trade(June(10, 10, 59), 2, 10.01, 20)});
-    TVolumeProfileCalc* profile = Profile({IntParam("MinutesInterval", 5)});
-    ASSERT_NE(profile, nullptr);
-    ASSERT_EQ(profile->Periods().size(), 1u);
-    ASSERT_EQ(profile->Periods()[0].nQtdMax, 50);
-    profile->OnIntervalChange(June(10, 11, 2));
-    const VolumeProfileRec& period = profile->Periods()[0];
-    EXPECT_EQ(LevelsQuantity(period), 20);
-    EXPECT_EQ(period.lstPrices[0].nQtd, 0);
-    EXPECT_EQ(period.nQtdMax, 20);
-    EXPECT_EQ(period.nQtdMaxPrice, 10.01);
-  });
+  struct TCase {
+    std::int64_t nMinutes;
+    TDateTime dtTimer;
+  };
+  for (const TCase& c : {TCase{5, June(10, 11, 4) + 30 * OneSecond}, TCase{1, June(10, 11) + 30 * OneSecond}}) {
+    SCOPED_TRACE(c.nMinutes);
+    OnCalc([&] {
+      // The clock stands at 11:00.
+      LoadTrades({TSerieFixture::Trade(June(10, 10, 59) + 10 * OneSecond, 1, 10.00, 50),
+                  TSerieFixture::Trade(June(10, 10, 59) + 40 * OneSecond, 2, 10.01, 20)});
+      TVolumeProfileCalc* profile = Profile({IntParam("MinutesInterval", c.nMinutes)});
+      ASSERT_NE(profile, nullptr);
+      ASSERT_EQ(profile->Periods().size(), 1u);
+      ASSERT_EQ(profile->Periods()[0].nQtdMax, 50);
+      profile->OnIntervalChange(c.dtTimer);
+      const VolumeProfileRec& period = profile->Periods()[0];
+      EXPECT_EQ(LevelsQuantity(period), 20);
+      EXPECT_EQ(period.lstPrices[0].nQtd, 0);
+      EXPECT_EQ(period.nQtdMax, 20);
+      EXPECT_EQ(period.nQtdMaxPrice, 10.01);
+      Manager().UnrequestIndicatorDataSerie(profile);
+    });
+  }
 }
 
 // The three trades that most tests below start from: 10 at 10.00, 20 at 10.01 and 30 at 10.02.
@@ -352,20 +369,53 @@ TEST_F(VolumeProfile, WithoutAWindowAnAppendedTradeOnlyAdds) {
 }
 
 // In the daily mode the first trade at the next session's opening restarts the profile there: the day before is gone.
+// The session after that restarts it again.
 TEST_F(VolumeProfile, TheDailyModeRestartsAtTheNextSessionsFirstTrade) {
   OnCalc([&] {
     LoadTrades(ThreeLevels());
     TVolumeProfileCalc* profile = Profile({IntParam("VolumeAtPrice", 1), IntParam("PeriodType", 3)});
     ASSERT_NE(profile, nullptr);
     ASSERT_EQ(LevelsQuantity(profile->Periods().back()), 60);
-    const TDateTime dtNext =
-        Asset().AfterDateManager().GetNextSession(Asset().GetMarketSession(June(10, 10), false)).GetOpenTime();
+    const auto nextOpening = [&](TDateTime dtIn) {
+      return Asset().AfterDateManager().GetNextSession(Asset().GetMarketSession(dtIn, false)).GetOpenTime();
+    };
+    const auto all = [&] {
+      std::int64_t nAll = 0;
+      for (const VolumeProfileRec& period : profile->Periods()) nAll += LevelsQuantity(period);
+      return nAll;
+    };
+    const TDateTime dtNext = nextOpening(June(10, 10));
     ASSERT_GT(dtNext, June(10, 10, 3));
     AppendTrade(TSerieFixture::Trade(dtNext, 4, 10.01, 7));
     EXPECT_EQ(profile->StartDate(), dtNext);
-    std::int64_t nAll = 0;
-    for (const VolumeProfileRec& period : profile->Periods()) nAll += LevelsQuantity(period);
-    EXPECT_EQ(nAll, 7);
+    EXPECT_EQ(all(), 7);
+    const TDateTime dtAfter = nextOpening(dtNext);
+    ASSERT_GT(dtAfter, dtNext);
+    AppendTrade(TSerieFixture::Trade(dtAfter - OneSecond, 5, 10.02, 3));
+    EXPECT_EQ(profile->StartDate(), dtNext);
+    EXPECT_EQ(all(), 10);
+    AppendTrade(TSerieFixture::Trade(dtAfter, 6, 10.00, 2));
+    EXPECT_EQ(profile->StartDate(), dtAfter);
+    EXPECT_EQ(all(), 2);
+  });
+  EXPECT_FALSE(m_Log.Contains("#Log#Error       TVolumeProfileCalc.CreateIndicatorValuesRT")) << m_Log.Text();
+}
+
+// A cancelled last trade leaves its level, and the trade appended after it, at the same index, counts.
+TEST_F(VolumeProfile, ATradeAppendedInPlaceOfACancelledOneCounts) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 7));
+    ASSERT_EQ(series.DelTrade({.dtDate = June(10, 10, 4), .nTradeNumber = 4}), 3);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 4));
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.lstPrices[0].nQtd, 14);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 20);
+    EXPECT_EQ(period.nQuantidade, 64);
+    Manager().UnrequestIndicatorDataSerie(profile);
   });
 }
 
@@ -417,24 +467,184 @@ TEST_F(VolumeProfile, TheMainSideSeesTheLevelsThatTheWindowTimerEmptied) {
   }
 }
 
+// What the chart hears from the main side: the first changed row, and the summary when the largest level changed.
+class TChartListener final : public IIndicatorDataNotifiable {
+ public:
+  std::vector<std::int32_t> lstStarts;
+  void OnNewData(TIndicatorData&, std::int32_t nIndex) override { lstStarts.push_back(nIndex); }
+  void OnNewColor(TIndicatorData&, std::int32_t) override {}
+  void OnNewWidth(TIndicatorData&, std::int32_t) override {}
+  void OnLoadingProgress(TIndicatorData&) override {}
+};
+
+// A tick, an edit and a cancelled trade each tell the chart of every row they changed once, and of the summary when
+// the largest level changed; with ranked levels (for the highest volumes) the rows whose rank moved are among them. A
+// trade of the next session opens a period and sends the whole profile.
+TEST_F(VolumeProfile, TheChartHearsOfEachChangedRowOnceAndOfANewPeriodAsAWhole) { ChartHears(true); }
+TEST_F(VolumeProfile, WithoutRanksTheChartHearsOnlyOfTheRowsTheTradesChanged) { ChartHears(false); }
+
+void VolumeProfile::ChartHears(bool bRanked) {
+  velmar::TAsset& asset = *m_Main->GetAsset(m_AssetID);
+  TChartListener chart;
+  TIndicatorData* holder = asset.IndicatorManager().GetIndicatorDataSerie(
+      {.Level = TSerieLevel::lvMinute, .nOffset = 1, .nFactor = 1, .itpIndicator = itVolumeProfile}, &chart);
+  const auto& profiles = dynamic_cast<TVolumeProfileData&>(*holder);
+  TVolumeProfileCalc* profile = nullptr;
+  TDateTime dtNextSession = 0;
+  OnCalc([&] {
+    profile = Profile({IntParam("ReturnType", bRanked ? 4 : 0)});  // the highest volumes, or the agent's volume
+    ASSERT_NE(profile, nullptr);
+    profile->SetMainID(holder->ID());
+    LoadTrades(ThreeLevels());
+    dtNextSession =
+        Asset().AfterDateManager().GetNextSession(Asset().GetMarketSession(June(10, 10), false)).GetOpenTime();
+  });
+  Flush();
+  ASSERT_EQ(profiles.Profiles().size(), 1u);
+  EXPECT_THAT(chart.lstStarts, testing::ElementsAre(TVolumeProfileData::c_nAllProfiles));
+  // The chart's own bars come again whole: the profile, built from its trades, has nothing to tell.
+  chart.lstStarts.clear();
+  OnCalc([&] { profile->OnNewData(profile->DataSource(), 0, TDataChangeAction::caFull, 0); });
+  Flush();
+  EXPECT_TRUE(chart.lstStarts.empty());
+  const std::int32_t S = TVolumeProfileData::c_nLastSummary;
+  struct TStep {
+    const char* strWhat;
+    std::function<void(TTradeDataSerie&)> apply;
+    std::vector<std::int32_t> lstStarts;  // what the chart hears, with ranked levels and without
+    std::vector<std::int32_t> lstStartsUnranked;
+    std::vector<std::int64_t> lstQtd;  // 10.00, 10.01, 10.02
+    std::vector<std::int32_t> lstRanks;
+    std::int64_t nQtdMax;
+  };
+  const TStep steps[] = {
+      // 25 more at 10.00: it becomes the largest (35, 30, 20) and the two others move down a rank.
+      {"a tick",
+       [&](TTradeDataSerie&) { AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 25)); },
+       {0, S, 2, 1},
+       {0, S},
+       {35, 20, 30},
+       {0, 2, 1},
+       35},
+      // Trade 4 corrected to 1 at 10.02: 31, 20 and 10, the largest found again.
+      {"an edit",
+       [&](TTradeDataSerie& series) { series.AddTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.02, 1), true); },
+       {2, S, 0, 1},
+       {2, S, 0},
+       {10, 20, 31},
+       {2, 1, 0},
+       31},
+      // Trade 3, 30 at 10.02, cancelled: 10.01 is the largest.
+      {"a cancelled trade",
+       [&](TTradeDataSerie& series) { ASSERT_GE(series.DelTrade({.dtDate = June(10, 10, 3), .nTradeNumber = 3}), 0); },
+       {2, S, 1, 0},
+       {2, S},
+       {10, 20, 1},
+       {1, 0, 2},
+       20},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.strWhat);
+    chart.lstStarts.clear();
+    OnCalc([&] { step.apply(dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie())); });
+    Flush();
+    EXPECT_THAT(chart.lstStarts, testing::ElementsAreArray(bRanked ? step.lstStarts : step.lstStartsUnranked));
+    ASSERT_EQ(profiles.Profiles().size(), 1u);
+    const VolumeProfileRec& shown = profiles.Profiles()[0];
+    ASSERT_EQ(shown.lstPrices.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(shown.lstPrices[i].nQtd, step.lstQtd[i]) << i;
+      EXPECT_EQ(shown.lstPrices[i].nRank, bRanked ? step.lstRanks[i] : -1) << i;
+    }
+    EXPECT_EQ(shown.nQtdMax, step.nQtdMax);
+  }
+  // The next session's first trade opens a second period: the whole profile goes again.
+  chart.lstStarts.clear();
+  OnCalc([&] { AppendTrade(TSerieFixture::Trade(dtNextSession, 5, 10.01, 7)); });
+  Flush();
+  EXPECT_THAT(chart.lstStarts, testing::ElementsAre(TVolumeProfileData::c_nAllProfiles));
+  ASSERT_EQ(profiles.Profiles().size(), 2u);
+  EXPECT_EQ(profiles.Profiles()[1].nQuantidade, 7);
+  OnCalc([&] { Manager().UnrequestIndicatorDataSerie(profile); });
+  asset.IndicatorManager().ReleaseIndicatorDataSerie(holder, &chart, true);
+}
+
+// A notification that tells again of trades from an earlier index counts none of them twice.
+TEST_F(VolumeProfile, TradesToldAgainAreNotCountedTwice) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 7));
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 1));
+    profile->OnNewData(profile->TradeSerie(), 3, TDataChangeAction::caAdded, 0);
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.lstPrices[0].nQtd, 11);
+    EXPECT_EQ(period.lstPrices[1].nQtd, 27);
+    EXPECT_EQ(period.lstPrices[2].nQtd, 30);
+    EXPECT_EQ(period.nQuantidade, 68);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// A range that starts at 10:01:30 today, a trade's time, is built from the trades. A trade told late at the very start
+// of the range belongs to it.
+TEST_F(VolumeProfile, ALateTradeAtTheStartOfARangeCounts) {
+  const TDateTime dtStart = June(10, 10, 1) + 30 * OneSecond;
+  OnCalc([&] {
+    LoadTrades({TSerieFixture::Trade(dtStart, 1, 10.00, 10), TSerieFixture::Trade(June(10, 10, 2), 2, 10.01, 20),
+                TSerieFixture::Trade(June(10, 10, 3), 3, 10.02, 30)});
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", dtStart)});
+    ASSERT_NE(profile, nullptr);
+    ASSERT_FALSE(profile->MustUseVolumeSerie());
+    ASSERT_EQ(profile->Periods().size(), 1u);
+    ASSERT_EQ(profile->Periods()[0].lstPrices[0].nQtd, 10);
+    auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    series.AddTrade(TSerieFixture::Trade(dtStart, 9, 10.00, 5), true);
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.lstPrices[0].nQtd, 15);
+    EXPECT_EQ(period.nQuantidade, 65);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// A range that no trade had reached yet: its first trade opens the period, which starts where the range starts.
+TEST_F(VolumeProfile, TheFirstTradeOfAnEmptyRangeOpensItsPeriodAtTheRangesStart) {
+  const TDateTime dtStart = June(10, 10, 5) + 30 * OneSecond;
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", dtStart)});
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->Periods().empty());
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 6), 4, 10.01, 7));
+    ASSERT_EQ(profile->Periods().size(), 1u);
+    const VolumeProfileRec& period = profile->Periods()[0];
+    EXPECT_EQ(period.dtDate, dtStart);
+    EXPECT_EQ(period.nQuantidade, 7);
+    EXPECT_EQ(period.dtLastTrade, June(10, 10, 6));
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
 // A profile of the day so far read from the server's volume at price: its totals end at trade 1, and the trades after
 // it come from the trade series, once each, also those appended later.
 class VolumeProfileFromTotals : public VolumeProfile {
  protected:
   ~VolumeProfileFromTotals() override {
-    OnCalc([&] { m_Volume.reset(); });
+    OnCalc([&] { m_lstVolume.clear(); });
   }
-  // The totals of 10 June up to trade 1, at 10:01: 10 at 10.00, bought. On the calculation thread.
-  void LoadTotals() {
+  // The totals of 10 June up to trade 1, at 10:01: nQtd at 10.00, bought, as the series of that factor holds them. On
+  // the calculation thread.
+  void LoadTotals(std::int32_t nFactor = 1, std::int64_t nQtd = 10) {
     VolumeQuoteRec item{.dtDate = June(10, 10, 1), .nQuoteNumber = 1, .dPrice = 10.00};
-    item.nAgrQtdBuy = 10;
+    item.nAgrQtdBuy = nQtd;
     item.nAgrNegBuy = 1;
-    item.sAgrVolBuy = 100;
+    item.sAgrVolBuy = 10.0 * static_cast<double>(nQtd);
     const std::vector<VolumeQuoteRec> items{item};
     // The series of that range, as the profile opens it.
-    m_Volume = std::make_unique<TCustomCalcPriceSGDB>(DataOf(), false, TFrequencySerieUpdate::fsuUnknown, 0, June(10),
-                                                      nullptr, 1, 1, TSerieLevel::lvVolume);
-    TCustomDataSerie& serie = *m_Volume->DataSerie();
+    auto& volume = m_lstVolume.emplace_back(std::make_unique<TCustomCalcPriceSGDB>(
+        DataOf(), false, TFrequencySerieUpdate::fsuUnknown, 0, June(10), nullptr, nFactor, 1, TSerieLevel::lvVolume));
+    TCustomDataSerie& serie = *volume->DataSerie();
     serie.AddHistory(TSerieFixture::Batch<VolumeQuoteRec>(serie.DataSerieID(), items),
                      {.DataSerieID = serie.DataSerieID(),
                       .qidBegin = {June(10), 0},
@@ -442,14 +652,17 @@ class VolumeProfileFromTotals : public VolumeProfile {
                       .nCandles = 10'000,
                       .dtLastTrade = June(10, 10, 1),
                       .nLastTrade = 1});
-    m_Volume->RefreshData();
+    volume->RefreshData();
   }
-  static ParamRec DateParam(std::string name, TDateTime value) {
-    return {
-        .Name = std::move(name), .ParamType = TLanguageDataType::dtFloat, .Value = std::bit_cast<std::int64_t>(value)};
+  // The quantity of the level of the price in the profile's last period, or -1 without one.
+  static std::int64_t LevelQtd(const TVolumeProfileCalc& profile, double dPrice) {
+    for (const VolumePriceRec& l : profile.Periods().back().lstPrices) {
+      if (std::abs(l.curPrice - dPrice) < 1e-9) return l.nQtd;
+    }
+    return -1;
   }
 
-  std::unique_ptr<TCustomCalcPriceSGDB> m_Volume;
+  std::vector<std::unique_ptr<TCustomCalcPriceSGDB>> m_lstVolume;
 };
 
 TEST_F(VolumeProfileFromTotals, TheTradesAfterTheTotalsAreAddedOnce) {
@@ -459,27 +672,103 @@ TEST_F(VolumeProfileFromTotals, TheTradesAfterTheTotalsAreAddedOnce) {
     ASSERT_NE(profile, nullptr);
     LoadTotals();
     ASSERT_EQ(profile->Periods().size(), 1u);
-    const auto level = [&](double dPrice) {
-      for (const VolumePriceRec& l : profile->Periods()[0].lstPrices) {
-        if (std::abs(l.curPrice - dPrice) < 1e-9) return l.nQtd;
-      }
-      return std::int64_t{-1};
-    };
     // Trade 1 is in the totals; trades 2 and 3 are added to them, and 10.02 becomes the largest.
-    EXPECT_EQ(level(10.00), 10);
-    EXPECT_EQ(level(10.01), 20);
-    EXPECT_EQ(level(10.02), 30);
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 10);
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 20);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 30);
     EXPECT_EQ(profile->Periods()[0].nQtdMax, 30);
     EXPECT_EQ(profile->Periods()[0].nQtdMaxPrice, 10.02);
     // Two appended trades count once each.
     AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 5));
     AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 1));
-    EXPECT_EQ(level(10.00), 11);
-    EXPECT_EQ(level(10.01), 25);
-    EXPECT_EQ(level(10.02), 30);
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 11);
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 25);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 30);
     Manager().UnrequestIndicatorDataSerie(profile);
   });
   EXPECT_TRUE(m_Log.Contains("TVolumeProfileCalc.OnNewData VolumeSerie recebida. TradeSize=3 Asset=")) << m_Log.Text();
+}
+
+// The trade series' history that comes again after the totals were read computes nothing again and is logged as such.
+TEST_F(VolumeProfileFromTotals, TheTradeHistoryComingAgainIsLoggedAndComputesNothing) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", June(10))});
+    ASSERT_NE(profile, nullptr);
+    LoadTotals();
+    ASSERT_EQ(LevelQtd(*profile, 10.01), 20);
+    LoadTrades(ThreeLevels());
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 10);
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 20);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 30);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+  EXPECT_TRUE(
+      m_Log.Contains("TVolumeProfileCalc.OnNewData TradeSerie atFull apos primeiro calc completo, sem recalculo. "
+                     "TradeSize=3 Asset="))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("AddedType = atNothing"));
+}
+
+// A trade that reached the trade series after the totals were read, without being told, is added with the first
+// appended trade, once.
+TEST_F(VolumeProfileFromTotals, ATradeThatCameUntoldIsAddedWithTheFirstAppendedOne) {
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", June(10))});
+    ASSERT_NE(profile, nullptr);
+    LoadTotals();
+    ASSERT_EQ(LevelQtd(*profile, 10.01), 20);
+    auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    ASSERT_GE(series.AddTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 5), false), 0);
+    ASSERT_EQ(LevelQtd(*profile, 10.01), 20);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 1));
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 11);
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 25);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 30);
+    AppendTrade(TSerieFixture::Trade(June(10, 10, 6), 6, 10.02, 2));
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 25);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 32);
+    EXPECT_EQ(profile->Periods().back().nQuantidade, 68);
+    Manager().UnrequestIndicatorDataSerie(profile);
+  });
+}
+
+// Another view of the adjustments gives the totals another factor: the profile opens the series of that factor, keeps
+// what it shows until its data arrives, and then shows the new totals with the trades after them.
+TEST_F(VolumeProfileFromTotals, ANewAdjustmentFactorReadsTheTotalsAgain) {
+  TShownAdjustments shown;
+  OnCalc([&] {
+    LoadTrades(ThreeLevels());
+    TVolumeProfileCalc* profile = Profile({DateParam("StartDate", June(10))});
+    ASSERT_NE(profile, nullptr);
+    LoadTotals();
+    ASSERT_EQ(LevelQtd(*profile, 10.00), 10);
+    TCustomCalcPriceSGDB* before = profile->VolumeSerie();
+    ASSERT_NE(before, nullptr);
+    const std::int32_t nBefore = before->GetFactor();
+    // The same factor changes nothing.
+    profile->OnNewData(profile->DataSource(), 0, TDataChangeAction::caNothing, 0);
+    EXPECT_EQ(profile->VolumeSerie(), before);
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 10);
+    // Splits shown or not shown: another factor.
+    TCalcAdjustManager& adjusts = *Daemon().AdjustManager();
+    shown = adjusts.Shown();
+    adjusts.ChangeAdjustView({.bShowSplits = !shown.bShowSplits, .bShowDividends = shown.bShowDividends});
+    const std::int32_t nFactor = adjusts.GetAdjustFactor({m_AssetID, TSerieLevel::lvVolume, 1});
+    ASSERT_NE(nFactor, nBefore);
+    profile->OnNewData(profile->DataSource(), 0, TDataChangeAction::caNothing, 0);
+    ASSERT_NE(profile->VolumeSerie(), nullptr);
+    EXPECT_EQ(profile->VolumeSerie()->GetFactor(), nFactor);
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 10);
+    // The totals of the new factor: 40 at 10.00, then trades 2 and 3 from the trade series.
+    LoadTotals(nFactor, 40);
+    EXPECT_EQ(LevelQtd(*profile, 10.00), 40);
+    EXPECT_EQ(LevelQtd(*profile, 10.01), 20);
+    EXPECT_EQ(LevelQtd(*profile, 10.02), 30);
+    Manager().UnrequestIndicatorDataSerie(profile);
+    adjusts.ChangeAdjustView(shown);
+  });
 }
 
 }  // namespace

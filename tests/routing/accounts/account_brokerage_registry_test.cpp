@@ -42,7 +42,7 @@ class AccountBrokerageRegistry : public testing::Test {
 
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id, TCorretora* broker = nullptr) {
     return std::make_unique<TRoteamentoAccount>(
-        m_Owner.Manager(), "Test",
+        m_Owner.Manager().AccountServices(), "Test",
         AccountDesc{.strContaID = id,
                     .strTitular = "Ana",
                     .utUserType = TUserType::utOwner,

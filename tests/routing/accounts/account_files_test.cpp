@@ -481,7 +481,7 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
 
 TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
   TCorretora mocked(m_Routing.Brokers().Services(), TCorretora::c_nMockedBrokerID);
-  TRoteamentoAccount account(m_Routing, "Test",
+  TRoteamentoAccount account(m_Routing.AccountServices(), "Test",
                              AccountDesc{.strContaID = "1",
                                          .strTitular = "Ana",
                                          .utUserType = TUserType::utOwner,

@@ -68,7 +68,7 @@ class AccountFixture : public testing::Test {
                                                  std::vector<std::uint8_t> exchanges = {},
                                                  const std::string& holder = "Maria Silva") {
     return std::make_unique<TRoteamentoAccount>(
-        m_Routing, "Test",
+        m_Routing.AccountServices(), "Test",
         AccountDesc{.strContaID = id,
                     .strTitular = holder,
                     .utUserType = type,

@@ -26,7 +26,7 @@ class AccountLeverages : public testing::Test {
 
   std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker, std::vector<std::uint8_t> exchanges = {}) {
     return std::make_unique<TRoteamentoAccount>(
-        m_Owner.Manager(), "Test",
+        m_Owner.Manager().AccountServices(), "Test",
         AccountDesc{.strContaID = "77",
                     .strTitular = "Ana",
                     .utUserType = TUserType::utOwner,

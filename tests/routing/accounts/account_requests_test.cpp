@@ -10,6 +10,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/routing/order_requests.h"
+#include "routing/manager/routing_account_lookups.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"

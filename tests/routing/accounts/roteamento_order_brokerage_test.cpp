@@ -17,6 +17,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/log_capture.h"
+#include "support/order_account.h"
 #include "support/running_replay.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
@@ -68,17 +69,7 @@ class OrderBrokerage : public testing::Test {
   }
   ~OrderBrokerage() override { ReleaseTranslator(); }
 
-  std::unique_ptr<TRoteamentoAccount> NewAccount() {
-    return std::make_unique<TRoteamentoAccount>(
-        m_Routing, "Test",
-        AccountDesc{.strContaID = "4321",
-                    .strTitular = "Ana",
-                    .utUserType = TUserType::utOwner,
-                    .pcCurrency = 1,
-                    .atAccType = TAccountType::atCash,
-                    .aotAccountOperationType = TAccountOperationType::aotFunded},
-        m_Broker);
-  }
+  std::unique_ptr<TRoteamentoAccount> NewAccount() { return NewCashAccount(m_Broker, "Ana"); }
 
   static std::unique_ptr<TRoteamentoOrder> Filled(TRoteamentoAccount& account, const TAssetIdentifier& AssetID,
                                                   std::int64_t nQtd, double dPrice) {
@@ -206,15 +197,7 @@ TEST_F(OrderBrokerage, AServerBrokerageAtARateThatIsNotFiniteIsNone) {
   TRotConfigManager settings;
   TRoteamentoManager routing{&settings, g_DataLoader};
   TCorretora broker{routing.Brokers().Services(), c_nBroker};
-  const auto account =
-      std::make_unique<TRoteamentoAccount>(routing, "Test",
-                                           AccountDesc{.strContaID = "4321",
-                                                       .strTitular = "Ana",
-                                                       .utUserType = TUserType::utOwner,
-                                                       .pcCurrency = 1,
-                                                       .atAccType = TAccountType::atCash,
-                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
-                                           broker);
+  const auto account = NewCashAccount(broker, "Ana");
   ASSERT_EQ(GetCurrencyViewText(&settings), "BRL");
   struct TCase {
     double dRate;
@@ -240,15 +223,8 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
   TCorretora broker(early.Brokers().Services(), c_nBroker);
-  TRoteamentoAccount alone(early, "Test",
-                           AccountDesc{.strContaID = "4321",
-                                       .strTitular = "Ana",
-                                       .utUserType = TUserType::utOwner,
-                                       .pcCurrency = 1,
-                                       .atAccType = TAccountType::atCash,
-                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
-                           broker);
-  EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
+  const auto alone = NewCashAccount(broker, "Ana");
+  EXPECT_NE(Filled(*alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
 }
 
 // An order of a request of its own watches its asset's information: a new contract multiplier values its quantity and

@@ -14,6 +14,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
+#include "support/order_account.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
 
@@ -72,15 +73,7 @@ class OrderOCO : public testing::Test {
   // The orders' account, through whose manager they find their assets in the loader.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
   TCorretora m_Broker{m_Routing.Brokers().Services(), 12};
-  const std::unique_ptr<TRoteamentoAccount> m_Account =
-      std::make_unique<TRoteamentoAccount>(m_Routing, "Test",
-                                           AccountDesc{.strContaID = "4321",
-                                                       .strTitular = "Ana",
-                                                       .utUserType = TUserType::utOwner,
-                                                       .pcCurrency = 1,
-                                                       .atAccType = TAccountType::atCash,
-                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
-                                           m_Broker);
+  const std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Ana");
 };
 
 TEST_F(OrderOCO, LegsTakeTheirShareOfTheUnitsRoundedHalfAwayFromZero) {

@@ -141,5 +141,61 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
   EXPECT_EQ(RoutingLogLines(m_Log.Lines(), m_nStart, ids), FileText(VELMAR_EXPECTED_MANAGER_ORDER_LOGS));
 }
 
+// A change and a cancel that the broker refuses are undone from the copy that each request kept, and a new order that
+// the server refuses outright is never created: the lines of each undo and of the order's end, and the results that
+// the host hears, in their order.
+TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
+  ASSERT_NE(order, nullptr);
+  const std::int64_t sent = order->GetLastMessageID();
+  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcSentToKrovan));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
+  Step();
+  m_Log.Take();
+
+  const std::int64_t change = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                                       .strPassword = m_strDigest,
+                                                                       .strClOrdID = "C1",
+                                                                       .dNewPrice = 10.25,
+                                                                       .dNewStopPrice = -1,
+                                                                       .nNewQtd = 100,
+                                                                       .nNewMaxFloor = 0,
+                                                                       .dtNewDate = 0,
+                                                                       .ostOrderSource = TOrderOrigin{99}},
+                                                                      {.bIgnoreConfirmation = true});
+  ASSERT_NE(change, -1);
+  m_Manager->Intake().SafeAddOrderResult(Result(change, TMessageResultCode::mrcRejectedBroker));
+  Step();
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(order->Price(), 10.00);
+
+  const std::int64_t cancel = m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(10, "A1"),
+                                                                  .strClOrdID = "C1",
+                                                                  .strPassword = m_strDigest,
+                                                                  .ostOrderSource = TOrderOrigin{99}},
+                                                                 {.bIgnoreConfirmation = true});
+  ASSERT_NE(cancel, -1);
+  m_Manager->Intake().SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcBlockedByRisk));
+  Step();
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+
+  TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(9.50, 100));
+  ASSERT_NE(refused, nullptr);
+  const std::int64_t second = refused->GetLastMessageID();
+  KrovanMessageResultRec result = Result(second, TMessageResultCode::mrcRejectedKrovan);
+  result.strClOrdID.clear();
+  m_Manager->Intake().SafeAddOrderResult(std::move(result));
+  Step();
+  EXPECT_EQ(refused->Status(), TOrderStatus::bstOrderNotCreated);
+
+  EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{sent, change, cancel, second}));
+  const std::vector<std::pair<std::string, std::string>> ids = {{std::to_string(order->VelmarID()), "VELMARID"},
+                                                                {std::to_string(refused->VelmarID()), "SECONDID"},
+                                                                {std::to_string(second), "REFUSEDID"},
+                                                                {std::to_string(change), "CHANGEID"},
+                                                                {std::to_string(cancel), "CANCELID"}};
+  EXPECT_EQ(RoutingLogLines(m_Log.Lines(), m_nStart, ids), FileText(VELMAR_EXPECTED_MANAGER_REFUSAL_LOGS));
+}
+
 }  // namespace
 }  // namespace velmar::test

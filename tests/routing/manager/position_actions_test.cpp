@@ -862,6 +862,17 @@ class BrokerPositionActionsTest : public PositionActionsTest {
                                                            message);
   }
 
+  // A cancel then zero of the whole position of the asset, as the host asks for it.
+  ZeroOrderRec CancelThenZeroOf(const TAsset& asset) const {
+    return {.AccDesc = TAccountDescription(10, "A1"),
+            .AssetID = asset.AssetID(),
+            .strPassword = m_strDigest,
+            .ostOrderSource = TOrderOrigin{99},
+            .Strategy = TBrokerStrategyType::stNormal,
+            .nParcQtd = -1,
+            .ptPositionType = TPositionType::ptUndefined};
+  }
+
   CancelOrdersRec CancelsOf(const TAsset& asset) const {
     CancelOrdersRec request;
     request.AccDesc = TAccountDescription(10, "A1");
@@ -949,14 +960,7 @@ TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition)
   TTestLoader::SetPrice(vale, 10.00);
   OpenOrderIn(vale, "V1", TOrderSide::bosBuy);
   std::string message;
-  ASSERT_TRUE(m_Broker.PositionActions().CancelThenZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
-                                                                         .AssetID = vale.AssetID(),
-                                                                         .strPassword = m_strDigest,
-                                                                         .ostOrderSource = TOrderOrigin{99},
-                                                                         .Strategy = TBrokerStrategyType::stNormal,
-                                                                         .nParcQtd = -1,
-                                                                         .ptPositionType = TPositionType::ptUndefined},
-                                                                        message));
+  ASSERT_TRUE(m_Broker.PositionActions().CancelThenZeroPositionByAction(CancelThenZeroOf(vale), message));
   EXPECT_EQ(message, "There is no position for this asset");
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
@@ -968,14 +972,7 @@ TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition)
   EXPECT_TRUE(m_Log.Contains("AssetID=VALE3_B_0 Origem=DLL ClosingType="));
 
   const TAsset& itau = m_Market.AddStock("ITUB4");
-  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
-                                                                          .AssetID = itau.AssetID(),
-                                                                          .strPassword = m_strDigest,
-                                                                          .ostOrderSource = TOrderOrigin{99},
-                                                                          .Strategy = TBrokerStrategyType::stNormal,
-                                                                          .nParcQtd = -1,
-                                                                          .ptPositionType = TPositionType::ptUndefined},
-                                                                         message));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction(CancelThenZeroOf(itau), message));
   EXPECT_EQ(message, "There is no position for this asset");
   EXPECT_FALSE(m_Broker.PositionActions().CancelOrdersByAction(CancelsOf(itau), message));
   EXPECT_EQ(message, "There are no open orders");

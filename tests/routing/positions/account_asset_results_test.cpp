@@ -24,6 +24,7 @@
 #include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
 #include "support/log_capture.h"
+#include "support/order_account.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -91,15 +92,7 @@ class AccountAssetResults : public PricedStockFixture {
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBrokerID};
-  std::unique_ptr<TRoteamentoAccount> m_Account =
-      std::make_unique<TRoteamentoAccount>(m_Routing, "Test",
-                                           AccountDesc{.strContaID = "4321",
-                                                       .strTitular = "Maria",
-                                                       .utUserType = TUserType::utOwner,
-                                                       .pcCurrency = 1,
-                                                       .atAccType = TAccountType::atCash,
-                                                       .aotAccountOperationType = TAccountOperationType::aotFunded},
-                                           m_Broker);
+  std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Maria");
   std::unique_ptr<TRoteamentoAccountAsset> m_Position;
 };
 
@@ -209,7 +202,7 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
 // A sub-account's position is made of that sub-account's orders only: rebuilding its open operations from the
 // account's day takes neither the account's own orders nor another sub-account's, as its day's brokerage does not.
 TEST_F(AccountAssetResults, ASubAccountsOpenOperationsAreRebuiltFromItsOwnOrdersOnly) {
-  TRoteamentoSubAccount sub(m_Routing, m_Broker, *m_Account, "S1", "Sub", true, 0);
+  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *m_Account, "S1", "Sub", true, 0);
   const auto asset =
       TRoteamentoAccountAsset::Create(m_Broker, sub, *sub.Position(), "4321", "S1", "", "", m_Asset->AssetID(), 0);
   // The server gives no open brokerage: the sub-account's position computes its own.
@@ -421,7 +414,7 @@ TEST_F(AccountAssetResults, AnOpenPositionsRoutingLineShowsItsSidesStatusesAndDa
 }
 
 TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
-  TRoteamentoSubAccount sub(m_Routing, m_Broker, *m_Account, "S1", "Sub", true, 0);
+  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *m_Account, "S1", "Sub", true, 0);
   const auto asset =
       TRoteamentoAccountAsset::Create(m_Broker, sub, *sub.Position(), "4321", "S1", "", "", m_Asset->AssetID(), 0);
   EXPECT_FALSE(asset->Trades().ComputeBrokerage());
@@ -658,7 +651,7 @@ TEST_F(AccountAssetResults, TheFirstPriceTellsTheListenersOfBothResultsAtOnce) {
 
 // A sub-account's asset tells of the sub-account's results.
 TEST_F(AccountAssetResults, ASubAccountsAssetTellsOfTheSubAccount) {
-  TRoteamentoSubAccount sub(m_Routing, m_Broker, *m_Account, "S1", "", true, 0);
+  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *m_Account, "S1", "", true, 0);
   std::unique_ptr<TRoteamentoAccountAsset> asset =
       TRoteamentoAccountAsset::Create(m_Broker, sub, *sub.Position(), "4321", "S1", "", "", m_Asset->AssetID(), 0);
   TFinancialListener heard;

@@ -12,6 +12,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/order_account.h"
 #include "support/running_replay.h"
 #include "support/statistic_capture.h"
 
@@ -55,15 +56,7 @@ class AccountPosition : public RiskFixture {
 
   // An account of the fixture's manager, whose positions take their assets from the manager's loader.
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321") {
-    return std::make_unique<TRoteamentoAccount>(
-        m_Routing, "Test",
-        AccountDesc{.strContaID = id,
-                    .strTitular = "Maria Silva",
-                    .utUserType = TUserType::utOwner,
-                    .pcCurrency = 1,
-                    .atAccType = TAccountType::atCash,
-                    .aotAccountOperationType = TAccountOperationType::aotFunded},
-        m_Broker);
+    return NewCashAccount(m_Broker, "Maria Silva", id);
   }
 
   // PETR4F, the fractional lot of PETR4, whose positions are those of the whole lot.

@@ -31,6 +31,29 @@ class RiskAdmission : public RiskFixture {
     m_Position.Rules().dBatchPos = dLimit;
   }
 
+  // A limit sell of PETR4 at 10 that the account of the position still has open.
+  void OpenSellOrderOfPetr4(std::int64_t nQtd) {
+    TRoteamentoAccount* account = m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID(
+        "4321", TAccountLookup::alFindOrCreate, {});
+    ASSERT_NE(account, nullptr);
+    KrovanOrderRec open{.nBrokerID = 12,
+                        .strAccountID = "4321",
+                        .AssetID = c_Petr4,
+                        .strClOrdID = "S1",
+                        .dPrice = 10,
+                        .nQtd = nQtd,
+                        .TipoOrdem = TOrderType::botLimit,
+                        .Side = TOrderSide::bosSell,
+                        .Status = TOrderStatus::bstNew,
+                        .nLeavesQtd = nQtd};
+    open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
+    open.nTaskID = -1;
+    TOrderUpdateType type{};
+    bool changed = false;
+    ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
+    ASSERT_EQ(account->OpenOrders().GetQtdOpensOrders(c_Petr4, c_nSell, 0), nQtd);
+  }
+
   TTestLoader m_Market;
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TRiskPosition m_Position{m_Routing};
@@ -193,6 +216,15 @@ const TRefusalCase c_arRefusalCases[] = {
        p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 20);
      },
      1, 100, 18, 7, 18, "Blocked by average price loss. Current price: R$ 18.00. Average price: R$ 20.00."},
+    // Both prices keep all their digits up to the asset's two decimals.
+    {"AveragePriceWithCents",
+     [](TRiskPosition& p, TTestLoader& market) {
+       TTestLoader::SetPrice(market.AddStock("PETR4"), 1'234.57);
+       p.Rules().bBlockMarketBelow = true;
+       p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 2'345.68);
+     },
+     1, 100, 1'234.57, 7, 1'234.57,
+     "Blocked by average price loss. Current price: R$ 1,234.57. Average price: R$ 2,345.68."},
     {"OrderValue",
      [](TRiskPosition& p, TTestLoader& market) {
        market.AddStock("PETR4");
@@ -523,8 +555,12 @@ TEST_F(RiskAdmission, AFlatPositionThatKeepsItsSideIsNoPositionForTheAveragePric
 
 TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
-  // Short 50 and a sell of 40 make 90, worth 900; a sell of 60 makes 110, worth 1,100.
+  // Short 50 and a sell of 40 make 90, worth 900; a sell of 50 makes 100, worth 1,000, the limit; one of 60 makes
+  // 110, worth 1,100.
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 40, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 50, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,000.00. Current price limit: R$ 1,000.00."));
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 60, 10));
   EXPECT_EQ(m_nReason, 9);
   EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,100.00. Current price limit: R$ 1,000.00."));
@@ -533,25 +569,7 @@ TEST_F(RiskAdmission, ASellThatAddsToAShortIsMeasuredByTheWholeShort) {
 // The sell orders still open count with a sell: short 50, 30 to sell open and a sell of 30 make 110, worth 1,100.
 TEST_F(RiskAdmission, TheOrdersOfTheSideStillOpenCountWithTheOrder) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 50);
-  TRoteamentoAccount* account =
-      m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
-  ASSERT_NE(account, nullptr);
-  KrovanOrderRec open{.nBrokerID = 12,
-                      .strAccountID = "4321",
-                      .AssetID = c_Petr4,
-                      .strClOrdID = "S1",
-                      .dPrice = 10,
-                      .nQtd = 30,
-                      .TipoOrdem = TOrderType::botLimit,
-                      .Side = TOrderSide::bosSell,
-                      .Status = TOrderStatus::bstNew,
-                      .nLeavesQtd = 30};
-  open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
-  open.nTaskID = -1;
-  TOrderUpdateType type{};
-  bool changed = false;
-  ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
-  ASSERT_EQ(account->OpenOrders().GetQtdOpensOrders(c_Petr4, c_nSell, 0), 30);
+  ASSERT_NO_FATAL_FAILURE(OpenSellOrderOfPetr4(30));
 
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nSell, 10, 10)) << m_strMessage;
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 30, 10));
@@ -575,24 +593,7 @@ TEST_F(RiskAdmission, ASellWithinTheToleranceOfTheLongAddsNoExposure) {
 // and the sell alike, 120, worth 1,200.
 TEST_F(RiskAdmission, ASellPastALongWithItsOpenOrdersCountsTheLongTheOrdersAndTheSell) {
   OpenPetr4UnderPositionLimit(TOrderSide::bosBuy, 50);
-  TRoteamentoAccount* account =
-      m_Routing.Brokers().FindOrCreateBroker(12)->Accounts().GetAccountByID("4321", TAccountLookup::alFindOrCreate, {});
-  ASSERT_NE(account, nullptr);
-  KrovanOrderRec open{.nBrokerID = 12,
-                      .strAccountID = "4321",
-                      .AssetID = c_Petr4,
-                      .strClOrdID = "S1",
-                      .dPrice = 10,
-                      .nQtd = 60,
-                      .TipoOrdem = TOrderType::botLimit,
-                      .Side = TOrderSide::bosSell,
-                      .Status = TOrderStatus::bstNew,
-                      .nLeavesQtd = 60};
-  open.dtCreationDate = open.dtLastUpdate = EncodeDateTime(2026, 12, 28, 9, 0, 0, 0);
-  open.nTaskID = -1;
-  TOrderUpdateType type{};
-  bool changed = false;
-  ASSERT_NE(account->NewOrderFull(open, type, changed), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenSellOrderOfPetr4(60));
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nSell, 10, 10));
   EXPECT_EQ(m_nReason, 9);
   EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 1,200.00. Current price limit: R$ 1,000.00."));
@@ -663,6 +664,36 @@ TEST_F(RiskAdmission, OnlyWhatGoesPastTheOpenPositionAddsExposure) {
   }
 }
 
+// A future of the exchange is worth its points times its contract multiplier, here 0.2 a point, in the order value and
+// in the position value alike.
+TEST_F(RiskAdmission, AFuturesLimitsCountItsContractMultiplier) {
+  TAsset& future = m_Market.AddFuture("WINZ4");
+  ASSERT_FALSE(future.IsInternational());
+  ASSERT_DOUBLE_EQ(future.ContractMultiplier(), 0.2);
+  TTestLoader::SetPrice(future, 120'000);
+  const TAssetIdentifier win{"WINZ4", 'F'};
+
+  // 4 contracts at 120,000 are worth 96,000; 5 are worth 120,000.
+  m_Position.Rules().bEnableBatchQty = true;
+  m_Position.Rules().dBatchQty = 100'000;
+  EXPECT_TRUE(Admits(m_Position, win, c_nBuy, 4, 120'000)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, win, c_nBuy, 5, 120'000));
+  EXPECT_EQ(m_nReason, 8);
+  EXPECT_EQ(m_strMessage,
+            "Blocked due to reaching the maximum financial order sending limit. Price reached: R$ 120,000.00. Current "
+            "limit: R$ 100,000.00.");
+
+  // Long 3 and a buy of 1 make 4, worth 96,000 at the last price; a buy of 2 makes 5, worth 120,000.
+  UsePositionLimitOnly(100'000);
+  m_Position.AddAsset(win).SetOpen(TOrderSide::bosBuy, 3, 120'000);
+  EXPECT_TRUE(Admits(m_Position, win, c_nBuy, 1, 120'000)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, win, c_nBuy, 2, 120'000));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_EQ(m_strMessage,
+            "Blocked due to reaching the maximum financial position limit per asset. Price reached: R$ 120,000.00. "
+            "Current price limit: R$ 100,000.00.");
+}
+
 // The limits of an asset of another currency are measured in the risk currency: here a dollar is five reais.
 TEST_F(RiskAdmission, AnAssetOfAnotherCurrencyIsMeasuredInTheRiskCurrency) {
   TTestLoader::SetPrice(m_Market.Add(TTestLoader::PairInfo("BRL/USD", 'Q')), 0.2);
@@ -699,6 +730,32 @@ TEST_F(RiskAdmission, WithoutRiskLocalValidationTheLocalLimitsAreOff) {
   m_Position.Rules().bEnableBatchQty = true;
   m_Position.Rules().dBatchQty = 0.01;
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
+}
+
+// A day's result that is not there yet counts as 0, and the order goes; once it comes, the asset calls the position
+// back, which measures the account rules again: here a loss past the limit starts the edit lock, and the next order
+// is refused with its reason.
+TEST_F(RiskAdmission, ADaysResultThatComesLaterIsMeasuredWhenItComes) {
+  m_Position.Rules().bBlockLossPosition = true;
+  m_Position.Rules().dLossPosition = 500;
+  m_Position.Rules().TypeEdit = TTypeEditRisk::terTimeLock;
+  m_Position.Rules().dtTimeDelayed = EncodeTime(0, 15, 0, 0);
+  m_Position.Total = std::nullopt;
+  m_Market.AddStock("PETR4");
+  TRiskAsset& held = m_Position.AddAsset(c_Petr4);
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20)) << m_strMessage;
+  ASSERT_TRUE(m_Position.WhenAvailable);
+  EXPECT_FALSE(m_Position.RiskRules().IsBlockedCountdown(false));
+
+  m_Position.Total = -600;
+  m_Position.WhenAvailable(&held);
+  EXPECT_TRUE(m_Position.RiskRules().IsBlockedCountdown(false));
+  EXPECT_NEAR(m_Position.ControlRisk().dtControlTime, EncodeDateTime(2026, 12, 28, 10, 15, 0, 0), OneMillisecond / 2);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicPosition.UpdateControlRiskCallBack : AssetID=PETR4_B_0 AccountDesc="))
+      << m_Log.Text();
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
+  EXPECT_EQ(m_nReason, 1);
+  EXPECT_DOUBLE_EQ(m_dValue, -600);
 }
 
 // Server risk control leaves only the local limits.

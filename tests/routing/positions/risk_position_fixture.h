@@ -78,11 +78,14 @@ class TRiskPosition final : public TRoteamentoBasicPosition {
   // The day's result in the risk currency; none while it is not available.
   std::optional<double> Total = 0.0;
   int nDailyRiskAsks = 0;
+  // What the last ask for the result left to be called once the result is there, as an asset calls it.
+  TWaitingPositionEvent WhenAvailable;
   TAccountDescription Desc{12, "4321"};
 
-  bool GetDailyRiskResult(const TWaitingPositionEvent&, double& dResult, double& dResultRS, double& dResultPt,
+  bool GetDailyRiskResult(const TWaitingPositionEvent& Waiting, double& dResult, double& dResultRS, double& dResultPt,
                           double& dResultPerc, double& dResultPip, TPositionType) override {
     ++nDailyRiskAsks;
+    WhenAvailable = Waiting;
     dResult = dResultPt = dResultPerc = dResultPip = 0;
     dResultRS = Total.value_or(0);
     return Total.has_value();

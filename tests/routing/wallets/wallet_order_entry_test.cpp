@@ -79,6 +79,34 @@ class WalletOrderEntry : public OrderEntryFixture {
     return request;
   }
 
+  // The server's report, a second later, that the order of the report was filled, as its second event.
+  void ReportFilled(KrovanOrderRec report) {
+    report.Status = TOrderStatus::bstFilled;
+    report.nLeavesQtd = 0;
+    report.dtLastUpdate = report.dtCloseDate = Now() + 1.0 / 86'400.0;
+    report.nEventID = 2;
+    m_Manager->Intake().SafeAddFullOrder(std::move(report));
+    PumpMessages();
+  }
+
+  // The wallet's asset holds a long of 200 at 10, and the host asks for the cancel then zero of wallet 8's position.
+  bool CancelThenZeroALong(TRoteamentoWalletAsset& asset) {
+    AccountOpenPositionRec position;
+    position.nBrokerID = 12;
+    position.strAccountID = "A1";
+    position.AssetID = m_Stock->AssetID();
+    position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 200, 10};
+    asset.UpdateOpenPosition(position);
+
+    ZeroOrderRec zero;
+    zero.AccDesc = TAccountDescription(12, "A1", "", 8);
+    zero.AssetID = m_Stock->AssetID();
+    zero.strPassword = "digest";
+    zero.ostOrderSource = TOrderOrigin{99};
+    TRoteamentoOrder* order = nullptr;
+    return m_Manager->PositionActions().CancelThenZeroPosition(zero, order, false);
+  }
+
   TAsset* m_Stock = nullptr;
 };
 
@@ -340,20 +368,7 @@ TEST_F(WalletOrderEntry, ARefusedCancelEndsTheZeroThatAWalletWaitsFor) {
   m_Feed.Take();
   TRoteamentoWalletAsset* asset = wallet->GetAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  AccountOpenPositionRec position;
-  position.nBrokerID = 12;
-  position.strAccountID = "A1";
-  position.AssetID = m_Stock->AssetID();
-  position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 200, 10};
-  asset->UpdateOpenPosition(position);
-
-  ZeroOrderRec zero;
-  zero.AccDesc = TAccountDescription(12, "A1", "", 8);
-  zero.AssetID = m_Stock->AssetID();
-  zero.strPassword = "digest";
-  zero.ostOrderSource = TOrderOrigin{99};
-  TRoteamentoOrder* order = nullptr;
-  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
+  ASSERT_TRUE(CancelThenZeroALong(*asset)) << m_Log.Text();
   const auto cancels = m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL);
   ASSERT_EQ(cancels.size(), 1U);
   ASSERT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
@@ -369,13 +384,7 @@ TEST_F(WalletOrderEntry, ARefusedCancelEndsTheZeroThatAWalletWaitsFor) {
   EXPECT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse(), nullptr);
 
-  KrovanOrderRec filled = open;
-  filled.Status = TOrderStatus::bstFilled;
-  filled.nLeavesQtd = 0;
-  filled.dtLastUpdate = filled.dtCloseDate = Now() + 1.0 / 86'400.0;
-  filled.nEventID = 2;
-  m_Manager->Intake().SafeAddFullOrder(std::move(filled));
-  PumpMessages();
+  ReportFilled(open);
   m_Clock.Advance(std::chrono::seconds(11));
   asset->DeferredZero().OnZeroPositionWallet();
   EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).empty());
@@ -395,20 +404,7 @@ TEST_F(WalletOrderEntry, AWaitingCancelThatCannotGoEndsTheZeroThatAWalletWaitsFo
   ASSERT_NE(waiting, nullptr) << message;
   TRoteamentoWalletAsset* asset = wallet->GetAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  AccountOpenPositionRec position;
-  position.nBrokerID = 12;
-  position.strAccountID = "A1";
-  position.AssetID = m_Stock->AssetID();
-  position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 200, 10};
-  asset->UpdateOpenPosition(position);
-
-  ZeroOrderRec zero;
-  zero.AccDesc = TAccountDescription(12, "A1", "", 8);
-  zero.AssetID = m_Stock->AssetID();
-  zero.strPassword = "digest";
-  zero.ostOrderSource = TOrderOrigin{99};
-  TRoteamentoOrder* order = nullptr;
-  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
+  ASSERT_TRUE(CancelThenZeroALong(*asset)) << m_Log.Text();
   ASSERT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
   m_Feed.Take();
 
@@ -423,12 +419,7 @@ TEST_F(WalletOrderEntry, AWaitingCancelThatCannotGoEndsTheZeroThatAWalletWaitsFo
   EXPECT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
 
   broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-  report.Status = TOrderStatus::bstFilled;
-  report.nLeavesQtd = 0;
-  report.dtLastUpdate = report.dtCloseDate = Now() + 1.0 / 86'400.0;
-  report.nEventID = 2;
-  m_Manager->Intake().SafeAddFullOrder(std::move(report));
-  PumpMessages();
+  ReportFilled(report);
   m_Clock.Advance(std::chrono::seconds(11));
   asset->DeferredZero().OnZeroPositionWallet();
   EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).empty());

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -327,12 +328,14 @@ TEST_F(StrixIndicators, CalculatorsOfTheCalculationThreadAreNotMadeOverAPrograms
 }
 
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
-// a name that the calculator does not read shows, and the calculator made directly with the names that it reads.
+// a name that the calculator does not read shows, and the calculator made directly with the names that it reads;
+// unshown names the arguments that the line read does not show over these closes.
 struct TCallCase {
   std::string call;
   IndicatorType type;
   ParamArray params;
   std::int64_t nLine = 0;
+  std::set<std::string> unshown = {};
 };
 
 TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
@@ -346,9 +349,9 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"BollingerBPerc(1.5, 10, 1)",
        itBollingerBPercent,
        {FloatParam("sDevs", 1.5), IntParam("nDays", 10), IntParam("kaType", 1)}},
-      {"BollingerBandW(1.5, 10, 0)",
+      {"BollingerBandW(1.5, 10, 1)",
        itBollingerBandWidth,
-       {FloatParam("sDevs", 1.5), IntParam("nDays", 10), IntParam("kaType", 0)}},
+       {FloatParam("sDevs", 1.5), IntParam("nDays", 10), IntParam("kaType", 1)}},
       {"Envelope(3.0, 10, 1)|1|",
        itEnvelope,
        {FloatParam("fPercent", 3), IntParam("nDays", 10), IntParam("kaType", 1)},
@@ -366,31 +369,33 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"SafeZoneDownTrend(2.5, 7, 1)",
        itSafeZoneDown,
        {FloatParam("Mult", 2.5), IntParam("Period", 7), IntParam("Offset", 1)}},
-      {"RsiStochastic(10)", itRSIStoch, {IntParam("PeriodRSI", 10), IntParam("PeriodoStoch", 10)}},
-      {"KVO(20, 10, 5)",
+      {"RsiStochastic(7)", itRSIStoch, {IntParam("PeriodRSI", 7), IntParam("PeriodoStoch", 7)}},
+      {"KVO(20, 10, 5)|1|",
        itKVOHistoAndLine,
        {IntParam("nSlowPeriod", 20), IntParam("nFastPeriod", 10), IntParam("nTriggerPeriod", 5),
         IntParam("itType", 93)},
-       0},
+       1},
       {"CCI(15)", itCCI, {IntParam("nPeriod", 15)}},
       {"FastStochastic(10, 2, 1)",
        itFastStochastic,
        {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
-      {"SlowStochastic(10, 4, 0)",
+      {"SlowStochastic(10, 4, 1)",
        itSlowStochastic,
-       {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 4), IntParam("kaType", 0)}},
+       {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 4), IntParam("kaType", 1)}},
       {"FullStochastic(10, 4, 3)",
        itFullStochastic,
        {IntParam("nPeriod", 10), IntParam("nSmoothPeriod", 4), IntParam("kaType", 3)}},
       {"MomentumStochastic(10)", itMomentumStochastic, {IntParam("nPeriod", 10)}},
       {"Momentum(7, 2, 1)", itMomentum, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
-      {"ROC(7, 2, 0)", itROC, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 0)}},
-      {"BalanceOfPower(5, 1)", itBalancePower, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}},
-      {"ForceIndex(5, 0)", itForceIndex, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 0)}},
-      {"TRIX(5, 0)", itTRIX, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 0)}},
+      {"ROC(7, 2, 1)", itROC, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
+      // Every bar's close stands as far from its open, high and low: the balance is constant whatever the kind of
+      // average.
+      {"BalanceOfPower(5, 2)", itBalancePower, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}, 0, {"kaType"}},
+      {"ForceIndex(5, 2)", itForceIndex, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
+      {"TRIX(5, 2)", itTRIX, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
       {"TRIXM(5, 1)|1|", itTrixM, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}, 1},
-      {"ArmsEaseOfMov(5, 0)", itArmsEase, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 0)}},
-      {"AvgTrueRange(5, 1)", itTR, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}},
+      {"ArmsEaseOfMov(5, 2)", itArmsEase, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
+      {"AvgTrueRange(5, 2)", itTR, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}, 0, {"kaType"}},
       {"Williams(10)", itWilliamsR, {IntParam("nPeriod", 10)}},
       {"Ravi(30, 5)", itRavi, {IntParam("nSlow", 30), IntParam("nFast", 5)}},
       {"AroonOsc(10)", itAroonOsc, {IntParam("nPeriod", 10)}},
@@ -401,7 +406,7 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"HistVolatility(10, 2)", itVolatility, {IntParam("nPeriod", 10), IntParam("kaType", 2)}},
       {"QuantityVol(FALSE, FALSE)", itQuantidade, {}},
       {"OBV", itOBV, {}},
-      {"OBVAvg(5, 1)|1|", itAvgOBV, {IntParam("nAvgPeriod", 5), IntParam("kaAvgType", 1)}, 1},
+      {"OBVAvg(5, 1)", itAvgOBV, {IntParam("nAvgPeriod", 5), IntParam("kaAvgType", 1)}},
       {"AccuDistr", itAcDist, {}},
       {"AccuDistrW", itWAD, {}},
       {"MoneyFlow", itMoneyFlow, {}},
@@ -427,13 +432,17 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
        itLinearRegressionChannel,
        {IntParam("Length", 30), IntParam("UseUpperDev", 1), FloatParam("UpperMult", 1.5), IntParam("UseLowerDev", 1),
         FloatParam("LowerMult", 2.5)},
-       1},
-      {"AutoFibonacci(20, 5)|2|", itAutoFibo, {IntParam("Period", 20), IntParam("Levels", 5)}, 2},
+       1,
+       // The calculator draws both deviations unless told not to, and the lower one on another line.
+       {"UseUpperDev", "UseLowerDev", "LowerMult"}},
+      {"AutoFibonacci(20, 5)|2|", itAutoFibo, {IntParam("Period", 20), IntParam("Levels", 5)}, 2, {"Levels"}},
       {"HeikinAshi(5, 1)", itHeikinAshi, {IntParam("nPeriod", 5), IntParam("kaType", 1)}},
-      {"DruskIndex(6, 1, 4, 0, 15, 3)",
+      {"DruskIndex(6, 1, 4, 2, 15, 1)",
        itDrusk,
-       {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 0),
-        IntParam("nPeriod2", 15), IntParam("kaType2", 3)}},
+       {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 2),
+        IntParam("nPeriod2", 15), IntParam("kaType2", 1)},
+       0,
+       {"kaType2"}},
   };
   for (const TCallCase& c : cases) {
     TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", Closes(60));
@@ -443,7 +452,33 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
     const std::vector<double> direct = DirectLine(c.type, c.params, Closes(60), c.nLine);
     EXPECT_TRUE(std::ranges::any_of(direct, [](double v) { return v != 0; })) << c.call << " gives no values";
     ExpectSameLine(run.result.Line(0), direct, c.call);
+    // Each argument shows: the calculator made without it, with its own default, draws another line.
+    for (const ParamRec& param : c.params) {
+      if (c.unshown.contains(param.Name)) continue;
+      ParamArray without = c.params;
+      std::erase_if(without, [&](const ParamRec& p) { return p.Name == param.Name; });
+      EXPECT_NE(DirectLine(c.type, without, Closes(60), c.nLine), direct) << c.call << " does not show " << param.Name;
+    }
   }
+}
+
+// A top is a high that the next bars do not pass, the bottom the lowest low made while it holds, and the box is
+// drawn over its bars once a bar breaks out of it. Here a top of 10 at bar 0 and a bottom of 7 made at bar 3 hold
+// on bars 4 and 5 and break upwards at bar 6, whose top of 11 then holds over the bottom of 9 made at bar 8 until
+// bar 10 breaks downwards; the search from bar 10 on draws nothing yet.
+TEST_F(StrixIndicators, TheDarvasBoxReadsEachBoxOnceABarBreaksOutOfIt) {
+  test::TStrixSerie bars(TSerieLevel::lvDay);
+  const double highs[] = {10, 9, 9.5, 9, 9, 9.5, 11, 10, 10.5, 10, 10.8, 10};
+  const double lows[] = {8, 7, 7.5, 7, 7.5, 7.2, 9, 9.5, 9, 9.2, 8.5, 9};
+  for (std::size_t i = 0; i < std::size(highs); ++i) {
+    const double c = (highs[i] + lows[i]) / 2;
+    bars.Add(test::TStrixSerie::c_dtFirst + static_cast<double>(i), {.O = c, .H = highs[i], .L = lows[i], .C = c});
+  }
+  TStrixRun run("BEGIN Plot(DarvasBox); Plot2(DarvasBox|1|); END", bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 10, 10, 10, 10, 10, 11, 11, 11, 11, 0, 0}));
+  EXPECT_EQ(run.result.Line(1), (std::vector<double>{7, 7, 7, 7, 7, 7, 9, 9, 9, 9, 0, 0}));
+  EXPECT_EQ(run.vm.Indicators().size(), 1u);
 }
 
 TEST_F(StrixIndicators, TradesReadsTheTradesOfEachBar) {
@@ -505,12 +540,33 @@ TEST(StrixIndicatorTable, ArgumentsInAnotherFormReachTheCalculatorAsItReadsThem)
                                             {"PowerMeterLangStrategy", {I, 1}},
                                             {"PowerMeterSide", {B, 0}},
                                             {"PowerMeterMinutesInterval", {I, 5}},
-                                            {"PowerMeterType", {I, 0}}}));
+                                            {"PowerMeterType", {I, 0}},
+                                            {"PowerMeterStartDate", {F, 0}},
+                                            {"PowerMeterEndDate", {F, 0}}}));
   EXPECT_EQ(named(itPowerMeter, {0}), (P{{"itType", {I, 139}},
                                          {"PowerMeterLangStrategy", {I, 1}},
                                          {"PowerMeterSide", {B, 1}},
                                          {"PowerMeterMinutesInterval", {I, 0}},
-                                         {"PowerMeterType", {I, 3}}}));
+                                         {"PowerMeterType", {I, 3}},
+                                         {"PowerMeterStartDate", {F, 0}},
+                                         {"PowerMeterEndDate", {F, 0}}}));
+  // The buyers from 15 March 2024 to the end of 18 March; then from 15 March on. A window of minutes goes over the
+  // dates.
+  EXPECT_EQ(named(itPowerMeter, {0, 0, 1240315, 1240318}), (P{{"itType", {I, 139}},
+                                                              {"PowerMeterLangStrategy", {I, 1}},
+                                                              {"PowerMeterSide", {B, 1}},
+                                                              {"PowerMeterMinutesInterval", {I, 0}},
+                                                              {"PowerMeterType", {I, 1}},
+                                                              {"PowerMeterStartDate", {F, f(EncodeDate(2024, 3, 15))}},
+                                                              {"PowerMeterEndDate", {F, f(EncodeDate(2024, 3, 19))}}}));
+  EXPECT_EQ(named(itPowerMeter, {0, 0, 1240315}), (P{{"itType", {I, 139}},
+                                                     {"PowerMeterLangStrategy", {I, 1}},
+                                                     {"PowerMeterSide", {B, 1}},
+                                                     {"PowerMeterMinutesInterval", {I, 0}},
+                                                     {"PowerMeterType", {I, 1}},
+                                                     {"PowerMeterStartDate", {F, f(EncodeDate(2024, 3, 15))}},
+                                                     {"PowerMeterEndDate", {F, 0}}}));
+  EXPECT_EQ(named(itPowerMeter, {1, 30, 1240315, 1240318}).at("PowerMeterType"), (std::pair{I, std::int64_t{0}}));
   EXPECT_EQ(named(itSepkin, {3, 2, 10, f(1.5), 1, 1}), (P{{"itType", {I, 145}},
                                                           {"rfRisk", {I, 3}},
                                                           {"kaType", {I, 2}},

@@ -246,7 +246,7 @@ void BuildCustodiaBMF(std::string& out, const TKrovanBrokerInfoReturnRec& info, 
 // By wallet: the position assets of the wallets kept on this account, each row naming its wallet.
 std::vector<TCustodyRow> WalletRowsOf(TRoteamentoAccount& account, const TCustodySettings& settings) {
   std::vector<TCustodyRow> rows;
-  for (const auto& [nWalletID, wallet] : account.Roteamento().GetWalletManager()->Wallets()) {
+  for (const auto& [nWalletID, wallet] : account.Services().Wallets().Wallets()) {
     if (wallet->AssetCount() == 0 || wallet->Account() != account.AccountID()) continue;
     for (const TAssetHedgeIdentifier& key : wallet->AssetKeys()) {
       if (TRoteamentoWalletAsset* asset = wallet->GetPositionAsset(key.AssetID)) {
