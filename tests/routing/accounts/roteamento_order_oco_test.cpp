@@ -72,7 +72,7 @@ class OrderOCO : public testing::Test {
   TLogCapture m_Log;
   // The orders' account, through whose manager they find their assets in the loader.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{m_Routing, 12};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), 12};
   const std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Ana");
 };
 

@@ -91,7 +91,7 @@ class AccountAssetResults : public PricedStockFixture {
   }
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  TCorretora m_Broker{m_Routing, c_nBrokerID};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBrokerID};
   std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Maria");
   std::unique_ptr<TRoteamentoAccountAsset> m_Position;
 };
