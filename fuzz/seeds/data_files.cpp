@@ -114,7 +114,7 @@ void AddOrders(TRoteamentoAccount& account) {
 
 void WriteBrokerSeeds() {
   {
-    TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+    TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
     broker.UpdateBrokerDefinition(Definition());
     std::string message;
     broker.Accounts().UpdateAccountList({Account(fuzz::c_strAccount), Account("8765", TUserType::utMaster)}, message);
@@ -122,7 +122,7 @@ void WriteBrokerSeeds() {
     SeedFromFile("broker", TDataFile::Broker, BrokerFilePath(fuzz::c_nBroker));
   }
   // Past a hundred accounts the broker creates them on its workers.
-  TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   std::vector<AccountDesc> accounts;
   for (int i = 0; i < 101; ++i) accounts.push_back(Account(std::to_string(2000 + i)));
   std::string message;
@@ -133,7 +133,7 @@ void WriteBrokerSeeds() {
 
 // The accounts of the target's own broker file, with their orders; and one account's section as its own order file.
 void WriteAccountSeeds() {
-  TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Account(fuzz::c_strAccount), Account("8765")}, message);
   for (const auto& account : broker.Accounts().AccountItems().Values()) AddOrders(*account);

@@ -80,7 +80,7 @@ std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker) {
 
 void ReadBroker(TByteSpan file) {
   const TPlacedFile placed(BrokerFilePath(fuzz::c_nBroker), file);
-  TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   broker.Files().LoadFromFile();
 }
 
@@ -88,7 +88,7 @@ void ReadBroker(TByteSpan file) {
 const TBytes& AccountsBrokerFile() {
   static const TBytes file = [] {
     {
-      TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+      TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
       std::vector<AccountDesc> accounts;
       for (const char* id : {fuzz::c_strAccount, "8765"}) {
         accounts.push_back({.strContaID = id,
@@ -112,7 +112,7 @@ const TBytes& AccountsBrokerFile() {
 void ReadAccounts(TByteSpan file) {
   const TPlacedFile broker(BrokerFilePath(fuzz::c_nBroker), AccountsBrokerFile());
   const TPlacedFile accounts(AccountsFilePath(fuzz::c_nBroker), file);
-  TCorretora loaded(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora loaded(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   loaded.AfterCreate();
   loaded.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   for (const auto& account : loaded.Accounts().AccountItems().Values())
@@ -120,21 +120,21 @@ void ReadAccounts(TByteSpan file) {
 }
 
 void ReadAccountOrders(TByteSpan file) {
-  TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   const auto account = NewAccount(broker);
   const TPlacedFile placed(account->Files().AccountFilePath(c_strOrderFileV2Ending), file);
   account->Files().LoadOrdersFromFile();
 }
 
 void ReadAccountTrades(TByteSpan file) {
-  TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   const auto account = NewAccount(broker);
   const TPlacedFile placed(account->Files().AccountFilePath(c_strTradeFileV1Ending), file);
   account->Files().LoadTradesFromFile();
 }
 
 void ReadLeverages(TByteSpan file) {
-  TCorretora broker(fuzz::Routing(), fuzz::c_nBroker);
+  TCorretora broker(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   const auto account = NewAccount(broker);
   const TPlacedFile placed(account->Leverages().GetLeveragesFileName(), file);
   account->Leverages().LoadLeveragesFromFile();

@@ -41,7 +41,7 @@ namespace {
 // The account that owns the orders of the order files, of a broker of the fuzzing thread's routing manager, both made
 // on first use and kept to the end with it.
 TRoteamentoAccount& OrderAccount() {
-  static TCorretora* const broker = new TCorretora(fuzz::Routing(), fuzz::c_nBroker);
+  static TCorretora* const broker = new TCorretora(fuzz::Routing().Brokers().Services(), fuzz::c_nBroker);
   static TRoteamentoAccount* const account =
       new TRoteamentoAccount(fuzz::Routing().AccountServices(), "Fuzz",
                              AccountDesc{.strContaID = fuzz::c_strAccount,

@@ -7,6 +7,7 @@
 #include "indicators/framework/indicator_catalogue.h"
 #include "strategy/compiler/language_keywords.h"
 #include "strategy/library/language_indicator_functions.h"
+#include "support/bar_calc_serie.h"
 #include "support/strix_fixture.h"
 #include "support/strix_language.h"
 

@@ -10,6 +10,7 @@
 #include "indicators/market/market_fixture.h"
 #include "strategy/vm/language_indicator_calls.h"
 #include "strategy/vm/language_virtual_machine.h"
+#include "support/bar_calc_serie.h"
 #include "support/strix_fixture.h"
 
 namespace velmar {

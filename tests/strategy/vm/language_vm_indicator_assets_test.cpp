@@ -5,6 +5,7 @@
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/custom_price_sgdb.h"
 #include "strategy/vm/language_virtual_machine.h"
+#include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
 #include "support/strix_price_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indicators/market/market_fixture.h"
+#include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
 #include "support/strix_fixture.h"
 #include "support/strix_language.h"
