@@ -15,8 +15,8 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/brokers/corretora.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
