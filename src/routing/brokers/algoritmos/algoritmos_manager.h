@@ -17,7 +17,7 @@
 #include "routing/brokers/algoritmos/algoritmos_config_manager.h"
 #include "routing/brokers/algoritmos/algoritmos_histories.h"
 #include "routing/brokers/algoritmos/algoritmos_listeners.h"
-#include "routing/manager/routing_hand_over.h"
+#include "routing/common/routing_hand_over.h"
 
 namespace velmar {
 
