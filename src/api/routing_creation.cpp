@@ -38,7 +38,7 @@ void CreateRoutingManager() {
         auto manager = std::make_unique<TRoteamentoManager>(g_RotConfigManager, g_DataLoader);
         manager->AfterCreate();
         g_Roteamento = manager.release();
-        if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(g_Roteamento);
+        if (g_RotConfigManager) g_RotConfigManager->SetRoutingServices(&g_Roteamento->SettingsServices());
       },
       [](const std::string& error) {
         TExceptionObject::SilentException(nullptr, "CreateRoteamento Failed : g_Roteamento | " + error);
@@ -72,7 +72,7 @@ void DestroyRoteamento() {
   // The client threads have stopped by now; none may reach for the manager from here on.
   g_IRoteamento = nullptr;
   g_RoutingAssetRemoval = nullptr;
-  if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(nullptr);
+  if (g_RotConfigManager) g_RotConfigManager->SetRoutingServices(nullptr);
   // The renderer goes later, and the manager's lists of listeners go with the manager.
   if (g_NotasDLL) g_NotasDLL->ForgetRouting();
   const std::unique_ptr<TRoteamentoManager> manager(std::exchange(g_Roteamento, nullptr));

@@ -202,6 +202,16 @@ std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
 
+// The descriptor that every loop which awaits answers sleeps on as well, while none is awaited: one write of it, as an
+// answer comes to be expected (ExpectAnswer), wakes them all side by side, where a wake-up call for each took the
+// caller several microseconds and the loops began their waits for a processor one after the other. It stays readable
+// until a loop that it woke finds no answer awaited any more and silences it. Never closed; -1 when the system would
+// not make it, and the loops are then woken one by one.
+int AnswerBell() {
+  static const int bell = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return bell;
+}
+
 std::int64_t AnswerPatience() { return g_nAnswerPatience.load(std::memory_order_relaxed); }
 
 std::chrono::steady_clock::time_point AnswerAwaitedUntil() {
@@ -214,6 +224,22 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
   const std::int64_t awaited = g_nAnswerAwaitedUntil.load();
   return std::chrono::steady_clock::time_point(
       std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
+}
+
+// Whether the loops that await answers wait awake for one now, or a moment after one; while they do, none sleeps on the
+// bell, which the expected answer has rung. The clock is read only while one may be.
+bool AwaitsAnswerNow() {
+  if (g_nAnswerAwaitedUntil.load() == 0 && g_nAwakeAfterAnswerUntil.load() == 0) return false;
+  return AwakeForAnswersUntil() > std::chrono::steady_clock::now();
+}
+
+// A bell that woke a loop once no answer is awaited is silenced, so that the loops sleep on it again. The write of an
+// answer expected since, which the read may have taken, is made again for the loops that have not woken yet: the one
+// that expects it says so before it rings.
+void SilenceAnswerBell() {
+  eventfd_t rings = 0;
+  if (eventfd_read(AnswerBell(), &rings) != 0) return;
+  if (AwaitsAnswerNow()) eventfd_write(AnswerBell(), 1);
 }
 
 // Whether those ready threads are more than the processors, what the machine tells and what a test says alike.
@@ -969,19 +995,23 @@ void ExpectAnswer() {
   // Those that watch sockets first: the request leaves through them, and the others see its answer later.
   // Before them those that have posts waiting, such as the request itself when its wake-up waited for the export's
   // end: the others have nothing to do until it has been handled. Woken first, they are not woken again.
+  // Those that sleep on the bell are woken by one write of it, all at once; the others one by one after them.
   constexpr auto prod = [] {
+    bool ring = false;
+    AwakeLoops().ForEach([&](TMessageLoop& loop) { ring = loop.HearBell() || ring; });
+    if (ring) eventfd_write(AnswerBell(), 1);
     const auto watches = [](const TMessageLoop& loop) {
       const std::lock_guard lock(loop.m_Lock);
       return !loop.m_lstWatches.empty();
     };
     AwakeLoops().ForEach([&](TMessageLoop& loop) {
-      if (loop.m_bHasEntries.load(std::memory_order_acquire)) loop.Prod();
+      if (loop.m_bHasEntries.load(std::memory_order_acquire)) loop.ProdUnlessRung();
     });
     AwakeLoops().ForEach([&](TMessageLoop& loop) {
-      if (watches(loop)) loop.Prod();
+      if (watches(loop)) loop.ProdUnlessRung();
     });
     AwakeLoops().ForEach([&](TMessageLoop& loop) {
-      if (!watches(loop)) loop.Prod();
+      if (!watches(loop)) loop.ProdUnlessRung();
     });
   };
   const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
@@ -992,8 +1022,10 @@ void ExpectAnswer() {
   // Loops that were awaiting one already are awake.
   if (g_nAnswerAwaitedUntil.exchange(until) > now) return;
   // A wake-up call takes the caller several microseconds, and the request that the caller is about to build and
-  // hand over would wait for them: within a message or an export they are made at its end, once it is on its way.
-  if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage()) return posts.ProdAtEnd(prod);
+  // hand over would wait for them: within a message they are made at its end, once it is on its way. An export rings
+  // them at once: a host's thread is not what they wait for, and the woken threads' waits for a processor, longer than
+  // the export's own work, pass while it builds the request.
+  if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage() && !t_Loops.InExport) return posts.ProdAtEnd(prod);
   prod();
 }
 
@@ -1220,9 +1252,24 @@ void TMessageLoop::Prod() {
   Wake(lock);
 }
 
+void TMessageLoop::ProdUnlessRung() {
+  std::unique_lock lock(m_Lock);
+  if (!m_bBellRung) Wake(lock);
+}
+
+// The bell's write that follows wakes it: it counts as woken from now, as a wake-up call would have it, and is bound to
+// look for what was handed to the loops that await answers. A post meanwhile still wakes it by its own descriptor.
+bool TMessageLoop::HearBell() {
+  const std::lock_guard lock(m_Lock);
+  if (!m_bSleepsOnBell || m_bBellRung) return false;
+  m_bBellRung = true;
+  CountAwake();
+  return true;
+}
+
 bool TMessageLoop::IsSleeping() const {
   const std::lock_guard lock(m_Lock);
-  return m_Sleep != TSleep::Awake;
+  return m_Sleep != TSleep::Awake && !m_bBellRung;
 }
 
 TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallback>&& callback) {
@@ -1277,7 +1324,7 @@ void TMessageLoop::Wake(std::unique_lock<TBriefLock>& lock) {
   lock.unlock();
   if (sleep == TSleep::OnWord) {
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-  } else if (sleep == TSleep::OnDescriptors || sleep == TSleep::OnLiveSockets) {
+  } else if (sleep != TSleep::Awake) {
     eventfd_write(m_nWakeDescriptor, 1);
   }
 }
@@ -1347,7 +1394,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
       // One without sockets has nothing to look at unless it sleeps.
       if (!m_lstWatches.empty()) {
         Poll(lock, sleeps, now);
-      } else if (sleeps && !SleepOnLiveSockets(lock, now)) {
+      } else if (sleeps && !SleepOnSharedDescriptors(lock, now)) {
         SleepOnWord(lock, now);
       }
       m_nEntriesBeforePoll = m_qEntries.size();
@@ -1448,7 +1495,8 @@ std::int64_t TMessageLoop::QueueDueTimers() {
 void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now) {
   // A loop watches a socket or two, mostly: their requests then stay on the stack. Each one used is filled in below.
   std::array<pollfd, 8> few;
-  const std::size_t count = m_lstWatches.size() + 1;
+  const bool bell = wait && SleepsOnBell();
+  const std::size_t count = m_lstWatches.size() + (bell ? 2 : 1);
   pollfd* room = few.data();
   if (count > few.size()) {
     thread_local std::vector<pollfd> many;
@@ -1456,21 +1504,27 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
     room = many.data();
   }
   const std::span<pollfd> requests(room, count);
-  for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
-  requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0};
+  const std::size_t watched = m_lstWatches.size();
+  for (std::size_t i = 0; i < watched; ++i) requests[i] = m_lstWatches[i]->Request();
+  requests[watched] = {.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0};
+  if (bell) requests.back() = {.fd = AnswerBell(), .events = POLLIN, .revents = 0};
 
   const timespec timeout =
       wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now) : timespec{};
   m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
+  m_bSleepsOnBell = bell;
   lock.unlock();
   ppoll(requests.data(), requests.size(), &timeout, nullptr);
   // A loop that watches sockets never spins, so how long it slept is not measured: it counts as not busy.
   if (wait) m_bBusy = false;
-  if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
+  if (eventfd_t wakeUps = 0; requests[watched].revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
+  if (bell) AfterBell(requests.back().revents);
   lock.lock();
   m_Sleep = TSleep::Awake;
+  m_bSleepsOnBell = false;
+  m_bBellRung = false;
 
-  for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
+  for (std::size_t i = 0; i < std::min(m_lstWatches.size(), watched); ++i) {
     if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
     m_lstWatches[i]->SetReady(requests[i].revents);
     AppendSignal(PlainSignal, m_lstWatches[i]);
@@ -1507,28 +1561,50 @@ void TMessageLoop::Slept(std::int64_t asleep, std::int64_t woken) {
   m_bBusy = m_AfterMessage.Allowed(awake) > 0;
 }
 
-// While it has sockets of live data to sleep on (WatchLiveDataSocket), not since one woke it without bringing it what
-// the data brought, and what the data bring comes in time. One that wakes it has it wait for that awake, as
+// Whether the loop sleeps on the answer bell as well: while it awaits answers and none is awaited.
+bool TMessageLoop::SleepsOnBell() const {
+  return m_bAwakeForAnswers.load(std::memory_order_relaxed) && AnswerBell() >= 0 && !AwaitsAnswerNow();
+}
+
+// A bell that woke the loop and no longer rings for an answer is silenced.
+void TMessageLoop::AfterBell(short returned) {
+  if (returned == 0) return;
+  m_nWokenByBell.fetch_add(1, std::memory_order_relaxed);
+  if (!AwaitsAnswerNow()) SilenceAnswerBell();
+}
+
+// On the sockets of live data, while it has any to sleep on (WatchLiveDataSocket), not since one woke it without
+// bringing it what the data brought, and while what the data bring comes in time; and on the answer bell while it
+// awaits answers and none is awaited. A socket that wakes it has it wait for what the data bring awake, as
 // ExpectLiveData would.
-bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
+bool TMessageLoop::SleepOnSharedDescriptors(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
   const bool furtherOn = m_bAwakeForLiveData.load(std::memory_order_relaxed);
-  if (!m_bLiveSocketsArmed || !LiveSockets().MaySleepOn(*this, furtherOn) || !LiveDataPace().InTime()) return false;
+  const bool sockets = m_bLiveSocketsArmed && LiveSockets().MaySleepOn(*this, furtherOn) && LiveDataPace().InTime();
+  const bool bell = SleepsOnBell();
+  if (!sockets && !bell) return false;
   thread_local std::vector<pollfd> requests;
   requests.clear();
   requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0});
-  LiveSockets().Requests(*this, furtherOn, requests);
-  if (requests.size() == 1) return false;
+  if (bell) requests.push_back({.fd = AnswerBell(), .events = POLLIN, .revents = 0});
+  const std::size_t firstSocket = requests.size();
+  if (sockets) LiveSockets().Requests(*this, furtherOn, requests);
+  const bool onSockets = requests.size() > firstSocket;
+  if (!onSockets && !bell) return false;
   const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
-  m_Sleep = TSleep::OnLiveSockets;
+  m_Sleep = onSockets ? TSleep::OnLiveSockets : TSleep::OnBell;
+  m_bSleepsOnBell = bell;
   lock.unlock();
   const bool timed = m_bSpinWhenBusy;
   const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
   ppoll(requests.data(), requests.size(), &timeout, nullptr);
   if (eventfd_t wakeUps = 0; requests.front().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
-  const bool live =
-      std::any_of(requests.begin() + 1, requests.end(), [](const pollfd& request) { return request.revents != 0; });
+  if (bell) AfterBell(requests[1].revents);
+  const bool live = std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(firstSocket), requests.end(),
+                                [](const pollfd& request) { return request.revents != 0; });
   lock.lock();
   m_Sleep = TSleep::Awake;
+  m_bSleepsOnBell = false;
+  m_bBellRung = false;
   const std::int64_t woken = QueueDueTimers();
   if (live) {
     m_nWokenBySocket.fetch_add(1, std::memory_order_relaxed);

@@ -115,10 +115,12 @@ class TPostsWakeAtExportEnd {
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
-// wait, from any thread, and wakes those loops, first those that have posts waiting (the request, when its wake-up
-// waited for the export's end: TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export
-// (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
-// microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
+// wait, from any thread, and wakes those loops: those that sleep on the answer bell, as each does while no answer is
+// awaited, with one write of it, side by side, and any other first those that have posts waiting (the request, when its
+// wake-up waits for the export's end: TPostsWakeAtExportEnd), then those that watch sockets. Within a message at its
+// end, once the request is on its way, for a wake-up call takes its caller several microseconds; elsewhere, an export
+// (TMessageEndScope) too, at once, so that the woken threads' waits for a processor pass while the request is built.
+// While an answer is awaited already they are awake, and are not woken again.
 // AnswerArrived ends the wait, as does the lapse of half a millisecond. Once an awaited answer has arrived, they wait
 // awake a moment more, for the request that often follows it (a cancel, the next order), and then sleep as before.
 // Once a few answers in a row have come after that lapse, the loops sleep while the next ones are awaited, and do not
@@ -228,6 +230,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
     std::uint64_t nBegun = 0;
     std::uint64_t nWokenBySocket = 0;
   };
+  // From any thread, for tests: how often the answer bell has woken the loop (ExpectAnswer).
+  std::uint64_t WokenByBell() const { return m_nWokenByBell.load(std::memory_order_relaxed); }
   TLiveDataWaits LiveDataWaits() const {
     return {m_nLiveDataTaken.load(std::memory_order_relaxed), m_nWaitsAfterLiveData.load(std::memory_order_relaxed),
             m_nWokenBySocket.load(std::memory_order_relaxed)};
@@ -288,9 +292,16 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   std::int64_t QueueDueTimers();
   void Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int64_t now);
   void SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now);
-  // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), when it has any to sleep on; returns whether
-  // it slept.
-  bool SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), and on the answer bell while it awaits
+  // answers and none is awaited (ExpectAnswer), when it has any of those to sleep on; returns whether it slept.
+  bool SleepOnSharedDescriptors(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  bool SleepsOnBell() const;
+  // After a sleep on the answer bell, with what the poll returned for it.
+  void AfterBell(short returned);
+  // Under the loop's lock, for the one that rings the answer bell: whether the loop sleeps on it and was not rung yet.
+  bool HearBell();
+  // A wake-up, unless the bell has been rung for the loop, which wakes it.
+  void ProdUnlessRung();
   // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
   void Slept(std::int64_t asleep, std::int64_t woken);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
@@ -365,8 +376,15 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   TAwakeWaitRule m_AfterMessage;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
-  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets };
+  // A loop that awaits answers sleeps on the answer bell too while none is awaited (OnBell, when it has no other
+  // descriptors to sleep on).
+  enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets, OnBell };
   TSleep m_Sleep = TSleep::Awake;
+  // Guarded by the lock: whether it sleeps on the answer bell, and whether the bell has been rung for it since; rung,
+  // it counts as woken, and is no longer sleeping to those who ask.
+  bool m_bSleepsOnBell = false;
+  bool m_bBellRung = false;
+  std::atomic<std::uint64_t> m_nWokenByBell = 0;
   std::atomic<std::uint32_t> m_nWakeWord = 0;
   bool m_bQuit = false;
   bool m_bClosed = false;

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <future>
 #include <mutex>
 #include <span>
@@ -979,6 +980,60 @@ TEST(MessageLoop, ALoopSetBackFromAwaitingAnswersIsNotWokenForOne) {
   awaitingLoop->SetAwakeForAnswers(false);
 }
 
+// While no answer is awaited, the loops that await answers sleep on one bell as well as on their own wake-ups, and an
+// answer expected wakes them all with one write of it, a loop that watches a socket among them; each counts as woken
+// at once, and a loop that awaits no answers sleeps on. Once the answer has come and they sleep again, the bell is
+// silent: it wakes none of them until the next answer is expected, which rings it again.
+TEST(MessageLoop, OneBellWakesEveryLoopThatAwaitsAnswersAsOneIsExpected) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
+  const TSocketPair sockets;
+  std::optional<TSocketWatch> watch;
+  const TLoopThread first, second, watching, other;
+  watching.Run([&] { watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [](TSocketReadiness) {}); });
+  const std::array<std::shared_ptr<TMessageLoop>, 3> loops = {TMessageLoop::Find(first.ThreadID()),
+                                                              TMessageLoop::Find(second.ThreadID()),
+                                                              TMessageLoop::Find(watching.ThreadID())};
+  const auto otherLoop = TMessageLoop::Find(other.ThreadID());
+  ASSERT_TRUE(loops[0] && loops[1] && loops[2] && otherLoop);
+  for (const auto& loop : loops) loop->SetAwakeForAnswers(true);
+  const auto asleep = [&] {
+    return WaitUntil([&] {
+      return otherLoop->IsSleeping() && std::ranges::all_of(loops, [](const auto& loop) { return loop->IsSleeping(); });
+    });
+  };
+  const auto settled = [&] {
+    for (const TLoopThread* thread : {&first, &second, &watching}) Settle(thread->ThreadID());
+    return asleep();
+  };
+  const auto wakes = [&] {
+    std::array<std::uint64_t, 3> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = loops[i]->WokenByBell();
+    return counts;
+  };
+  AnswerArrived();
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled());
+
+  for (int answer = 0; answer < 2; ++answer) {
+    const auto before = wakes();
+    ExpectAnswer();
+    for (const auto& loop : loops) EXPECT_FALSE(loop->IsSleeping());
+    EXPECT_TRUE(otherLoop->IsSleeping());
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+      EXPECT_TRUE(WaitUntil([&] { return loops[i]->WokenByBell() > before[i]; })) << "loop " << i;
+    }
+    AnswerArrived();
+    // Each may find the bell still ringing once as it goes back to sleep on it, and silence it then.
+    ASSERT_TRUE(settled());
+    const auto after = wakes();
+    for (std::size_t i = 0; i < loops.size(); ++i) EXPECT_LE(after[i], before[i] + 2) << "loop " << i;
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(wakes(), after);
+  }
+  for (const auto& loop : loops) loop->SetAwakeForAnswers(false);
+  watching.Run([&] { watch.reset(); });
+}
+
 // Once an answer has arrived, the loops that await answers wait awake a moment longer, a fifth of a millisecond, for
 // the request that often follows, and then sleep. Real time: the loop is looked at well after it would have seen the
 // answer and before that moment is over, ten times. A look that a busy machine made too late does not count. A loop
@@ -1010,24 +1065,30 @@ TEST(MessageLoop, LoopsThatAwaitAnswersStayAwakeAMomentAfterOne) {
   loop->SetAwakeForAnswers(false);
 }
 
-// Within an export, as within a message, the loops that await answers are woken when it ends, once the request that
-// it builds is on its way, and not at the call: a wake-up call would hold the request up for its length.
-TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
+// Within a message, the loops that await answers are woken when it ends, once the request that it builds is on its
+// way: a wake-up call would hold the request up for its length. An export rings them at once: the host's thread is not
+// what they will wait for, and their waits for a processor pass while it builds the request.
+TEST(MessageLoop, AnAnswerExpectedInsideAMessageWakesTheLoopsAtItsEndAndInsideAnExportAtOnce) {
   const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
-  const TLoopThread awaiting;
+  const TLoopThread awaiting, sender;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForAnswers(true);
+  AnswerArrived();
+  ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+  InsideAMessage(
+      sender, [] { ExpectAnswer(); }, [&] { EXPECT_TRUE(loop->IsSleeping()); });
+  EXPECT_FALSE(loop->IsSleeping());
   AnswerArrived();
   ASSERT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
   {
     const TMessageEndScope scope;
     ExpectAnswer();
     // A wake-up marks the loop awake before it returns.
-    EXPECT_TRUE(loop->IsSleeping());
+    EXPECT_FALSE(loop->IsSleeping());
   }
-  EXPECT_FALSE(loop->IsSleeping());
   AnswerArrived();
+  loop->SetAwakeForAnswers(false);
 }
 
 // As live data are received, the thread that they are handed to and the loops further on their way are woken and wait

@@ -43,7 +43,7 @@ class TOrderAccount {
 
   explicit TOrderAccount(TRoteamentoManager& Manager, std::int32_t nBrokerID = c_nBrokerID,
                          const std::string& strAccountID = c_strAccountID, const std::string& strTitular = c_strTitular)
-      : m_Broker(Manager, nBrokerID),
+      : m_Broker(Manager.Brokers().Services(), nBrokerID),
         m_Account(Manager.AccountServices(), "Test", CashAccountDesc(strAccountID, strTitular), m_Broker) {}
 
   TRoteamentoAccount& Account() { return m_Account; }

@@ -17,10 +17,12 @@ class TRoutingOwner {
   explicit TRoutingOwner(TRotConfigManager* Settings = nullptr) : m_Manager(Settings, g_DataLoader) {}
 
   TRoteamentoManager& Manager() { return m_Manager; }
+  // What the manager hands the brokers it makes.
+  IBrokerServices& BrokerServices() { return m_Manager.Brokers().Services(); }
 
   // A broker of this manager, built as the manager builds one, but kept by the caller and not in the manager's list.
   std::unique_ptr<TCorretora> NewBroker(std::int32_t nCorretoraID) {
-    return std::make_unique<TCorretora>(m_Manager, nCorretoraID);
+    return std::make_unique<TCorretora>(BrokerServices(), nCorretoraID);
   }
 
  private:

@@ -29,6 +29,7 @@
 #include "strategy/compiler/language_symbol_table.h"
 #include "strategy/library/language_function_description.h"
 #include "strategy/vm/language_virtual_machine.h"
+#include "support/bar_calc_serie.h"
 
 namespace velmar::test {
 

@@ -180,8 +180,7 @@ void TCalcIndicatorData::SetLineCount(std::size_t nCount) {
 TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams) {
   if (!m_pdbData) return nullptr;
   const TAssetIdentifier AssetID = m_pdbData->AssetID();
-  TCalcAsset* asset = FindCalcAsset(AssetID, true);
-  TCalcIndicatorManager* manager = asset && asset->CalcData() ? asset->IndicatorManager() : nullptr;
+  TCalcIndicatorManager* manager = SubCalculatorManager();
   if (!manager) return nullptr;
   // Only the manager's own price series are shared by identity; a view derived from one is a series of its own.
   const auto* price = dynamic_cast<const TCustomCalcPriceSGDB*>(m_pdbData);
@@ -202,8 +201,7 @@ TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itT
                                                              const TAssetIndexer* a_AssetIndexer) {
   if (!m_pdbData) return nullptr;
   const TAssetIdentifier AssetID = m_pdbData->AssetID();
-  TCalcAsset* asset = FindCalcAsset(AssetID, true);
-  TCalcIndicatorManager* manager = asset && asset->CalcData() ? asset->IndicatorManager() : nullptr;
+  TCalcIndicatorManager* manager = SubCalculatorManager();
   if (!manager) return nullptr;
   TCalcIndicatorData* calculator = manager->RequestIndicatorDataSerie(-1, a_Level, a_nOffset, a_nFactor, a_itType,
                                                                       std::move(a_lstParams), a_AssetIndexer);
@@ -216,11 +214,18 @@ void TCalcIndicatorData::ReleaseSubCalculator(const TCalcIndicatorData* a_Calcul
   if (!a_Calculator || found == m_lstSubCalculators.end()) return;
   const TSubCalculator sub = *found;
   m_lstSubCalculators.erase(found);
-  if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(sub.AssetID)) {
+  if (TCalcIndicatorManager* manager = ManagerOf(sub.AssetID)) {
     // A calculator that listens to its sub-calculator stops before giving it back, which may leave it alive.
     if (TCalcIndicatorData* live = manager->FindIndicator(sub.nID)) live->RemoveNotifiable(this, true);
     manager->UnrequestIndicatorDataSerie(sub.nID);
   }
+}
+
+TCalcIndicatorManager* TCalcIndicatorData::SubCalculatorManager() const {
+  if (MadeByProgram()) return m_Maker;
+  if (!m_pdbData) return nullptr;
+  TCalcAsset* asset = FindCalcAsset(m_pdbData->AssetID(), true);
+  return asset && asset->CalcData() ? asset->IndicatorManager() : nullptr;
 }
 
 // The asset and its manager may have gone first; then there is nothing to give back.
@@ -275,7 +280,7 @@ void TCalcIndicatorData::LoadParams() {
 void TCalcIndicatorData::UseBaseIndicator() {
   m_bCustomSGDB = false;
   if (!m_pdbData) return;
-  TCalcIndicatorManager* manager = FindCalcIndicatorManager(m_pdbData->AssetID());
+  TCalcIndicatorManager* manager = ManagerOf(m_pdbData->AssetID());
   if (!manager) return;
   m_pdbData->RemoveNotifiable(this, true);
   if (m_BaseReference == TBaseSerieReference::bsrPriceSerie) manager->UnrequestPriceSGDB(m_pdbData);

@@ -218,11 +218,12 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   // Reads the key's value when the list has it; a later entry wins.
   const ParamRec* FindParam(std::string_view Name) const;
 
-  // Sub-calculators. A calculator of type a_itType from the indicator manager of the data series' asset, with no
-  // main-side counterpart: over the data series itself when that is a view of its own (such as Heikin-Ashi candles)
-  // or another calculator, else over the asset's shared price series of the same level, offset, factor and indexer,
-  // so that both read one cursor. Null without a calculation asset, manager or data. It stays requested until
-  // ReleaseSubCalculator or the calculator's end, which gives back, latest first, what was got.
+  // Sub-calculators. A calculator of type a_itType from the indicator manager of the data series' asset (or from the
+  // program's manager that made this one), with no main-side counterpart: over the data series itself when that is a
+  // view of its own (such as Heikin-Ashi candles), another calculator or a series that is not the manager's, else
+  // over the asset's shared price series of the same level, offset, factor and indexer, so that both read one cursor.
+  // Null without a calculation asset, manager or data. It stays requested until ReleaseSubCalculator or the
+  // calculator's end, which gives back, latest first, what was got.
   TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams);
   // The same over the asset's shared price series of another level, offset, factor and indexer.
   TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams, TSerieLevel a_Level,
@@ -279,6 +280,10 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   void UseBaseIndicator();
   void UseCustomSerie();
   TCustomCalcSGDB* RequestCustomSerie(TCalcAsset& Asset);
+  // The manager that serves the sub-calculators: the program's manager that made the calculator, else the
+  // calculation thread's manager of the data series' asset, which is created with its data when missing; null
+  // without one.
+  TCalcIndicatorManager* SubCalculatorManager() const;
 
   // calc_indicator_data_update.cpp
   void SendValuesToMain(std::int32_t index, std::int32_t notifyStart, TDataChangeAction reason);

@@ -37,12 +37,14 @@ bool HasIndicatorCalculator(IndicatorType a_itType) { return ConstructorOf(a_itT
 
 TCalcIndicatorPtr TCalcIndicatorManager::CreateIndicatorByType(std::int32_t nID, TCustomCalcSGDB* a_pdbData,
                                                                IndicatorType a_itType, ParamArray lstParams,
-                                                               TBaseSerieReference a_Reference) {
+                                                               TBaseSerieReference a_Reference,
+                                                               TCalcIndicatorManager* a_Maker) {
   const TStopwatch watch;
   const TCalculatorConstructor construct = ConstructorOf(a_itType);
   if (!construct) return nullptr;
   TCalcIndicatorPtr indicator = construct(nID, a_itType, a_pdbData, std::move(lstParams));
   indicator->SetBaseReference(a_Reference);
+  indicator->SetMaker(a_Maker);
   // A class that serves several types computes its first history as the requested one; an "itType" parameter that
   // its phase two reads still decides that first calculation, and the requested type holds after it. A Heikin-Ashi
   // calculator stands for the price and keeps the type its class gave it.

@@ -31,7 +31,8 @@ ParamRec MainIndicatorParam(std::int32_t a_nID) {
 
 TCalcAsset* FindCalcAsset(const TAssetIdentifier& AssetID, bool bCreate) {
   TCalcDaemon* daemon = g_CalcDaemon;
-  if (!daemon) return nullptr;
+  // Only the calculation thread reads its assets: a program's calculators on another thread find none.
+  if (!daemon || daemon->ThreadID() != GetCurrentThreadID()) return nullptr;
   return daemon->AssetManager().GetAsset(AssetID, {.bCreateAsset = bCreate, .bCreateData = bCreate});
 }
 
@@ -42,7 +43,9 @@ TCalcIndicatorManager* FindCalcIndicatorManager(const TAssetIdentifier& AssetID)
 
 std::int32_t TCalcIndicatorManager::NewIndicatorID() { return g_nLastIndicatorID++; }
 
-TCalcIndicatorManager::TCalcIndicatorManager(TCalcAsset& Asset) : m_Asset(Asset) {}
+TCalcIndicatorManager::TCalcIndicatorManager(TCalcAsset& Asset) : m_Asset(&Asset) {}
+
+TCalcIndicatorManager::TCalcIndicatorManager() = default;
 
 TCalcIndicatorManager::~TCalcIndicatorManager() {
   FreeIndicators(true);
@@ -68,12 +71,14 @@ void TCalcIndicatorManager::FreeIndicators(bool bStrategiesOnly) {
 
 // Requests.
 
-// Calculators need the asset's calculation data, which the first request creates.
+// Calculators need the asset's calculation data, which the first request creates; a program's manager has only the
+// series it is given.
 bool TCalcIndicatorManager::HasData() {
-  if (!m_Asset.CalcData()) {
-    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().CreateData(m_Asset);
+  if (!m_Asset) return true;
+  if (!m_Asset->CalcData()) {
+    if (TCalcDaemon* daemon = g_CalcDaemon) daemon->AssetManager().CreateData(*m_Asset);
   }
-  return m_Asset.CalcData() != nullptr;
+  return m_Asset->CalcData() != nullptr;
 }
 
 TCalcIndicatorData* TCalcIndicatorManager::RequestIndicatorDataSerie(std::int32_t a_nID, TSerieLevel a_Level,
@@ -120,6 +125,7 @@ TCalcIndicatorData* TCalcIndicatorManager::ShareOrCreate(std::int32_t a_nID, TSe
   TBaseSerieReference reference = TBaseSerieReference::bsrNone;
   if (!base) {
     base = RequestPriceSGDB(a_Level, a_nOffset, a_nFactor, a_AssetIndexer, a_nID != -1);
+    if (!base) return nullptr;
     reference = TBaseSerieReference::bsrPriceSerie;
   } else if (TSGDBEntry* shared = FindPriceSGDB(base)) {
     // A calculator may be shared by requesters that did not give its series, and outlive the one that did: it keeps
@@ -129,7 +135,7 @@ TCalcIndicatorData* TCalcIndicatorManager::ShareOrCreate(std::int32_t a_nID, TSe
   }
   TCalcIndicatorPtr indicator;
   try {
-    indicator = CreateIndicatorByType(nID, base, a_itpIndicator, std::move(a_lstParam), reference);
+    indicator = CreateIndicatorByType(nID, base, a_itpIndicator, std::move(a_lstParam), reference, this);
   } catch (...) {
     if (reference == TBaseSerieReference::bsrPriceSerie) UnrequestPriceSGDB(base);
     throw;
@@ -208,6 +214,7 @@ TCustomCalcPriceSGDB* TCalcIndicatorManager::RequestPriceSGDB(TSerieLevel a_Leve
                                                               std::int32_t a_nFactor,
                                                               const TAssetIndexer* a_AssetIndexer,
                                                               bool a_bMainRequest) {
+  if (!m_Asset) return nullptr;
   for (TSGDBEntry& entry : m_lstSGDBs) {
     TCustomCalcPriceSGDB& serie = *entry.SGDB;
     if (serie.GetLevel() == a_Level && serie.GetOffset() == a_nOffset && serie.GetFactor() == a_nFactor &&
@@ -216,8 +223,8 @@ TCustomCalcPriceSGDB* TCalcIndicatorManager::RequestPriceSGDB(TSerieLevel a_Leve
       return &serie;
     }
   }
-  TCalcData& data = Deref(m_Asset.CalcData());
-  TDataSerieIdentifier id(m_Asset.AssetID(), a_Level, a_nOffset, a_nFactor);
+  TCalcData& data = Deref(m_Asset->CalcData());
+  TDataSerieIdentifier id(m_Asset->AssetID(), a_Level, a_nOffset, a_nFactor);
   id.HasModifiedSerie = true;
   id.Adjusted = false;
   const TFrequencySerieUpdate frequency = data.GetCurrentFrequency(id);

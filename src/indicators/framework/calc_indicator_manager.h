@@ -3,6 +3,11 @@
 // frees it. The manager also runs the continuation slices of stepped calculations, the history-against-real-time
 // self-test and the frequency changes of the asset's series. The asset owns it; only the calculation thread uses it.
 //
+// A strategy program's machine owns a manager of its own, without a calculation asset, on the thread that runs the
+// program: it makes calculators only over the series it is given (the program's series, or a calculator of its own)
+// and serves their sub-calculators over the same series, so that every request by level, offset and factor, which
+// needs the asset's data, gives null.
+//
 // The bodies: calc_indicator_manager.cpp (requests, releases, series), _work.cpp (continuation, self-test, frequency,
 // settlement preview) and calc_indicator_factory.cpp (the factory).
 #pragma once
@@ -41,11 +46,14 @@ bool HasIndicatorCalculator(IndicatorType a_itType);
 class TCalcIndicatorManager {
  public:
   explicit TCalcIndicatorManager(TCalcAsset& Asset);
+  // A program's manager, without a calculation asset.
+  TCalcIndicatorManager();
   ~TCalcIndicatorManager();
   TCalcIndicatorManager(const TCalcIndicatorManager&) = delete;
   TCalcIndicatorManager& operator=(const TCalcIndicatorManager&) = delete;
 
-  TCalcAsset& Asset() const { return m_Asset; }
+  // Null for a program's manager.
+  TCalcAsset* Asset() const { return m_Asset; }
   std::int32_t IndicatorCount() const { return static_cast<std::int32_t>(m_lstIndicators.size()); }
   std::int32_t SGDBCount() const { return static_cast<std::int32_t>(m_lstSGDBs.size()); }
   bool DestroyingAsset() const { return m_bDestroyingAsset; }
@@ -91,9 +99,11 @@ class TCalcIndicatorManager {
   void RequestAdjustmentData();
   void UnRequestAdjustmentData();
 
-  // The factory: null for a type without a calculator. a_Reference is what the manager took for the calculator.
+  // The factory: null for a type without a calculator. a_Reference is what the manager took for the calculator;
+  // a_Maker, when given, the manager that makes it, which serves its sub-calculators when it is a program's.
   static TCalcIndicatorPtr CreateIndicatorByType(std::int32_t nID, TCustomCalcSGDB* a_pdbData, IndicatorType a_itType,
-                                                 ParamArray lstParams, TBaseSerieReference a_Reference);
+                                                 ParamArray lstParams, TBaseSerieReference a_Reference,
+                                                 TCalcIndicatorManager* a_Maker = nullptr);
 
   // The next calculator ID of the process.
   static std::int32_t NewIndicatorID();
@@ -124,7 +134,7 @@ class TCalcIndicatorManager {
   bool ShouldReleaseMemory(const TCalcIndicatorData& Indicator) const;
   void FreeIndicators(bool bStrategiesOnly);
 
-  TCalcAsset& m_Asset;
+  TCalcAsset* m_Asset = nullptr;  // null for a program's manager
   TIndicatorList m_lstIndicators;
   std::vector<TSGDBEntry> m_lstSGDBs;
   std::int32_t m_nAdjustRequest = 0;
@@ -133,7 +143,7 @@ class TCalcIndicatorManager {
 };
 
 // The calculation thread's asset of that identifier, created with its data when asked and missing; null when the
-// thread does not run or does not know the asset.
+// thread does not run or does not know the asset, and on any other thread.
 TCalcAsset* FindCalcAsset(const TAssetIdentifier& AssetID, bool bCreate);
 // The indicator manager of the calculation thread's asset, without creating the asset.
 TCalcIndicatorManager* FindCalcIndicatorManager(const TAssetIdentifier& AssetID);

@@ -68,9 +68,9 @@ void TCalcIndicatorManager::ContinueCalc(std::int32_t a_nID) {
     LogCalcPerformance(
         fmt::format("TCalcIndicatorManager.ContinueCalc: Indicator={} StrategyName={} AssetID={} IndexStart={} "
                     "IndexEnd={} IndID={} TotalDelay={}",
-                    CatalogueName(indicator->IndType()), indicator->StrategyNameLog(), m_Asset.AssetID().ToString(),
-                    nStartIndex, indicator->CalcToIndex(), indicator->ID(),
-                    Format("%.0n", static_cast<double>(indicator->ActualCalcDelay()) / 1000)),
+                    CatalogueName(indicator->IndType()), indicator->StrategyNameLog(),
+                    m_Asset ? m_Asset->AssetID().ToString() : std::string(), nStartIndex, indicator->CalcToIndex(),
+                    indicator->ID(), Format("%.0n", static_cast<double>(indicator->ActualCalcDelay()) / 1000)),
         nElapsed);
   }
   if (!indicator->ContinueCalc()) indicator->SetActualCalcDelay(0);
@@ -114,17 +114,17 @@ void TCalcIndicatorManager::NotifyFrequencyChanged(const TDataSerieIdentifier& a
 
 void TCalcIndicatorManager::FullProgressAll() {
   TBaseDataLoader* main = g_DataLoader;
-  if (!main) return;
+  if (!main || !m_Asset) return;
   for (const auto& entry : m_lstIndicators) {
-    if (entry->Indicator) main->AddIndicatorProgressSafe(m_Asset.AssetID(), entry->Indicator->MainID(), 100);
+    if (entry->Indicator) main->AddIndicatorProgressSafe(m_Asset->AssetID(), entry->Indicator->MainID(), 100);
   }
 }
 
 // Settlement preview.
 
 void TCalcIndicatorManager::RequestAdjustmentData() {
-  if (!m_Asset.ExchangeManager().HasAdjustPreview(m_Asset.AssetID())) return;
-  if (++m_nAdjustRequest == 1 && !m_AdjustmentData) m_AdjustmentData = TCalcAdjustmentData::Create(m_Asset);
+  if (!m_Asset || !m_Asset->ExchangeManager().HasAdjustPreview(m_Asset->AssetID())) return;
+  if (++m_nAdjustRequest == 1 && !m_AdjustmentData) m_AdjustmentData = TCalcAdjustmentData::Create(*m_Asset);
 }
 
 void TCalcIndicatorManager::UnRequestAdjustmentData() {

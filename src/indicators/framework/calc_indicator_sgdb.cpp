@@ -13,6 +13,12 @@ TCalcIndicatorSGDB::TCalcIndicatorSGDB(TCustomCalcSGDB* a_pdbData) : m_pdbData(a
 
 TCalcIndicatorSGDB::~TCalcIndicatorSGDB() = default;
 
+bool TCalcIndicatorSGDB::MadeByProgram() const { return m_Maker && !m_Maker->Asset(); }
+
+TCalcIndicatorManager* TCalcIndicatorSGDB::ManagerOf(const TAssetIdentifier& AssetID) const {
+  return MadeByProgram() ? m_Maker : FindCalcIndicatorManager(AssetID);
+}
+
 namespace {
 
 TPriceViewConstructor g_PriceViewConstructor = nullptr;
@@ -38,7 +44,7 @@ void TCalcIndicatorSGDB::ReleaseBaseSerie() {
     const TCalcIndicatorData* calculator = view->pdbData();
     const TAssetIdentifier AssetID = base->AssetID();
     std::unique_ptr<TCustomCalcSGDB>{base}.reset();
-    if (TCalcIndicatorManager* manager = FindCalcIndicatorManager(AssetID)) {
+    if (TCalcIndicatorManager* manager = ManagerOf(AssetID)) {
       manager->UnrequestIndicatorDataSerie(calculator);
     }
     return;
@@ -46,7 +52,7 @@ void TCalcIndicatorSGDB::ReleaseBaseSerie() {
   // Only what was taken for this calculator goes back.
   const TBaseSerieReference reference = std::exchange(m_BaseReference, TBaseSerieReference::bsrNone);
   if (reference == TBaseSerieReference::bsrNone) return;
-  TCalcIndicatorManager* manager = FindCalcIndicatorManager(base->AssetID());
+  TCalcIndicatorManager* manager = ManagerOf(base->AssetID());
   if (!manager) return;
   if (reference == TBaseSerieReference::bsrPriceSerie) {
     // The last reference frees the series, which the calculator must not read afterwards.

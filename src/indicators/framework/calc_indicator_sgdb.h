@@ -15,6 +15,7 @@
 namespace velmar {
 
 class TCalcIndicatorData;
+class TCalcIndicatorManager;
 
 // A price series that shows the lines of a calculator as bars (the Heikin-Ashi candles), so that other calculators
 // compute over them. The calculator that takes it as base builds it through the constructor entered below, and the
@@ -55,6 +56,8 @@ class TCalcIndicatorSGDB : public TCustomCalcSGDB, public ICalcSGDBNotifiable, p
   TBaseSerieReference BaseReference() const { return m_BaseReference; }
   // Set by the indicator manager before the calculator initialises: the reference it took for the calculator.
   void SetBaseReference(TBaseSerieReference Value) { m_BaseReference = Value; }
+  // Set by the factory before the calculator initialises: the manager that makes it, which outlives it; not owned.
+  void SetMaker(TCalcIndicatorManager* Value) { m_Maker = Value; }
 
   // The operations of TCustomCalcSGDB that go to the data series.
 
@@ -115,11 +118,17 @@ class TCalcIndicatorSGDB : public TCustomCalcSGDB, public ICalcSGDBNotifiable, p
   // Called first by the destructor of TCalcIndicatorData, while the calculator is still whole: leaves the base series
   // and gives back the reference that was taken for the calculator. Runs once.
   void ReleaseBaseSerie();
+  // The manager that serves the calculator's requests and takes back what it gave: the program's manager that made
+  // it, which has no calculation asset, or else the calculation thread's manager of that asset; null when none.
+  TCalcIndicatorManager* ManagerOf(const TAssetIdentifier& AssetID) const;
+  // Made by a program's manager.
+  bool MadeByProgram() const;
 
   TCustomCalcSGDB* m_pdbData = nullptr;
   TCustomCalcSGDB* m_pdbBase = nullptr;
   std::int32_t m_nBaseIndicatorID = -1;  // a calculator ID above 9,999,999, else a main-side ID; -1 for none
   TBaseSerieReference m_BaseReference = TBaseSerieReference::bsrNone;
+  TCalcIndicatorManager* m_Maker = nullptr;
 };
 
 }  // namespace velmar

@@ -62,10 +62,12 @@ void TDivergenceDetectorCalcSGDB::LoadParams() {
   boolean("ShowHidden", m_bShowHidden);
   boolean("CheckCutThrough", m_bCheckCutThrough);
   integer("ShowThreshold", m_nShowThreshold);
-  // Without the asset the tolerance stays and no oscillator can be had.
-  const TCalcAsset* asset = m_pdbData ? FindCalcAsset(m_pdbData->AssetID(), false) : nullptr;
-  if (!asset) return;
-  if (asset->IsInternational() && asset->FloatDigits() > c_nToleranceDigits) {
+  // Without the asset the tolerance stays and no oscillator can be had; a program's calculator reads the asset of
+  // its series when it has one, and has its oscillators from the manager that made it.
+  const TCustomAsset* asset = m_pdbData ? FindCalcAsset(m_pdbData->AssetID(), false) : nullptr;
+  if (!asset && MadeByProgram() && m_pdbData) asset = m_pdbData->GetAsset();
+  if (!asset && !MadeByProgram()) return;
+  if (asset && asset->IsInternational() && asset->FloatDigits() > c_nToleranceDigits) {
     m_dTolerance = std::pow(10.0, -asset->FloatDigits());
   }
   RequestOscillators();

@@ -62,7 +62,7 @@ void AppendKrovanOrderRecTo(TFmtTarget target, const KrovanOrderRec& order, TLit
            order.nMessageID, order.nVelmarID, order.dPrice, order.sAvgPrice, order.nQtd, order.nCumQtd,
            order.curBrokerage, ReportDate(order.dtCreationDate), ReportDate(order.dtLastUpdate),
            ReportDate(order.dtCloseDate), ReportDate(order.dtSchedule), LogEnum(order.TipoOrdem),
-           order.nHedgeID, order.nEventID, order.nCallID, order.strCrossID, order.nTaskID, order.ExecType,
+           order.nHedgeID, order.nEventID, order.nCallID, order.strCrossID, order.nTaskID, Ord(order.ExecType),
            Ord(order.TradeStrategy), order.nStrategyID, order.sStopPrice, order.sStopLossPrice, order.sLossPrice,
            order.sStopGainPrice, order.sGainPrice, order.brrRejectReason});
   // clang-format on

@@ -15,6 +15,7 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/routing/order_enums.h"
+#include "model/routing/report_exec_type.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 
@@ -71,7 +72,7 @@ struct KrovanOrderRec {
   double sStopGainPrice = 0;           // trigger
   double sGainPrice = 0;               // limit
   std::uint8_t StopTriggeredSide = 0;  // as received
-  std::uint8_t ExecType = 0;           // as received
+  TReportExecType ExecType{};          // as received
   TBrokerStrategyType TradeStrategy{};
   Currency curBrokerage{};
   std::int64_t nTaskID = 0;  // algorithmic task

@@ -215,7 +215,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       const std::string termsBefore = order->m_Checksum.ChecksumTerms();
       // What the order cost before the report, computed where the server gave none: the positions take the difference.
       oldBrokerage = TOrderBrokerage(*order).Brokerage();
-      order->m_Events.UpdateOrder(report);
+      order->m_Events.Apply(TOrderEvent::Report(report));
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
       m_Fields.nChecksum += order->m_Checksum.Checksum() - before;
       m_Account.CancelThenZero().VerifyWaitingToCancel(report);
@@ -267,7 +267,7 @@ TRoteamentoOrder& TAccountHistory::UpdateOrAppend(TOrderList& List, std::int32_t
   TRoteamentoOrder* order = nullptr;
   if (nIndex >= 0) {
     order = List[nIndex].get();
-    order->m_Events.UpdateOrder(Report);
+    order->m_Events.Apply(TOrderEvent::Report(Report));
   } else {
     order = List.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account, &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;
@@ -431,7 +431,7 @@ bool TAccountHistory::RemoveExcludedOrders() {
     m_Account.CancelThenZero().RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.
     m_Account.CancelThenZero().ForgetWaitingToCancel(order.get());
-    order->m_Events.UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+    order->m_Events.Apply(TOrderEvent::StatusMark(TOrderStatus::bstOrderNotCreated));
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
     m_Host.OrderShown(&m_Account.Corretora(), &m_Account, order.get(), TOrderUpdateType::outUpdate);
     if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZero().CancelThenZeroAsset(order->AssetID())) {

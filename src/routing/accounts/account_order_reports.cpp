@@ -11,6 +11,7 @@
 #include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
+#include "model/routing/report_exec_type.h"
 #include "platform/clock.h"
 #include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
@@ -32,8 +33,9 @@ constexpr std::int64_t c_nFreshRejectionMinutes = 2;
 constexpr std::int64_t c_nSettledConnectionNs = 60 * NanosPerSecond;
 // The broker refused the order for the asset's position mode, which is then asked again.
 constexpr std::uint8_t c_nRejectReasonPositionMode = 105;
-constexpr std::uint8_t c_arRejectedExecTypes[] = {8, 32, 203};
-constexpr std::uint8_t c_nExecRequestRejected = 203;
+// The execution types of a rejection: Rejected, code 32 (which has no name of its own) and RequestRejected.
+constexpr TReportExecType c_arRejectedExecTypes[] = {TReportExecType::retRejected, TReportExecType{32},
+                                                     TReportExecType::retRequestRejected};
 constexpr std::int64_t c_nNoTask = -1;
 
 bool IsReplayAsset(const TAssetIdentifier& AssetID) {
@@ -69,7 +71,7 @@ bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& Messag
   Order = order;
   const std::uint32_t before = order->m_Checksum.Checksum();
   const Currency oldBrokerage = TOrderBrokerage(*order).Brokerage();
-  order->m_Events.NewMessageResult(MessageResult);
+  order->m_Events.Apply(TOrderEvent::Result(MessageResult));
   m_Account.OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, m_Account.GetCorretoraName(), OriginAndType(*order));
@@ -127,7 +129,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
     order->m_Checksum.ChecksumTermsTo(termsBefore);
     // What the order cost before the report, computed where the server gave none: the positions take the difference.
     oldBrokerage = TOrderBrokerage(*order).Brokerage();
-    order->m_Events.UpdateOrder(KrovanOrder, TReportTexts::rtMoved);
+    order->m_Events.Apply(TOrderEvent::Report(KrovanOrder, TReportTexts::rtMoved));
     m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
     bChanged = !order->m_Checksum.HasChecksumTerms(termsBefore);
@@ -161,15 +163,15 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
 void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order,
                                              std::string_view strWord) {
   const bool finalStatus = TOrderEvents::IsFinalStatus(KrovanOrder.Status);
-  if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
+  const TReportExecType execType = KrovanOrder.ExecType;
+  if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && execType == TReportExecType::retRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
                    KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.m_Details.m_ostOrigin),
                    OrderOriginToString(Order.m_Details.m_ostLastUserOrigin));
     return;
   }
-  const bool rejected =
-      KrovanOrder.Status == TOrderStatus::bstRejected ||
-      std::ranges::find(c_arRejectedExecTypes, KrovanOrder.ExecType) != std::end(c_arRejectedExecTypes);
+  const bool rejected = KrovanOrder.Status == TOrderStatus::bstRejected ||
+                        std::ranges::find(c_arRejectedExecTypes, execType) != std::end(c_arRejectedExecTypes);
   if (rejected) {
     const std::string text = Order.TextMessage();
     SendStatistic(c_stOrderResult, text, m_Account.GetCorretoraName(), OriginAndType(Order));

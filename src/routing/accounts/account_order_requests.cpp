@@ -7,6 +7,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/order_status_sets.h"
+#include "model/routing/report_exec_type.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -23,8 +24,8 @@ namespace velmar {
 namespace {
 
 // A cancel waits for the server while the order's last report was one of these execution types.
-constexpr std::uint8_t c_nExecCancelRequest = 201;
-constexpr std::uint8_t c_arExecAwaitingUpdate[] = {202, 204, 205};
+constexpr TReportExecType c_arExecAwaitingUpdate[] = {TReportExecType::retChangeRequest, TReportExecType::retBrokerSent,
+                                                      TReportExecType::retCreatedByKrovan};
 
 const std::string& AccountText(std::string_view key) { return Translate("RoteamentoAccountU", key); }
 
@@ -98,16 +99,16 @@ bool TAccountOrderRequests::AddOrderCancel(const std::string& strClOrdID, std::s
     const std::uint32_t before = order->m_Checksum.Checksum();
     order->m_Details.m_ostLastUserOrigin = Origin;
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
-    order->m_Events.AddCancel(nMessageID);
+    order->m_Events.Apply(TOrderEvent::Cancel(nMessageID));
     m_Account.UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return true;
   }
-  if (order->m_Details.m_ExecType == c_nExecCancelRequest) {
+  const TReportExecType execType{order->m_Details.m_ExecType};
+  if (execType == TReportExecType::retCancelRequest) {
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem já está aguardando cancelamento : {}",
                    order->ToStringShort());
-  } else if (std::ranges::find(c_arExecAwaitingUpdate, order->m_Details.m_ExecType) !=
-             std::end(c_arExecAwaitingUpdate)) {
+  } else if (std::ranges::find(c_arExecAwaitingUpdate, execType) != std::end(c_arExecAwaitingUpdate)) {
     strMessage = "Ordem está aguardando atualização";
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem aguardando atualização : {}", order->ToStringShort());
   } else {
@@ -128,8 +129,8 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderChange(const ChangeOrderRec& Re
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->m_Checksum.Checksum();
     order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
-    order->m_Events.AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
-                                   Request.dNewStopPrice, Request.dtNewDate);
+    order->m_Events.Apply(TOrderEvent::Change(
+        nMessageID, {.nQtd = Request.nNewQtd, .dPrice = Request.dNewPrice, .dStopPrice = Request.dNewStopPrice}));
     m_Account.UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return order;

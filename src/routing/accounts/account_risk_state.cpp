@@ -8,7 +8,6 @@
 #include "platform/date_time.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/routing_sub_accounts.h"
 
 namespace velmar {
 

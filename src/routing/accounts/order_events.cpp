@@ -1,5 +1,5 @@
-// The order's status machine: the reports of the routing server, the results of its requests, and the copy that undoes
-// a change or cancel the server refused.
+// The order's status machine: one entry for every event, its table of transitions, and the copy that undoes a change or
+// cancel the server refused.
 #include "routing/accounts/order_events.h"
 
 #include <cmath>
@@ -14,19 +14,64 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "routing/accounts/order_reports.h"
-#include "routing/accounts/order_texts.h"
 #include "routing/accounts/roteamento_order.h"
 
 namespace velmar {
 namespace {
 
+using enum TOrderEventKind;
+
 // Discarded reports go to the routing log this many times, then only to the optional one.
 constexpr std::int32_t c_nDiscardsLogged = 3;
-constexpr std::uint8_t c_nNoExecType = 200;
+
+// What each kind of event does to the order's status: the step that the status log names, whether that change is
+// logged, the status that the event sets (a report's own, or the stored one, where it is Unknown here), and the text
+// that the order's message takes, where the event sets one. A result sets its status only when it refuses a request
+// that no kept copy undoes, on an order that is not final; a mark acts only for the status of its row.
+struct TTransition {
+  TOrderEventKind Kind;
+  std::string_view strSetFrom;
+  bool bLogged;
+  TOrderStatus Status;
+  std::string_view strTextUnit, strTextKey;
+};
+
+constexpr TTransition c_arTransitions[] = {
+    {oekReport, "UpdateOrder", true, TOrderStatus::bstUnknown, {}, {}},
+    {oekResult, "NewMessageResult", true, TOrderStatus::bstOrderNotCreated, {}, {}},
+    {oekCancel, "AddCancel", true, TOrderStatus::bstClientCreated, "RoteamentoUtilsU", "CancelCreation"},
+    {oekChange, "AddOrderChange", true, TOrderStatus::bstClientCreated, "RoteamentoOrderU", "ModifyCreation"},
+    {oekStatusMark, "UpdateOrderStatus", true, TOrderStatus::bstOrderNotCreated, "RoteamentoOrderU", "OrderNotCreated"},
+    {oekRestored, {}, false, TOrderStatus::bstUnknown, {}, {}},
+};
+
+constexpr bool InKindOrder() {
+  for (std::size_t i = 0; i < std::size(c_arTransitions); ++i) {
+    if (static_cast<std::size_t>(c_arTransitions[i].Kind) != i) return false;
+  }
+  return true;
+}
+static_assert(InKindOrder(), "a row for each kind of event, in the order of the kinds");
+
+const TTransition& TransitionOf(TOrderEventKind Kind) { return c_arTransitions[static_cast<std::size_t>(Kind)]; }
+
+const std::string& TextOf(const TTransition& Row) { return Translate(Row.strTextUnit, Row.strTextKey); }
 
 }  // namespace
 
 TOrderEvents::TOrderEvents(TRoteamentoOrder& Order) : m_Order(Order), m_nClockLastStatus(GetNanoTickCount()) {}
+
+bool TOrderEvents::Apply(const TOrderEvent& Event) {
+  switch (Event.Kind) {
+    case oekReport: return UpdateOrder(*Event.pReport, Event.Texts);
+    case oekResult: return NewMessageResult(*Event.pResult);
+    case oekCancel: return AddCancel(Event.nMessageID);
+    case oekChange: return AddOrderChange(Event.nMessageID, Event.Terms);
+    case oekStatusMark: return UpdateOrderStatus(Event.Status);
+    case oekRestored: SetStatus(Event.Status, oekRestored); return true;
+  }
+  return false;
+}
 
 bool TOrderEvents::IsFinalStatus(TOrderStatus Status) { return c_FinalStatuses.Contains(Status); }
 
@@ -36,8 +81,11 @@ bool TOrderEvents::IsRejectingResult(TMessageResultCode Code) {
                  mrcRejectedMarket, mrcBlockedByRisk);
 }
 
-// New, Canceled, Replace, Rejected, ScheduleReplace, ScheduledOrderReplace and RequestRejected.
-bool TOrderEvents::EndsPendingChange(std::uint8_t ExecType) { return IsOneOf(ExecType, 0, 4, 5, 8, 24, 31, 203); }
+bool TOrderEvents::EndsPendingChange(TReportExecType ExecType) {
+  using enum TReportExecType;
+  return IsOneOf(ExecType, retNew, retCanceled, retReplace, retRejected, retScheduleReplace, retScheduledOrderReplace,
+                 retRequestRejected);
+}
 
 std::string TOrderEvents::StatusOwnerToString(TOrderStatus Status) {
   using enum TOrderStatus;
@@ -62,15 +110,16 @@ std::uint32_t TOrderEvents::ConfirmedChecksum() const {
   return m_LastCopy ? m_nConfirmedChecksum : m_Order.m_Checksum.Checksum();
 }
 
-void TOrderEvents::SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log) {
-  if (Log && AppendLogRotOptional.Enabled()) {
+void TOrderEvents::SetStatus(TOrderStatus Status, TOrderEventKind From) {
+  const TTransition& row = TransitionOf(From);
+  if (row.bLogged && AppendLogRotOptional.Enabled()) {
     const TRoteamentoOrder& order = m_Order;
     LogStructured(
         "TRoteamentoOrder.SetStatus : (%s) %s to %s (%s) : Broker=%d Account=%s SubAcc=%s AssetID=%s "
         "VelmarID=%d ClOrdID=%s SetFrom=%s",
         {LogEnum(m_Status), LogEnum<&StatusOwnerToString>(m_Status), LogEnum<&StatusOwnerToString>(Status),
          LogEnum(Status), order.Corretora(), order.Conta(), order.SubConta(), order.AssetID().strTicker,
-         order.VelmarID(), order.ClOrdID(), SetFrom});
+         order.VelmarID(), order.ClOrdID(), row.strSetFrom});
   }
   m_nClockLastStatus = GetNanoTickCount();
   m_Status = Status;
@@ -90,11 +139,14 @@ void TOrderEvents::LogDiscarded(const KrovanOrderRec& report) {
   ++m_nLogCount;
 }
 
-void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts) {
+bool TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   const KrovanOrderRec& report = KrovanOrder;
-  if (IsOutOfSequence(report)) return LogDiscarded(report);
+  if (IsOutOfSequence(report)) {
+    LogDiscarded(report);
+    return false;
+  }
   TOrderReports(order).TakeReportEvent(report);
   m_LastCopy.reset();  // an accepted report ends the chance of an undo
 
@@ -112,7 +164,7 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts) 
   const TAsset* asset = bSameAsset ? oldAsset : FindAsset(order.DataLoader(), order.AssetID());
   TOrderReports(order).TakeReportTerms(report, asset);
   TOrderReports(order).TakeReportQuantities(report, asset);
-  SetStatus(report.Status, "UpdateOrder", true);
+  SetStatus(report.Status, oekReport);
   TOrderReports(order).TakeReportDetails(KrovanOrder, texts);
 
   if (order.Qtd() != nOldQtd) {
@@ -125,28 +177,29 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts) 
   ClearChangeAfterReport();
   m_bNewTrade = order.TradedQtd() > nOldTradedQtd;
   order.m_Checksum.RefreshChecksum();
+  return true;
 }
 
 // The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
 // every report.
 void TOrderEvents::ClearChangeAfterReport() {
-  if (EndsPendingChange(m_Order.m_Details.m_ExecType)) {
+  if (EndsPendingChange(TReportExecType{m_Order.m_Details.m_ExecType})) {
     m_dChangingPrice = -1.0;
     m_dChangingStopPrice = -1.0;
   }
   m_nChangingQtd = -1;
 }
 
-void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult) {
+bool TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
-  if (MessageResult.nMessageID != order.MessageID()) return;
+  if (MessageResult.nMessageID != order.MessageID()) return false;
   TOrderReports(order).SetMessage(MessageResult.strMessage);
   m_MessageResult = MessageResult.ResultCode;
   if (IsRejectingResult(MessageResult.ResultCode)) {
     if (!UndoLastChange() && !IsFinalStatus(m_Status)) {
       const TOrderStatus lastStatus = m_Status;
-      SetStatus(TOrderStatus::bstOrderNotCreated, "NewMessageResult", true);
+      SetStatus(TransitionOf(oekResult).Status, oekResult);
       order.m_Details.m_dtCloseDate = GetServerDateTime();
       AppendLogRotOptional(
           "TRoteamentoOrder.NewMessageResult: Cant Undo ClOrdID={} nVelmarID={} MessageID={} LastStatus={} Status={} "
@@ -160,6 +213,7 @@ void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
     m_nChangingQtd = -1;
   }
   order.m_Checksum.RefreshChecksum();
+  return true;
 }
 
 bool TOrderEvents::SaveLastCopy() {
@@ -177,48 +231,51 @@ bool TOrderEvents::UndoLastChange() {
   copy->dCommissionValue = m_Order.CommissionValue();
   copy->strRoute = m_Order.Route();
   copy->strSenderCompID = m_Order.TradingSession();
-  UpdateOrder(*copy);
+  UpdateOrder(*copy, TReportTexts::rtCopied);
+  return true;
+}
+
+// A cancel or change, recorded before it goes: the kept copy undoes it if the server refuses it.
+bool TOrderEvents::RecordRequest(TOrderEventKind Kind, std::int64_t nMessageID) {
+  TRoteamentoOrder& order = m_Order;
+  if (!SaveLastCopy()) return false;
+  const TTransition& row = TransitionOf(Kind);
+  TOrderReports(order).SetMessage(TextOf(row));
+  order.m_Identity.m_nMessageID = nMessageID;
+  SetStatus(row.Status, Kind);
+  m_bNewTrade = false;
   return true;
 }
 
 bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
-  TRoteamentoOrder& order = m_Order;
-  const TRoteamentoOrder::TListChange change(order);
-  if (!SaveLastCopy()) return false;
-  TOrderReports(order).SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
-  order.m_Identity.m_nMessageID = nMessageID;
-  SetStatus(TOrderStatus::bstClientCreated, "AddCancel", true);
-  m_bNewTrade = false;
+  const TRoteamentoOrder::TListChange change(m_Order);
+  if (!RecordRequest(oekCancel, nMessageID)) return false;
   m_nChangingQtd = 0;
-  order.m_Checksum.RefreshChecksum();
+  m_Order.m_Checksum.RefreshChecksum();
   return true;
 }
 
-bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t, double NewPrice,
-                                  double NewStopPrice, TDateTime) {
-  TRoteamentoOrder& order = m_Order;
-  const TRoteamentoOrder::TListChange change(order);
-  if (!SaveLastCopy()) return false;
-  TOrderReports(order).SetMessage(OrderText("ModifyCreation"));
-  order.m_Identity.m_nMessageID = nMessageID;
-  SetStatus(TOrderStatus::bstClientCreated, "AddOrderChange", true);
-  m_bNewTrade = false;
-  m_dChangingPrice = NewPrice;
-  m_dChangingStopPrice = NewStopPrice;
-  m_nChangingQtd = NewQtd;
-  order.m_Fill.m_nPrevTradedQtd = order.TradedQtd();
-  order.m_Checksum.RefreshChecksum();
+bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, const TOrderChangeTerms& Terms) {
+  const TRoteamentoOrder::TListChange change(m_Order);
+  if (!RecordRequest(oekChange, nMessageID)) return false;
+  m_dChangingPrice = Terms.dPrice;
+  m_dChangingStopPrice = Terms.dStopPrice;
+  m_nChangingQtd = Terms.nQtd;
+  m_Order.m_Fill.m_nPrevTradedQtd = m_Order.TradedQtd();
+  m_Order.m_Checksum.RefreshChecksum();
   return true;
 }
 
-void TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
+bool TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
-  if (Status != TOrderStatus::bstOrderNotCreated) return;
-  SetStatus(Status, "UpdateOrderStatus", true);
-  order.m_Details.m_ExecType = c_nNoExecType;
-  TOrderReports(order).SetMessage(OrderText("OrderNotCreated"));
+  const TTransition& row = TransitionOf(oekStatusMark);
+  if (Status != row.Status) return false;
+  SetStatus(Status, oekStatusMark);
+  order.m_Details.m_ExecType = static_cast<std::uint8_t>(TReportExecType::retUnknown);
+  TOrderReports(order).SetMessage(TextOf(row));
   order.m_Details.m_dtCloseDate = order.Date();
+  return true;
 }
 
 }  // namespace velmar

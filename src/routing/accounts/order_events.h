@@ -1,8 +1,9 @@
-// The one place where an order's events are applied: a report of the routing server, the result of the order's last
-// request, a cancel or change recorded before it goes, and the order marked as never created. It is the only writer
-// of the order's status, and holds what only these events use: the copy that undoes a pending request, the terms of a
-// pending change, the code of the last result and the count of discarded reports. Connector thread; the order owns
-// it.
+// The one place where an order's events are applied, each through Apply: a report of the routing server, the result of
+// the order's last request, a cancel or change recorded before it goes, the order marked as never created, and its
+// status read back from a file. Each kind of event has its row in the table of transitions (order_events.cpp). It is
+// the only writer of the order's status, and holds what only these events use: the copy that undoes a pending request,
+// the terms of a pending change, the code of the last result and the count of discarded reports. Connector thread;
+// the order owns it.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/order_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/order_event.h"
 #include "routing/accounts/order_reports.h"
 
 namespace velmar {
@@ -31,17 +33,10 @@ class TOrderEvents {
   // A new order that the server has not answered yet: it may still be taken, or may have been lost on its way. A
   // cancel or change also puts an order in ClientCreated, but that order already carries the server's client order id.
   bool AwaitsFirstAnswer() const;
-  void SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log);
-  // The report stays the caller's; its hedge id and brokerage may be reset by the garbage rule. With `rtMoved` its
-  // broker and exchange ids and its message move into the order, for a report that ends with its handling.
-  void UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts = TReportTexts::rtCopied);
-  void NewMessageResult(const KrovanMessageResultRec& MessageResult);
-  bool AddCancel(std::int64_t nMessageID);
-  bool AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t NewMaxFloor, double NewPrice,
-                      double NewStopPrice, TDateTime NewDate);
-  void UpdateOrderStatus(TOrderStatus Status);
-  bool SaveLastCopy();
-  bool UndoLastChange();
+  // The one way in. False when the order takes no part in the event: a report out of sequence, a result of another
+  // request, a cancel or change while one is pending (the caller reports it), a mark of a status other than never
+  // created; the event then changes nothing but the count of discarded reports.
+  bool Apply(const TOrderEvent& Event);
   // A cancel or change still without its report when the routing connection went: the server may never have had it.
   // The mark goes with the kept copy, so a request made later is not taken for one that went with the connection.
   // A new order without its first answer is marked the same way.
@@ -56,7 +51,7 @@ class TOrderEvents {
   bool AwaitsAnswerOfLostConnection() const { return AwaitsFirstAnswer() && m_bFirstRequestOfLostConnection; }
   static bool IsFinalStatus(TOrderStatus Status);
   static bool IsRejectingResult(TMessageResultCode Code);
-  static bool EndsPendingChange(std::uint8_t ExecType);
+  static bool EndsPendingChange(TReportExecType ExecType);
   static std::string StatusOwnerToString(TOrderStatus Status);
 
   // What the server sums for the order: while a cancel or change of it awaits its report, the order as it was before
@@ -74,6 +69,17 @@ class TOrderEvents {
   std::int32_t LogCount() const { return m_nLogCount; }
 
  private:
+  // The steps of Apply, one for each row of the table of transitions.
+  bool UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts);
+  bool NewMessageResult(const KrovanMessageResultRec& MessageResult);
+  bool AddCancel(std::int64_t nMessageID);
+  bool AddOrderChange(std::int64_t nMessageID, const TOrderChangeTerms& Terms);
+  // What a cancel and a change share: the kept copy, the message, the request's id and the status.
+  bool RecordRequest(TOrderEventKind Kind, std::int64_t nMessageID);
+  bool UpdateOrderStatus(TOrderStatus Status);
+  void SetStatus(TOrderStatus Status, TOrderEventKind From);
+  bool SaveLastCopy();
+  bool UndoLastChange();
   bool IsOutOfSequence(const KrovanOrderRec& report) const;
   void LogDiscarded(const KrovanOrderRec& report);
   void ClearChangeAfterReport();

@@ -144,7 +144,7 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
   fill.m_nLeavesQtd = Stream.Int64();
   fill.m_nTradedQtd = Stream.Int64();
   fill.m_sAvgPrice = Stream.Double();
-  m_Order.m_Events.SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
+  m_Order.m_Events.Apply(TOrderEvent::Restored(ReadEnum<TOrderStatus>(Stream)));
   TOrderReports(m_Order).SetMessage(Stream.Text(AnsiStr16));
   details.m_dtCreationDate = Stream.DateTime();
   details.m_dtLastUpdate = Stream.DateTime();
@@ -177,7 +177,7 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
 
 void TOrderRecord::AfterRead() {
   m_Order.m_AssetValues.RecomputeValues();
-  m_Order.m_Events.SetStatus(m_Order.m_Events.Status(), {}, false);
+  m_Order.m_Events.Apply(TOrderEvent::Restored(m_Order.m_Events.Status()));
   m_Order.m_Checksum.RefreshChecksum();
   m_Order.m_AssetValues.WatchAsset();
 }

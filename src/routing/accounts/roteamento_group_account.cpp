@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/manager/routing_account_lookups.h"
 
 namespace velmar {
 
-TRoteamentoGroupAccount::TRoteamentoGroupAccount(const TRoteamentoManager* Roteamento, std::string strGroupName,
+TRoteamentoGroupAccount::TRoteamentoGroupAccount(const TAccountFinder& FindAccount, std::string strGroupName,
                                                  const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp)
     : m_strGroupName(std::move(strGroupName)), m_bIsTemp(a_bIsTemp) {
-  if (!Roteamento) return;
-  for (const TAccountDescription& desc : a_Accounts) AddAccount(GetRoteamentoAccountByDesc(*Roteamento, desc));
+  if (!FindAccount) return;
+  for (const TAccountDescription& desc : a_Accounts) AddAccount(FindAccount(desc));
 }
 
 TAccountDescription* TRoteamentoGroupAccount::Find(const TAccountDescription& AccDesc) {

@@ -2,6 +2,7 @@
 // on the connector thread; the routing manager owns its groups, and the routing preferences build temporary ones.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,16 @@
 namespace velmar {
 
 class TRoteamentoBasicAccount;
-class TRoteamentoManager;
 
 class TRoteamentoGroupAccount {
  public:
-  // Only the descriptions of accounts that are loaded in the routing manager become members; the group keeps no
-  // manager. Roteamento is null for the temporary groups that the settings read before there is a manager, which
-  // then start without members.
-  TRoteamentoGroupAccount(const TRoteamentoManager* Roteamento, std::string strGroupName,
+  // The loaded account that a description names; null when there is none.
+  using TAccountFinder = std::function<const TRoteamentoBasicAccount*(const TAccountDescription&)>;
+
+  // Only the descriptions of accounts that FindAccount finds become members; the group keeps no finder. FindAccount is
+  // empty for the temporary groups that the settings read before there is a manager, which then start without
+  // members.
+  TRoteamentoGroupAccount(const TAccountFinder& FindAccount, std::string strGroupName,
                           const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp);
 
   // The member takes the account's holder name; an account that is a member already only refreshes it.

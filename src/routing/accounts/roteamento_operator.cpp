@@ -5,9 +5,8 @@
 
 namespace velmar {
 
-TRoteamentoOperator::TRoteamentoOperator(TRoteamentoManager& Roteamento, TCorretora& Corretora,
-                                         const std::string& strOperatorID)
-    : m_Roteamento(Roteamento), m_Corretora(Corretora), m_bValid(true), m_strOperatorID(strOperatorID) {
+TRoteamentoOperator::TRoteamentoOperator(TCorretora& Corretora, const std::string& strOperatorID)
+    : m_Corretora(Corretora), m_bValid(true), m_strOperatorID(strOperatorID) {
   const TStopwatch creation;
   AppendLogRoteamento("TRoteamentoOperator.Create : OperatorID={}", m_strOperatorID);
   if (const auto ns = creation.ElapsedNanos(); ns > NanosPerSecond) {

@@ -9,11 +9,10 @@
 namespace velmar {
 
 class TCorretora;
-class TRoteamentoManager;
 
 class TRoteamentoOperator {
  public:
-  TRoteamentoOperator(TRoteamentoManager& Roteamento, TCorretora& Corretora, const std::string& strOperatorID);
+  TRoteamentoOperator(TCorretora& Corretora, const std::string& strOperatorID);
 
   void Update(const OperatorRec& OperRec);
 
@@ -24,8 +23,7 @@ class TRoteamentoOperator {
   const std::set<std::string>& AccountItems() const { return m_lstAccount; }
 
  private:
-  TRoteamentoManager& m_Roteamento;  // not owned
-  TCorretora& m_Corretora;           // not owned
+  TCorretora& m_Corretora;  // not owned
   bool m_bValid = false;
   std::string m_strOperatorID;
   std::set<std::string> m_lstAccount;

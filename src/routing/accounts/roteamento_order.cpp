@@ -148,7 +148,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* 
     if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
   }
   m_Identity.m_nHedgeID = KrovanOrder->nHedgeID;
-  m_Events.UpdateOrder(*KrovanOrder);
+  m_Events.Apply(TOrderEvent::Report(*KrovanOrder));
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms)
@@ -268,7 +268,7 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   report->dtLastUpdate = m_Details.m_dtLastUpdate;
   report->dtCloseDate = m_Details.m_dtCloseDate;
   report->strMessage = m_Details.m_strMessage;
-  report->ExecType = m_Details.m_ExecType;
+  report->ExecType = TReportExecType{m_Details.m_ExecType};
   report->curBrokerage = m_Details.m_curBrokerage;
   report->nTaskID = m_Identity.m_nTaskID;
   report->ostOrigin = m_Details.m_ostOrigin;

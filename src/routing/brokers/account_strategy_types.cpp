@@ -9,7 +9,6 @@
 #include "platform/number_text.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -28,8 +27,8 @@ TBrokerStrategyType TAccountStrategyTypes::GetStrategyType(std::int32_t nBrokerI
   bool fromRegistry = false;
   auto cached = m_dctStrategyTypes.find(key);
   if (cached == m_dctStrategyTypes.end()) {
-    const TRoteamentoManager* manager = m_Settings.RoutingManager();
-    const std::int32_t fallback = manager ? manager->Queries().GetDefaultStrategyType(nBrokerID) : 0;
+    const IRotSettingsServices* routing = m_Settings.RoutingServices();
+    const std::int32_t fallback = routing ? routing->DefaultStrategyType(nBrokerID) : 0;
     std::int32_t stored = fallback;
     Guarded("TRotConfigManager.GetStrategyType",
             [&] { stored = TRegIniFile(RoutingKey()).ReadInteger("", key, fallback); });

@@ -15,7 +15,6 @@
 #include "routing/brokers/broker_accounts.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/corretora_texts.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 
@@ -57,9 +56,10 @@ TBrokerAccounts::~TBrokerAccounts() {
   m_dctOperatorGHP.Clear();
 }
 
-std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(const AccountDesc& AccountDef,
-                                                                const std::string& Origin) {
-  return std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), Origin, AccountDef, m_Corretora);
+std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(AccountDesc AccountDef,
+                                                                const std::string& Origin) const {
+  return std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), Origin, std::move(AccountDef),
+                                              m_Corretora);
 }
 
 TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID) const {
@@ -75,13 +75,12 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccoun
       [&] {
         result = FindAccount(strAccountID);
         if (!result && Lookup == TAccountLookup::alFindOrCreate && !strAccountID.empty()) {
-          auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), std::string(a_strOrigin),
-                                                              AccountDesc{.strContaID = strAccountID,
-                                                                          .utUserType = TUserType::utOwner,
-                                                                          .pcCurrency = c_pcDefaultCurrency,
-                                                                          .atAccType = c_atUndefined,
-                                                                          .aotAccountOperationType = c_aotUndefined},
-                                                              m_Corretora);
+          auto account = NewAccount(AccountDesc{.strContaID = strAccountID,
+                                                .utUserType = TUserType::utOwner,
+                                                .pcCurrency = c_pcDefaultCurrency,
+                                                .atAccType = c_atUndefined,
+                                                .aotAccountOperationType = c_aotUndefined},
+                                    std::string(a_strOrigin));
           result = AddAccountToDictionary(std::move(account), false, false);
         }
       },
@@ -228,7 +227,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           m_Corretora.Files().LoadAccountOrdersFromFile(created);
           TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
           // Wallet definitions may have waited for this account.
-          m_Corretora.Roteamento().GetWalletManager()->Lists().ProcessPendingFullHistory();
+          m_Corretora.Services().ProcessPendingWalletHistory();
           ++added;
           kept->RequestState().SetIsValid(true);
         },
@@ -259,7 +258,7 @@ bool TBrokerAccounts::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}",
                         m_Corretora.CorretoraID(), id, BoolToLogText(false));
-    m_Corretora.Roteamento().GetWalletManager()->RemoveWalletsByAccount(id, m_Corretora.CorretoraID());
+    m_Corretora.Services().RemoveWalletsOfAccount(id, m_Corretora.CorretoraID());
     FreeAccount(std::move(removed));
     return true;
   }
@@ -330,14 +329,14 @@ bool TBrokerAccounts::RemoveAccountByID(const std::string& strAccountID) {
 }
 
 void TBrokerAccounts::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
-  if (Account) m_Corretora.Roteamento().PositionIntake().ForgetAccountToRecalc(Account.get());
+  if (Account) m_Corretora.Services().ForgetAccountToRecalc(Account.get());
 }
 
 void TBrokerAccounts::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return;
   account->ClearAccountReset(strSubAccountID);
-  m_Corretora.Roteamento().PositionWalks().UpdateAccount(account);
+  m_Corretora.Services().AccountReset(account);
 }
 
 TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
@@ -346,7 +345,7 @@ TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRot
   const std::string id = a_Account->AccountID();
   const std::int32_t brokerID = a_Account->GetCorretoraID();
   TRoteamentoAccount* added = m_dctAccounts.Add(id, std::move(a_Account)).get();
-  m_Corretora.Roteamento().Brokers().UpdateAccountCountByBrokerID(m_Corretora, 1);
+  m_Corretora.Services().AccountCountChanged(m_Corretora, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
   m_Corretora.PositionSubscriptions().AwaitAccount(id);
   return added;
@@ -355,7 +354,7 @@ TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRot
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::RemoveAccountFromDictionary(const std::string& a_AccountID) {
   auto removed = m_dctAccounts.RemoveStable(a_AccountID);
   if (!removed) return nullptr;
-  m_Corretora.Roteamento().Brokers().UpdateAccountCountByBrokerID(m_Corretora, -1);
+  m_Corretora.Services().AccountCountChanged(m_Corretora, -1);
   AppendLogRotOptional("TCorretora.RemoveAccountFromDictionary : AccountID={}", a_AccountID);
   return std::move(*removed);
 }
@@ -412,7 +411,7 @@ void TBrokerAccounts::UpdateOperator(const std::vector<OperatorRec>* lstOpertors
                             record.lstAccounts.size());
         continue;
       }
-      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora.Roteamento(), m_Corretora, record.strGHP);
+      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora, record.strGHP);
       oper->Update(record);
       m_dctOperatorGHP.Add(record.strGHP, std::move(oper));
       AppendLogRoteamento("TCorretora.UpdateOperator: Insert : strGHP={} AccountCount={}", record.strGHP,

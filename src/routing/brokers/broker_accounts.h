@@ -75,6 +75,10 @@ class TBrokerAccounts {
   void RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID);
   void RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID);
 
+  // A new account of the broker, not yet in its list; every account of the broker is made here. Any thread: the broker
+  // file makes its accounts on workers.
+  std::unique_ptr<TRoteamentoAccount> NewAccount(AccountDesc AccountDef, const std::string& Origin) const;
+
   // Operators. Null is an empty list.
   void UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull);
   const TListMap<std::string, std::unique_ptr<TRoteamentoOperator>>& GHPOperatorItems() const {
@@ -82,7 +86,6 @@ class TBrokerAccounts {
   }
 
  private:
-  std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // A mocked or pending account; null when the definition is invalid or the id is known.
   TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // Every account leaves the routing manager's recalculation set before it goes.

@@ -6,7 +6,6 @@
 #include "routing/brokers/broker_capabilities.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

@@ -11,7 +11,6 @@
 #include "routing/brokers/broker_data_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -46,8 +45,7 @@ bool TBrokerDataRequests::RequestAccountData(TRoteamentoAccount& Account, bool /
     Account.History().RequestTradeHistory();
   Account.RequestSubAccounts();
   if (m_Corretora.IsChallenge() || Account.GetIsChallenge()) {
-    m_Corretora.Roteamento().SubAccounts().RequestAccountChallenge(m_Corretora.CorretoraID(), Account.AccountID(),
-                                                                   true);
+    m_Corretora.Services().RequestAccountChallenge(m_Corretora.CorretoraID(), Account.AccountID(), true);
   }
   return false;
 }

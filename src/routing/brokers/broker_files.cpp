@@ -315,14 +315,13 @@ void TBrokerFiles::ReadFileAccounts(TByteReader& in, std::int32_t nVersion) {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerFiles::CreateFileAccount(TAccountWorkload& Work) {
   // The exchanges go to the account: the work keeps none of them.
-  auto account = std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), "TCorretora.LoadFromFile",
-                                                      AccountDesc{.strContaID = Work.strAccountID,
-                                                                  .utUserType = Work.utUserType,
-                                                                  .pcCurrency = Work.pcCurrency,
-                                                                  .lstAllowExchange = std::move(Work.lstAllowExchange),
-                                                                  .atAccType = Work.atAccountType,
-                                                                  .aotAccountOperationType = Work.aotAccOpType},
-                                                      m_Corretora);
+  auto account = m_Corretora.Accounts().NewAccount(AccountDesc{.strContaID = Work.strAccountID,
+                                                               .utUserType = Work.utUserType,
+                                                               .pcCurrency = Work.pcCurrency,
+                                                               .lstAllowExchange = std::move(Work.lstAllowExchange),
+                                                               .atAccType = Work.atAccountType,
+                                                               .aotAccountOperationType = Work.aotAccOpType},
+                                                   "TCorretora.LoadFromFile");
   Work.lstAllowExchange.clear();
   return account;
 }

@@ -9,7 +9,6 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 
@@ -73,7 +72,7 @@ bool TBrokerMessageResults::IsConsistent(std::int32_t& nConsistent, std::int32_t
 void TBrokerMessageResults::UpdateLastConsistent() {
   if (m_Corretora.ServiceState().ConnectionState() == TBrokerConnectionState::hcsBrokerConnected &&
       m_bCanUpdateLastConsistent) {
-    m_dtLastConsistent = m_Corretora.Roteamento().Clock().ServerClock();
+    m_dtLastConsistent = m_Corretora.Services().ServerClock();
   }
 }
 

@@ -16,7 +16,6 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -65,8 +64,6 @@ void TakeHourRule(OrderStrategyRecord& Strategy, const StrategyDefinitionRec& De
   Strategy.dtHourClose = 0;
 }
 
-std::string StoredPassword(const TRoteamentoManager& Roteamento) { return Roteamento.RoutingPassword().Password(); }
-
 }  // namespace
 
 OrderStrategyRecord* TBrokerOcoStrategies::GetStrategy(const std::string& strAccountID,
@@ -89,7 +86,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     record.nBrokerID = Order.AccDesc().nCorretoraID;
     record.strAccountID = Order.Conta();
     record.strSubAccountID = strSubAccountID;
-    record.strPassword = StoredPassword(m_Corretora.Roteamento());
+    record.strPassword = m_Corretora.Services().RoutingPassword();
     record.AssetID = Order.AssetID();
     SpecialOrderRec& start = record.StartOrder;
     start.nMessageID = Order.MessageID();
@@ -130,7 +127,7 @@ void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, 
     record.nBrokerID = StrategyResult.nBrokerID;
     record.strAccountID = StrategyResult.strAccountID;
     record.strSubAccountID = StrategyResult.strSubAccountID;
-    record.strPassword = StoredPassword(m_Corretora.Roteamento());
+    record.strPassword = m_Corretora.Services().RoutingPassword();
     record.AssetID = asset->AssetID();
     if (const TAsset* descriptor = asset->Asset()) {
       record.sMinPriceIncrement = descriptor->MinOrderIncrement();

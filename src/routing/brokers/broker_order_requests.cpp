@@ -32,7 +32,6 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
@@ -163,7 +162,7 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
       strMessage = InvalidPriceText();
       return false;
     }
-    const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
+    const TSpecialOrderManager* special = m_Corretora.Services().SpecialOrders();
     const bool bValid = special
                             ? special->ValidateGainLoss(m_Corretora.DataLoader(), m_Corretora.Settings(), request.nQtd,
                                                         request.AssetID, definition, strMessage, request.dPrice)
@@ -173,8 +172,7 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
   }
   // A wallet's order passes the user's risk rules of that wallet.
   if (request.AccDesc.nWalletID != 0) {
-    if (TWalletPosition* wallet =
-            m_Corretora.Roteamento().GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
+    if (TWalletPosition* wallet = m_Corretora.Services().WalletOfDescription(request.AccDesc)) {
       return wallet->Admission().CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0,
                                                          TPositionType::ptUndefined, strMessage);
     }
@@ -226,7 +224,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
   order.m_OCO.SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
   // library's last routing error, which it does not keep: the order goes all the same.
-  const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
+  const TSpecialOrderManager* special = m_Corretora.Services().SpecialOrders();
   if (special && !IsRobotDefinition(definition.strName)) {
     std::string missingStops;
     special->PopulateStopRules(definition, missingStops);
@@ -312,7 +310,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const std::string& strAccountID, c
                                               const std::string& strOperatorID, std::int64_t nWalletID,
                                               std::string& strMessage) {
   CancelOrderRec request;
-  MakeAccountDescription(m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
+  m_Corretora.Services().MakeAccountDescription(m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
   request.AccDesc.nWalletID = nWalletID;
   request.strClOrdID = strClOrdID;
   request.strPassword = strPassword;
@@ -361,7 +359,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
   const TRotConfigManager* settings = m_Corretora.Settings();
   strategy.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   // Missing stop templates would become the library's last routing error, which it does not keep.
-  if (const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager()) {
+  if (const TSpecialOrderManager* special = m_Corretora.Services().SpecialOrders()) {
     std::string missingStops;
     special->PopulateStopRules(strategy, missingStops);
   }
@@ -371,7 +369,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
       OCOPosition.AssetID.ToString(), m_Corretora.CorretoraID(), OCOPosition.strAccountID, OCOPosition.strSubAccountID,
       OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
   const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
+      m_Corretora.Services().SupportedValidity(OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
   return true;
 }

@@ -29,8 +29,6 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_position_lookups.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -86,9 +84,9 @@ bool SameActionTarget(const TBrokerPositionActions::TActionControlRec& sent, con
 bool IsCancellableStatus(TOrderStatus Status) { return c_CancellableStatuses.Contains(Status); }
 
 // The position of the description's wallet, of its account, or of its sub-account when the account holds it.
-TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
-                                              const TAssetIdentifier& AssetID) {
-  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Account.Corretora().Roteamento(), AccDesc, AssetID, 0);
+TRoteamentoBasicAsset* DescribedPositionAsset(const IBrokerServices& Services, TRoteamentoAccount& Account,
+                                              const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
+  if (AccDesc.nWalletID != 0) return Services.PositionAssetOfDescription(AccDesc, AssetID, 0);
   TRoteamentoAccountPosition* position = Account.Position();
   if (!AccDesc.strSubAccountID.empty()) {
     if (const TRoteamentoSubAccount* sub = Account.SubAccounts().GetSubAccountByID(AccDesc.strSubAccountID)) {
@@ -256,10 +254,11 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
         loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
                : nullptr;
     TAccountDescription desc;
-    MakeAccountDescription(m_Corretora.Roteamento(), pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
-                           pAction.AccDesc.strSubAccID, desc);
+    m_Corretora.Services().MakeAccountDescription(pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
+                                                  pAction.AccDesc.strSubAccID, desc);
     desc.nWalletID = pAction.AccDesc.nWalletID;
-    const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, desc, pAction.AssetID);
+    const TRoteamentoBasicAsset* position =
+        DescribedPositionAsset(m_Corretora.Services(), *account, desc, pAction.AssetID);
     const std::int64_t nQtd = position ? position->GetQtdOpenPosition(a_ptPositionType) : 0;
     const bool bCripto = asset && asset->IsCripto();
     if (nQtd == 0) {
@@ -269,9 +268,8 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
     if (bCripto && (asset->IsCriptoSpot() || !asset->IsBinance())) {
       const std::int64_t nSize = std::abs(nQtd);
       std::string valueMessage;
-      if (nSize < asset->MinRotOrderQtd() ||
-          !ValidateTotalValueOrder(m_Corretora.Roteamento(), valueMessage, pAction.AssetID, -1,
-                                   asset->Quote().GetClose(), nSize)) {
+      if (nSize < asset->MinRotOrderQtd() || !m_Corretora.Services().ValidateTotalValueOrder(
+                                                 valueMessage, pAction.AssetID, -1, asset->Quote().GetClose(), nSize)) {
         strMessage = BasicAssetText("ErrorEnoughPosition");
         return false;
       }
@@ -340,7 +338,8 @@ bool TBrokerPositionActions::ReversePositionByAction(const ReverseOrderRec& Requ
                                      TActionRequestType::artInvertPosition);
   action.octClosingType = ReverseClosingType(type);
   if (Request.nParcQtd == -1) {
-    const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, Request.AccDesc, Request.AssetID);
+    const TRoteamentoBasicAsset* position =
+        DescribedPositionAsset(m_Corretora.Services(), *account, Request.AccDesc, Request.AssetID);
     action.nQtd = 2 * (position ? std::abs(position->GetQtdOpenPosition(type)) : 0);
   } else {
     action.nQtd = Request.nParcQtd;
@@ -422,7 +421,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(const ReverseOr
   std::optional<StrategyDefinitionRec> definition;
   if (Request.ClientDefinition) {
     definition = Request.ClientDefinition;
-  } else if (const TSpecialOrderManager* templates = m_Corretora.Roteamento().SpecialOrderManager()) {
+  } else if (const TSpecialOrderManager* templates = m_Corretora.Services().SpecialOrders()) {
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
   if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
@@ -458,7 +457,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(const ReverseOr
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;
     std::string missingStops;
-    if (const TSpecialOrderManager* templates = m_Corretora.Roteamento().SpecialOrderManager()) {
+    if (const TSpecialOrderManager* templates = m_Corretora.Services().SpecialOrders()) {
       templates->PopulateStopRules(copy, missingStops);
     }
     if (!missingStops.empty()) {
@@ -484,9 +483,9 @@ struct TBrokerPositionActions::TCancelWalk {
   std::int32_t nHedgeID;
   TOrderOrigin ostOrderSource;
   bool bReplayList;
-  bool bAllOrders;                 // every asset, side and hedge id
-  bool bReportRefusal;             // a refused cancel is logged
-  TRoteamentoManager& Roteamento;  // whose wallets say which orders are followers'
+  bool bAllOrders;                  // every asset, side and hedge id
+  bool bReportRefusal;              // a refused cancel is logged
+  const IBrokerServices& Services;  // whose wallets say which orders are followers'
   bool Matches(const TRoteamentoOrder& Order) const;
 };
 
@@ -544,9 +543,9 @@ bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order)
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
   // Every cancel passes over the orders of follower wallets, which only the copy service sends and cancels.
-  if (IsFollowerWalletOrder(Roteamento, Order.AccDesc())) return false;
+  if (Services.IsFollowerWalletOrder(Order.AccDesc())) return false;
   if (bAllOrders) return true;
-  return IsSamePositionAsset(Roteamento.DataLoader(), Order.AssetID(), AssetID) &&
+  return IsSamePositionAsset(Services.DataLoader(), Order.AssetID(), AssetID) &&
          (Side == TOrderSide::bosUnknown || Side == Order.m_Entry.m_Side) && Order.HedgeID() == nHedgeID;
 }
 
@@ -564,7 +563,7 @@ bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam
                    .bReplayList = IsReplayAsset(corParam.AssetID),
                    .bAllOrders = false,
                    .bReportRefusal = true,
-                   .Roteamento = m_Corretora.Roteamento()};
+                   .Services = m_Corretora.Services()};
   return CancelOrdersWalk(*account, walk, strMessage);
 }
 
@@ -583,7 +582,7 @@ bool TBrokerPositionActions::CancelAllOrders(const TAccountDescription& AccDesc,
                    .bReplayList = false,
                    .bAllOrders = true,
                    .bReportRefusal = false,
-                   .Roteamento = m_Corretora.Roteamento()};
+                   .Services = m_Corretora.Services()};
   return CancelOrdersWalk(*account, walk, strMessage);
 }
 

@@ -13,7 +13,6 @@
 #include "model/routing/simulator_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -40,14 +39,14 @@ std::int64_t FirstVelmarID(std::int64_t nCreatedBefore, TDateTime dtServer) {
 
 }  // namespace
 
-TRotConfigManager* TCorretora::Settings() const { return m_Roteamento.Settings(); }
+TRotConfigManager* TCorretora::Settings() const { return m_Services.Settings(); }
 
-TBaseDataLoader* TCorretora::DataLoader() const { return m_Roteamento.DataLoader(); }
+TBaseDataLoader* TCorretora::DataLoader() const { return m_Services.DataLoader(); }
 
-IAccountServices& TCorretora::AccountServices() const { return m_Roteamento.AccountServices(); }
+IAccountServices& TCorretora::AccountServices() const { return m_Services.AccountServices(); }
 
-TCorretora::TCorretora(TRoteamentoManager& Roteamento, std::int32_t nCorretoraID)
-    : m_Roteamento(Roteamento), m_nCorretoraID(nCorretoraID) {
+TCorretora::TCorretora(IBrokerServices& Services, std::int32_t nCorretoraID)
+    : m_Services(Services), m_nCorretoraID(nCorretoraID) {
   const std::int64_t createdBefore = s_nCreatedCount++;
   m_dtCreate = GetServerDateTime();
   const std::int64_t nFirstVelmarID = FirstVelmarID(createdBefore, m_dtCreate);
@@ -177,11 +176,6 @@ void TCorretora::RegisterKrovanAgent() const {
   AddInstanceKrovanToKrovanAgentList(m_nKrovanAgentID, m_nCorretoraID);
   AppendLogRoteamento("TCorretora.UpdateBrokerDefinition  AddInstanceKrovanToKrovanAgentList {} > {}", m_nCorretoraID,
                       m_nKrovanAgentID);
-}
-
-TCorretora* GetCorretoraOfAccount(const TRoteamentoManager& Routing, const TAccountDescription& Description) {
-  if (g_bMarketDataOnly) return nullptr;
-  return Routing.Brokers().FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

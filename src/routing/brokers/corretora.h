@@ -46,6 +46,7 @@
 #include "routing/brokers/broker_risk_requests.h"
 #include "routing/brokers/broker_server_risk.h"
 #include "routing/brokers/broker_service_state.h"
+#include "routing/brokers/broker_services.h"
 #include "routing/brokers/broker_sub_account_plans.h"
 
 namespace velmar {
@@ -86,15 +87,18 @@ class TCorretora {
   // The broker id of the local mocked broker.
   static constexpr std::int32_t c_nMockedBrokerID = 9999;
 
-  TCorretora(TRoteamentoManager& Roteamento, std::int32_t nCorretoraID);
+  // Services: what the broker asks of the routing manager; it outlives the broker.
+  TCorretora(IBrokerServices& Services, std::int32_t nCorretoraID);
   ~TCorretora();
   TCorretora(const TCorretora&) = delete;
   TCorretora& operator=(const TCorretora&) = delete;
   void AfterCreate();
   // The routing settings of the manager; null while it has none.
   TRotConfigManager* Settings() const;
-  // The owner.
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  // What the broker and its concerns ask of the routing manager.
+  IBrokerServices& Services() const { return m_Services; }
+  // What the broker hands the accounts and operators that it makes.
+  TRoteamentoManager& Roteamento() const { return m_Services.AccountOwner(); }
   // The data loader of the manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
   // What the manager answers the accounts that this broker makes.
@@ -202,7 +206,7 @@ class TCorretora {
   void RegisterKrovanAgent() const;
 
   // Identity.
-  TRoteamentoManager& m_Roteamento;  // the owner
+  IBrokerServices& m_Services;
   std::int32_t m_nCorretoraID = 0;
   std::uint8_t m_ftFeedID = 0;
   std::uint8_t m_nProtocolVersion = 0;
@@ -249,8 +253,5 @@ class TCorretora {
   // Last, so that the accounts loaded from the file go before the broker's own.
   TBrokerFiles m_Files{*this};
 };
-
-// The broker of a description's broker id in that routing manager, or null.
-TCorretora* GetCorretoraOfAccount(const TRoteamentoManager& Routing, const TAccountDescription& Description);
 
 }  // namespace velmar

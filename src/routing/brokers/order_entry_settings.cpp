@@ -4,7 +4,6 @@
 #include "platform/number_text.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/rot_setting_store.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -71,7 +70,7 @@ void TOrderEntrySettings::ReadSettings(const TRegConfigSaver& saver) { ReadRotSe
 // A password that may no longer be kept is dropped at once.
 void TOrderEntrySettings::SetSavePassword(bool value) {
   if (!Store(&G::m_bSavePassword, value) || value) return;
-  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->RoutingPassword().SetPassword({});
+  if (IRotSettingsServices* routing = m_Manager.RoutingServices()) routing->ClearRoutingPassword();
 }
 
 void TOrderEntrySettings::SetShowOnlyPercResult(bool value) {
@@ -89,7 +88,7 @@ void TOrderEntrySettings::SetDailyResultType(TDailyResultType value) {
   WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
   m_Manager.NotifyRefreshConfig();
   m_Manager.RefreshOpenBrokerage();
-  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->PositionWalks().PositionChange();
+  if (IRotSettingsServices* routing = m_Manager.RoutingServices()) routing->PositionChange();
 }
 
 void TOrderEntrySettings::SetDefaultQtdEnabled(bool value) {

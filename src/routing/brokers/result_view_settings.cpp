@@ -4,7 +4,6 @@
 #include "logging/usage_statistics.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/rot_setting_store.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -74,7 +73,7 @@ void TResultViewSettings::SetUseBrokerageValues(bool value) {
 void TResultViewSettings::SetUseResultPtsAvg(bool value) {
   if (!Store(&G::m_bUseResultPtsAvg, value)) return;
   AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolToLogText(value));
-  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->PositionWalks().PositionChange();
+  if (IRotSettingsServices* routing = m_Manager.RoutingServices()) routing->PositionChange();
 }
 
 // The position subscription carries the choice, so it is made again.

@@ -16,7 +16,6 @@
 #include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -79,6 +78,9 @@ void TRotAccountLists::SaveTextListMap(const TTextListMap& Map, std::string_view
 
 std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGroupList() const {
   std::vector<std::unique_ptr<TRoteamentoGroupAccount>> groups;
+  const IRotSettingsServices* routing = m_Settings.RoutingServices();
+  const TRoteamentoGroupAccount::TAccountFinder finder =
+      routing ? routing->GroupMemberFinder() : TRoteamentoGroupAccount::TAccountFinder();
   GuardedSilent(this, "TRotConfigManager.LoadGroupList : Exception= ", [&] {
     const TRegIniFile settings(ProgramRegistryKey());
     const std::int32_t count = settings.ReadInteger("Roteamento", "GroupCount", 0);
@@ -96,8 +98,7 @@ std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGrou
           members.push_back(std::move(member));
         }
       }
-      groups.push_back(
-          std::make_unique<TRoteamentoGroupAccount>(m_Settings.RoutingManager(), parts.front(), members, true));
+      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(finder, parts.front(), members, true));
     }
   });
   return groups;
@@ -131,17 +132,17 @@ std::optional<std::vector<TAccountDescription>> TRotAccountLists::LoadAccountEnt
 // "C|account", "S|account|sub-account" or "W|wallet|...".
 TAccountDescription TRotAccountLists::ParseAccountEntry(std::string_view strText) const {
   const std::vector<std::string> parts = Split(strText, '|');
-  const TRoteamentoManager* manager = m_Settings.RoutingManager();
-  if (parts.size() < 2 || !manager) return TAccountDescription::Empty();
-  if (parts[0] == "C") return manager->Queries().TryGetAccDescByAccountID(parts[1]);
+  const IRotSettingsServices* routing = m_Settings.RoutingServices();
+  if (parts.size() < 2 || !routing) return TAccountDescription::Empty();
+  if (parts[0] == "C") return routing->AccDescByAccountID(parts[1]);
   if (parts.size() < 3) return TAccountDescription::Empty();
-  if (parts[0] == "S") return manager->Queries().TryGetAccDescBySubAccountID(parts[1], parts[2]);
+  if (parts[0] == "S") return routing->AccDescBySubAccountID(parts[1], parts[2]);
   if (parts[0] == "W") {
     // The id was written with the user's digit grouping.
     std::string strWalletID = parts[1];
     if (const char separator = FormatSettings().ThousandSeparator; separator != '\0')
       std::erase(strWalletID, separator);
-    return manager->Queries().TryGetAccDescByWalletID(TryStrToInt64(strWalletID).value_or(0));
+    return routing->AccDescByWalletID(TryStrToInt64(strWalletID).value_or(0));
   }
   return TAccountDescription::Empty();
 }

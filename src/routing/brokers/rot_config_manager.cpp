@@ -21,7 +21,6 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_setting_store.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -128,7 +127,7 @@ void TRotConfigManager::LoadAllConfigs() {
         LoadLastPeriods(saver);
         m_AccountLists.LoadDeskIDList();
         m_AccountLists.LoadMEMOList();
-        if (TRoteamentoManager* manager = m_Roteamento) manager->AccountGroups().LoadGroupAccounts();
+        if (IRotSettingsServices* routing = m_Routing) routing->LoadGroupAccounts();
       },
       [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
   AppendLogPerformance("TRotConfigManager.LoadAllConfigs", PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
@@ -224,20 +223,19 @@ void TRotConfigManager::NotifyRefreshConfig() {
 }
 
 void TRotConfigManager::RefreshOpenBrokerage() const {
-  const TRoteamentoManager* manager = m_Roteamento;
-  if (!manager) return;
-  for (const auto& broker : manager->Brokers().CorretoraItems().Values()) {
-    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
+  const IRotSettingsServices* routing = m_Routing;
+  if (!routing) return;
+  routing->ForEachBroker([](TCorretora& broker) {
+    for (const auto& [accountID, account] : broker.Accounts().AccountItems()) {
       account->OpenBrokerage().RefreshOpenBrokerage();
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
     }
-  }
+  });
 }
 
 void TRotConfigManager::SubscribeBrokerPositions() const {
-  if (const TRoteamentoManager* manager = m_Roteamento) {
-    for (const auto& broker : manager->Brokers().CorretoraItems().Values())
-      broker->PositionSubscriptions().SubscribePositions();
+  if (const IRotSettingsServices* routing = m_Routing) {
+    routing->ForEachBroker([](TCorretora& broker) { broker.PositionSubscriptions().SubscribePositions(); });
   }
 }
 
@@ -246,11 +244,11 @@ void TRotConfigManager::RefreshAccountsBrokerage() const {
 }
 
 void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const {
-  const TRoteamentoManager* manager = m_Roteamento;
-  if (!manager) return;
-  for (const auto& broker : manager->Brokers().CorretoraItems().Values()) {
-    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) action(*account);
-  }
+  const IRotSettingsServices* routing = m_Routing;
+  if (!routing) return;
+  routing->ForEachBroker([&](TCorretora& broker) {
+    for (const auto& [accountID, account] : broker.Accounts().AccountItems()) action(*account);
+  });
 }
 
 // The currency view.
@@ -263,7 +261,7 @@ void TRotConfigManager::SetCurrency(std::uint8_t pcCurrency) {
   m_strCurrency = CurrencyViewString(this, false);
   m_nCurrencyQtdDigits = 2;
   const std::string code = CurrencyViewString2(this);
-  if (TRoteamentoManager* manager = m_Roteamento) manager->Queries().ChangeCurrency(code);
+  if (IRotSettingsServices* routing = m_Routing) routing->ChangeCurrency(code);
   AppendLogRoteamento("TRotConfigManager.SetCurrency : CurrencyView= {}", code);
 }
 

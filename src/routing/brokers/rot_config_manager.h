@@ -38,11 +38,11 @@
 #include "routing/brokers/rot_account_lists.h"
 #include "routing/brokers/rot_session_values.h"
 #include "routing/brokers/rot_setting.h"
+#include "routing/brokers/rot_settings_services.h"
 #include "routing/brokers/ticker_order_settings.h"
 
 namespace velmar {
 
-class TRoteamentoManager;
 class TRoteamentoAccount;
 
 // Told when the preferences that views show have changed. Called on the connector thread.
@@ -61,10 +61,10 @@ class TRotConfigManager : public TRegConfigManager {
   TRotConfigManager(const TRotConfigManager&) = delete;
   TRotConfigManager& operator=(const TRotConfigManager&) = delete;
 
-  // The routing manager that the settings serve, which lives shorter than they do: given by whoever assembles the two
-  // once the manager is made, and taken back before it goes.
-  void SetRoutingManager(TRoteamentoManager* Roteamento) { m_Roteamento = Roteamento; }
-  TRoteamentoManager* RoutingManager() const { return m_Roteamento; }
+  // What the settings ask of the routing manager that they serve, which lives shorter than they do: given by whoever
+  // assembles the two once the manager is made, and taken back before it goes.
+  void SetRoutingServices(IRotSettingsServices* Routing) { m_Routing = Routing; }
+  IRotSettingsServices* RoutingServices() const { return m_Routing; }
 
   // Reads every setting; a missing one takes its default, which is then stored. Never throws.
   void LoadAllConfigs() override;
@@ -144,7 +144,7 @@ class TRotConfigManager : public TRegConfigManager {
   void SaveLastPeriods() const;
 
  private:
-  TRoteamentoManager* m_Roteamento = nullptr;  // not owned; null while there is none
+  IRotSettingsServices* m_Routing = nullptr;  // not owned; null while there is no routing manager
 
   void LogLoadedConfigs() const;
   std::string GraphicConfigText() const;

@@ -19,7 +19,6 @@
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/ticker_order_settings.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -99,6 +98,9 @@ TAsset* FindLoaderAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID
   return loader->GetAsset(AssetID, {.bCreateAsset = bCreate, .strFromClass = "TRotConfigManager.LoadTickerConfig"});
 }
 
+// The data loader of the routing that the settings serve; null without one.
+TBaseDataLoader* LoaderOf(const IRotSettingsServices* Routing) { return Routing ? Routing->DataLoader() : nullptr; }
+
 // When one of the stored quantities cannot be read, all six take their defaults and the key goes back to version 0.
 TQuantities ReadQuantitiesOrDefaults(const TRegistryKey& key, std::int32_t nVersion, std::int64_t D, double F) {
   try {
@@ -112,26 +114,26 @@ TQuantities ReadQuantitiesOrDefaults(const TRegistryKey& key, std::int32_t nVers
 }
 
 // The settings may be read before there is a routing manager, and then no stored description names a live account.
-void ResolveStoredDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
+void ResolveStoredDescription(const IRotSettingsServices* Routing, const TAccountDescription& Source,
                               TAccountDescription& Target) {
   if (Routing) {
-    ResolveAccountDescription(*Routing, Source, Target);
+    Routing->ResolveAccountDescription(Source, Target);
   } else {
     Target = TAccountDescription::Empty();
   }
 }
 
-void MakeStoredDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
+void MakeStoredDescription(const IRotSettingsServices* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
                            TAccountDescription& Description) {
   if (Routing) {
-    MakeAccountDescription(*Routing, nCorretoraID, AccountID, "", Description);
+    Routing->MakeAccountDescription(nCorretoraID, AccountID, "", Description);
   } else {
     Description = TAccountDescription::Empty();
   }
 }
 
 // The stored maximum quantity, default account, strategy and stop offset.
-void ReadTickerDefaults(const TRoteamentoManager* Routing, const TRegistryKey& key, std::int64_t D,
+void ReadTickerDefaults(const IRotSettingsServices* Routing, const TRegistryKey& key, std::int64_t D,
                         RotAssetConfigType& config) {
   config.cqsQtdConfig = static_cast<std::uint8_t>(ReadIntegerText(key, "QtdOption", 1));
   config.bUseMaxQtd = ReadBoolText(key, "UseMaxQtd", true);
@@ -237,7 +239,7 @@ void TTickerOrderSettings::LoadAssetTickerConfig(const std::string& strKeyName,
     if (std::ranges::find(lstHandled, assetID) != lstHandled.end()) return;
     lstHandled.push_back(assetID);
 
-    const TAsset* asset = FindLoaderAsset(DataLoaderOf(m_Manager.RoutingManager()), assetID, true);
+    const TAsset* asset = FindLoaderAsset(LoaderOf(m_Manager.RoutingServices()), assetID, true);
     const double F = asset && asset->QtdIncrement() != 0 ? asset->QtdRotIncrement() / asset->QtdIncrement() : 1;
     const std::int64_t D = asset ? asset->QtdDefault() : 1;
 
@@ -247,7 +249,7 @@ void TTickerOrderSettings::LoadAssetTickerConfig(const std::string& strKeyName,
     const TQuantities quantities = ReadQuantitiesOrDefaults(key, version, D, F);
     const auto fields = QuantityFields(config);
     for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = quantities[i];
-    ReadTickerDefaults(m_Manager.RoutingManager(), key, D, config);
+    ReadTickerDefaults(m_Manager.RoutingServices(), key, D, config);
 
     const TTickerLimits limits = TickerLimits(asset);
     LimitMaxQtd(config, limits);
@@ -268,13 +270,13 @@ void TTickerOrderSettings::RefreshTickerConfig() {
   for (RotAssetConfigType& config : m_lstAtivosConfig) {
     if (config.AccountDesc == TAccountDescription::Empty()) continue;
     TAccountDescription current;
-    ResolveStoredDescription(m_Manager.RoutingManager(), config.AccountDesc, current);
+    ResolveStoredDescription(m_Manager.RoutingServices(), config.AccountDesc, current);
     if (!(current == TAccountDescription::Empty())) continue;
     const std::string& stored = config.AccountDesc.strAccountID;
     if (stored.empty()) continue;
     const std::string head = stored.substr(0, stored.find('-'));
     TAccountDescription rebuilt;
-    MakeStoredDescription(m_Manager.RoutingManager(), config.AccountDesc.nCorretoraID, head, rebuilt);
+    MakeStoredDescription(m_Manager.RoutingServices(), config.AccountDesc.nCorretoraID, head, rebuilt);
     config.AccountDesc = rebuilt;
   }
 }
@@ -290,7 +292,7 @@ const RotAssetConfigType* TTickerOrderSettings::GetRotConfig(const TAssetIdentif
 std::int64_t TTickerOrderSettings::GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const {
   const RotAssetConfigType* config = GetRotConfig(AssetID);
   std::int64_t R = config && config->bUseMaxQtd ? config->nMaxQtd : -1;
-  TBaseDataLoader* loader = DataLoaderOf(m_Manager.RoutingManager());
+  TBaseDataLoader* loader = LoaderOf(m_Manager.RoutingServices());
   const TAsset* asset = loader ? loader->GetAsset(AssetID) : nullptr;
   if (R == -1) {
     if (AssetID.strTicker == c_strMaxQtdTicker) {

@@ -64,6 +64,7 @@
 #include "routing/manager/routing_queries.h"
 #include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
+#include "routing/manager/routing_settings_services.h"
 #include "routing/manager/routing_simulation_mode.h"
 #include "routing/manager/routing_sub_accounts.h"
 #include "routing/manager/routing_subscribers.h"
@@ -216,6 +217,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void AssetRemoved(const TAssetIdentifier& AssetID) override;
   // What the accounts and the wallet manager hand to the positions they own, for the manager's life.
   IPositionServices& PositionServices() { return m_PositionServices; }
+  // What the routing settings ask of this manager, handed to them while it lives.
+  IRotSettingsServices& SettingsServices() { return m_SettingsServices; }
   // What the brokers hand to the accounts they make, for the manager's life.
   IAccountServices& AccountServices() { return m_AccountServices; }
   bool HasPendingOrderSignals() const { return m_PendingOrderSignals.Count() > 0; }
@@ -263,6 +266,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // What the positions ask; it comes before everything that owns a position and goes after it.
   TRoutingPositionServices m_PositionServices{*this, m_DataLoader};
+  TRoutingSettingsServices m_SettingsServices{*this};
   // What the accounts ask; it comes before everything that owns an account and goes after it.
   TRoutingAccountServices m_AccountServices{*this};
 

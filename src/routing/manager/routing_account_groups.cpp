@@ -95,7 +95,8 @@ bool TRoutingAccountGroups::AddOrUpdateGroup(const std::string& strGroupName,
     if (group->NamesDirty() && !bSave) SaveGroupAccounts();
     m_Manager.Subscribers().NotifyGroupChange(group);
   } else {
-    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(&m_Manager, strGroupName, set, false));
+    m_dctGroups.Add(strGroupName,
+                    std::make_unique<TRoteamentoGroupAccount>(GroupMemberFinder(&m_Manager), strGroupName, set, false));
   }
   AppendLogRoteamento("TRoteamentoManager.AddOrUpdateGroup : GroupName :{} nAccounts ={} bEdit:{}", strGroupName,
                       set.size(), bEdit ? "-1" : "0");

@@ -19,4 +19,11 @@ TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager& Routing
   return broker ? broker->Accounts().GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
 }
 
+TRoteamentoGroupAccount::TAccountFinder GroupMemberFinder(const TRoteamentoManager* Routing) {
+  if (!Routing) return {};
+  return [Routing](const TAccountDescription& Desc) -> const TRoteamentoBasicAccount* {
+    return GetRoteamentoAccountByDesc(*Routing, Desc);
+  };
+}
+
 }  // namespace velmar

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/routing/account_description.h"
+#include "routing/accounts/roteamento_group_account.h"
 
 namespace velmar {
 
@@ -13,5 +14,8 @@ class TRoteamentoManager;
 TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc);
 // The account, or sub-account, that a description names; null when its broker is unknown.
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc);
+// What finds the members of an account group among the manager's accounts, as GetRoteamentoAccountByDesc does; empty
+// without a manager.
+TRoteamentoGroupAccount::TAccountFinder GroupMemberFinder(const TRoteamentoManager* Routing);
 
 }  // namespace velmar

@@ -91,7 +91,7 @@ TCorretora* TRoutingBrokers::FindBroker(std::int32_t nCorretoraID) const {
 
 TCorretora* TRoutingBrokers::FindOrCreateBroker(std::int32_t nCorretoraID) {
   if (TCorretora* found = FindBroker(nCorretoraID)) return found;
-  auto broker = std::make_unique<TCorretora>(m_Manager, nCorretoraID);
+  auto broker = std::make_unique<TCorretora>(m_Services, nCorretoraID);
   broker->AfterCreate();
   AddBroker(nCorretoraID, std::move(broker));
   // Registration may refuse the broker; then there is none.
@@ -185,7 +185,7 @@ void TRoutingBrokers::LoadCorretorasFromFile() {
         if (!ids) return;
         for (const std::int32_t id : *ids) {
           if (m_dctCorretora.ContainsKey(id)) continue;
-          auto broker = std::make_unique<TCorretora>(m_Manager, id);
+          auto broker = std::make_unique<TCorretora>(m_Services, id);
           broker->AfterCreate();
           // A broker whose own file gave no name or agent is of no use.
           if (!broker->GetNome().empty() && broker->AgentID() >= 0) AddBroker(id, std::move(broker));
@@ -253,6 +253,11 @@ void TRoutingBrokers::AddRemovePendingAccount(const std::vector<TApiAcountInfo>*
     AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Adding : strAccountID= {} strName= {} bCanAdd= {}",
                         info.strAccount, info.strName, BoolToLogText(bCanAdd));
   }
+}
+
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager& Routing, const TAccountDescription& Description) {
+  if (g_bMarketDataOnly) return nullptr;
+  return Routing.Brokers().FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/list_map.h"
+#include "routing/manager/routing_broker_services.h"
 
 namespace velmar {
 
+struct TAccountDescription;
 class TCorretora;
 struct TApiAcountInfo;
 class TRoteamentoManager;
@@ -32,6 +34,9 @@ class TRoutingBrokers {
   const TListMap<std::int32_t, std::unique_ptr<TCorretora>>& CorretoraItems() const { return m_dctCorretora; }
   bool SingleBroker() const;
   bool SingleAccount() const;
+  // What each broker asks of the manager, handed to the brokers made here; it outlives them.
+  IBrokerServices& Services() { return m_Services; }
+  const IBrokerServices& Services() const { return m_Services; }
 
   void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
   void RemoveBroker(std::int32_t nCorretoraID);
@@ -54,9 +59,13 @@ class TRoutingBrokers {
   bool IsUnknownBrokerID(std::int32_t id) const;
 
   TRoteamentoManager& m_Manager;
+  TRoutingBrokerServices m_Services{m_Manager};                        // before the brokers, which ask it until they go
   TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
   std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
   bool m_bSavedBrokers = false;
 };
+
+// The broker of a description's broker id in that routing manager, or null.
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager& Routing, const TAccountDescription& Description);
 
 }  // namespace velmar

@@ -16,8 +16,8 @@
 #include "platform/number_text.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_manager.h"
 

@@ -27,7 +27,7 @@
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/short_copy.h"
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/manager/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_manager.h"
 

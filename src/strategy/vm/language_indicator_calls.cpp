@@ -20,6 +20,18 @@ constexpr TLanguageDataType F = TLanguageDataType::dtFloat;
 constexpr TLanguageDataType B = TLanguageDataType::dtBoolean;
 
 using A = TIndicatorArgumentMap;
+// What a calculator reads that only the calculation thread's asset holds.
+constexpr std::string_view c_strLongerSerie = "the asset's series of a longer period";
+constexpr std::string_view c_strDaily = "the asset's daily series";
+constexpr std::string_view c_strDailyAdjusted = "the asset's daily series and its adjustments";
+constexpr std::string_view c_strBook = "the asset's book";
+constexpr std::string_view c_strOpenInterest = "the asset's open interest";
+constexpr std::string_view c_strPriceSerie = "the asset's price series";
+constexpr std::string_view c_strMinutePeriods = "the asset's minute series of other periods";
+constexpr std::string_view c_strUnderlying = "the series of the option's underlying asset";
+constexpr std::string_view c_strTrades = "the asset's trades";
+constexpr std::string_view c_strDollar = "the dollar's series";
+constexpr std::string_view c_strSpot = "the exchanges' spot prices";
 using enum TIndicatorArgumentForm;
 
 // Each row: the function's type, then the calculator's name for each of its arguments in the language's order. The
@@ -48,11 +60,11 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itRenkoVTwo, {A{"Period"}, A{"Canal", F}, A{"Offset"}}},
     // The VWAP of the day, of the week or of the month: the level of its period is fixed by the function. The day's
     // calculator breaks at each date whatever number of days the language's call gives it.
-    {itVWAP, {}, false, {"IntervalType", Ord(TSerieLevel::lvDay)}},
-    {itVWAPWeekly, {}, false, {"IntervalType", Ord(TSerieLevel::lvWeek)}},
-    {itVWAPMonthly, {}, false, {"IntervalType", Ord(TSerieLevel::lvMonth)}},
+    {itVWAP, {}, {}, {"IntervalType", Ord(TSerieLevel::lvDay)}},
+    {itVWAPWeekly, {}, {}, {"IntervalType", Ord(TSerieLevel::lvWeek)}},
+    {itVWAPMonthly, {}, {}, {"IntervalType", Ord(TSerieLevel::lvMonth)}},
     // The VWAP from the call's date and time on, never restarted.
-    {itVWAPDate, {A{"FromDateTime", F, {}, afDateWithNextTime}, A{}}, false, {"FromTime", 1}},
+    {itVWAPDate, {A{"FromDateTime", F, {}, afDateWithNextTime}, A{}}, {}, {"FromTime", 1}},
     // Oscillators.
     {itRSI, {A{"Periodo"}, A{"Tipo"}}},
     {itRSIStoch, {A{"PeriodRSI", I, "PeriodoStoch"}}},
@@ -102,85 +114,83 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itDrusk, {A{"nPeriodRef"}, A{"kaTypeRef"}, A{"nPeriod1"}, A{"kaType1"}, A{"nPeriod2"}, A{"kaType2"}}},
     {itAutoFibo, {A{"Period"}, A{"Levels"}}},
     {itHeikinAshi, {A{"nPeriod"}, A{"kaType"}}},
-    // Calculators built on sub-calculators of the asset.
-    {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}, true},
-    {itDI, {A{"nPeriod"}}, true},
-    {itKeltner, {A{"sKeltnerMult", F}, A{"nDays"}, A{"kaType"}}, true},
-    {itPriceOsc, {A{"Period1"}, A{"kaType1"}, A{"Period2"}, A{"kaType2"}}, true},
-    {itBullPower, {A{"nPeriod"}, A{"kaType"}, A{"nSmoothPeriod"}}, true},
-    {itBearPower, {A{"nPeriod"}, A{"kaType"}, A{"nSmoothPeriod"}}, true},
-    {itChaikinOsc, {A{"nSlow"}, A{"nFast"}}, true},
-    {itOBTR, {}, true},
-    {itVSS, {A{"sMult", F}, A{"nPeriod"}, A{"Offset"}}, true},
-    {itHullMovingAvg, {A{"Period"}}, true},
-    {itAdaptiveMovingAvg, {A{"Period"}, A{"nFastSC"}, A{"nSlowSC"}}, true},
-    {itAvgSeparation, {A{"Period"}, A{"kaType"}}, true},
-    {itDTOscillator, {A{"nPeriodStoch"}, A{"nKSmooth"}, A{"kaKType"}, A{"nDSmooth"}, A{"kaDType"}}, true},
-    {itATR, {A{"sDevs", F}, A{"nSmoothPeriod"}, A{"kaType"}}, true},
+    // Calculators built on sub-calculators, which the manager that makes them serves over the same series.
+    {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}},
+    {itDI, {A{"nPeriod"}}},
+    {itKeltner, {A{"sKeltnerMult", F}, A{"nDays"}, A{"kaType"}}},
+    {itPriceOsc, {A{"Period1"}, A{"kaType1"}, A{"Period2"}, A{"kaType2"}}},
+    {itBullPower, {A{"nPeriod"}, A{"kaType"}, A{"nSmoothPeriod"}}},
+    {itBearPower, {A{"nPeriod"}, A{"kaType"}, A{"nSmoothPeriod"}}},
+    {itChaikinOsc, {A{"nSlow"}, A{"nFast"}}},
+    {itOBTR, {}},
+    {itVSS, {A{"sMult", F}, A{"nPeriod"}, A{"Offset"}}},
+    {itHullMovingAvg, {A{"Period"}}},
+    {itAdaptiveMovingAvg, {A{"Period"}, A{"nFastSC"}, A{"nSlowSC"}}},
+    {itAvgSeparation, {A{"Period"}, A{"kaType"}}},
+    {itDTOscillator, {A{"nPeriodStoch"}, A{"nKSmooth"}, A{"kaKType"}, A{"nDSmooth"}, A{"kaDType"}}},
+    {itATR, {A{"sDevs", F}, A{"nSmoothPeriod"}, A{"kaType"}}},
     // Calculators that read the asset's daily series, its adjustments or its book on the calculation thread. The
     // pivot's calculator turns three pairs of levels on whenever its own switch for them is present, whatever its
     // value, so the language's switch goes as the number of pairs' kind: 1 three pairs, 0 two.
-    {itPivot, {A{"PivotbNormal", B}, A{"PivotLines"}}, true},
-    {itPriorCote, {A{"PriorCoteType"}}, true},
-    {itOpenDaily, {A{"DaysBack"}}, true},
-    {itAllTimeHigh, {}, true},
-    {itAllTimeLow, {}, true},
-    {itBidAsk, {}, true},
-    {itContratosAbertos, {}, true},
-    {itWeisWave, {A{"nPeriod"}}, true},
-    {itBottomFinder, {}, true},
-    {itPullbackFinder, {}, true},
-    {itNerav, {A{"nPeriod"}}, true},
-    {itNeravRoc, {A{"nPeriod"}}, true},
-    {itVessak, {A{"nPeriod"}}, true},
-    {itQuenridATR, {A{"sAtrOffSet", F}, A{"nPeriod"}, A{"nATRPeriod"}}, true},
-    {itQuenridVH, {A{"sVHMultiplier", F}, A{"nPeriod"}, A{"nVHPeriod"}}, true},
-    {itZorvikPower, {A{"nFirstPeriod"}, A{"nSecondPeriod"}, A{"nThirdPeriod"}, A{"nAverage"}}, true},
+    {itPivot, {A{"PivotbNormal", B}, A{"PivotLines"}}, c_strLongerSerie},
+    {itPriorCote, {A{"PriorCoteType"}}, c_strDailyAdjusted},
+    {itOpenDaily, {A{"DaysBack"}}, c_strDaily},
+    {itAllTimeHigh, {}, c_strDaily},
+    {itAllTimeLow, {}, c_strDaily},
+    {itBidAsk, {}, c_strBook},
+    {itContratosAbertos, {}, c_strOpenInterest},
+    // Market and partner studies: built on sub-calculators, or on what only the calculation thread's asset holds.
+    {itWeisWave, {A{"nPeriod"}}, c_strPriceSerie},
+    {itBottomFinder, {}},
+    {itPullbackFinder, {}},
+    {itNerav, {A{"nPeriod"}}},
+    {itNeravRoc, {A{"nPeriod"}}},
+    {itVessak, {A{"nPeriod"}}},
+    {itQuenridATR, {A{"sAtrOffSet", F}, A{"nPeriod"}, A{"nATRPeriod"}}},
+    {itQuenridVH, {A{"sVHMultiplier", F}, A{"nPeriod"}, A{"nVHPeriod"}}},
+    {itZorvikPower, {A{"nFirstPeriod"}, A{"nSecondPeriod"}, A{"nThirdPeriod"}, A{"nAverage"}}, c_strMinutePeriods},
     // The call's averaging kind is that of the ATR stop, its interval and deviation the stop's too; its switches turn
     // on the VWAP vote and the ATR stop vote.
-    {itSepkin,
-     {A{"rfRisk"}, A{"kaType"}, A{"nSmoothPeriod"}, A{"sDevs", F}, A{"bUseVWAP", B}, A{"bCloseATR", B}},
-     true},
-    {itImplicitVolatility, {A{"tmTheoreticalModel"}, A{"otOptionType"}}, true},
-    {itMirto, {}, true},
-    {itZorvikScalp, {}, true},
-    {itVolSkavIndex, {}, true},
-    {itQzvRobot, {}, true},
-    {itPTAX, {}, true},
-    {itPTAXFuturo, {}, true},
-    {itTRPTAXFuturo, {}, true},
-    {itTRPTAX, {}, true},
+    {itSepkin, {A{"rfRisk"}, A{"kaType"}, A{"nSmoothPeriod"}, A{"sDevs", F}, A{"bUseVWAP", B}, A{"bCloseATR", B}}, {}},
+    {itImplicitVolatility, {A{"tmTheoreticalModel"}, A{"otOptionType"}}, c_strUnderlying},
+    {itMirto, {}},
+    {itZorvikScalp, {}, c_strTrades},
+    {itVolSkavIndex, {}},
+    {itQzvRobot, {}},
+    {itPTAX, {}, c_strDollar},
+    {itPTAXFuturo, {}, c_strDollar},
+    {itTRPTAXFuturo, {}, c_strDollar},
+    {itTRPTAX, {}, c_strDollar},
     // The aggressors' volumes, from the trades that only the calculation thread's series holds.
-    {itVolAgressCompra, {}, true},
-    {itVolAgressVenda, {}, true},
-    {itVolAgressSaldo, {}, true},
-    {itVolAccAgressSaldo, {A{"avtVolType"}}, true},
-    {itAvgAgressTotal, {A{"nNumVar"}, A{"avtVolType"}, A{"absBuySell"}}, true},
-    {itAvgAgressBuySell, {A{"nNumVar"}, A{"avtVolType"}, A{"absBuySell"}}, true},
-    {itTimeAgressTotal, {A{"nNumVar"}}, true},
-    {itTimeAgressBuySell, {A{"nNumVar"}}, true},
-    {itTimeAgressSellBuy, {A{"nNumVar"}}, true},
+    {itVolAgressCompra, {}, c_strTrades},
+    {itVolAgressVenda, {}, c_strTrades},
+    {itVolAgressSaldo, {}, c_strTrades},
+    {itVolAccAgressSaldo, {A{"avtVolType"}}, c_strTrades},
+    {itAvgAgressTotal, {A{"nNumVar"}, A{"avtVolType"}, A{"absBuySell"}}, c_strTrades},
+    {itAvgAgressBuySell, {A{"nNumVar"}, A{"avtVolType"}, A{"absBuySell"}}, c_strTrades},
+    {itTimeAgressTotal, {A{"nNumVar"}}, c_strTrades},
+    {itTimeAgressBuySell, {A{"nNumVar"}}, c_strTrades},
+    {itTimeAgressSellBuy, {A{"nNumVar"}}, c_strTrades},
     // The power meter gives the program the aggressor quantity of one side: the call's side 0 is the buyers, which
     // the calculator reads as true. It counts the current day, or with a number of minutes the last that many, or
     // with a first date the days from it to the end date, or on without one.
     {itPowerMeter,
      {A{"PowerMeterSide", B, {}, afIsZero}, A{"PowerMeterMinutesInterval", I, "PowerMeterType", afWindowMinutes},
       A{"PowerMeterStartDate", F, {}, afDayStart}, A{"PowerMeterEndDate", F, {}, afDayEnd}},
-     true,
+     c_strTrades,
      {"PowerMeterLangStrategy", 1}},
     // The decision points' kind of display is their calculator's "itType".
-    {itTRDecisionPoints, {A{"itType"}, A{"lnLine"}}, true},
+    {itTRDecisionPoints, {A{"itType"}, A{"lnLine"}}, c_strDaily},
     {itDivergenceDetector,
      {A{"PivotLeft"}, A{"PivotRight"}, A{"MACD", B}, A{"MACDH", B}, A{"RSI", B}, A{"Stoch", B}, A{"CCI", B},
-      A{"Momentum", B}, A{"OBV", B}, A{"DIOSC", B}, A{"VWMACD", B}, A{"Chaikin", B}, A{"MFI", B}},
-     true},
+      A{"Momentum", B}, A{"OBV", B}, A{"DIOSC", B}, A{"VWMACD", B}, A{"Chaikin", B}, A{"MFI", B}}},
     // The crypto futures against their exchange prices.
-    {itBTCPrice, {A{"SignalType"}}, true},
-    {itBTCSpread, {A{"SignalType"}}, true},
-    {itETHPrice, {A{"SignalType"}}, true},
-    {itETHSpread, {A{"SignalType"}}, true},
-    {itSOLPrice, {A{"SignalType"}}, true},
-    {itSOLSpread, {A{"SignalType"}}, true},
+    {itBTCPrice, {A{"SignalType"}}, c_strSpot},
+    {itBTCSpread, {A{"SignalType"}}, c_strSpot},
+    {itETHPrice, {A{"SignalType"}}, c_strSpot},
+    {itETHSpread, {A{"SignalType"}}, c_strSpot},
+    {itSOLPrice, {A{"SignalType"}}, c_strSpot},
+    {itSOLSpread, {A{"SignalType"}}, c_strSpot},
 };
 
 // A slot of the language's type as a value of the calculator's type.

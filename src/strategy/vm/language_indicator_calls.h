@@ -1,6 +1,6 @@
 // What a program's call of a built-in indicator function asks of the indicator framework: for each function that has
-// a calculator here, the name under which the calculator reads each of the call's arguments, and whether the
-// calculator needs the calculation thread's own series or sub-calculators. The table is constant; the machine that
+// a calculator here, the name under which the calculator reads each of the call's arguments, and what the calculator
+// needs that only the calculation thread's asset holds. The table is constant; the machine that
 // runs the program reads it on its own thread.
 #pragma once
 
@@ -58,9 +58,10 @@ struct TIndicatorCallMap {
 
   IndicatorType Type;
   std::array<TIndicatorArgumentMap, c_nMaxArguments> arArguments{};
-  // The calculator requests sub-calculators or reads what only the calculation thread's price series holds, so it is
-  // made only over such a series.
-  bool bCalcThreadOnly = false;
+  // What the calculator reads that only the calculation thread's asset holds (its daily series, its trades, its book
+  // or another asset's series), so that it is made only over that thread's price series; empty when it reads only
+  // the series it is made over and the sub-calculators it requests over that series.
+  std::string_view strNeeds = {};
   TIndicatorFixedParam Fixed = {};
 };
 

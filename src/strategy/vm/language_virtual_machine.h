@@ -32,6 +32,7 @@
 
 namespace velmar {
 
+class TCalcIndicatorManager;
 class TCustomPriceSGDB;
 class TLanguageCalcSerie;
 class TLanguageFunctionDescription;
@@ -475,10 +476,11 @@ inline std::int64_t& TCustomLanguageVirtualMachine::Slot(std::int32_t nOperand) 
 // calculator of the indicator framework over the program's series or over the series made for the call, and the
 // attached strategies hear of every series it adds or lets go.
 //
-// A calculator is the machine's own, made over a view of the series (TLanguageCalcSerie), unless the series is the
-// calculation thread's: then it is the asset's, requested from the asset's indicator manager and given back at the
-// end, and the manager may free it first. A call whose calculator cannot be made reads 0 and writes one line to the
-// error log.
+// A calculator is the machine's own, requested over a view of the series (TLanguageCalcSerie) from an indicator
+// manager that the machine owns, which serves the sub-calculators it asks for on the machine's thread, unless the
+// series is the calculation thread's: then it is the asset's, requested from the asset's indicator manager and given
+// back at the end, and the manager may free it first. A call whose calculator cannot be made reads 0 and writes one
+// line to the error log.
 class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
  public:
   TLanguageVirtualMachine();
@@ -522,7 +524,8 @@ class TLanguageVirtualMachine : public TCustomLanguageVirtualMachine {
   bool m_bViewsSynchronized = false;
   std::vector<std::unique_ptr<TCustomPriceSGDB>> m_lstIndicatorSeries;
   std::vector<std::unique_ptr<TLanguageCalcSerie>> m_lstViews;
-  std::vector<TCalcIndicatorPtr> m_lstCalculators;
+  // The machine's own calculators, over the views, with the sub-calculators they request; made with the first.
+  std::unique_ptr<TCalcIndicatorManager> m_Calculators;
   // The functions whose failure the log has already heard of.
   std::set<std::int32_t> m_setLoggedFailures;
 };

@@ -1,6 +1,7 @@
 // The machine this system uses: other assets' series from the data loader, the attached strategies told of every
 // series added or let go, and exchange time zones. Its indicators are language_vm_indicators.cpp.
 #include "core/engine_lock.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/custom_price_sgdb.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"

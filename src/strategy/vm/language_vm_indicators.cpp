@@ -78,13 +78,13 @@ std::string TLanguageVirtualMachine::AttachCalculator(TIndicatorEntry& Entry, co
     calculator = manager->RequestIndicatorDataSerie(-1, *price, type, std::move(params), price->AssetIndexer());
     Entry.bShared = calculator != nullptr;
   } else {
-    if (map->bCalcThreadOnly) return "the indicator is computed only on the calculation thread";
+    if (!map->strNeeds.empty())
+      return fmt::format("the indicator needs {}, which only the calculation thread has", map->strNeeds);
     TLanguageCalcSerie& view = ViewOf(*serie);
     view.Synchronize();
-    TCalcIndicatorPtr made = TCalcIndicatorManager::CreateIndicatorByType(
-        TCalcIndicatorManager::NewIndicatorID(), &view, type, std::move(params), TBaseSerieReference::bsrNone);
-    calculator = made.get();
-    if (made) m_lstCalculators.push_back(std::move(made));
+    // The machine's manager makes it as the asset's makes one over a series it is given, with its sub-calculators.
+    if (!m_Calculators) m_Calculators = std::make_unique<TCalcIndicatorManager>();
+    calculator = m_Calculators->RequestIndicatorDataSerie(-1, view, type, std::move(params), nullptr);
     Entry.View = &view;
   }
   if (!calculator) return "the calculator could not be made";
@@ -165,9 +165,9 @@ std::int32_t TLanguageVirtualMachine::AlignedBar(ILanguageDataSerie& Serie) {
   return i;
 }
 
-// The calculators go first: the machine's own, and the shared ones, which go back to their managers; one that its
-// manager freed first is in no entry any more. The views and the series they show go after them with the machine's
-// members; each series is told to the strategies first.
+// The calculators go first: the shared ones, which go back to their managers (one that its manager freed first is in
+// no entry any more), and the machine's own with its manager, which frees them with their sub-calculators. The views
+// and the series they show go after them with the machine's members; each series is told to the strategies first.
 void TLanguageVirtualMachine::ReleaseIndicators() {
   for (TIndicatorEntry& entry : IndicatorList()) {
     TCalcIndicatorData* calculator = entry.Calculator;
@@ -180,7 +180,7 @@ void TLanguageVirtualMachine::ReleaseIndicators() {
         manager->UnrequestIndicatorDataSerie(calculator);
     });
   }
-  m_lstCalculators.clear();
+  m_Calculators.reset();
   for (const std::unique_ptr<TCustomPriceSGDB>& serie : m_lstIndicatorSeries) {
     GuardedLog("TLanguageVirtualMachine.Destroy : NotifyDelIndicator : Error=", [&] { NotifyDelIndicator(*serie); });
   }

@@ -392,7 +392,7 @@ TEST(OrderReport, PrintsEachValueBehindItsLabel) {
                              .sLossPrice = 3,
                              .sStopGainPrice = 4,
                              .sGainPrice = 5,
-                             .ExecType = 70,
+                             .ExecType = TReportExecType{70},
                              .TradeStrategy = TBrokerStrategyType::stDayTrade,
                              .curBrokerage = {25'000},
                              .nTaskID = 9,

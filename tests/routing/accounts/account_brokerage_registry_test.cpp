@@ -56,7 +56,7 @@ class AccountBrokerageRegistry : public testing::Test {
   TLogCapture m_Log;
   TExchangeManager m_Exchanges;
   test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), c_nBroker};
+  TCorretora m_Broker{m_Owner.BrokerServices(), c_nBroker};
 };
 
 TEST_F(AccountBrokerageRegistry, DecimalsUseTheCommaAndAStrayDotIsDropped) {
@@ -89,7 +89,7 @@ TEST_F(AccountBrokerageRegistry, EntriesWithoutAmountsOrOfAKindAlreadyReadAreLef
 }
 
 TEST_F(AccountBrokerageRegistry, ACriptoAccountReadsOnlyItsOwnMarketAndKeepsEveryKind) {
-  TCorretora cripto(m_Owner.Manager(), c_nCriptoBroker);
+  TCorretora cripto(m_Owner.BrokerServices(), c_nCriptoBroker);
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("CRIPTO").SubKey("0"), "2", "0", "0,1");
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("BOV").SubKey("0"), "0", "1", "0");
   const auto account = NewAccount("9", &cripto);
@@ -178,7 +178,7 @@ TEST_F(AccountBrokerageRegistry, ALastClosingOfAnEarlierMonthBecomesLastMonths) 
 // Saving writes the account's last closing back, except for an account of a simulator.
 TEST_F(AccountBrokerageRegistry, SavingWritesTheLastClosingUnlessTheBrokerIsASimulator) {
   const TRegistryKey routing(TRotConfigKeys::Current().strR);
-  TCorretora simulator{m_Owner.Manager(), c_nBroker + 1};
+  TCorretora simulator{m_Owner.BrokerServices(), c_nBroker + 1};
   simulator.UpdateBrokerDefinition(BrokerDesc{.strNome = "Sim", .batAccessType = TBrokerAccessType::batSimulator});
   const struct {
     const char* name;

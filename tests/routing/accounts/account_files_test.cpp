@@ -480,7 +480,7 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
 }
 
 TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
-  TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
+  TCorretora mocked(m_Routing.Brokers().Services(), TCorretora::c_nMockedBrokerID);
   TRoteamentoAccount account(m_Routing.AccountServices(), "Test",
                              AccountDesc{.strContaID = "1",
                                          .strTitular = "Ana",

@@ -117,7 +117,7 @@ class AccountFixture : public testing::Test {
   TLogCapture m_Log;
   // The broker's and the accounts' manager, through which they take the data loader that a test publishes.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{m_Routing, c_nBrokerID};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBrokerID};
 };
 
 }  // namespace velmar::test

@@ -41,7 +41,7 @@ class AccountLeverages : public testing::Test {
   TLogCapture m_Log;
   TExchangeManager m_Exchanges;
   test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), c_nCriptoBroker};
+  TCorretora m_Broker{m_Owner.BrokerServices(), c_nCriptoBroker};
 };
 
 TEST_F(AccountLeverages, ACriptoAccountKeepsItsLeveragesAndModesAcrossARestart) {

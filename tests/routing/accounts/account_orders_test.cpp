@@ -223,25 +223,26 @@ TEST_F(AccountOrders, AListsIndexAnswersAsTheWalksDoThroughEveryChange) {
           TOrderFields changed = someFields();
           if (random() % 2) changed.strClOrdID = list[at]->ClOrdID();
           KrovanOrderRec report = ReportOf(m_Owner->AccountID(), changed);
-          list[at]->m_Events.UpdateOrder(report);
+          list[at]->m_Events.Apply(TOrderEvent::Report(report));
           break;
         }
         case 7:
-          if (!list.empty()) list[at]->m_Events.AddCancel(static_cast<std::int64_t>(random() % 40));
+          if (!list.empty()) list[at]->m_Events.Apply(TOrderEvent::Cancel(static_cast<std::int64_t>(random() % 40)));
           break;
         case 8:
           if (!list.empty())
-            list[at]->m_Events.AddOrderChange(static_cast<std::int64_t>(random() % 40), 5, 0, 10, 0, 0);
+            list[at]->m_Events.Apply(TOrderEvent::Change(static_cast<std::int64_t>(random() % 40),
+                                                         {.nQtd = 5, .dPrice = 10, .dStopPrice = 0}));
           break;
         case 9:
           if (!list.empty()) {
             const KrovanMessageResultRec result{.nMessageID = list[at]->MessageID(),
                                                 .ResultCode = TMessageResultCode::mrcRejectedKrovan};
-            list[at]->m_Events.NewMessageResult(result);
+            list[at]->m_Events.Apply(TOrderEvent::Result(result));
           }
           break;
         case 10:
-          if (!list.empty()) list[at]->m_Events.UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+          if (!list.empty()) list[at]->m_Events.Apply(TOrderEvent::StatusMark(TOrderStatus::bstOrderNotCreated));
           break;
         default:
           if (!list.empty()) list.Reposition(at);
@@ -300,7 +301,7 @@ TEST_F(AccountOrders, AnOrderMovedIntoASortedListStandsWhereTheWalkPutsIt) {
         ReportOf(m_Owner->AccountID(),
                  {.strClOrdID = list[at]->ClOrdID(), .dtLastUpdate = update, .dtCloseDate = closed ? update : 0});
     const TRoteamentoOrder* moved = list[at].get();
-    list[at]->m_Events.UpdateOrder(report);
+    list[at]->m_Events.Apply(TOrderEvent::Report(report));
     // The walk from the end: the order goes after the first of the others after which it may stand.
     std::vector<const TRoteamentoOrder*> expected;
     for (const auto& order : list) {
@@ -336,13 +337,13 @@ TEST_F(AccountOrders, AChangeThatEndsAfterAnotherOrdersChangeOrAMoveOfTheListIsC
     {
       const TRoteamentoOrder::TListChange change(changing);
       KrovanOrderRec late = ReportOf(m_Owner->AccountID(), {.strClOrdID = "C3", .dtLastUpdate = 46'000.5});
-      meanwhile.m_Events.UpdateOrder(late);
+      meanwhile.m_Events.Apply(TOrderEvent::Report(late));
       // C2 still stands before C3 here, and at 46'002 it may not.
       EXPECT_FALSE(list.IsSorted());
       EXPECT_TRUE(list.IndexAgrees());
       if (moved) other.push_back(list.Take(0));
       KrovanOrderRec early = ReportOf(m_Owner->AccountID(), {.strClOrdID = "C2", .dtLastUpdate = 46'000.2});
-      changing.m_Events.UpdateOrder(early);
+      changing.m_Events.Apply(TOrderEvent::Report(early));
     }
     // C1 at 46'001 stands before C2 at 46'000.2, and C2 before C3 at 46'000.5 as it may.
     using TIds = std::vector<std::string>;

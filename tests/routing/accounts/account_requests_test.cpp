@@ -231,7 +231,7 @@ TEST_F(AccountRequests, AnOrderWaitingForAnUpdateTellsSoAndOneWaitingForItsCance
     const std::string id = "W" + std::to_string(test.nExecType);
     NewMarketOrder(*m_Account, ++message);
     KrovanOrderRec report = Report(id, message, TOrderStatus::bstPendingCancel);
-    report.ExecType = test.nExecType;
+    report.ExecType = TReportExecType{test.nExecType};
     TOrderUpdateType type{};
     bool changed = false;
     m_Account->NewOrderFull(report, type, changed);

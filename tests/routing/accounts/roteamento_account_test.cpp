@@ -92,7 +92,7 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
 
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
   EXPECT_FALSE(NewAccount()->History().OrdersConsistent());
-  TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
+  TCorretora mocked(m_Routing.Brokers().Services(), TCorretora::c_nMockedBrokerID);
   const TRoteamentoAccount account(m_Routing.AccountServices(), "Test",
                                    AccountDesc{.strContaID = "1",
                                                .strTitular = "Holder",

@@ -120,7 +120,7 @@ class OrderBrokerage : public testing::Test {
   TLogCapture m_Log;
   // The orders find their assets in the loader of their account's manager.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{m_Routing, c_nBroker};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBroker};
 };
 
 TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {
@@ -196,7 +196,7 @@ TEST_F(OrderBrokerage, AServerBrokerageAtARateThatIsNotFiniteIsNone) {
   // Settings show amounts in reais.
   TRotConfigManager settings;
   TRoteamentoManager routing{&settings, g_DataLoader};
-  TCorretora broker{routing, c_nBroker};
+  TCorretora broker{routing.Brokers().Services(), c_nBroker};
   const auto account = NewCashAccount(broker, "Ana");
   ASSERT_EQ(GetCurrencyViewText(&settings), "BRL");
   struct TCase {
@@ -222,7 +222,7 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
 
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
-  TCorretora broker(early, c_nBroker);
+  TCorretora broker(early.Brokers().Services(), c_nBroker);
   const auto alone = NewCashAccount(broker, "Ana");
   EXPECT_NE(Filled(*alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
 }

@@ -72,7 +72,7 @@ class OrderOCO : public testing::Test {
   TLogCapture m_Log;
   // The orders' account, through whose manager they find their assets in the loader.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{m_Routing, 12};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), 12};
   const std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Ana");
 };
 
@@ -112,19 +112,19 @@ TEST_F(OrderOCO, ExecutionsComeOffTheLargestLegsFirst) {
   order->m_OCO.SetOCOStrategy(&strategy);
 
   KrovanOrderRec one = Report(winz, 4, 1, 2);
-  order->m_Events.UpdateOrder(one);
+  order->m_Events.Apply(TOrderEvent::Report(one));
   // The first of the equal largest legs gives the unit.
   EXPECT_EQ(Preview(*order), (Legs{1, 2}));
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
 
   // Two more: the larger leg comes down to the other one, then the first of the two equal ones gives the last unit.
   KrovanOrderRec three = Report(winz, 4, 3, 3);
-  order->m_Events.UpdateOrder(three);
+  order->m_Events.Apply(TOrderEvent::Report(three));
   EXPECT_EQ(Preview(*order), (Legs{0, 1}));
 
   // A change of quantity rebuilds the legs, with what executed so far taken off.
   KrovanOrderRec bigger = Report(winz, 6, 3, 4);
-  order->m_Events.UpdateOrder(bigger);
+  order->m_Events.Apply(TOrderEvent::Report(bigger));
   EXPECT_EQ(Total(*order), (Legs{3, 3}));
   EXPECT_EQ(Preview(*order), (Legs{1, 2}));
 }
@@ -136,7 +136,7 @@ TEST_F(OrderOCO, AFilledOrderHasNoLegs) {
   order->m_OCO.SetOCOStrategy(&strategy);
   KrovanOrderRec filled = Report(winz, 2, 2, 2);
   filled.Status = TOrderStatus::bstFilled;
-  order->m_Events.UpdateOrder(filled);
+  order->m_Events.Apply(TOrderEvent::Report(filled));
   EXPECT_EQ(order->m_OCO.PreviewOrdersOCO(), nullptr);
 }
 

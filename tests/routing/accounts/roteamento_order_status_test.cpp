@@ -39,7 +39,7 @@ KrovanOrderRec Report(std::int64_t nEventID, TDateTime dtLastUpdate, TOrderStatu
           .nLeavesQtd = 100,
           .dtCreationDate = c_dtFirstReport,
           .dtLastUpdate = dtLastUpdate,
-          .ExecType = 0,
+          .ExecType = TReportExecType::retNew,
           .dCommissionValue = 1.5,
           .strRoute = "R1",
           .strSenderCompID = "S1",
@@ -89,7 +89,7 @@ TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReac
   const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
   for (int i = 0; i < 4; ++i) {
     KrovanOrderRec stale = Report(5, c_dtFirstReport, bstFilled);
-    order->m_Events.UpdateOrder(stale);
+    order->m_Events.Apply(TOrderEvent::Report(stale));
   }
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->LastEventID(), 7);
@@ -101,7 +101,7 @@ TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReac
 TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   KrovanOrderRec later = Report(5, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
-  order->m_Events.UpdateOrder(later);
+  order->m_Events.Apply(TOrderEvent::Report(later));
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastEventID(), 5);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0);
@@ -111,7 +111,7 @@ TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
 TEST_F(OrderStatus, TheSameEventIDWithAnOlderTimeIsApplied) {
   const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
   KrovanOrderRec again = Report(7, c_dtFirstReport, bstPartiallyFilled);
-  order->m_Events.UpdateOrder(again);
+  order->m_Events.Apply(TOrderEvent::Report(again));
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0) << m_Log.Text();
@@ -124,7 +124,7 @@ TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
   replaced.strClOrdID = "C2";
   replaced.strOrderID = "O2";
   replaced.strSecondaryOrderID = "S2";
-  order->m_Events.UpdateOrder(replaced);
+  order->m_Events.Apply(TOrderEvent::Report(replaced));
   EXPECT_EQ(std::tuple(order->ClOrdID(), order->OrderID(), order->SecondaryOrderID()), std::tuple("C2", "O2", "S2"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
 TEST_F(OrderStatus, AResultsTextChangesTheChecksum) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   const std::uint32_t checksum = order->m_Checksum.Checksum();
-  order->m_Events.NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
+  order->m_Events.Apply(TOrderEvent::Result(Result(10, mrcSentToKrovan, "on its way")));
   EXPECT_EQ(order->m_Details.m_strMessage, "on its way");
   EXPECT_NE(order->m_Checksum.Checksum(), checksum);
 }
@@ -143,9 +143,9 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
   KrovanOrderRec partial = Report(8, c_dtFirstReport, bstPartiallyFilled);
   partial.nCumQtd = 30;
   partial.nLeavesQtd = 70;
-  order->m_Events.UpdateOrder(partial);
+  order->m_Events.Apply(TOrderEvent::Report(partial));
   ASSERT_EQ(order->PrevTradedQtd(), 0);
-  ASSERT_TRUE(order->m_Events.AddOrderChange(11, 80, 0, 9.5, 0, 0));
+  ASSERT_TRUE(order->m_Events.Apply(TOrderEvent::Change(11, {.nQtd = 80, .dPrice = 9.5, .dStopPrice = 0})));
   EXPECT_EQ(order->m_Details.m_strMessage, "Creation of modification");
   EXPECT_EQ(order->PrevTradedQtd(), 30);
   EXPECT_EQ(order->Status(), bstClientCreated);
@@ -155,15 +155,15 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
 TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   const std::uint32_t checksum = order->m_Checksum.Checksum();
-  ASSERT_TRUE(order->m_Events.AddCancel(11));
+  ASSERT_TRUE(order->m_Events.Apply(TOrderEvent::Cancel(11)));
   EXPECT_NE(order->m_Checksum.Checksum(), checksum) << "the status and the message are in the checksum";
   EXPECT_EQ(order->Status(), bstClientCreated);
   EXPECT_EQ(order->m_Events.ChangingQtd(), 0);
   EXPECT_EQ(order->m_Details.m_strMessage, "Cancel creation");
-  EXPECT_FALSE(order->m_Events.AddCancel(12));
-  EXPECT_FALSE(order->m_Events.AddOrderChange(12, 50, 0, 9, 0, 0));
+  EXPECT_FALSE(order->m_Events.Apply(TOrderEvent::Cancel(12)));
+  EXPECT_FALSE(order->m_Events.Apply(TOrderEvent::Change(12, {.nQtd = 50, .dPrice = 9, .dStopPrice = 0})));
 
-  order->m_Events.NewMessageResult(Result(11, mrcRejectedBroker));
+  order->m_Events.Apply(TOrderEvent::Result(Result(11, mrcRejectedBroker)));
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->Price(), 10);
   EXPECT_EQ(order->Qtd(), 100);
@@ -210,18 +210,18 @@ TEST_F(OrderStatus, ARequestsMissingLossAndItsStopFollowWhetherTheAssetTradesBel
 
 TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  ASSERT_TRUE(order->m_Events.AddOrderChange(11, 50, 0, 9.5, 0, 0));
+  ASSERT_TRUE(order->m_Events.Apply(TOrderEvent::Change(11, {.nQtd = 50, .dPrice = 9.5, .dStopPrice = 0})));
   EXPECT_EQ(order->m_Events.ChangingPrice(), 9.5);
   EXPECT_EQ(order->m_Events.ChangingQtd(), 50);
 
   KrovanOrderRec replaced = Report(8, c_dtFirstReport + 1.0 / 24);
   replaced.nMessageID = 11;
-  replaced.ExecType = 5;  // Replace
-  order->m_Events.UpdateOrder(replaced);
+  replaced.ExecType = TReportExecType::retReplace;
+  order->m_Events.Apply(TOrderEvent::Report(replaced));
   EXPECT_EQ(order->m_Events.LastCopy(), nullptr);
   EXPECT_EQ(order->m_Events.ChangingPrice(), -1.0);
 
-  order->m_Events.NewMessageResult(Result(11, mrcRejectedBroker));
+  order->m_Events.Apply(TOrderEvent::Result(Result(11, mrcRejectedBroker)));
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->CloseDate(), GetServerDateTime());
   EXPECT_EQ(order->m_Details.m_strMessage, "refused");
@@ -259,12 +259,12 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
   EXPECT_EQ(order.m_Details.m_strMessage, "Creation");
   EXPECT_EQ(order.Date(), c_dtNow);
 
-  order.m_Events.NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
+  order.m_Events.Apply(TOrderEvent::Result(Result(5, mrcSentToKrovanProxy, "queued")));
   EXPECT_EQ(order.Status(), bstClientCreated);
   EXPECT_EQ(order.m_Details.m_strMessage, "queued");
 
   m_Clock.Advance(std::chrono::seconds(30));
-  order.m_Events.NewMessageResult(Result(5, mrcRejectedKrovan));
+  order.m_Events.Apply(TOrderEvent::Result(Result(5, mrcRejectedKrovan)));
   EXPECT_EQ(order.Status(), bstOrderNotCreated);
   EXPECT_EQ(order.CloseDate(), GetServerDateTime());
   EXPECT_GT(order.CloseDate(), order.Date());
@@ -272,10 +272,10 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
 
 TEST_F(OrderStatus, ResultsOfOtherRequestsAndRejectionsOfFinalOrdersChangeNoStatus) {
   const auto filled = FromReport(Report(7, c_dtFirstReport, bstFilled));
-  filled->m_Events.NewMessageResult(Result(99, mrcRejectedMarket));
+  filled->m_Events.Apply(TOrderEvent::Result(Result(99, mrcRejectedMarket)));
   EXPECT_EQ(filled->m_Details.m_strMessage, "accepted");
 
-  filled->m_Events.NewMessageResult(Result(10, mrcRejectedMarket));
+  filled->m_Events.Apply(TOrderEvent::Result(Result(10, mrcRejectedMarket)));
   EXPECT_EQ(filled->Status(), bstFilled);
   EXPECT_EQ(filled->CloseDate(), 0);
   EXPECT_EQ(filled->m_Details.m_strMessage, "refused");
@@ -287,19 +287,19 @@ TEST_F(OrderStatus, EveryStatusChangeIsStamped) {
   m_Clock.Advance(std::chrono::seconds(5));
   const std::int64_t reported = GetNanoTickCount();
   KrovanOrderRec filled = Report(8, c_dtFirstReport, bstFilled);
-  order->m_Events.UpdateOrder(filled);
+  order->m_Events.Apply(TOrderEvent::Report(filled));
   EXPECT_EQ(order->m_Events.ClockLastStatus(), reported);
   m_Clock.Advance(std::chrono::seconds(5));
-  order->m_Events.UpdateOrderStatus(bstOrderNotCreated);
+  order->m_Events.Apply(TOrderEvent::StatusMark(bstOrderNotCreated));
   EXPECT_EQ(order->m_Events.ClockLastStatus(), reported + 5 * NanosPerSecond);
 }
 
 TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  order->m_Events.UpdateOrderStatus(bstCanceled);
+  order->m_Events.Apply(TOrderEvent::StatusMark(bstCanceled));
   EXPECT_EQ(order->Status(), bstNew);
 
-  order->m_Events.UpdateOrderStatus(bstOrderNotCreated);
+  order->m_Events.Apply(TOrderEvent::StatusMark(bstOrderNotCreated));
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->m_Details.m_ExecType, 200);
   EXPECT_EQ(order->m_Details.m_strMessage, "Order not created");
@@ -309,11 +309,11 @@ TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) 
 // A trade report ends no pending change: its price stays, though the quantity is reset by every report.
 TEST_F(OrderStatus, TradeExecutionKeepsThePendingChangePrice) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  ASSERT_TRUE(order->m_Events.AddOrderChange(11, 50, 0, 9.5, 9.0, 0));
+  ASSERT_TRUE(order->m_Events.Apply(TOrderEvent::Change(11, {.nQtd = 50, .dPrice = 9.5, .dStopPrice = 9.0})));
   KrovanOrderRec trade = Report(8, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
-  trade.ExecType = 15;
+  trade.ExecType = TReportExecType::retTrade;
   trade.nCumQtd = 30;
-  order->m_Events.UpdateOrder(trade);
+  order->m_Events.Apply(TOrderEvent::Report(trade));
   EXPECT_EQ(order->m_Events.ChangingPrice(), 9.5);
   EXPECT_EQ(order->m_Events.ChangingStopPrice(), 9.0);
   EXPECT_EQ(order->m_Events.ChangingQtd(), -1);
@@ -353,7 +353,7 @@ TEST_F(OrderStatus, QueueTimeFollowsPriceAndQuantityRises) {
     report.dPrice = step.dPrice;
     report.nQtd = step.nQtd;
     report.Status = step.status;
-    order->m_Events.UpdateOrder(report);
+    order->m_Events.Apply(TOrderEvent::Report(report));
     EXPECT_EQ(order->LastQueueEvent(), step.dtExpected);
   }
 }
@@ -369,7 +369,7 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   stop.octClosing = TOrderClosingType::octFullClosing;
   stop.nStrategyID = 33;
   stop.strMEMO = "memo";
-  order->m_Events.UpdateOrder(stop);
+  order->m_Events.Apply(TOrderEvent::Report(stop));
   EXPECT_DOUBLE_EQ(order->TotalValue(), 1000);       // 100 at 10
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 570);   // 60 at the stop price of 9.5
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 410);  // 40 at 10.25
@@ -383,7 +383,7 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   noNews.sAvgPrice = 10;
   noNews.octClosing = TOrderClosingType{255};
   noNews.nStrategyID = -2;
-  order->m_Events.UpdateOrder(noNews);
+  order->m_Events.Apply(TOrderEvent::Report(noNews));
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 500);  // no stop: 50 at the price of 10
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 500);
   EXPECT_EQ(order->PrevTradedQtd(), 40);
@@ -395,7 +395,7 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   KrovanOrderRec same = Report(10, c_dtFirstReport, bstPartiallyFilled);
   same.nLeavesQtd = 50;
   same.nCumQtd = 50;
-  order->m_Events.UpdateOrder(same);
+  order->m_Events.Apply(TOrderEvent::Report(same));
   EXPECT_FALSE(order->m_Events.NewTrade()) << "nothing more was executed";
 }
 
@@ -415,7 +415,7 @@ TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
   report.sStopGainPrice = 11.5;
   report.sGainPrice = 11.6;
   report.StopTriggeredSide = 2;
-  order->m_Events.UpdateOrder(report);
+  order->m_Events.Apply(TOrderEvent::Report(report));
   EXPECT_EQ(order->HedgeID(), 9);
   EXPECT_EQ(report.nHedgeID, 9);
   EXPECT_EQ(m_Log.Count("#Silent#"), 0) << m_Log.Text();
@@ -441,7 +441,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   report.dtCloseDate = c_dtFirstReport + 2.0 / 24;
   report.strTitular = "Ana Lima";
   report.nGroupID = 12;
-  report.ExecType = 5;
+  report.ExecType = TReportExecType::retReplace;
   report.ostOrigin = TOrderOrigin::ostDLL;
   report.ostFirstOrigin = TOrderOrigin::ostDomPanel;
   report.nWalletID = 31;
@@ -449,7 +449,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   report.strOperatorID = "op";
   report.strCrossID = "X1";
   report.strSenderName = "desk";
-  order->m_Events.UpdateOrder(report);
+  order->m_Events.Apply(TOrderEvent::Report(report));
   EXPECT_EQ(order->MaxFloor(), 20);
   EXPECT_EQ(order->m_Entry.m_Validade, TOrderValidity::btfGoodTillDate);
   EXPECT_EQ(order->ValidityDate(), EncodeDate(2027, 1, 15));
@@ -485,7 +485,7 @@ TEST_F(OrderStatus, GarbageBrokerageIsReplacedByZero) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   KrovanOrderRec report = Report(8, c_dtFirstReport);
   report.curBrokerage = Currency{10'001 * Currency::c_Scale};
-  order->m_Events.UpdateOrder(report);
+  order->m_Events.Apply(TOrderEvent::Report(report));
   EXPECT_EQ(order->m_Details.m_curBrokerage.nUnits, 0);
   EXPECT_EQ(m_Log.Count("TRoteamentoOrder.UpdateOrder Garbage HedgeID=0 "), 1) << m_Log.Text();
 }
@@ -496,7 +496,7 @@ TEST_F(OrderStatus, ABrokerageAtTheLimitIsKept) {
   for (const std::int64_t units : {10'000 * Currency::c_Scale, -10'000 * Currency::c_Scale}) {
     KrovanOrderRec report = Report(8, c_dtFirstReport);
     report.curBrokerage = Currency{units};
-    order->m_Events.UpdateOrder(report);
+    order->m_Events.Apply(TOrderEvent::Report(report));
     EXPECT_EQ(order->m_Details.m_curBrokerage.nUnits, units);
   }
   EXPECT_EQ(m_Log.Count("Garbage"), 0) << m_Log.Text();
@@ -628,6 +628,48 @@ TEST_F(OrderStatus, TheReportOfAnOrderCarriesItsFieldsAndExecutionsButNoCommissi
   ASSERT_EQ(built->lstTrade.size(), 1u);
   EXPECT_EQ(built->lstTrade[0].nQtd, 30);
   EXPECT_EQ(built->lstTrade[0].strExecID, "E1");
+}
+
+// Every event goes through the one entry, which tells whether the order took part in it, and only the events that the
+// status log follows write to it, each under the name of its step.
+TEST_F(OrderStatus, EachEventTellsWhetherTheOrderTookPartAndLogsItsStep) {
+  const bool optional = g_bOptionalRoutingLog.exchange(true);
+  const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
+  m_Log.Take();
+  KrovanOrderRec stale = Report(5, c_dtFirstReport, bstFilled);
+  const KrovanMessageResultRec other = Result(99, mrcAccepted);
+  const KrovanMessageResultRec own = Result(10, mrcAccepted, "taken");
+  struct TStep {
+    TOrderEvent Event;
+    bool bTakesPart;
+    TOrderStatus After;
+    const char* strSetFrom;  // of the status line that the step writes, or none
+  };
+  const TStep steps[] = {
+      {TOrderEvent::Report(stale), false, bstNew, nullptr},
+      {TOrderEvent::Result(other), false, bstNew, nullptr},
+      {TOrderEvent::Result(own), true, bstNew, nullptr},
+      {TOrderEvent::Cancel(11), true, bstClientCreated, "SetFrom=AddCancel"},
+      {TOrderEvent::Cancel(12), false, bstClientCreated, nullptr},
+      {TOrderEvent::Change(12, {.nQtd = 50, .dPrice = 9, .dStopPrice = 0}), false, bstClientCreated, nullptr},
+      {TOrderEvent::StatusMark(bstCanceled), false, bstClientCreated, nullptr},
+      {TOrderEvent::StatusMark(bstOrderNotCreated), true, bstOrderNotCreated, "SetFrom=UpdateOrderStatus"},
+      {TOrderEvent::Restored(bstFilled), true, bstFilled, nullptr},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(EnumName(step.Event.Kind));
+    EXPECT_EQ(order->m_Events.Apply(step.Event), step.bTakesPart);
+    EXPECT_EQ(order->Status(), step.After);
+    const std::vector<std::string> lines = m_Log.Take();
+    const auto statusLines = std::ranges::count_if(
+        lines, [](const std::string& line) { return line.starts_with("#Structured#TRoteamentoOrder.SetStatus"); });
+    EXPECT_EQ(statusLines, step.strSetFrom ? 1 : 0);
+    if (step.strSetFrom) {
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) { return line.ends_with(step.strSetFrom); }));
+    }
+  }
+  EXPECT_EQ(order->TextMessage(), "Order not created");
+  g_bOptionalRoutingLog = optional;
 }
 
 }  // namespace

@@ -153,8 +153,8 @@ TEST_F(SubAccount, TheHundredAndFirstSubAccountTurnsTheDetailedLogsOffForGood) {
 TEST(RoteamentoOperator, IsValidWhileItHasAccounts) {
   const TLogCapture log;
   TRoutingOwner owner;
-  TCorretora broker(owner.Manager(), 12);
-  TRoteamentoOperator roteamentoOperator(owner.Manager(), broker, "OP1");
+  TCorretora broker(owner.BrokerServices(), 12);
+  TRoteamentoOperator roteamentoOperator(broker, "OP1");
   EXPECT_TRUE(roteamentoOperator.Valid());
   EXPECT_TRUE(log.Contains("TRoteamentoOperator.Create : OperatorID=OP1"));
   roteamentoOperator.Update({.strGHP = "OP1", .lstAccounts = {"1", "2"}});

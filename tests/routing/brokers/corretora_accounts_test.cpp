@@ -36,7 +36,7 @@ class CorretoraAccounts : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), 7};
+  TCorretora m_Broker{m_Owner.BrokerServices(), 7};
   std::string m_strMessage;
 };
 

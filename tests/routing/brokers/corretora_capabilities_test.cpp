@@ -36,7 +36,7 @@ class CorretoraCapabilities : public testing::Test {
   // A broker with these permissions and agent code, as the routing server defines it.
   std::unique_ptr<TCorretora> Broker(std::vector<BrokerPermissionRec> permissions, std::int32_t agent = 1,
                                      std::int32_t brokerID = 7, TBrokerAccessType access = TBrokerAccessType::batDMA1) {
-    auto broker = std::make_unique<TCorretora>(m_Owner.Manager(), brokerID);
+    auto broker = std::make_unique<TCorretora>(m_Owner.BrokerServices(), brokerID);
     BrokerDesc definition;
     definition.strNome = "Broker";
     definition.nAgenteID = agent;
@@ -177,7 +177,7 @@ TEST_F(CorretoraCapabilities, DayTrade) {
   EXPECT_TRUE(Broker({}, 1, 7, TBrokerAccessType::batSimulator)->Capabilities().HasDayTrade(c_nBovespa));
   EXPECT_FALSE(Broker({})->Capabilities().HasDayTrade(c_nBovespa));
 
-  TCorretora named(m_Owner.Manager(), 7);
+  TCorretora named(m_Owner.BrokerServices(), 7);
   for (const auto& [name, expected] : std::vector<std::pair<std::string, bool>>{
            {"XDayTrade", true}, {"Daytrade", false}, {"DayTrade Plus", true}, {"", false}}) {
     named.SetNome(name);
@@ -191,7 +191,7 @@ TEST_F(CorretoraCapabilities, UTCBrokersAndTheReachOfTheRoutingServer) {
   EXPECT_TRUE(Broker({Permission(bpgBovespa), Permission(bpgOthers)})->Capabilities().BrokerUseUTC());
 
   using enum TBrokerConnectionState;
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   for (const auto& [state, reachable] :
        std::vector<std::pair<TBrokerConnectionState, bool>>{{hcsConnecting, false},
                                                             {hcsConnected, true},

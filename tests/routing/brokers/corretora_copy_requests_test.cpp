@@ -65,7 +65,7 @@ class CorretoraCopyRequests : public testing::Test {
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
   test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), 7};
+  TCorretora m_Broker{m_Owner.BrokerServices(), 7};
   const TAccountDescription m_Follower{7, "A1", "S1", 42};
   std::string m_strMessage;
 };
@@ -251,7 +251,7 @@ TEST(CorretoraPasswordValidate, AValidationSentShowsTheLoginMessageOnce) {
   test::TRecordingRoutingFeed feed;
   TRotConfigManager settings;
   test::TRoutingOwner owner{&settings};
-  TCorretora broker{owner.Manager(), 7};
+  TCorretora broker{owner.BrokerServices(), 7};
   std::int64_t nMessageID = 0;
   std::string strMessage;
 

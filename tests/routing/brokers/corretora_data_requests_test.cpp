@@ -50,7 +50,7 @@ class CorretoraDataRequests : public testing::Test {
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
   test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), 7};
+  TCorretora m_Broker{m_Owner.BrokerServices(), 7};
 };
 
 TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend) {
@@ -139,7 +139,7 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
 TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheChart) {
   TRotConfigManager settings;
   test::TRoutingOwner owner{&settings};
-  TCorretora broker{owner.Manager(), 9};
+  TCorretora broker{owner.BrokerServices(), 9};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("D")}, message);

@@ -80,7 +80,7 @@ void SaveVersion18File(std::string_view firstID, std::string_view secondID, bool
 TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   SaveVersion18File("1234", "5678");
 
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.Files().LoadFromFile();
   // OCO support shows only while that service is up.
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
@@ -137,7 +137,7 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
 // This library offers no balance in real time: a file that says otherwise holds only until the server's definition.
 TEST_F(CorretoraFiles, ARealTimeBalanceReadFromTheFileEndsWithTheNextDefinition) {
   SaveVersion18File("1234", "5678", true);
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.Files().LoadFromFile();
   ASSERT_TRUE(broker.Definition().HasRealTimeBalance());
   EXPECT_TRUE(broker.UpdateBrokerDefinition({.strNome = "Alfa", .nAgenteID = 308}));
@@ -163,7 +163,7 @@ TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
     file.Bool(false).Bool(false).Bool(false).Bool(true);
     file.Save();
 
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     broker.Files().LoadFromFile();
     ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"42"})) << int{c.nKind};
     const TRoteamentoAccount& account = *broker.Files().AccountsLoadedFromFile()->front();
@@ -176,7 +176,7 @@ TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
 
 TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
   {
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     BrokerDesc definition;
     definition.strNome = "Gama";
     definition.strNomeCompleto = "Gama DTVM";
@@ -206,7 +206,7 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
     broker.Files().SaveToFile();
   }
 
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.Files().LoadFromFile();
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   EXPECT_EQ(broker.Nome(), "Gama");
@@ -252,7 +252,7 @@ TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
     file.Byte(0);
     file.Save();
 
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     broker.Files().LoadFromFile();
     EXPECT_EQ(LoadedIDs(broker), expected);
     const int workerLines = m_Log.Count("CorretoraU.WorkerFunction: nBroker=7");
@@ -269,12 +269,12 @@ TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
 }
 
 TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
-  TCorretora source(m_Owner.Manager(), c_nBroker);
+  TCorretora source(m_Owner.BrokerServices(), c_nBroker);
   source.SetNome("Epsilon");
   source.Files().SaveToFile();
   RenameFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
 
-  TCorretora renamed(m_Owner.Manager(), c_nBroker);
+  TCorretora renamed(m_Owner.BrokerServices(), c_nBroker);
   renamed.Files().LoadFromFile();
   EXPECT_EQ(renamed.Nome(), "Epsilon");
   EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
@@ -284,7 +284,7 @@ TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
   CopyFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
   source.SetNome("Zeta");
   source.Files().SaveToFile();
-  TCorretora both(m_Owner.Manager(), c_nBroker);
+  TCorretora both(m_Owner.BrokerServices(), c_nBroker);
   both.Files().LoadFromFile();
   EXPECT_EQ(both.Nome(), "Zeta");
   EXPECT_TRUE(FileExists(OldBrokerFilePath(c_nBroker)));
@@ -296,19 +296,19 @@ TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
 }
 
 TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
-  TCorretora missing(m_Owner.Manager(), c_nBroker);
+  TCorretora missing(m_Owner.BrokerServices(), c_nBroker);
   missing.Files().LoadFromFile();
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: File does not exist File=" + BrokerFilePath(c_nBroker)));
 
   ReplaceFile(BrokerFilePath(c_nBroker), std::string_view("\x16\0\0\0", 4));
-  TCorretora shortFile(m_Owner.Manager(), c_nBroker);
+  TCorretora shortFile(m_Owner.BrokerServices(), c_nBroker);
   shortFile.Files().LoadFromFile();
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: Size is too small, load skipped. Size=4"));
 
   BrokerFileBuilder newer(23);
   newer.Byte(1).Text("Eta");
   newer.Save();
-  TCorretora newerFile(m_Owner.Manager(), c_nBroker);
+  TCorretora newerFile(m_Owner.BrokerServices(), c_nBroker);
   newerFile.Files().LoadFromFile();
   EXPECT_EQ(newerFile.Nome(), "");
 
@@ -316,16 +316,16 @@ TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   BrokerFileBuilder negative(-1);
   negative.Byte(1).Text("Iota").Text("Iota SA").Int(9);
   negative.Save();
-  TCorretora negativeFile(m_Owner.Manager(), c_nBroker);
+  TCorretora negativeFile(m_Owner.BrokerServices(), c_nBroker);
   negativeFile.Files().LoadFromFile();
   EXPECT_EQ(negativeFile.Nome(), "");
-  EXPECT_EQ(negativeFile.AgentID(), TCorretora(m_Owner.Manager(), c_nBroker).AgentID());
+  EXPECT_EQ(negativeFile.AgentID(), TCorretora(m_Owner.BrokerServices(), c_nBroker).AgentID());
 
   // Cut short after the names: what was read stays.
   BrokerFileBuilder broken(22);
   broken.Byte(1).Text("Theta").Text("Theta SA").Int(5);
   broken.Save();
-  TCorretora brokenFile(m_Owner.Manager(), c_nBroker);
+  TCorretora brokenFile(m_Owner.BrokerServices(), c_nBroker);
   brokenFile.Files().LoadFromFile();
   EXPECT_EQ(brokenFile.Nome(), "Theta");
   EXPECT_EQ(brokenFile.AgentID(), 5);
@@ -387,7 +387,7 @@ std::vector<std::string> MapIDs(const TCorretora& broker) {
 TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrdersAndTrades) {
   std::vector<std::string> expected;
   {
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     broker.SetNome("Kappa");
     std::vector<AccountDesc> definitions;
     for (int i = 0; i < 101; ++i) {
@@ -404,7 +404,7 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker) + ".temp"));
   WriteTradeFile(expected[7], "O" + expected[7]);
 
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
@@ -429,7 +429,7 @@ ino_t FileNumber(const std::string& path) {
 }
 
 TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
   AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
@@ -446,7 +446,7 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   EXPECT_NE(FileNumber(path), first);
   EXPECT_FALSE(FileExists(path + ".temp"));
 
-  TCorretora restarted(m_Owner.Manager(), c_nBroker);
+  TCorretora restarted(m_Owner.BrokerServices(), c_nBroker);
   restarted.AfterCreate();
   restarted.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_EQ(MapIDs(restarted), (std::vector<std::string>{"1", "2"}));
@@ -462,7 +462,7 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
 }
 
 TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.Files().SaveBroker();
   EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
@@ -472,7 +472,7 @@ TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
 TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
   const std::string path = AccountsFilePath(c_nBroker);
   ForceDirectories(JoinPath(path, "in the way"));
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.Files().SaveBroker();
@@ -482,7 +482,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
 
 // The places of the accounts' sections are read again from the file, and an account's orders are found at its place.
 TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOrders) {
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
   AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
@@ -507,7 +507,7 @@ TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOr
 
 // An account file that cannot be read is copied, under the time of the failure, into the error folder.
 TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.Files().SaveBroker();
@@ -549,7 +549,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
 // The sub-accounts that an office account read from its own file are its sub-accounts after the restart.
 TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
   {
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     AccountDesc office = Definition("1");
     office.utUserType = TUserType::utPropOffice;
     std::string message;
@@ -559,7 +559,7 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
   }
   ReplaceFile(SubAccountFilePath(c_nBroker, "1"),
               WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 1 accounts from file"));
@@ -569,7 +569,7 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
 // The account file is written by hand: a section per account, the second one broken inside.
 TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing) {
   {
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     std::string message;
     broker.Accounts().UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
     broker.Files().SaveToFile();
@@ -590,7 +590,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
   section("3", 0);
   ReplaceFile(AccountsFilePath(c_nBroker), file.Written());
 
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
@@ -611,7 +611,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
 // The second entry of one account is dropped; the first stays, and is the one that loads its files.
 TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
   SaveVersion18File("1234", "1234");
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.Files().LoadFromFile();
   ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"1234", "1234"}));
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
@@ -622,12 +622,12 @@ TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
 
 TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
   {
-    TCorretora broker(m_Owner.Manager(), c_nBroker);
+    TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
     std::string message;
     broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
     broker.Files().SaveToFile();
   }
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2"}));
@@ -644,7 +644,7 @@ TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
 }
 
 TEST_F(CorretoraFiles, ABrokerThatMayNotSaveStillWritesItsAccounts) {
-  TCorretora broker(m_Owner.Manager(), c_nBroker);
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.SetCanSave(false);

@@ -39,7 +39,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
   }
 
   std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {
-    auto broker = std::make_unique<TCorretora>(m_Owner.Manager(), nCorretoraID);
+    auto broker = std::make_unique<TCorretora>(m_Owner.BrokerServices(), nCorretoraID);
     broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
     // Coming up asks for everything; the tests start from a broker that has asked for nothing yet.
     broker->DataRequests().ResetAllAccountRequests();
@@ -56,7 +56,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
 };
 
 TEST_F(CorretoraPositionSubscriptions, NothingIsSubscribedUnlessBrokerAndConnectionCanSend) {
-  TCorretora disconnected(m_Owner.Manager(), 7);
+  TCorretora disconnected(m_Owner.BrokerServices(), 7);
   disconnected.PositionSubscriptions().SubscribePositions();
   EXPECT_FALSE(disconnected.PositionSubscriptions().PositionRequested());
 
@@ -104,7 +104,7 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
   settings.Results().SetUpdateAvgPositionPrice(true);
   settings.SetCurrency(2);
   test::TRoutingOwner owner{&settings};
-  TCorretora broker{owner.Manager(), c_nCriptoBrokerID};
+  TCorretora broker{owner.BrokerServices(), c_nCriptoBrokerID};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   broker.DataRequests().ResetAllAccountRequests();
   m_Feed.Take();
@@ -149,7 +149,7 @@ TEST_F(CorretoraPositionSubscriptions, ABrokerDefinitionSubscribesThePositionsUn
 }
 
 TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCanSend) {
-  TCorretora disconnected(m_Owner.Manager(), 7);
+  TCorretora disconnected(m_Owner.BrokerServices(), 7);
   disconnected.PositionSubscriptions().RequestChangeCurrency("USD");
   EXPECT_TRUE(m_Feed.Take().empty());
 
@@ -189,7 +189,7 @@ TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnEx
 }
 
 TEST_F(CorretoraPositionSubscriptions, APairPositionIsRefusedWhileTheBrokerIsNotConnected) {
-  TCorretora disconnected(m_Owner.Manager(), 7);
+  TCorretora disconnected(m_Owner.BrokerServices(), 7);
   EXPECT_FALSE(disconnected.PositionSubscriptions().RequestPairPosition("1234", "", "BTC/USDT", 39, true));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Log.Contains(

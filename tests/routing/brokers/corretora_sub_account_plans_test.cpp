@@ -53,7 +53,7 @@ class CorretoraSubAccountPlans : public testing::Test {
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
   test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), 7};
+  TCorretora m_Broker{m_Owner.BrokerServices(), 7};
   const SubAccountPlanDesc m_Plan{.strNome = "Mesa", .nProfileID = 7, .RiskCurrency = TPropRiskCurrency::prcUSDT};
 };
 

@@ -61,8 +61,8 @@ class Corretora : public testing::Test {
 TEST_F(Corretora, ACreatedBrokerHasItsDefaultsAndAFirstOrderIdFromTheClock) {
   const test::TTestClock clock(EncodeDateTime(2026, 12, 28, 15, 4, 5, 0));
   const std::int64_t before = TCorretora::CreatedCount();
-  const TCorretora first(m_Owner.Manager(), 7);
-  const TCorretora second(m_Owner.Manager(), 8);
+  const TCorretora first(m_Owner.BrokerServices(), 7);
+  const TCorretora second(m_Owner.BrokerServices(), 8);
   EXPECT_EQ(TCorretora::CreatedCount(), before + 2);
   EXPECT_EQ(first.AgentID(), -1);
   EXPECT_EQ(first.KrovanAgentID(), -1);
@@ -94,7 +94,7 @@ TEST_F(Corretora, ACreatedBrokerHasItsDefaultsAndAFirstOrderIdFromTheClock) {
 
 TEST_F(Corretora, ItsEndIsLoggedWithWhetherItMaySave) {
   {
-    TCorretora broker(m_Owner.Manager(), 7);
+    TCorretora broker(m_Owner.BrokerServices(), 7);
     broker.SetCanSave(false);
   }
   EXPECT_TRUE(m_Log.Contains("TCorretora.Destroy : CorretoraID=7 Feed=0 CanSave=False")) << m_Log.Text();
@@ -102,7 +102,7 @@ TEST_F(Corretora, ItsEndIsLoggedWithWhetherItMaySave) {
 
 TEST_F(Corretora, TheRoutingStateResetsTheEraseFlagsAndKeepsItsLastValue) {
   test::TTestClock clock;
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   TesouroInfoRec treasury;
   broker.ServiceState().UpdateTesouroDefinition(treasury);
   broker.Accounts().SetCanEraseAcc(false);
@@ -130,7 +130,7 @@ TEST_F(Corretora, TheRoutingStateResetsTheEraseFlagsAndKeepsItsLastValue) {
 }
 
 TEST_F(Corretora, OtherServicesReportAndLogTheirChanges) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   EXPECT_TRUE(broker.ServiceState().ChangeDumbarState(hcsConnected));
   EXPECT_FALSE(broker.ServiceState().ChangeDumbarState(hcsConnected));
   EXPECT_TRUE(broker.ServiceState().ChangeBrenicState(hcsBrokerConnected));
@@ -160,7 +160,7 @@ TEST_F(Corretora, OtherServicesReportAndLogTheirChanges) {
 
 TEST_F(Corretora, TheErrorTextOfAServiceNamesWhatIsMissing) {
   using enum TBrokerConnectionService;
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csKrovan), "No server connection");
   EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csTesouro), "No server connection");
   broker.ServiceState().ChangeConnectionState(hcsBrokerDisconnected, 0);
@@ -182,7 +182,7 @@ TEST_F(Corretora, TheErrorTextOfAServiceNamesWhatIsMissing) {
 }
 
 TEST_F(Corretora, ADefinitionIsTakenOnceAndAnEqualOneIsNoChange) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   EXPECT_TRUE(broker.UpdateBrokerDefinition(FullDefinition()));
   EXPECT_EQ(broker.Nome(), "ALPHA");
   EXPECT_EQ(broker.NomeCompleto(), "Alpha Investimentos");
@@ -238,7 +238,7 @@ TEST_F(Corretora, EachComparedFieldOfADefinitionIsAChange) {
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
-    TCorretora broker(m_Owner.Manager(), 7);
+    TCorretora broker(m_Owner.BrokerServices(), 7);
     broker.UpdateBrokerDefinition(FullDefinition());
     BrokerDesc changed = FullDefinition();
     change(changed);
@@ -246,7 +246,7 @@ TEST_F(Corretora, EachComparedFieldOfADefinitionIsAChange) {
     EXPECT_FALSE(broker.UpdateBrokerDefinition(changed));
   }
   // The balance in real time is not offered here, so the server's flag changes nothing.
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   broker.UpdateBrokerDefinition(FullDefinition());
   BrokerDesc balance = FullDefinition();
   balance.bRealTimeBalance = true;
@@ -255,7 +255,7 @@ TEST_F(Corretora, EachComparedFieldOfADefinitionIsAChange) {
 }
 
 TEST_F(Corretora, ARenameOrAPendingBrokerCountsAsAChange) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   broker.UpdateBrokerDefinition(FullDefinition());
   BrokerDesc renamed = FullDefinition();
   renamed.strNome = "BETA";
@@ -272,7 +272,7 @@ TEST_F(Corretora, ARenameOrAPendingBrokerCountsAsAChange) {
   EXPECT_TRUE(broker.CanSave());
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateBrokerDefinition IsPending : Corretora=BETA BrokerID=7"));
 
-  TCorretora unnamed(m_Owner.Manager(), 8);
+  TCorretora unnamed(m_Owner.BrokerServices(), 8);
   BrokerDesc nameOnly;
   nameOnly.strNome = "GAMMA";
   nameOnly.nAgenteID = -1;
@@ -284,7 +284,7 @@ TEST_F(Corretora, ARenameOrAPendingBrokerCountsAsAChange) {
 }
 
 TEST_F(Corretora, APermissionsOnlyDefinitionTakesThePermissionsAndModesAlone) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   broker.UpdateBrokerDefinition(FullDefinition());
 
   // Such a definition leaves every other field blank.
@@ -330,7 +330,7 @@ TEST_F(Corretora, TheAccessTypeDecidesTheKindOfBroker) {
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(EnumName(test.Access));
-    TCorretora broker(m_Owner.Manager(), 7);
+    TCorretora broker(m_Owner.BrokerServices(), 7);
     BrokerDesc definition = FullDefinition();
     definition.batAccessType = test.Access;
     definition.nAgenteID = test.nAgent;
@@ -346,7 +346,7 @@ TEST_F(Corretora, TheAccessTypeDecidesTheKindOfBroker) {
     EXPECT_EQ(broker.BrokerAccessType(), test.Shown);
   }
   EXPECT_FALSE(HasAnyChallengeBrokerOrAccount());  // a broker leaves the set when it goes
-  EXPECT_TRUE(TCorretora(m_Owner.Manager(), 9999).IsMocked());
+  EXPECT_TRUE(TCorretora(m_Owner.BrokerServices(), 9999).IsMocked());
 }
 
 TEST_F(Corretora, TheThermometerCountFollowsTheBrokers) {
@@ -354,7 +354,7 @@ TEST_F(Corretora, TheThermometerCountFollowsTheBrokers) {
   // No broker outlives its test, so none offers the thermometer now.
   EXPECT_EQ(before, 0);
   {
-    TCorretora broker(m_Owner.Manager(), 7);
+    TCorretora broker(m_Owner.BrokerServices(), 7);
     BrokerDesc definition = FullDefinition();
     definition.nKrovanAgentID = 0;
     definition.bRiskThermometerEnabled = true;
@@ -372,7 +372,7 @@ TEST_F(Corretora, TheThermometerCountFollowsTheBrokers) {
 }
 
 TEST_F(Corretora, TheBackOfficeDefinitionChangesOnlyWhenAFieldDiffers) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   BackOfficeDesc backOffice;
   EXPECT_FALSE(broker.Definition().UpdateBackOfficeDefinition(backOffice));
   backOffice.bHasBackOffice = true;
@@ -402,7 +402,7 @@ std::vector<std::int32_t> GroupIDs(const TCorretora& broker) {
 }
 
 TEST_F(Corretora, OnlyTheFirstRiskGroupListAfterAStateChangeErases) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   EXPECT_TRUE(broker.Definition().UpdateRiskGroupsList({Group(1, true), Group(2, true), Group(3, false)}));
   EXPECT_EQ(GroupIDs(broker), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(broker.Definition().RiskGroups()->at(0).nZeragemMinutos, 15);
@@ -445,7 +445,7 @@ TEST_F(Corretora, ARiskGroupTakesEveryFlagOfItsRecordWhenAddedAndWhenUpdated) {
   for (std::size_t i = 0; i < std::size(flags); ++i) {
     const auto [given, stored] = flags[i];
     SCOPED_TRACE(i);
-    TCorretora broker(m_Owner.Manager(), 7);
+    TCorretora broker(m_Owner.BrokerServices(), 7);
     KrovanRiskGroupRec record = Group(1, true);
     record.*given = true;
     broker.Definition().UpdateRiskGroupsList({record});
@@ -458,7 +458,7 @@ TEST_F(Corretora, ARiskGroupTakesEveryFlagOfItsRecordWhenAddedAndWhenUpdated) {
 }
 
 TEST_F(Corretora, AssetGroupsMergeUnlessTheResponseIsFull) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   TKrovanSimAssetGroupsResponse response;
   response.dctAssetGroups = {{1, "Stocks"}, {2, "Futures"}};
   broker.Definition().UpdateAssetGroups(response);
@@ -474,7 +474,7 @@ TEST_F(Corretora, AssetGroupsMergeUnlessTheResponseIsFull) {
 }
 
 TEST_F(Corretora, PermissionsCompareEveryFieldButTheEnabledFlag) {
-  TCorretora broker(m_Owner.Manager(), 7);
+  TCorretora broker(m_Owner.BrokerServices(), 7);
   EXPECT_TRUE(broker.Capabilities().PermissionsEqual(nullptr));
   const std::vector<BrokerPermissionRec> none;
   EXPECT_TRUE(broker.Capabilities().PermissionsEqual(&none));

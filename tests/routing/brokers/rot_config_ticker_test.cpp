@@ -31,8 +31,8 @@ void WriteInt32(const TRegistryKey& key, std::string_view name, std::int32_t val
 // The settings take the assets from the loader of the manager that they serve.
 class RotConfigTicker : public testing::Test {
  protected:
-  RotConfigTicker() { m_Config.SetRoutingManager(&m_Routing); }
-  ~RotConfigTicker() override { m_Config.SetRoutingManager(nullptr); }
+  RotConfigTicker() { m_Config.SetRoutingServices(&m_Routing.SettingsServices()); }
+  ~RotConfigTicker() override { m_Config.SetRoutingServices(nullptr); }
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;

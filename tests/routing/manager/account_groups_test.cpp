@@ -5,6 +5,7 @@
 #include "core/safe_post.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_group_account.h"
+#include "routing/manager/routing_account_lookups.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
@@ -33,7 +34,7 @@ class AccountGroupsTest : public OrderEntryFixture {
 TEST_F(AccountGroupsTest, OnlyLoadedAccountsJoinAndEachJoinsOnce) {
   const std::vector<TAccountDescription> members{TAccountDescription(10, "A1"), TAccountDescription(10, "A2"),
                                                  TAccountDescription(10, "GONE"), TAccountDescription(10, "A1")};
-  TRoteamentoGroupAccount group(&*m_Manager, "Mine", members, false);
+  TRoteamentoGroupAccount group(GroupMemberFinder(&*m_Manager), "Mine", members, false);
   ASSERT_EQ(group.Accounts().size(), 2U);
   EXPECT_EQ(group.Accounts()[0].strTitular, "Holder");
   EXPECT_FALSE(group.NamesDirty());

@@ -296,7 +296,7 @@ TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
   EXPECT_TRUE(m_Manager->Queries().TryGetAccDescByWalletID(0).IsEmpty());
   // A recent wallet of the settings is written with the user's digit grouping and names a third field.
   TRotConfigManager settings;
-  settings.SetRoutingManager(&*m_Manager);
+  settings.SetRoutingServices(&m_Manager->SettingsServices());
   EXPECT_EQ(settings.AccountLists().ParseAccountEntry("W|1,234,567|x").nWalletID, 1234567);
   EXPECT_EQ(settings.AccountLists().ParseAccountEntry("W|1234567|x").strAccountID, "A1");
   EXPECT_TRUE(settings.AccountLists().ParseAccountEntry("W|1234567").IsEmpty()) << "a wallet needs its third field";

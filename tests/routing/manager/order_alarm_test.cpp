@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "routing/accounts/roteamento_order.h"
-#include "routing/brokers/roteamento_alarm.h"
+#include "routing/manager/roteamento_alarm.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "support/routing_owner.h"
 #include "tests/routing/manager/order_entry_fixture.h"

@@ -57,7 +57,7 @@ class OrderEntryFixture : public testing::Test {
   OrderEntryFixture() {
     PumpMessages();
     UseLanguage(TVelmarLanguage::EN_US);
-    m_Settings.SetRoutingManager(&*m_Manager);
+    m_Settings.SetRoutingServices(&m_Manager->SettingsServices());
     g_ConnectorCallbacks = &m_Callbacks;
   }
   ~OrderEntryFixture() override {
@@ -68,7 +68,7 @@ class OrderEntryFixture : public testing::Test {
   // The positions of the accounts listen to the assets: a test with assets releases the manager before them.
   void ReleaseManager() {
     g_ConnectorCallbacks = nullptr;
-    m_Settings.SetRoutingManager(nullptr);
+    m_Settings.SetRoutingServices(nullptr);
     m_Manager.reset();
   }
 

@@ -579,7 +579,7 @@ TEST(RoutingManagerDataLoader, IsReadWhereItIsPublishedEachTime) {
   TTestLoader market;
   std::atomic<TBaseDataLoader*> published{nullptr};
   TRoteamentoManager manager(nullptr, published);
-  TCorretora broker(manager, 12);
+  TCorretora broker(manager.Brokers().Services(), 12);
   EXPECT_EQ(manager.DataLoader(), nullptr);
   EXPECT_EQ(broker.DataLoader(), nullptr);
   published = &*market;

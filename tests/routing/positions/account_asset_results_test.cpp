@@ -91,7 +91,7 @@ class AccountAssetResults : public PricedStockFixture {
   }
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  TCorretora m_Broker{m_Routing, c_nBrokerID};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), c_nBrokerID};
   std::unique_ptr<TRoteamentoAccount> m_Account = NewCashAccount(m_Broker, "Maria");
   std::unique_ptr<TRoteamentoAccountAsset> m_Position;
 };
@@ -288,14 +288,14 @@ TEST_F(AccountAssetResults, AReportValuesItsOrderByTheAssetThatItNames) {
   TRoteamentoOrder& order =
       *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(*m_Account, &report));
   report.nEventID = 1;
-  order.m_Events.UpdateOrder(report);
+  order.m_Events.Apply(TOrderEvent::Report(report));
   EXPECT_EQ(order.TotalValue(), 70);
   EXPECT_EQ(order.TotalLeaveValue(), 50);
   EXPECT_EQ(order.TotalTradedValue(), 20);
 
   report.AssetID = threes.AssetID();
   report.nEventID = 2;
-  order.m_Events.UpdateOrder(report);
+  order.m_Events.Apply(TOrderEvent::Report(report));
   EXPECT_EQ(order.TotalValue(), 21);
   EXPECT_EQ(order.TotalLeaveValue(), 15);
   EXPECT_EQ(order.TotalTradedValue(), 6);

@@ -69,7 +69,7 @@ class AccountPosition : public RiskFixture {
 
   TTestLoader m_Market;
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  TCorretora m_Broker{m_Routing, 12};
+  TCorretora m_Broker{m_Routing.Brokers().Services(), 12};
 };
 
 TEST_F(AccountPosition, EveryAccountOfOurBrokerHasAPosition) {

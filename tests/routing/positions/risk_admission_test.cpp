@@ -216,6 +216,15 @@ const TRefusalCase c_arRefusalCases[] = {
        p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 20);
      },
      1, 100, 18, 7, 18, "Blocked by average price loss. Current price: R$ 18.00. Average price: R$ 20.00."},
+    // Both prices keep all their digits up to the asset's two decimals.
+    {"AveragePriceWithCents",
+     [](TRiskPosition& p, TTestLoader& market) {
+       TTestLoader::SetPrice(market.AddStock("PETR4"), 1'234.57);
+       p.Rules().bBlockMarketBelow = true;
+       p.AddAsset(c_Petr4).SetOpen(TOrderSide::bosBuy, 100, 2'345.68);
+     },
+     1, 100, 1'234.57, 7, 1'234.57,
+     "Blocked by average price loss. Current price: R$ 1,234.57. Average price: R$ 2,345.68."},
     {"OrderValue",
      [](TRiskPosition& p, TTestLoader& market) {
        market.AddStock("PETR4");
@@ -497,6 +506,18 @@ TEST_F(RiskAdmission, ABuyIsMeasuredByThePositionThatItMakes) {
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 40, 10));
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 50, 10));
   EXPECT_EQ(m_nReason, 9);
+}
+
+// A buy within the tolerance of the short covers it, and the position is measured by what the buy leaves over: a short
+// of two million million and a buy of one or two more leave 1 or 2, worth 10 or 20 at 10, and a limit of 20 refuses the
+// second.
+TEST_F(RiskAdmission, ABuyWithinTheToleranceOfTheShortIsMeasuredByWhatItLeavesOver) {
+  OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 2'000'000'000'000);
+  m_Position.Rules().dBatchPos = 20;
+  EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 2'000'000'000'001, 10)) << m_strMessage;
+  EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 2'000'000'000'002, 10));
+  EXPECT_EQ(m_nReason, 9);
+  EXPECT_THAT(m_strMessage, HasSubstr("Price reached: R$ 20.00. Current price limit: R$ 20.00."));
 }
 
 TEST_F(RiskAdmission, ABuyThatOnlyCoversAShortPassesThePositionLimit) {

@@ -434,7 +434,7 @@ TEST_F(WalletDefinition, TheBrokerAnswersForTheWalletsTestAndDayTradeQuestions) 
     SCOPED_TRACE(test.strName);
     TRoteamentoManager routing{&m_Settings, g_DataLoader};
     if (test.bBroker) {
-      auto broker = std::make_unique<TCorretora>(routing, 12);
+      auto broker = std::make_unique<TCorretora>(routing.Brokers().Services(), 12);
       broker->UpdateBrokerDefinition({.strNome = test.strName, .nAgenteID = 100, .batAccessType = test.Access});
       routing.Brokers().AddBroker(12, std::move(broker));
     }

@@ -385,6 +385,24 @@ TEST_F(StrixMachine, AnArrayLiesAtItsOwnOffset) {
   EXPECT_EQ(run.Slot("Y"), 6);
 }
 
+// The caller's code, then its call of a function that reads the series argument that Push passes a bar ago into the
+// argument's top slot, which the caller pops into its slot 3: the callee's frame of one slot, the push, the call
+// into the callee three instructions on, the pop, the jump past the callee, and the callee.
+std::vector<VMCode> CallingAReaderOfABarAgo(std::vector<VMCode> Caller, const VMCode& Push) {
+  const std::vector<VMCode> call = {
+      CopCtOf(2, std::int64_t{1}),  // the callee's frame: one slot
+      Push,
+      {.Instruction = IT::Call, .ResultOp = 2, .Op1 = 2},
+      {.Instruction = IT::PopSerie, .ResultOp = 3},
+      {.Instruction = IT::Jmp, .ResultOp = 100},
+      CopCtOf(0, std::int64_t{1}),  // the callee's slot 0: a bar ago
+      {.Instruction = IT::CopFrIpSr, .ResultOp = -4, .Op1 = -5, .Op2 = 0},
+      {.Instruction = IT::Ret},
+  };
+  Caller.insert(Caller.end(), call.begin(), call.end());
+  return Caller;
+}
+
 // A series argument passed on to a function is read there bars back: the pair (-1, field 4) names the high of the
 // data series, pushed as it stands (a series input or argument) or built from the field (a data series). The callee
 // reads it a bar ago into the argument's top slot, which the caller pops. At bar 2 of closes 10, 11, 12 that is the
@@ -393,19 +411,7 @@ TEST_F(StrixMachine, ASeriesArgumentPassedOnIsReadBarsBack) {
   for (const VMCode& push :
        {VMCode{.Instruction = IT::PushIpSr, .Op1 = 0}, VMCode{.Instruction = IT::PushDtSr, .Op1 = 1}}) {
     SCOPED_TRACE(InstructionTypeToStr(push));
-    const std::vector<VMCode> program = {
-        CopCtOf(0, std::int64_t{-1}),
-        CopCtOf(1, std::int64_t{4}),
-        CopCtOf(2, std::int64_t{1}),  // the callee's frame: one slot
-        push,
-        {.Instruction = IT::Call, .ResultOp = 2, .Op1 = 2},  // into instruction 7
-        {.Instruction = IT::PopSerie, .ResultOp = 3},
-        {.Instruction = IT::Jmp, .ResultOp = 100},
-        CopCtOf(0, std::int64_t{1}),  // the callee's slot 0: a bar ago
-        {.Instruction = IT::CopFrIpSr, .ResultOp = -4, .Op1 = -5, .Op2 = 0},
-        {.Instruction = IT::Ret},
-    };
-    THandRun run(program, 4);
+    THandRun run(CallingAReaderOfABarAgo({CopCtOf(0, std::int64_t{-1}), CopCtOf(1, std::int64_t{4})}, push), 4);
     EXPECT_TRUE(run.Run(2));
     EXPECT_EQ(run.DataFloat(3), 12);
     EXPECT_EQ(run.vm.ControlStack().size(), 7u);
@@ -416,21 +422,13 @@ TEST_F(StrixMachine, ASeriesArgumentPassedOnIsReadBarsBack) {
 // variable 0 and passes (its block, variable 0); the callee reads it a bar ago. Bar 0 has no bar before it, so the
 // argument keeps the 0 that was pushed for the variable's number.
 TEST_F(StrixMachine, AVariableSeriesPassedOnIsReadBarsBack) {
-  const std::vector<VMCode> program = {
+  const std::vector<VMCode> caller = {
       {.Instruction = IT::CrtSr, .ResultOp = 0, .Op1 = 1},
       CopCtOf(1, std::int64_t{0}),
       {.Instruction = IT::CopFrDtSr, .ResultOp = 0, .Op1 = 0, .Op2 = 1},  // the close
       {.Instruction = IT::CopToVrSr, .ResultOp = 0, .Op1 = 1, .Op2 = 0},  // variable 0 at this bar
-      CopCtOf(2, std::int64_t{1}),                                        // the callee's frame: one slot
-      {.Instruction = IT::PushVrSr, .Op1 = 0},
-      {.Instruction = IT::Call, .ResultOp = 2, .Op1 = 2},  // into instruction 9
-      {.Instruction = IT::PopSerie, .ResultOp = 3},
-      {.Instruction = IT::Jmp, .ResultOp = 100},
-      CopCtOf(0, std::int64_t{1}),  // the callee's slot 0: a bar ago
-      {.Instruction = IT::CopFrIpSr, .ResultOp = -4, .Op1 = -5, .Op2 = 0},
-      {.Instruction = IT::Ret},
   };
-  THandRun run(program, 4);
+  THandRun run(CallingAReaderOfABarAgo(caller, {.Instruction = IT::PushVrSr, .Op1 = 0}), 4);
   EXPECT_TRUE(run.Run(0));
   EXPECT_EQ(run.Data(3), 0);
   EXPECT_TRUE(run.Run(1));

@@ -314,8 +314,10 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
       {itSOLPrice, "SOLPrice(1)", {IntParam("SignalType", 1)}},
       {itSOLSpread, "SOLSpread(1)", {IntParam("SignalType", 1)}},
   };
+  // A row whose calculator reads what only the calculation thread's asset holds is made nowhere else, so its
+  // arguments are checked here or not at all.
   for (const TIndicatorCallMap& map : IndicatorCallMaps()) {
-    if (!map.bCalcThreadOnly) continue;
+    if (map.strNeeds.empty()) continue;
     EXPECT_GE(std::ranges::count(cases, map.Type, &TParamCase::type), 1) << EnumName(map.Type);
   }
   OnCalc([&] {

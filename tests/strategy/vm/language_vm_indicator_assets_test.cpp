@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "indicators/classic/classic_calculators.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/custom_price_sgdb.h"
 #include "strategy/vm/language_virtual_machine.h"
 #include "support/log_capture.h"
@@ -61,6 +62,14 @@ class StrixIndicatorAssets : public test::TStrixPriceTest {
     }
   }
 
+  // The same over VALE3's bars, with a trade strategy that hears of the machine's series until the machine goes.
+  void RunOverVale(TPreparedMachine& vm, test::TRecordingTradeStrategy& trade, std::string_view text) {
+    Bars(5);
+    vm.data = &Vale();
+    vm.SetTradeStrategy(&trade);
+    RunOver(vm, text);
+  }
+
   test::TStrixCompilation compiled;
   test::TStrixSerie result;
 };
@@ -79,15 +88,38 @@ TEST_F(StrixIndicatorAssets, AnIndicatorOfAnotherAssetReadsThatAssetsBarAtThePro
   EXPECT_EQ(vm.Indicators().size(), 2u);
 }
 
-TEST_F(StrixIndicatorAssets, ALevelOffsetOrFactorReadsTheSeriesMadeForThem) {
+TEST_F(StrixIndicatorAssets, ACalculatorWithSubCalculatorsReadsTheOtherAssetsSeries) {
   Bars(5);
-  TData& vale = Vale();
-  // The strategy hears of the machine's series until the machine goes.
+  TPreparedMachine vm;
+  vm.data = &Vale();
+  RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.DiPDiM(3)); END");
+  ASSERT_NE(vm.Indicators().at(0).Calculator, nullptr);
+  // The calculator that the framework makes directly over VALE3's seven days, with the true range it asks for.
+  std::vector<test::TTestBar> days;
+  for (int i = 0; i < 7; ++i) {
+    const double close = 10 + i;
+    days.push_back({.dtDate = Day(i - 2), .dOpen = close, .dHigh = close + 1, .dLow = close - 1, .dClose = close});
+  }
+  test::TBarCalcSerie serie(std::move(days), TSerieLevel::lvDay);
+  TCalcIndicatorManager manager;
+  TCalcIndicatorData* direct =
+      manager.RequestIndicatorDataSerie(-1, serie, IndicatorType::itDI, {test::IntParam("nPeriod", 3)}, nullptr);
+  ASSERT_NE(direct, nullptr);
+  // The program's day d is VALE3's day d + 2.
+  for (std::int32_t d = 0; d < 5; ++d) {
+    double value = 0;
+    const bool bValue = direct->GetBasicItem(d + 2, value, 0) && value != NoValue;
+    EXPECT_DOUBLE_EQ(result.Line(0)[d], bValue ? value : 0) << d;
+  }
+  // VALE3 rises a point a day with a range of two: each day moves up by 1 in a true range of 2, so the buyers' line
+  // stands at 50 once it has a value.
+  EXPECT_DOUBLE_EQ(result.Line(0).back(), 50);
+}
+
+TEST_F(StrixIndicatorAssets, ALevelOffsetOrFactorReadsTheSeriesMadeForThem) {
   test::TRecordingTradeStrategy trade;
   TPreparedMachine vm;
-  vm.data = &vale;
-  vm.SetTradeStrategy(&trade);
-  RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\", 2, 1);\nBEGIN Plot(A.SMA(2)[1]); END");
+  RunOverVale(vm, trade, "CONST A = ASSET(\"VALE3\", \"B\", 2, 1);\nBEGIN Plot(A.SMA(2)[1]); END");
   EXPECT_EQ(vm.asked, (std::vector<std::string>{"VALE3_B 2 1 -1", "VALE3_B 2 1 -1"}));
   // Day 1 reads VALE3's third day, the mean of 11 and 12.
   EXPECT_EQ(result.Line(0), (std::vector<double>{10.5, 11.5, 12.5, 13.5, 14.5}));
@@ -122,14 +154,10 @@ TEST_F(StrixIndicatorAssets, AnAssetThatCannotBeHadReadsZeroAndLogs) {
 }
 
 TEST_F(StrixIndicatorAssets, TheAssetsSeriesGoesWithTheMachineAndTheStrategiesHearOfIt) {
-  Bars(5);
-  TData& vale = Vale();
   test::TRecordingTradeStrategy trade;
   {
     TPreparedMachine vm;
-    vm.data = &vale;
-    vm.SetTradeStrategy(&trade);
-    RunOver(vm, "CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.RSI(3, 0)); END");
+    RunOverVale(vm, trade, "CONST A = ASSET(\"VALE3\", \"B\");\nBEGIN Plot(A.RSI(3, 0)); END");
     EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 0);
   }
   EXPECT_EQ(std::ranges::count(trade.calls, std::string("OnDelIndicator")), 2);

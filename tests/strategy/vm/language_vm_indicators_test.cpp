@@ -35,37 +35,71 @@ std::vector<double> Closes(std::size_t nCount = 200) {
   return closes;
 }
 
-// The series as the calculator made directly sees it: each bar's open, high, low and close as TStrixSerie makes them.
-test::TBarCalcSerie DirectSerie(const std::vector<double>& closes) {
-  std::vector<test::TTestBar> bars;
+// The bars that TStrixSerie makes of closes, one a day from its first day.
+std::vector<test::TStrixBar> BarsOfCloses(const std::vector<double>& closes) {
+  std::vector<test::TStrixBar> bars;
   for (std::size_t i = 0; i < closes.size(); ++i) {
     const double c = closes[i];
-    bars.push_back({.dtDate = test::TStrixSerie::c_dtFirst + static_cast<double>(i),
-                    .dOpen = c - 1,
-                    .dHigh = c + 1,
-                    .dLow = c - 2,
-                    .dClose = c,
+    bars.push_back({.O = c - 1,
+                    .H = c + 1,
+                    .L = c - 2,
+                    .C = c,
                     .dVolume = 1000 + static_cast<double>(i),
-                    .dQuantity = 100});
+                    .dQuantity = 100,
+                    .nTrades = 0,
+                    .dtDate = test::TStrixSerie::c_dtFirst + static_cast<double>(i)});
   }
-  return test::TBarCalcSerie(std::move(bars), TSerieLevel::lvDay);
+  return bars;
+}
+
+// Over the closes of Closes(), bars whose open, high and low stand at distances from the close that change from bar
+// to bar: the close is above, at and below the open in turn, and the high and low reach out by steps of their own.
+std::vector<test::TStrixBar> UnevenBars(std::size_t nCount = 60) {
+  std::vector<test::TStrixBar> bars = BarsOfCloses(Closes(nCount));
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    test::TStrixBar& bar = bars[i];
+    bar.O = bar.C - 1 + static_cast<double>(i % 3);
+    bar.H = std::max(bar.O, bar.C) + 1 + 0.5 * static_cast<double>(i % 4);
+    bar.L = std::min(bar.O, bar.C) - 1 - 0.25 * static_cast<double>(i % 5);
+  }
+  return bars;
+}
+
+// The series as the calculator made directly sees it: the same bars as the program's.
+test::TBarCalcSerie DirectSerie(const std::vector<test::TStrixBar>& bars) {
+  std::vector<test::TTestBar> direct;
+  for (const test::TStrixBar& bar : bars) {
+    direct.push_back({.dtDate = bar.dtDate,
+                      .dOpen = bar.O,
+                      .dHigh = bar.H,
+                      .dLow = bar.L,
+                      .dClose = bar.C,
+                      .dVolume = bar.dVolume,
+                      .dQuantity = bar.dQuantity});
+  }
+  return test::TBarCalcSerie(std::move(direct), TSerieLevel::lvDay);
 }
 
 // Line `nLine` of a calculator made directly, bar by bar over the whole series; 0 where it has no value.
-std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
+std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<test::TStrixBar>& bars,
                                std::int64_t nLine = 0) {
   RegisterClassicCalculators();
   RegisterMarketCalculators();
   RegisterPartnerCalculators();
-  test::TBarCalcSerie serie = DirectSerie(closes);
+  test::TBarCalcSerie serie = DirectSerie(bars);
   TCalcIndicatorPtr calculator = TCalcIndicatorManager::CreateIndicatorByType(
       TCalcIndicatorManager::NewIndicatorID(), &serie, type, std::move(params), TBaseSerieReference::bsrNone);
   std::vector<double> line;
-  for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(closes.size()); ++bar) {
+  for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(bars.size()); ++bar) {
     double value = 0;
     line.push_back(calculator && calculator->GetBasicItem(bar, value, nLine) && value != NoValue ? value : 0);
   }
   return line;
+}
+
+std::vector<double> DirectLine(IndicatorType type, ParamArray params, const std::vector<double>& closes,
+                               std::int64_t nLine = 0) {
+  return DirectLine(type, std::move(params), BarsOfCloses(closes), nLine);
 }
 
 void ExpectSameLine(const std::vector<double>& actual, const std::vector<double>& expected, const std::string& what) {
@@ -167,16 +201,18 @@ TEST_F(StrixIndicators, AnInputAsArgumentMakesTheCalculatorWithItsValue) {
 }
 
 TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
-  // The language's exponential average stands for a type that no calculator computes; the trend strength needs
-  // the calculation thread's sub-calculators, which a program's own series does not have.
-  TStrixRun run("BEGIN Plot(EMA(9)); Plot2(EMA(9, 1)); Plot3(ADX(9, 9)); Plot4(SMA(3)); END", Closes(20));
+  // The language's exponential average stands for a type that no calculator computes; the open of the day needs the
+  // asset's daily series, which a program's own series does not have.
+  TStrixRun run("BEGIN Plot(EMA(9)); Plot2(EMA(9, 1)); Plot3(OpenDaily(0)); Plot4(SMA(3)); END", Closes(20));
   ASSERT_TRUE(run.RunAll()) << run.FirstError();
   for (const double value : run.result.Line(0)) EXPECT_EQ(value, 0);
   for (const double value : run.result.Line(1)) EXPECT_EQ(value, 0);
   for (const double value : run.result.Line(2)) EXPECT_EQ(value, 0);
   EXPECT_GT(run.result.Line(3).back(), 0);
   EXPECT_EQ(log.Count("Function=EMA reads 0: the indicator has no calculator"), 1) << log.Text();
-  EXPECT_EQ(log.Count("Function=ADX reads 0: the indicator is computed only on the calculation thread"), 1)
+  EXPECT_EQ(log.Count("Function=OpenDaily reads 0: the indicator needs the asset's daily series, which only the "
+                      "calculation thread has"),
+            1)
       << log.Text();
   EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
 }
@@ -292,50 +328,44 @@ TEST_F(StrixIndicators, ACalculatorThatGoesLeavesTheOthersWhereTheyWere) {
 
 // Functions whose calculators request sub-calculators of the asset, or read its trades, its daily series, its book
 // or other assets, which only the calculation thread has: over a program's own series they read 0 and say why.
-TEST_F(StrixIndicators, CalculatorsOfTheCalculationThreadAreNotMadeOverAProgramsSeries) {
-  const std::vector<std::string> calls = {"ADX(9, 9)",
-                                          "DiPDiM(14)",
-                                          "KeltnerCh(2, 20, 1)",
-                                          "PriceOsc(12, 1, 21, 1)",
-                                          "BullPower(9, 0, 1)",
-                                          "BearPower(9, 0, 1)",
-                                          "ChaikinOsc(10, 3)",
-                                          "OnBalanceTR",
-                                          "VSS(2, 5, 0)",
-                                          "HullMovingAverage(8)",
-                                          "AdaptiveMovingAverage(10, 2, 30)",
-                                          "AvgSeparation(21, 0)",
-                                          "DTOscillator(12, 8, 0, 5, 0)",
-                                          "StopATR(2, 20, 1)",
-                                          "OpenDaily(0)",
-                                          "PriorCote(3)",
-                                          "AgressionVolBuy",
-                                          "TimeAgrTotal(3)",
-                                          "BTCPrice(0)",
-                                          "Nerav(10)",
-                                          "Kelbrin(1, 2, 10, 1.5, TRUE, TRUE)",
-                                          "PowerMeter(1, 5)"};
-  for (const std::string& call : calls) {
-    TStrixRun run("BEGIN Plot(" + call + "); END", Closes(40));
-    ASSERT_TRUE(run.compiled.bParsed) << call << ": " << run.FirstError();
-    ASSERT_TRUE(run.RunAll()) << call;
-    EXPECT_EQ(run.vm.Indicators().at(0).Calculator, nullptr) << call;
-    EXPECT_EQ(run.result.Line(0).back(), 0) << call;
-    const std::string name = call.substr(0, call.find('('));
-    EXPECT_EQ(log.Count("Function=" + name + " reads 0: the indicator is computed only on the calculation thread"), 1)
+TEST_F(StrixIndicators, CalculatorsThatNeedTheCalculationThreadsDataAreNotMadeOverAProgramsSeries) {
+  struct TNeedCase {
+    std::string call;
+    std::string needs;
+  };
+  const std::vector<TNeedCase> cases = {{"OpenDaily(0)", "the asset's daily series"},
+                                        {"PriorCote(3)", "the asset's daily series and its adjustments"},
+                                        {"Pivot(TRUE, FALSE)", "the asset's series of a longer period"},
+                                        {"BidAsk", "the asset's book"},
+                                        {"AgressionVolBuy", "the asset's trades"},
+                                        {"TimeAgrTotal(3)", "the asset's trades"},
+                                        {"PowerMeter(1, 5)", "the asset's trades"},
+                                        {"BTCPrice(0)", "the exchanges' spot prices"}};
+  for (const TNeedCase& c : cases) {
+    TStrixRun run("BEGIN Plot(" + c.call + "); END", Closes(40));
+    ASSERT_TRUE(run.compiled.bParsed) << c.call << ": " << run.FirstError();
+    ASSERT_TRUE(run.RunAll()) << c.call;
+    EXPECT_EQ(run.vm.Indicators().at(0).Calculator, nullptr) << c.call;
+    EXPECT_EQ(run.result.Line(0).back(), 0) << c.call;
+    const std::string name = c.call.substr(0, c.call.find('('));
+    EXPECT_EQ(log.Count("Function=" + name + " reads 0: the indicator needs " + c.needs +
+                        ", which only the calculation thread has"),
+              1)
         << log.Text();
   }
 }
 
 // A call of each function with arguments unlike the calculator's own defaults, so that an argument handed on under
 // a name that the calculator does not read shows, and the calculator made directly with the names that it reads;
-// unshown names the arguments that the line read does not show over these closes.
+// unshown names the arguments that the line read does not show over these closes, or over the case's own bars where
+// it has them.
 struct TCallCase {
   std::string call;
   IndicatorType type;
   ParamArray params;
   std::int64_t nLine = 0;
   std::set<std::string> unshown = {};
+  std::vector<test::TStrixBar> bars = {};
 };
 
 TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
@@ -388,14 +418,22 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"MomentumStochastic(10)", itMomentumStochastic, {IntParam("nPeriod", 10)}},
       {"Momentum(7, 2, 1)", itMomentum, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
       {"ROC(7, 2, 1)", itROC, {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 2), IntParam("kaType", 1)}},
-      // Every bar's close stands as far from its open, high and low: the balance is constant whatever the kind of
-      // average.
-      {"BalanceOfPower(5, 2)", itBalancePower, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}, 0, {"kaType"}},
+      // Over the closes alone every bar's close stands as far from its open, high and low, and the balance is
+      // constant whatever the kind of average: bars of other shapes show it.
+      {.call = "BalanceOfPower(5, 2)",
+       .type = itBalancePower,
+       .params = {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)},
+       .bars = UnevenBars()},
       {"ForceIndex(5, 2)", itForceIndex, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
       {"TRIX(5, 2)", itTRIX, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
       {"TRIXM(5, 1)|1|", itTrixM, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 1)}, 1},
       {"ArmsEaseOfMov(5, 2)", itArmsEase, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}},
-      {"AvgTrueRange(5, 2)", itTR, {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)}, 0, {"kaType"}},
+      // Each close lies 7 above or 6 below the one before, so that over the closes alone every true range is 8, and
+      // constant whatever the kind of average: bars of other shapes show it.
+      {.call = "AvgTrueRange(5, 2)",
+       .type = itTR,
+       .params = {IntParam("nSmoothPeriod", 5), IntParam("kaType", 2)},
+       .bars = UnevenBars()},
       {"Williams(10)", itWilliamsR, {IntParam("nPeriod", 10)}},
       {"Ravi(30, 5)", itRavi, {IntParam("nSlow", 30), IntParam("nFast", 5)}},
       {"AroonOsc(10)", itAroonOsc, {IntParam("nPeriod", 10)}},
@@ -437,19 +475,30 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
        {"UseUpperDev", "UseLowerDev", "LowerMult"}},
       {"AutoFibonacci(20, 5)|2|", itAutoFibo, {IntParam("Period", 20), IntParam("Levels", 5)}, 2, {"Levels"}},
       {"HeikinAshi(5, 1)", itHeikinAshi, {IntParam("nPeriod", 5), IntParam("kaType", 1)}},
+      // Line 0 measures the first average against the reference, line 1 the second: the kind of each average shows
+      // on its own line alone.
       {"DruskIndex(6, 1, 4, 2, 15, 1)",
        itDrusk,
        {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 2),
         IntParam("nPeriod2", 15), IntParam("kaType2", 1)},
        0,
        {"kaType2"}},
+      {"DruskIndex(6, 1, 4, 2, 15, 1)|1|",
+       itDrusk,
+       {IntParam("nPeriodRef", 6), IntParam("kaTypeRef", 1), IntParam("nPeriod1", 4), IntParam("kaType1", 2),
+        IntParam("nPeriod2", 15), IntParam("kaType2", 1)},
+       1,
+       {"kaType1"}},
   };
   for (const TCallCase& c : cases) {
-    TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", Closes(60));
+    const std::vector<test::TStrixBar> bars = c.bars.empty() ? BarsOfCloses(Closes(60)) : c.bars;
+    test::TStrixSerie serie = c.bars.empty() ? test::TStrixSerie(Closes(60)) : test::TStrixSerie(TSerieLevel::lvDay);
+    for (const test::TStrixBar& bar : c.bars) serie.Add(bar.dtDate, bar);
+    TStrixRun run(std::string("BEGIN Plot(") + c.call + "); END", serie);
     ASSERT_TRUE(run.compiled.bParsed) << c.call << ": " << run.FirstError();
     ASSERT_TRUE(run.RunAll()) << c.call;
     ASSERT_NE(run.vm.Indicators().at(0).Calculator, nullptr) << c.call << "\n" << log.Text();
-    const std::vector<double> direct = DirectLine(c.type, c.params, Closes(60), c.nLine);
+    const std::vector<double> direct = DirectLine(c.type, c.params, bars, c.nLine);
     EXPECT_TRUE(std::ranges::any_of(direct, [](double v) { return v != 0; })) << c.call << " gives no values";
     ExpectSameLine(run.result.Line(0), direct, c.call);
     // Each argument shows: the calculator made without it, with its own default, draws another line.
@@ -457,7 +506,7 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       if (c.unshown.contains(param.Name)) continue;
       ParamArray without = c.params;
       std::erase_if(without, [&](const ParamRec& p) { return p.Name == param.Name; });
-      EXPECT_NE(DirectLine(c.type, without, Closes(60), c.nLine), direct) << c.call << " does not show " << param.Name;
+      EXPECT_NE(DirectLine(c.type, without, bars, c.nLine), direct) << c.call << " does not show " << param.Name;
     }
   }
 }

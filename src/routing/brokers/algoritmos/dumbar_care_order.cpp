@@ -7,16 +7,16 @@
 #include "model/routing/algo_enums.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/brokers/broker_services.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
 
-TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager& Roteamento, const TCareRec& Care)
-    : m_Care(Care), m_Roteamento(Roteamento) {
+TDumbarCareOrder::TDumbarCareOrder(const IBrokerServices& Services, const TCareRec& Care)
+    : m_Care(Care), m_Services(Services) {
   m_Care.bHistory = false;
   m_Care.bCancel = false;
-  MakeAccountDescription(Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
+  Services.MakeAccountDescription(Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
 }
 
 TCareRec TDumbarCareOrder::AsRecord() const {
@@ -40,7 +40,7 @@ std::string TDumbarCareOrder::ToLog() const {
 }
 
 TAsset* TDumbarCareOrder::GetAsset() const {
-  TBaseDataLoader* loader = m_Roteamento.DataLoader();
+  TBaseDataLoader* loader = m_Services.DataLoader();
   return loader ? loader->GetAsset(m_Care.AssetID, {.bCreateAsset = true, .strFromClass = "TDumbarCareOrder.GetAsset"})
                 : nullptr;
 }

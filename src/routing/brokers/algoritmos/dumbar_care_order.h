@@ -13,13 +13,13 @@
 namespace velmar {
 
 class TAsset;
-class TRoteamentoManager;
+class IBrokerServices;
 
 class TDumbarCareOrder {
  public:
   // The order as a record describes it.
-  // Roteamento resolves the sender's account and holds the order's asset.
-  TDumbarCareOrder(const TRoteamentoManager& Roteamento, const TCareRec& Care);
+  // Services resolve the sender's account and hold the order's asset.
+  TDumbarCareOrder(const IBrokerServices& Services, const TCareRec& Care);
   virtual ~TDumbarCareOrder() = default;
   TDumbarCareOrder(const TDumbarCareOrder&) = delete;
   TDumbarCareOrder& operator=(const TDumbarCareOrder&) = delete;
@@ -49,7 +49,7 @@ class TDumbarCareOrder {
   // The order's data as its last record gave it; the sender's broker and account are kept as a description, and the
   // record's history and cancel flags are not kept.
   TCareRec m_Care;
-  const TRoteamentoManager& m_Roteamento;  // not owned; it outlives the account's care orders
+  const IBrokerServices& m_Services;  // not owned; they outlive the account's care orders
   TAccountDescription m_SenderAccDesc = TAccountDescription::Empty();
   TMessageResultCode m_MessageResult{};
   std::string m_strServerMessage;

@@ -14,9 +14,9 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
+#include "routing/brokers/broker_services.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -29,8 +29,8 @@ constexpr std::size_t c_nOptionsPrefix = 4;  // the underlying's root, which the
 constexpr auto c_stTaskFinancial = TVelmarStatisticType::stAlgoFinancial;
 
 // A held asset as it is; a missing one is created with its data.
-TAsset* LoadedAsset(const TRoteamentoManager& Roteamento, const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = Roteamento.DataLoader();
+TAsset* LoadedAsset(const IBrokerServices& Services, const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = Services.DataLoader();
   if (!loader) return nullptr;
   if (TAsset* held = loader->GetAsset(AssetID)) return held;
   return loader->GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true, .strFromClass = "TDumbarTask"});
@@ -68,7 +68,7 @@ void TDumbarTask::Initialize(const TTaskRec& PTask) {
 
 void TDumbarTask::UpdateTaskFull(const TTaskRec& PTask) {
   m_ttType = PTask.ttType;
-  MakeAccountDescription(m_Roteamento, PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
+  m_Services.MakeAccountDescription(PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
   m_AccDesc.nWalletID = PTask.nWalletID;
   m_strName = PTask.strName;
   m_strSenderName = PTask.strSenderName;
@@ -119,7 +119,7 @@ void TDumbarTask::UpdateTaskResp(const TTaskRec& PTask) {
     for (std::size_t i = 0; i < count; ++i) {
       TResponseAsset& entry = m_lstAssetStatus[i];
       entry = block.lstAssets[i];
-      const TAsset* asset = LoadedAsset(m_Roteamento, entry.AssetID);
+      const TAsset* asset = LoadedAsset(m_Services, entry.AssetID);
       if (!asset) continue;
       // A sale brings money in, a purchase takes it out.
       const double value = asset->ContractMultiplier() * static_cast<double>(entry.nExecutedQtd) * entry.dAveragePrice;
@@ -139,7 +139,7 @@ void TDumbarTask::UpdateTaskValidResp(const TTaskValidateRec& PTask) {
 void TDumbarTask::AddEvents(std::vector<AlgoTaskEventDesc> lstEvents) { m_lstEvents = std::move(lstEvents); }
 
 // A status update only makes sure that the algorithmic-order manager is there to hear of it.
-void TDumbarTask::NotifyUpdateTaskStatus(TAlgoTaskStatus, bool) { m_Roteamento.GetAlgoritmosManager(); }
+void TDumbarTask::NotifyUpdateTaskStatus(TAlgoTaskStatus, bool) { m_Services.MakeAlgoritmosManager(); }
 
 TTaskRec TDumbarTask::AsRecord() const {
   TTaskRec record;
@@ -175,7 +175,7 @@ TTaskRec TDumbarTask::AsRecord() const {
 
 std::string TDumbarTask::AsFilterableStr() const {
   std::string text;
-  if (const TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, m_AccDesc)) {
+  if (const TCorretora* broker = m_Services.BrokerOfAccount(m_AccDesc)) {
     text = m_AccDesc.strAccountID + " " + m_AccDesc.strTitular + " " + broker->GetNome() + " " + m_strName + " " +
            DateToStr(m_dtCreation) + " ";
     if (const std::string word = FilterWord(m_ctsStatus); !word.empty()) text += " " + word;
@@ -205,7 +205,7 @@ std::string TDumbarTask::AsFilterableStrTickers() const {
 std::string TDumbarTask::GetTickersStr(bool bPretty, const std::string& strSymbol, bool bUseSource) const {
   std::ptrdiff_t leading = -1;
   for (std::size_t i = 0; i < m_lstAssetStatus.size() && leading < 0; ++i) {
-    const TAsset* asset = LoadedAsset(m_Roteamento, m_lstAssetStatus[i].AssetID);
+    const TAsset* asset = LoadedAsset(m_Services, m_lstAssetStatus[i].AssetID);
     if (asset &&
         std::ranges::find(c_nLeadingSecurityTypes, Ord(asset->SecurityType())) != std::end(c_nLeadingSecurityTypes)) {
       leading = static_cast<std::ptrdiff_t>(i);

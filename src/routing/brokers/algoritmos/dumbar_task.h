@@ -17,7 +17,7 @@
 
 namespace velmar {
 
-class TRoteamentoManager;
+class IBrokerServices;
 
 class TDumbarTask {
  public:
@@ -25,11 +25,12 @@ class TDumbarTask {
   TDumbarTask(const TDumbarTask&) = delete;
   TDumbarTask& operator=(const TDumbarTask&) = delete;
 
-  // A task of a kind, built from a record, for the accounts of a routing manager; the kind's constructor takes the
-  // manager first and hands it to the base. Construction asks the kind for its number of assets, so it is done here.
+  // A task of a kind, built from a record, for the accounts of the brokers that Services serve; the kind's constructor
+  // takes the services first and hands them to the base. Construction asks the kind for its number of assets, so it is
+  // done here.
   template <class Kind, class... Args>
-  static std::unique_ptr<Kind> Create(TRoteamentoManager& Roteamento, const TTaskRec& PTask, Args&&... args) {
-    auto task = std::make_unique<Kind>(Roteamento, std::forward<Args>(args)...);
+  static std::unique_ptr<Kind> Create(IBrokerServices& Services, const TTaskRec& PTask, Args&&... args) {
+    auto task = std::make_unique<Kind>(Services, std::forward<Args>(args)...);
     task->Initialize(PTask);
     return task;
   }
@@ -82,7 +83,7 @@ class TDumbarTask {
   void SetPopUpOpen(bool Value) { m_bPopUpOpen = Value; }
 
  protected:
-  explicit TDumbarTask(TRoteamentoManager& Roteamento) : m_Roteamento(Roteamento) {}
+  explicit TDumbarTask(IBrokerServices& Services) : m_Services(Services) {}
   // The kind's own step for a change.
   virtual void ApplyTaskChange(const TTaskRec& PTask) = 0;
 
@@ -90,7 +91,7 @@ class TDumbarTask {
   void Initialize(const TTaskRec& PTask);
   void NotifyUpdateTaskStatus(TAlgoTaskStatus OldStatus, bool bHistory);
 
-  TRoteamentoManager& m_Roteamento;  // not owned; it outlives the account's tasks
+  IBrokerServices& m_Services;  // not owned; they outlive the account's tasks
 
   TAccountDescription m_AccDesc = TAccountDescription::Empty();
   std::string m_strName;

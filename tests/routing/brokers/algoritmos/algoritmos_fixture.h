@@ -14,13 +14,13 @@
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/algoritmos/dumbar_care_order.h"
 #include "routing/brokers/algoritmos/dumbar_task.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar::test {
 
 class TTestTask final : public TDumbarTask {
  public:
-  explicit TTestTask(TRoteamentoManager& Roteamento, std::int32_t nAssets = 1)
-      : TDumbarTask(Roteamento), m_nAssets(nAssets) {}
+  explicit TTestTask(IBrokerServices& Services, std::int32_t nAssets = 1) : TDumbarTask(Services), m_nAssets(nAssets) {}
 
   std::int64_t GetFilledQtd() const override { return 300; }
   double GetFinancialTotal() const override { return -1234.5; }
@@ -115,7 +115,7 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   bool Take(const TTaskRec& PTask, TDumbarTask*& a_Task, bool bStatus = false) {
     auto& task = m_dctTasks[PTask.nTaskID];
     if (!task) {
-      task = TDumbarTask::Create<TTestTask>(m_Routing, PTask);
+      task = TDumbarTask::Create<TTestTask>(m_Routing.Brokers().Services(), PTask);
     } else if (bStatus) {
       task->UpdateTaskResp(PTask);
     } else {
@@ -126,7 +126,7 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   }
   TDumbarCareOrder& Care(const TCareRec& PCare) {
     auto& care = m_dctCares[PCare.nCareID];
-    care = std::make_unique<TDumbarCareOrder>(m_Routing, PCare);
+    care = std::make_unique<TDumbarCareOrder>(m_Routing.Brokers().Services(), PCare);
     return *care;
   }
 

@@ -1,6 +1,6 @@
 // The algorithmic-order manager with stand-in keepers of the accounts' tasks: which records reach which account, what
 // the listeners hear, how history answers are drained, and when a task's price alarm is due.
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/manager/algoritmos_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

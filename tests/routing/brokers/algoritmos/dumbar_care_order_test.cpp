@@ -49,7 +49,7 @@ class DumbarCareOrder : public OrderEntryFixture {};
 
 TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
   Broker(5, {"A1"});
-  const TDumbarCareOrder care(*m_Manager, FullCare());
+  const TDumbarCareOrder care(m_Manager->Brokers().Services(), FullCare());
   const TCareRec back = care.AsRecord();
   EXPECT_EQ(back.nBrokerID, 5);
   EXPECT_EQ(back.strSenderAccID, "A1");
@@ -70,7 +70,7 @@ TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
 }
 
 TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
-  const TDumbarCareOrder care(*m_Manager, FullCare());
+  const TDumbarCareOrder care(m_Manager->Brokers().Services(), FullCare());
   EXPECT_THAT(care.ToLog(), HasSubstr(" OperatorID=op1 OperatorNameAna SenderAccDesc="));
   EXPECT_THAT(care.ToLog(), HasSubstr(" MessageID=41 CareID=12 ExternID=X-3 "));
   EXPECT_THAT(care.ToLog(), HasSubstr(" Orders.Count=2 Tasks.Count=1 Instruction=slowly OldInstruction=faster "
@@ -82,7 +82,7 @@ TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
 TEST_F(DumbarCareOrder, ItsAssetIsCreatedWithoutItsDataWhenMissing) {
   TCareRec record = FullCare();
   record.AssetID = {"VALE3", 'B'};
-  const TDumbarCareOrder care(*m_Manager, record);
+  const TDumbarCareOrder care(m_Manager->Brokers().Services(), record);
   ASSERT_EQ(m_Market->GetAsset(record.AssetID), nullptr);
   TAsset* asset = care.GetAsset();
   ASSERT_NE(asset, nullptr);
@@ -92,7 +92,7 @@ TEST_F(DumbarCareOrder, ItsAssetIsCreatedWithoutItsDataWhenMissing) {
   // Nor is one made while the manager has no loader.
   const std::atomic<TBaseDataLoader*> noLoader{nullptr};
   const TRoteamentoManager unloaded(nullptr, noLoader);
-  EXPECT_EQ(TDumbarCareOrder(unloaded, record).GetAsset(), nullptr);
+  EXPECT_EQ(TDumbarCareOrder(unloaded.Brokers().Services(), record).GetAsset(), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/manager/algoritmos_manager.h"
 #include "tests/routing/brokers/algoritmos/algoritmos_fixture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -34,7 +34,7 @@ class DumbarTask : public OrderEntryFixture {
 TEST_F(DumbarTask, ANewTaskHasOneFreshEntryPerAssetOfItsKind) {
   TTaskRec record = TaskRecord(5, "A1", 9);
   record.Status.reset();
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record, 3);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record, 3);
   ASSERT_EQ(task->AssetStatus().size(), 3u);
   for (const TResponseAsset& entry : task->AssetStatus()) {
     EXPECT_EQ(entry.asStatus, TResponseAssetStatus::asUnknown);
@@ -48,7 +48,7 @@ TEST_F(DumbarTask, TheResultCountsSalesInAndPurchasesOutAtTheContractMultiplier)
   m_Market.AddStock("PETR4");
   m_Market.AddStock("VALE3");
   const auto task = TDumbarTask::Create<TTestTask>(
-      *m_Manager,
+      m_Manager->Brokers().Services(),
       Record(1, {Executed("PETR4", TOrderSide::bosSell, 100, 10.0), Executed("VALE3", TOrderSide::bosBuy, 10, 50.0)}),
       2);
   EXPECT_DOUBLE_EQ(task->ProfitLoss(), 1000.0 - 500.0);
@@ -71,7 +71,7 @@ TEST_F(DumbarTask, TheResultCountsSalesInAndPurchasesOutAtTheContractMultiplier)
 TEST_F(DumbarTask, CareIdsAccumulateOnceEach) {
   TTaskRec record = TaskRecord(5, "A1", 4);
   record.lstCareID = {5};
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record);
   record.lstCareID = {5, 6};
   task->UpdateTaskFull(record);
   record.lstCareID = {};
@@ -87,7 +87,7 @@ TEST_F(DumbarTask, TextsOfATask) {
   TTaskRec record =
       Record(77, {{.AssetID = {"WINZ26", 'F'}}, {.AssetID = {"PETR4", 'B'}}, {.AssetID = {"ABEV3", 'B'}}});
   record.nCorretoraID = 99;
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record, 3);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record, 3);
   // The stock leads; the others follow in their order.
   EXPECT_EQ(task->GetTickersStr(false, "|", false), "PETR4|WINZ26|ABEV3");
   EXPECT_EQ(task->GetTickersStr(true, "|", false), "PETR4 WINZ26 ABEV3");
@@ -109,12 +109,12 @@ TEST_F(DumbarTask, TheOptionsFormLeavesTheRootOutOfEveryTickerAfterASeparator) {
   TTaskRec record =
       Record(3, {{.AssetID = {"PETR4", 'B'}}, {.AssetID = {"PETRA100", 'B'}}, {.AssetID = {"PETRM90", 'B'}}});
   record.tsSource = TTaskSource::atsOptionsExecutionForm;
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record, 3);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record, 3);
   EXPECT_EQ(task->GetTickersStr(false, "/", true), "PETR4/A100/M90");
   EXPECT_EQ(task->GetTickersStr(false, "/", false), "PETR4/PETRA100/PETRM90");
   // Without a spot or option instrument the first ticker leads and keeps its root.
   record.Status->lstAssets = {{.AssetID = {"PETRA100", 'B'}}, {.AssetID = {"PETRM90", 'B'}}};
-  const auto unknown = TDumbarTask::Create<TTestTask>(*m_Manager, record, 2);
+  const auto unknown = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record, 2);
   EXPECT_EQ(unknown->GetTickersStr(true, "/", true), "PETRA100 M90");
 }
 
@@ -148,7 +148,7 @@ TEST_F(DumbarTask, ItsRecordCarriesItsDataButNotItsOptionsOrStatus) {
   record.bHistory = true;
   record.vsValidStatus = TValidationStatus::vsValid;
   record.strValidationUser = "boss";
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record);
   const TTaskRec copy = task->AsRecord();
   ExpectCarried(record, copy, &TTaskRec::nCorretoraID, &TTaskRec::strAccountID, &TTaskRec::strName,
                 &TTaskRec::strSenderName, &TTaskRec::strOperatorID, &TTaskRec::strDeskID, &TTaskRec::strMemoID,
@@ -169,7 +169,7 @@ TEST_F(DumbarTask, ItsLogListsCareIdsOptionsAndCheckboxes) {
   record.bUseTradingHour = true;
   record.nAutomaticCheckbox = {TAutomaticCheckbox::acSendQty, TAutomaticCheckbox::acQtdMax};
   record.strValidationUser = "boss";
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record);
   const std::string log = task->ToLog();
   EXPECT_THAT(log, StartsWith(" nCorretoraID=5 strAccountID=A1 "));
   EXPECT_THAT(log, HasSubstr(" nTaskID=4 nCareID= 5 6 nWalletID=0 "));
@@ -192,7 +192,7 @@ TEST_F(DumbarTask, TheFilterTextHasTheNamesThatAreNotBlankAndEveryAsset) {
   record.strOperatorID = "  ";
   record.strMemoID = "memo";
   record.lstCareID = {70};
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, record);
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), record);
   const std::string text = task->AsFilterableStr();
   EXPECT_THAT(text, HasSubstr(" 70 ana memo "));
   EXPECT_THAT(text, HasSubstr(" 100 40 60 10 0 0 "));
@@ -201,7 +201,7 @@ TEST_F(DumbarTask, TheFilterTextHasTheNamesThatAreNotBlankAndEveryAsset) {
 
 TEST_F(DumbarTask, AStatusUpdateMakesSureTheAlgorithmicOrderManagerExists) {
   EXPECT_EQ(m_Manager->AlgoritmosManager(), nullptr);
-  const auto task = TDumbarTask::Create<TTestTask>(*m_Manager, TaskRecord(5, "A1", 1));
+  const auto task = TDumbarTask::Create<TTestTask>(m_Manager->Brokers().Services(), TaskRecord(5, "A1", 1));
   EXPECT_NE(m_Manager->AlgoritmosManager(), nullptr);
 }
 

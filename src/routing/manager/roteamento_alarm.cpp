@@ -1,4 +1,4 @@
-#include "routing/brokers/roteamento_alarm.h"
+#include "routing/manager/roteamento_alarm.h"
 
 #include "routing/accounts/roteamento_order.h"
 

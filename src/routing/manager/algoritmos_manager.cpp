@@ -1,4 +1,4 @@
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/manager/algoritmos_manager.h"
 
 #include <fmt/format.h>
 

@@ -10,9 +10,9 @@
 #include "logging/silent_error.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
-#include "routing/brokers/algoritmos/algoritmos_histories.h"
-#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/algoritmos_histories.h"
+#include "routing/manager/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {

@@ -15,9 +15,9 @@
 #include "model/market/asset_listeners.h"
 #include "model/routing/algo_requests.h"
 #include "routing/brokers/algoritmos/algoritmos_config_manager.h"
-#include "routing/brokers/algoritmos/algoritmos_histories.h"
 #include "routing/brokers/algoritmos/algoritmos_listeners.h"
 #include "routing/common/routing_hand_over.h"
+#include "routing/manager/algoritmos_histories.h"
 
 namespace velmar {
 
