@@ -11,8 +11,12 @@ set(below velmar_dependencies)
 foreach(line IN LISTS layer_lines)
   separate_arguments(folders UNIX_COMMAND "${line}")
   list(POP_FRONT folders layer)
+  # The parts of a line, which only the layer check tells apart, make one library.
+  list(REMOVE_ITEM folders "|")
   list(TRANSFORM folders REPLACE ".+" "src/\\0/*.cpp" OUTPUT_VARIABLE patterns)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  # A folder inside another folder of its line (routing/manager/backoffice) is found twice.
+  list(REMOVE_DUPLICATES sources)
   if(sources)
     add_library(velmar_${layer} STATIC ${sources})
     target_link_libraries(velmar_${layer} PUBLIC ${below})

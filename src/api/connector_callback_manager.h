@@ -14,7 +14,7 @@
 #include "net/login/login_listeners.h"
 #include "platform/cache_line.h"
 #include "platform/locks.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 
 namespace velmar {
 

@@ -15,12 +15,13 @@ LAYERS = """# The layers, lowest first.
 platform  platform
 core      core logging
 engine    loaders
-trading   routing/manager routing/accounts
+trading   routing/positions | routing/accounts | routing/manager/backoffice | routing/manager
 api       api
 """
 
-# Files that keep every rule: the system's headers in platform/, includes down the layers or within one, the routing
-# manager's globals named only by the library's own layer, and names that merely contain one of theirs.
+# Files that keep every rule: the system's headers in platform/, includes down the layers or within one, and down the
+# parts of a layer or up them where the list of upward includes allows it, the routing manager's globals named only by
+# the library's own layer, and names that merely contain one of theirs.
 SOUND = {
     "src/platform/socket.cpp": '#include <sys/socket.h>\n#include <unistd.h>\n#include "platform/socket.h"\n',
     "src/platform/socket.h": "#pragma once\n#include <string>\n",
@@ -32,6 +33,9 @@ SOUND = {
         "int g_DataLoaders = 0;\nint m_g_Roteamento = 0;\n"
     ),
     "src/routing/manager/manager.h": '#pragma once\n#include "routing/accounts/account.h"\n',
+    "src/routing/manager/backoffice/report.cpp": '#include "routing/accounts/account.h"\n#include "core/queue.h"\n',
+    "src/routing/positions/position.h": '#pragma once\n#include "routing/positions/lot.h"\n#include "core/queue.h"\n',
+    "scripts/upward-includes.txt": "# Allowed.\nsrc/routing/accounts/account.cpp routing/manager/manager.h\n",
     "src/api/exports.cpp": (
         '#include "routing/manager/manager.h"\n#include "loaders/published_assets.h"\n'
         "void Start() { g_Roteamento = g_RotConfigManager; }\n"
@@ -63,6 +67,12 @@ BAD = [
     ("src/core/wait.cpp", "#include <poll.h>\n", ["src/core/wait.cpp: <poll.h> belongs in platform/"]),
     ("src/core/up.h", '#include "routing/manager/manager.h"\n',
      ['src/core/up.h: "routing/manager/manager.h" is not in this layer or a lower one']),
+    ("src/routing/positions/owner.h", '#include "routing/accounts/account.h"\n',
+     ['src/routing/positions/owner.h: "routing/accounts/account.h" is in a higher part of this layer; '
+      "move what it needs down, or reach it through an interface that the owner hands over"]),
+    ("src/routing/manager/backoffice/up.cpp", '#include "routing/manager/manager.h"\n',
+     ['src/routing/manager/backoffice/up.cpp: "routing/manager/manager.h" is in a higher part of this layer; '
+      "move what it needs down, or reach it through an interface that the owner hands over"]),
     ("src/logging/nowhere.cpp", '#include "hub/feed.h"\n',
      ['src/logging/nowhere.cpp: "hub/feed.h" is not in this layer or a lower one']),
     ("tests/e2e/inside_test.cpp", '#include "core/queue.h"\n',
@@ -106,6 +116,16 @@ class CheckLayers(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(result.stderr.splitlines(), messages)
+
+    def test_an_allowed_upward_include_that_has_gone_fails_until_its_line_goes(self):
+        self.write("src/routing/accounts/account.cpp", '#include "core/queue.h"\n')
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(), [
+            'scripts/upward-includes.txt: src/routing/accounts/account.cpp no longer includes '
+            '"routing/manager/manager.h" up its layer: drop its line'])
+        self.write("scripts/upward-includes.txt", "# Allowed.\n")
+        self.assertEqual(self.run_check().returncode, 0)
 
     def test_every_problem_is_told_one_a_line_in_the_order_of_the_files(self):
         for path, text, _ in BAD:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/market/asset_identifier.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar::test {

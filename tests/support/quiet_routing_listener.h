@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 
 namespace velmar::test {
 

@@ -16,7 +16,7 @@
 #include "model/ports/routing_feed.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 
 namespace velmar {
 namespace {

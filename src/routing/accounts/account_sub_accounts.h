@@ -12,8 +12,8 @@
 #include "model/routing/performance_records.h"
 #include "model/routing/sub_account_records.h"
 #include "model/routing/sub_account_requests.h"
-#include "routing/accounts/order_listener.h"
 #include "routing/accounts/roteamento_sub_account.h"
+#include "routing/common/order_listener.h"
 
 namespace velmar {
 

@@ -24,8 +24,8 @@
 #include "routing/accounts/order_reports.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/routing_texts.h"
 
 namespace velmar {
 namespace {

@@ -7,7 +7,7 @@
 #include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 
 namespace velmar {
 namespace {

@@ -17,9 +17,9 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "routing/brokers/corretora.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 
 namespace velmar {
 namespace {

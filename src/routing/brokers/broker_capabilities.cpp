@@ -5,7 +5,7 @@
 #include "model/market/exchange_manager.h"
 #include "routing/brokers/broker_capabilities.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

@@ -11,7 +11,7 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

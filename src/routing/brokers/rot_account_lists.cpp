@@ -15,7 +15,7 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 
 namespace velmar {
 namespace {

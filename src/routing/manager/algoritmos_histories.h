@@ -7,7 +7,7 @@
 
 #include "model/routing/algo_requests.h"
 #include "platform/message.h"
-#include "routing/manager/routing_hand_over.h"
+#include "routing/common/routing_hand_over.h"
 
 namespace velmar {
 

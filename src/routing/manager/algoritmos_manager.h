@@ -16,8 +16,8 @@
 #include "model/routing/algo_requests.h"
 #include "routing/brokers/algoritmos/algoritmos_config_manager.h"
 #include "routing/brokers/algoritmos/algoritmos_listeners.h"
+#include "routing/common/routing_hand_over.h"
 #include "routing/manager/algoritmos_histories.h"
-#include "routing/manager/routing_hand_over.h"
 
 namespace velmar {
 

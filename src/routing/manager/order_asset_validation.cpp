@@ -17,10 +17,10 @@
 #include "platform/number_text.h"
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_basic_account.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_account_lookups.h"
-#include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

@@ -19,7 +19,7 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

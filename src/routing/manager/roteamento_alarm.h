@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/routing/order_records.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 
 namespace velmar {
 

@@ -12,8 +12,8 @@
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 
 namespace velmar {
 namespace {

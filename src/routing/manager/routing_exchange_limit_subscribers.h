@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 
 namespace velmar {
 

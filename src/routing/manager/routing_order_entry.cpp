@@ -23,10 +23,10 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
 #include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 #include "routing/positions/wallet_manager.h"
 
 namespace velmar {

@@ -14,8 +14,8 @@
 #include "model/routing/order_records.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 #include "routing/positions/wallet_manager.h"
 
 namespace velmar {

@@ -13,9 +13,9 @@
 #include "core/subscriber_collection.h"
 #include "model/routing/account_description.h"
 #include "routing/accounts/host_order_listener.h"
+#include "routing/common/routing_listeners.h"
 #include "routing/manager/routing_back_office_subscribers.h"
 #include "routing/manager/routing_exchange_limit_subscribers.h"
-#include "routing/manager/routing_listeners.h"
 
 namespace velmar {
 

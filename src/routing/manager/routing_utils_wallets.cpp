@@ -5,8 +5,8 @@
 #include "loaders/base_data_loader.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/security_types.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
 

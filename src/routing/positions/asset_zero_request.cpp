@@ -7,7 +7,7 @@
 #include "loaders/asset.h"
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_zero_request.h"
 #include "routing/positions/position_services.h"

@@ -19,7 +19,7 @@
 #include "model/routing/account_description.h"
 #include "model/routing/copy_trade_records.h"
 #include "model/routing/wallet_enums.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
 

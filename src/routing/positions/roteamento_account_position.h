@@ -17,7 +17,7 @@
 #include "model/routing/account_records.h"
 #include "model/routing/position_records.h"
 #include "platform/numbers.h"
-#include "routing/accounts/order_listener.h"
+#include "routing/common/order_listener.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {

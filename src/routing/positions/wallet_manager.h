@@ -35,7 +35,7 @@
 #include "model/routing/wallet_records.h"
 #include "platform/bytes.h"
 #include "platform/date_time.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 #include "routing/positions/wallet_copy_commands.h"
 #include "routing/positions/wallet_copy_queries.h"
 #include "routing/positions/wallet_favorites.h"

@@ -12,7 +12,7 @@
 #include "model/routing/account_description.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/position_records.h"
-#include "routing/accounts/order_listener.h"
+#include "routing/common/order_listener.h"
 
 namespace velmar {
 

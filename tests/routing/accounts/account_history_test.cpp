@@ -5,7 +5,7 @@
 
 #include "core/globals.h"
 #include "model/routing/order_requests.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 #include "support/quiet_routing_listener.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"

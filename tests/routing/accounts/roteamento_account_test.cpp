@@ -7,7 +7,7 @@
 #include "model/routing/live_counts.h"
 #include "platform/files.h"
 #include "routing/accounts/sub_account_file.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
 #include "support/test_clock.h"

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 

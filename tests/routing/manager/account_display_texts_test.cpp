@@ -7,7 +7,7 @@
 #include "model/routing/wallet_enums.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "support/order_account.h"
 #include "support/routing_owner.h"

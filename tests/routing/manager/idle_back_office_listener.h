@@ -1,7 +1,7 @@
 // A back-office listener that hears everything and does nothing; a test's listener overrides what it records.
 #pragma once
 
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 
 namespace velmar::test {
 

@@ -7,7 +7,7 @@
 #include "model/routing/krovan_messages.h"
 #include "model/routing/position_records.h"
 #include "platform/clock.h"
-#include "routing/manager/routing_listeners.h"
+#include "routing/common/routing_listeners.h"
 #include "routing/manager/routing_password_state.h"
 #include "support/loops.h"
 #include "support/quiet_routing_listener.h"

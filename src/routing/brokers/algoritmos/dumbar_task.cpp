@@ -16,7 +16,7 @@
 #include "platform/text.h"
 #include "routing/brokers/broker_services.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

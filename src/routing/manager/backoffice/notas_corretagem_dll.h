@@ -7,9 +7,9 @@
 #include <functional>
 #include <string_view>
 
+#include "routing/common/routing_listeners.h"
 #include "routing/manager/backoffice/custody_report.h"
 #include "routing/manager/backoffice/report_html.h"
-#include "routing/manager/routing_listeners.h"
 
 namespace velmar {
 

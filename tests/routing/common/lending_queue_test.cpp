@@ -1,4 +1,4 @@
-#include "routing/manager/routing_hand_over.h"
+#include "routing/common/routing_hand_over.h"
 
 #include <gmock/gmock.h>
 

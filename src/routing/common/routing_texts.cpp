@@ -1,4 +1,4 @@
-#include "routing/manager/routing_texts.h"
+#include "routing/common/routing_texts.h"
 
 #include <map>
 #include <utility>
