@@ -88,8 +88,8 @@ bool TAccountOrderAdmission::CanSendOrder(const SendOrderRec& Request, std::stri
   // Last, the user's risk rules; a stop order is valued at its stop price.
   TRoteamentoAccountPosition* position = m_Account.Position();
   if (!position) return true;
-  return position->Admission().CanSendOrderControlRisk(AssetID, Side, nQtd, dStopPrice >= 0 ? dStopPrice : dPrice,
-                                                       TPositionType::ptUndefined, strMessage);
+  return position->Admission().CanSendOrderControlRisk(
+      {.AssetID = AssetID, .Side = Side, .Qtd = nQtd, .Price = dStopPrice >= 0 ? dStopPrice : dPrice}, strMessage);
 }
 
 bool TAccountOrderAdmission::CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const {

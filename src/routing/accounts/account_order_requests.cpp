@@ -237,12 +237,12 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
   };
   std::string riskMessage;
   const TRoteamentoAccountPosition* selected = PositionOfDescription(AccDesc);
+  const TOrderToAdmit reversal{
+      .AssetID = AssetID, .Side = static_cast<std::uint8_t>(openSide), .PositionType = PositionType};
   if ((AccDesc.nWalletID != 0 &&
-       !position->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
-                                                      withReversal(*position), riskMessage)) ||
+       !position->Admission().CanSendOrderControlRisk(reversal, withReversal(*position), riskMessage)) ||
       (m_Account.Position() && selected &&
-       !m_Account.Position()->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
-                                                                  withReversal(*selected), riskMessage))) {
+       !m_Account.Position()->Admission().CanSendOrderControlRisk(reversal, withReversal(*selected), riskMessage))) {
     strMessage = AccountText("ReverseControlRisk");
     return nullptr;
   }

@@ -173,8 +173,8 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
   // A wallet's order passes the user's risk rules of that wallet.
   if (request.AccDesc.nWalletID != 0) {
     if (TWalletPosition* wallet = m_Corretora.Services().WalletOfDescription(request.AccDesc)) {
-      return wallet->Admission().CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0,
-                                                         TPositionType::ptUndefined, strMessage);
+      return wallet->Admission().CanSendOrderControlRisk(
+          {.AssetID = request.AssetID, .Side = static_cast<std::uint8_t>(request.Side)}, strMessage);
     }
   }
   return true;

@@ -165,29 +165,28 @@ struct TPositionAdmission::TAdmission {
   }
 };
 
-bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
-                                                 double Price, TPositionType PositionType, std::string& Message) {
+bool TPositionAdmission::CanSendOrderControlRisk(const TOrderToAdmit& Order, std::string& Message) {
   // A wallet's orders are its account's, and the account's own position decides on them.
   if (m_Position.WalletID() > 0) return true;
   const TControlRisk rules = m_Position.ControlRisk();
-  return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, rules, Message);
+  return CanSendOrderControlRisk(Order, rules, Message);
 }
 
-bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
-                                                 double Price, TPositionType PositionType, const TControlRisk& Rules,
+bool TPositionAdmission::CanSendOrderControlRisk(const TOrderToAdmit& Order, const TControlRisk& Rules,
                                                  std::string& Message) {
   double value = -1.0;
   std::int32_t reason = risk_reason::None;
-  return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, value, reason, Rules, Message);
+  return CanSendOrderControlRisk(Order, value, reason, Rules, Message);
 }
 
-bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
-                                                 double Price, TPositionType PositionType, double& BlockedValue,
+bool TPositionAdmission::CanSendOrderControlRisk(const TOrderToAdmit& Order, double& BlockedValue,
                                                  std::int32_t& IndexBlockedBy, const TControlRisk& Rules,
                                                  std::string& Message) {
+  const TAssetIdentifier& AssetID = Order.AssetID;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && !AssetID.strTicker.empty() && exchanges->IsReplay(AssetID)) return true;
-  TAdmission a{AssetID, Side, Qtd, Price, PositionType, Rules, BlockedValue, IndexBlockedBy, Message};
+  TAdmission a{AssetID, Order.Side,   Order.Qtd,      Order.Price, Order.PositionType,
+               Rules,   BlockedValue, IndexBlockedBy, Message};
   if (!CheckLocalOrderLimits(a)) return false;
   if (ClockSynchronizedWithServer() && !m_Position.ServerRisk().ServerRiskActive()) return CheckControlRiskRules(a);
   return true;

@@ -16,20 +16,27 @@ class TAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoBasicPosition;
 
+// The facts of the order being admitted. Side is an order side byte, 200 when there is no order; Qtd and Price are 0
+// when only the rules matter. A view for the time of the call: the asset stays the caller's.
+struct TOrderToAdmit {
+  const TAssetIdentifier& AssetID;
+  std::uint8_t Side = 0;
+  std::int64_t Qtd = 0;
+  double Price = 0;
+  TPositionType PositionType = TPositionType::ptUndefined;
+};
+
 class TPositionAdmission {
  public:
   explicit TPositionAdmission(TRoteamentoBasicPosition& Position) : m_Position(Position) {}
   TPositionAdmission(const TPositionAdmission&) = delete;
   TPositionAdmission& operator=(const TPositionAdmission&) = delete;
 
-  // Side is an order side byte, 200 when there is no order; Qtd and Price are 0 when only the rules matter. The first
-  // form admits every order of a wallet and applies the local rules to the others; the second drops reason and value.
-  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
-                               TPositionType PositionType, std::string& Message);
-  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
-                               TPositionType PositionType, const TControlRisk& Rules, std::string& Message);
-  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
-                               TPositionType PositionType, double& BlockedValue, std::int32_t& IndexBlockedBy,
+  // The first form admits every order of a wallet and applies the local rules to the others; the second drops reason
+  // and value.
+  bool CanSendOrderControlRisk(const TOrderToAdmit& Order, std::string& Message);
+  bool CanSendOrderControlRisk(const TOrderToAdmit& Order, const TControlRisk& Rules, std::string& Message);
+  bool CanSendOrderControlRisk(const TOrderToAdmit& Order, double& BlockedValue, std::int32_t& IndexBlockedBy,
                                const TControlRisk& Rules, std::string& Message);
 
   // What the routing line of the account rules tells of each rule that they measured, for the log's writer to format.

@@ -304,9 +304,10 @@ void TPositionRiskRules::UpdateControlRisk() {
   std::int32_t reason = risk_reason::None;
   std::string message;
   const TControlRisk rules = r;
-  if (m_Position.Admission().CanSendOrderControlRisk(TAssetIdentifier{},
-                                                     static_cast<std::uint8_t>(TOrderSide::bosUnknown), 0, 0,
-                                                     TPositionType::ptUndefined, value, reason, rules, message)) {
+  const TAssetIdentifier noAsset;
+  if (m_Position.Admission().CanSendOrderControlRisk(
+          {.AssetID = noAsset, .Side = static_cast<std::uint8_t>(TOrderSide::bosUnknown)}, value, reason, rules,
+          message)) {
     return;
   }
 

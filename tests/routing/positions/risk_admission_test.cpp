@@ -390,8 +390,8 @@ TEST_F(RiskAdmission, AnAdmittedOrderCarriesNoReasonAndTheResultThatWasMeasured)
   const auto admit = [&](double& value, std::int32_t& reason) {
     std::string message = "before";
     const TControlRisk rules = m_Position.ControlRisk();
-    return m_Position.Admission().CanSendOrderControlRisk(c_Petr4, c_nBuy, 10, 20, TPositionType::ptUndefined, value,
-                                                          reason, rules, message);
+    return m_Position.Admission().CanSendOrderControlRisk({.AssetID = c_Petr4, .Side = c_nBuy, .Qtd = 10, .Price = 20},
+                                                          value, reason, rules, message);
   };
   double value = 7;
   std::int32_t reason = 4;
@@ -435,11 +435,10 @@ TEST_F(RiskAdmission, AWalletAdmitsEveryOrderThroughTheFirstForm) {
   m_Position.SetStatistics(0, 1);
   m_Position.Desc.nWalletID = 7;
   std::string message;
-  EXPECT_TRUE(
-      m_Position.Admission().CanSendOrderControlRisk(c_Petr4, c_nBuy, 100, 20, TPositionType::ptUndefined, message));
+  const TOrderToAdmit order{.AssetID = c_Petr4, .Side = c_nBuy, .Qtd = 100, .Price = 20};
+  EXPECT_TRUE(m_Position.Admission().CanSendOrderControlRisk(order, message));
   m_Position.Desc.nWalletID = 0;
-  EXPECT_FALSE(
-      m_Position.Admission().CanSendOrderControlRisk(c_Petr4, c_nBuy, 100, 20, TPositionType::ptUndefined, message));
+  EXPECT_FALSE(m_Position.Admission().CanSendOrderControlRisk(order, message));
   EXPECT_EQ(message, "Blocked by trade limit. Blocking value 1. Trade Count: 1.");
 }
 

@@ -165,8 +165,8 @@ class RiskFixture : public testing::Test {
     m_nReason = -1;
     m_dValue = -1;
     const TControlRisk rules = position.ControlRisk();
-    return position.Admission().CanSendOrderControlRisk(asset, side, qtd, price, TPositionType::ptUndefined, m_dValue,
-                                                        m_nReason, rules, m_strMessage);
+    return position.Admission().CanSendOrderControlRisk({.AssetID = asset, .Side = side, .Qtd = qtd, .Price = price},
+                                                        m_dValue, m_nReason, rules, m_strMessage);
   }
 
   TServerZoneMachine m_Zone;
