@@ -40,8 +40,9 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, TCo
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(Definition.aotAccountOperationType, Definition.atAccType);
   m_Position = std::make_unique<TRoteamentoAccountPosition>(
-      m_Services.PositionServices(), m_Corretora, *this, m_strAccountID, GetSubAccountID(), m_strTitular,
-      GetSubAccountTitular(), m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
+      m_Services.PositionServices(), m_Corretora, *this,
+      TPositionHolder{m_strAccountID, GetSubAccountID(), m_strTitular, GetSubAccountTitular()}, m_nCorretoraID,
+      static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();
   m_Leverages.LoadLeveragesFromFile();
   m_Identity.UpdateAccountHashKey();

@@ -83,11 +83,10 @@ std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std
 
 std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
     TCorretora& Corretora, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
-    const std::string& strAccount, const std::string& strSubAccount, const std::string& /*strName*/,
-    const std::string& /*strSubName*/, const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
+    const TPositionHolder& Holder, const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
   // The constructor is private: the base's slots may run only once the account fields are set.
-  std::unique_ptr<TRoteamentoAccountAsset> asset(
-      new TRoteamentoAccountAsset(Corretora, Account, Position, strAccount, strSubAccount, AssetID, nHedgeID));
+  std::unique_ptr<TRoteamentoAccountAsset> asset(new TRoteamentoAccountAsset(
+      Corretora, Account, Position, Holder.strAccount, Holder.strSubAccount, AssetID, nHedgeID));
   asset->Initialize();
   asset->AfterCreate();
   return asset;

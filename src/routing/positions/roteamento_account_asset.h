@@ -16,6 +16,7 @@
 #include "routing/positions/asset_order_lists.h"
 #include "routing/positions/asset_result_rules.h"
 #include "routing/positions/asset_server_brokerage.h"
+#include "routing/positions/position_holder.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -29,12 +30,10 @@ class TRoteamentoSubAccount;
 class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
  public:
   // Account is the account or the sub-account of the position, and Corretora its broker; the asset asks the routing
-  // manager through the position's services. strName and strSubName are not used.
+  // manager through the position's services. The holders' names are not used.
   static std::unique_ptr<TRoteamentoAccountAsset> Create(TCorretora& Corretora, TRoteamentoBasicAccount& Account,
                                                          TRoteamentoBasicPosition& Position,
-                                                         const std::string& strAccount,
-                                                         const std::string& strSubAccount, const std::string& strName,
-                                                         const std::string& strSubName, const TAssetIdentifier& AssetID,
+                                                         const TPositionHolder& Holder, const TAssetIdentifier& AssetID,
                                                          std::int32_t nHedgeID);
   ~TRoteamentoAccountAsset() override;
 

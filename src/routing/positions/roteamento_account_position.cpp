@@ -45,17 +45,15 @@ TRoteamentoAccountAsset* AssetUnder(const TRoteamentoBasicPosition::TAssetMap& a
 }  // namespace
 
 TRoteamentoAccountPosition::TRoteamentoAccountPosition(IPositionServices& Services, TCorretora& Corretora,
-                                                       TRoteamentoBasicAccount& Account, const std::string& strAccount,
-                                                       const std::string& strSubAccount, const std::string& strName,
-                                                       const std::string& strSubName, std::int32_t nCorretora,
-                                                       TFeedType ftFeed)
+                                                       TRoteamentoBasicAccount& Account, const TPositionHolder& Holder,
+                                                       std::int32_t nCorretora, TFeedType ftFeed)
     : TRoteamentoBasicPosition(Services),
       m_Corretora(Corretora),
       m_BasicAccount(Account),
-      m_strAccount(strAccount),
-      m_strSubAccount(strSubAccount),
-      m_strName(strName),
-      m_strSubName(strSubName),
+      m_strAccount(Holder.strAccount),
+      m_strSubAccount(Holder.strSubAccount),
+      m_strName(Holder.strName),
+      m_strSubName(Holder.strSubName),
       m_ftFeed(ftFeed),
       m_nCorretora(nCorretora) {
   RiskRules().LoadControlRisk();
@@ -138,8 +136,8 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   const std::string fileName = mapped.ToFileName();
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
-  auto created = TRoteamentoAccountAsset::Create(m_Corretora, m_BasicAccount, *this, m_strAccount, m_strSubAccount,
-                                                 m_strName, m_strSubName, mapped, nHedgeID);
+  auto created = TRoteamentoAccountAsset::Create(
+      m_Corretora, m_BasicAccount, *this, {m_strAccount, m_strSubAccount, m_strName, m_strSubName}, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(
         "TRoteamentoAccountPosition.GetAsset Asset Nil : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",

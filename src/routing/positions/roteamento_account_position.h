@@ -18,6 +18,7 @@
 #include "model/routing/position_records.h"
 #include "platform/numbers.h"
 #include "routing/common/order_listener.h"
+#include "routing/positions/position_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
@@ -44,9 +45,7 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
  public:
   // Loads the account's risk rules. The services, the broker and the account are not owned and outlive the position.
   TRoteamentoAccountPosition(IPositionServices& Services, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
-                             const std::string& strAccount, const std::string& strSubAccount,
-                             const std::string& strName, const std::string& strSubName, std::int32_t nCorretora,
-                             TFeedType ftFeed);
+                             const TPositionHolder& Holder, std::int32_t nCorretora, TFeedType ftFeed);
   ~TRoteamentoAccountPosition() override;
 
   TRoteamentoBasicAccount& BasicAccount() const { return m_BasicAccount; }
