@@ -51,6 +51,16 @@ class PositionActionsTest : public OrderEntryFixture {
     request.btfValidity = TOrderValidity::btfDay;
     return request;
   }
+  // A reverse of the whole position in the stock, as the host asks for it.
+  ReverseOrderRec Reverse(const TAccountDescription& AccDesc = TAccountDescription(10, "A1")) const {
+    return {.AccDesc = AccDesc,
+            .strSenha = m_strDigest,
+            .AssetID = m_Stock.AssetID(),
+            .ostOrderSource = TOrderOrigin{99},
+            .Strategy = TBrokerStrategyType::stNormal,
+            .nParcQtd = -1,
+            .ptPositionType = TPositionType::ptUndefined};
+  }
 
   // A limit order of the account, sent and confirmed by the server as New under that client order id.
   TRoteamentoOrder& OpenOrder(const std::string& clOrdID, TOrderSide side = TOrderSide::bosBuy) {
@@ -142,15 +152,7 @@ TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePositi
     PositionAsset().ZeroRequest().ClearPendingZeroOrder();
     TRoteamentoOrder* order = nullptr;
     if (entry.bReverse) {
-      EXPECT_TRUE(m_Manager->PositionActions().ReversePosition({.AccDesc = TAccountDescription(10, "A1"),
-                                                                .strSenha = m_strDigest,
-                                                                .AssetID = m_Stock.AssetID(),
-                                                                .ostOrderSource = TOrderOrigin{99},
-                                                                .Strategy = TBrokerStrategyType::stNormal,
-                                                                .nParcQtd = -1,
-                                                                .ptPositionType = TPositionType::ptUndefined},
-                                                               order))
-          << entry.strName;
+      EXPECT_TRUE(m_Manager->PositionActions().ReversePosition(Reverse(), order)) << entry.strName;
     } else {
       EXPECT_TRUE(m_Manager->ZeroPosition(Zero(), order)) << entry.strName;
     }
@@ -643,15 +645,9 @@ TEST_F(PositionActionsTest, RefusedReversesAndCancelsSayWhy) {
   for (const TCase& entry : cases) {
     const TAccountDescription AccDesc(entry.nBrokerID, entry.strAccountID);
     TRoteamentoOrder* order = nullptr;
-    EXPECT_FALSE(m_Manager->PositionActions().ReversePosition({.AccDesc = AccDesc,
-                                                               .strSenha = entry.strPassword,
-                                                               .AssetID = m_Stock.AssetID(),
-                                                               .ostOrderSource = TOrderOrigin{99},
-                                                               .Strategy = TBrokerStrategyType::stNormal,
-                                                               .nParcQtd = -1,
-                                                               .ptPositionType = TPositionType::ptUndefined},
-                                                              order))
-        << entry.strName;
+    ReverseOrderRec reverse = Reverse(AccDesc);
+    reverse.strSenha = entry.strPassword;
+    EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(reverse, order)) << entry.strName;
     EXPECT_EQ(order, nullptr) << entry.strName;
     EXPECT_TRUE(m_Log.Contains(
         fmt::format("TRoteamentoManager.ReversePosition : Corretora={} BrokerID={} Conta={} "
@@ -681,17 +677,7 @@ TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
   TRoteamentoOrder* order = nullptr;
   const std::pair<const char*, std::function<void()>> actions[] = {
       {"zero", [&] { m_Manager->ZeroPosition(Zero(), order); }},
-      {"reverse",
-       [&] {
-         m_Manager->PositionActions().ReversePosition({.AccDesc = AccDesc,
-                                                       .strSenha = m_strDigest,
-                                                       .AssetID = m_Stock.AssetID(),
-                                                       .ostOrderSource = TOrderOrigin{99},
-                                                       .Strategy = TBrokerStrategyType::stNormal,
-                                                       .nParcQtd = -1,
-                                                       .ptPositionType = TPositionType::ptUndefined},
-                                                      order);
-       }},
+      {"reverse", [&] { m_Manager->PositionActions().ReversePosition(Reverse(AccDesc), order); }},
       {"cancel orders",
        [&] {
          m_Manager->CancelOrders(AccDesc, m_strDigest, m_Stock.AssetID(), 0, TOrderOrigin{99}, nullptr,
@@ -998,17 +984,10 @@ TEST_F(BrokerPositionActionsTest, AReverseByActionOfAShortOfThreeAsksForSix) {
   HoldPosition(TOrderSide::bosSell, 3);
   StrategyDefinitionRec bracket;
   bracket.strName = "Bracket";
+  ReverseOrderRec request = Reverse();
+  request.ClientDefinition = bracket;
   std::string message;
-  ASSERT_TRUE(m_Broker.PositionActions().ReversePositionByAction({.AccDesc = TAccountDescription(10, "A1"),
-                                                                  .strSenha = m_strDigest,
-                                                                  .AssetID = m_Stock.AssetID(),
-                                                                  .ostOrderSource = TOrderOrigin{99},
-                                                                  .Strategy = TBrokerStrategyType::stNormal,
-                                                                  .ClientDefinition = bracket,
-                                                                  .nParcQtd = -1,
-                                                                  .ptPositionType = TPositionType::ptUndefined},
-                                                                 message))
-      << message;
+  ASSERT_TRUE(m_Broker.PositionActions().ReversePositionByAction(request, message)) << message;
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0].artAction, TActionRequestType::artInvertPosition);
@@ -1024,26 +1003,10 @@ TEST_F(BrokerPositionActionsTest, AReverseByActionOfAShortOfThreeAsksForSix) {
 TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAccount) {
   HoldPosition(TOrderSide::bosBuy, 5);
   using TAction = std::function<bool(const TAccountDescription&, std::string&)>;
-  const TAssetIdentifier AssetID = m_Stock.AssetID();
   const auto ZeroOf = [&](const TAccountDescription& d) {
-    return ZeroOrderRec{.AccDesc = d,
-                        .AssetID = AssetID,
-                        .strPassword = m_strDigest,
-                        .ostOrderSource = TOrderOrigin{99},
-                        .Strategy = TBrokerStrategyType::stNormal,
-                        .nParcQtd = -1,
-                        .dPrice = -1,
-                        .btfValidity = TOrderValidity::btfDay,
-                        .ptPositionType = TPositionType::ptUndefined};
-  };
-  const auto ReverseOf = [&](const TAccountDescription& d) {
-    return ReverseOrderRec{.AccDesc = d,
-                           .strSenha = m_strDigest,
-                           .AssetID = AssetID,
-                           .ostOrderSource = TOrderOrigin{99},
-                           .Strategy = TBrokerStrategyType::stNormal,
-                           .nParcQtd = -1,
-                           .ptPositionType = TPositionType::ptUndefined};
+    ZeroOrderRec request = Zero();
+    request.AccDesc = d;
+    return request;
   };
   const std::pair<const char*, TAction> positionActions[] = {
       {"zero by order",
@@ -1054,11 +1017,11 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
                              std::string& m) { return m_Broker.PositionActions().ZeroPositionByAction(ZeroOf(d), m); }},
       {"reverse by order",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().ReversePositionByOrder(ReverseOf(d), m) != nullptr;
+         return m_Broker.PositionActions().ReversePositionByOrder(Reverse(d), m) != nullptr;
        }},
       {"reverse by action",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.PositionActions().ReversePositionByAction(ReverseOf(d), m);
+         return m_Broker.PositionActions().ReversePositionByAction(Reverse(d), m);
        }},
       {"cancel then zero by action",
        [&](const TAccountDescription& d, std::string& m) {
@@ -1138,16 +1101,10 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   bracket.strName = "Wild";
   bracket.lstLossRules.push_back({.dQtdRatio = 1, .dStopDelta = INFINITY});
   const std::int32_t nOrders = Account().OrderQueries().GetOrderCount(false);
+  ReverseOrderRec reverse = Reverse();
+  reverse.ClientDefinition = bracket;
   TRoteamentoOrder* order = nullptr;
-  EXPECT_FALSE(m_Manager->PositionActions().ReversePosition({.AccDesc = TAccountDescription(10, "A1"),
-                                                             .strSenha = m_strDigest,
-                                                             .AssetID = m_Stock.AssetID(),
-                                                             .ostOrderSource = TOrderOrigin{99},
-                                                             .Strategy = TBrokerStrategyType::stNormal,
-                                                             .ClientDefinition = bracket,
-                                                             .nParcQtd = -1,
-                                                             .ptPositionType = TPositionType::ptUndefined},
-                                                            order));
+  EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(reverse, order));
   EXPECT_EQ(order, nullptr);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ReversePosition : Corretora=Broker10 BrokerID=10 Conta=A1 "
@@ -1156,25 +1113,11 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   EXPECT_EQ(Account().OrderQueries().GetOrderCount(false), nOrders);
 
   std::string message;
-  EXPECT_FALSE(m_Broker.PositionActions().ReversePositionByAction({.AccDesc = TAccountDescription(10, "A1"),
-                                                                   .strSenha = m_strDigest,
-                                                                   .AssetID = m_Stock.AssetID(),
-                                                                   .ostOrderSource = TOrderOrigin{99},
-                                                                   .Strategy = TBrokerStrategyType::stNormal,
-                                                                   .ClientDefinition = bracket,
-                                                                   .nParcQtd = -1,
-                                                                   .ptPositionType = TPositionType::ptUndefined},
-                                                                  message));
+  EXPECT_FALSE(m_Broker.PositionActions().ReversePositionByAction(reverse, message));
   EXPECT_EQ(message, "Invalid price");
-  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction({.AccDesc = TAccountDescription(10, "A1"),
-                                                                          .AssetID = m_Stock.AssetID(),
-                                                                          .strPassword = m_strDigest,
-                                                                          .ostOrderSource = TOrderOrigin{99},
-                                                                          .Strategy = TBrokerStrategyType::stNormal,
-                                                                          .nParcQtd = -1,
-                                                                          .ptPositionType = TPositionType::ptUndefined,
-                                                                          .ClientDefinition = bracket},
-                                                                         message));
+  ZeroOrderRec zero = CancelThenZeroOf(m_Stock);
+  zero.ClientDefinition = bracket;
+  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction(zero, message));
   EXPECT_EQ(message, "Invalid price");
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Broker.PositionActions().SentActions().empty());
