@@ -70,6 +70,28 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
     return report;
   }
 
+  // The host's change of the order to 10.25, and its cancel, neither of them confirmed by the user; the id of the
+  // message of each, -1 when it does not go.
+  std::int64_t SendChange() {
+    return m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                    .strPassword = m_strDigest,
+                                                    .strClOrdID = "C1",
+                                                    .dNewPrice = 10.25,
+                                                    .dNewStopPrice = -1,
+                                                    .nNewQtd = 100,
+                                                    .nNewMaxFloor = 0,
+                                                    .dtNewDate = 0,
+                                                    .ostOrderSource = TOrderOrigin{99}},
+                                                   {.bIgnoreConfirmation = true});
+  }
+  std::int64_t SendCancel() {
+    return m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(10, "A1"),
+                                               .strClOrdID = "C1",
+                                               .strPassword = m_strDigest,
+                                               .ostOrderSource = TOrderOrigin{99}},
+                                              {.bIgnoreConfirmation = true});
+  }
+
   KrovanMessageResultRec Result(std::int64_t nMessageID, TMessageResultCode code) const {
     KrovanMessageResultRec result;
     result.nBrokerID = 10;
@@ -103,16 +125,7 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
   m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
   Step();
 
-  const std::int64_t change = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                                                       .strPassword = m_strDigest,
-                                                                       .strClOrdID = "C1",
-                                                                       .dNewPrice = 10.25,
-                                                                       .dNewStopPrice = -1,
-                                                                       .nNewQtd = 100,
-                                                                       .nNewMaxFloor = 0,
-                                                                       .dtNewDate = 0,
-                                                                       .ostOrderSource = TOrderOrigin{99}},
-                                                                      {.bIgnoreConfirmation = true});
+  const std::int64_t change = SendChange();
   ASSERT_NE(change, -1);
   m_Manager->Intake().SafeAddOrderResult(Result(change, TMessageResultCode::mrcAccepted));
   m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstReplaced, 10.25, 0, 2));
@@ -123,11 +136,7 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
   m_Manager->Intake().SafeAddFullOrder(std::move(fill));
   Step();
 
-  const std::int64_t cancel = m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(10, "A1"),
-                                                                  .strClOrdID = "C1",
-                                                                  .strPassword = m_strDigest,
-                                                                  .ostOrderSource = TOrderOrigin{99}},
-                                                                 {.bIgnoreConfirmation = true});
+  const std::int64_t cancel = SendCancel();
   ASSERT_NE(cancel, -1);
   m_Manager->Intake().SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcAccepted));
   m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstCanceled, 10.25, 40, 4));
@@ -153,27 +162,14 @@ TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
   Step();
   m_Log.Take();
 
-  const std::int64_t change = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                                                       .strPassword = m_strDigest,
-                                                                       .strClOrdID = "C1",
-                                                                       .dNewPrice = 10.25,
-                                                                       .dNewStopPrice = -1,
-                                                                       .nNewQtd = 100,
-                                                                       .nNewMaxFloor = 0,
-                                                                       .dtNewDate = 0,
-                                                                       .ostOrderSource = TOrderOrigin{99}},
-                                                                      {.bIgnoreConfirmation = true});
+  const std::int64_t change = SendChange();
   ASSERT_NE(change, -1);
   m_Manager->Intake().SafeAddOrderResult(Result(change, TMessageResultCode::mrcRejectedBroker));
   Step();
   EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
   EXPECT_EQ(order->Price(), 10.00);
 
-  const std::int64_t cancel = m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(10, "A1"),
-                                                                  .strClOrdID = "C1",
-                                                                  .strPassword = m_strDigest,
-                                                                  .ostOrderSource = TOrderOrigin{99}},
-                                                                 {.bIgnoreConfirmation = true});
+  const std::int64_t cancel = SendCancel();
   ASSERT_NE(cancel, -1);
   m_Manager->Intake().SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcBlockedByRisk));
   Step();
