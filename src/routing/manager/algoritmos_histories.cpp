@@ -42,6 +42,22 @@ std::vector<Record> RecordsOf(const std::vector<Record>& Records, const std::str
   return found;
 }
 
+// Hands an answer to the account that it names, or to each account of its broker with only the records that OwnPart
+// picks for that account. The missing text gathers an unknown broker or account.
+template <class OwnPart, class Apply>
+void ForEachAccountOf(TCorretora* Broker, const KrovanTaskHistoryListRec& History, std::string& strMissing,
+                      OwnPart&& ownPart, Apply&& apply) {
+  if (!History.strAccountID.empty()) {
+    if (!Broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
+    TRoteamentoAccount* account =
+        Broker ? Broker->Accounts().GetAccountByID(History.strAccountID, TAccountLookup::alFind, "") : nullptr;
+    if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
+    return apply(*account, History);
+  }
+  if (!Broker) return void(strMissing += " AccountID=");
+  for (const auto& [accountID, account] : Broker->Accounts().AccountItems()) apply(*account, ownPart(accountID));
+}
+
 }  // namespace
 
 TAlgoritmosHistories::TAlgoritmosHistories(TAlgoritmosManager& Manager)
@@ -80,47 +96,36 @@ void TAlgoritmosHistories::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAc
 
 void TAlgoritmosHistories::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
   TCorretora* broker = m_Manager.Roteamento().Brokers().FindBroker(History.nBrokerID);
-  if (!History.strAccountID.empty()) {
-    if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
-    TRoteamentoAccount* account =
-        broker ? broker->Accounts().GetAccountByID(History.strAccountID, TAccountLookup::alFind, "") : nullptr;
-    if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
-    return ApplyTaskHistory(broker, *account, History);
-  }
-  if (!broker) return void(strMissing += " AccountID=");
-  for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-    const auto ownerOf = [](const TTaskRec& task) -> const std::string& { return task.strAccountID; };
-    const KrovanTaskHistoryListRec own{.nBrokerID = broker->CorretoraID(),
-                                       .strAccountID = accountID,
-                                       .lstTaskToday = RecordsOf(History.lstTaskToday, accountID, ownerOf),
-                                       .lstTaskHistory = RecordsOf(History.lstTaskHistory, accountID, ownerOf)};
-    ApplyTaskHistory(broker, *account, own);
-  }
+  const auto ownerOf = [](const TTaskRec& task) -> const std::string& { return task.strAccountID; };
+  ForEachAccountOf(
+      broker, History, strMissing,
+      [&](const std::string& accountID) {
+        return KrovanTaskHistoryListRec{.nBrokerID = broker->CorretoraID(),
+                                        .strAccountID = accountID,
+                                        .lstTaskToday = RecordsOf(History.lstTaskToday, accountID, ownerOf),
+                                        .lstTaskHistory = RecordsOf(History.lstTaskHistory, accountID, ownerOf)};
+      },
+      [&](TRoteamentoAccount& account, const KrovanTaskHistoryListRec& own) {
+        ApplyTaskHistory(broker, account, own);
+      });
 }
 
 void TAlgoritmosHistories::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
   TCorretora* broker = m_Manager.Roteamento().Brokers().FindBroker(History.nBrokerID);
-  if (!History.strAccountID.empty()) {
-    if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
-    TRoteamentoAccount* account =
-        broker ? broker->Accounts().GetAccountByID(History.strAccountID, TAccountLookup::alFind, "") : nullptr;
-    if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
-    IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
-    if (manager && manager->UpdateCareHistory(History))
-      NotifyCareListChange(m_Manager.CareSubscribers(), broker, account);
-    return;
-  }
-  if (!broker) return void(strMissing += " AccountID=");
-  for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-    const auto senderOf = [](const TCareRec& care) -> const std::string& { return care.strSenderAccID; };
-    const KrovanTaskHistoryListRec own{.nBrokerID = broker->CorretoraID(),
-                                       .strAccountID = accountID,
-                                       .lstCareToday = RecordsOf(History.lstCareToday, accountID, senderOf),
-                                       .lstCareHistory = RecordsOf(History.lstCareHistory, accountID, senderOf)};
-    IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
-    if (manager && manager->UpdateCareHistory(own))
-      NotifyCareListChange(m_Manager.CareSubscribers(), broker, account.get());
-  }
+  const auto senderOf = [](const TCareRec& care) -> const std::string& { return care.strSenderAccID; };
+  ForEachAccountOf(
+      broker, History, strMissing,
+      [&](const std::string& accountID) {
+        return KrovanTaskHistoryListRec{.nBrokerID = broker->CorretoraID(),
+                                        .strAccountID = accountID,
+                                        .lstCareToday = RecordsOf(History.lstCareToday, accountID, senderOf),
+                                        .lstCareHistory = RecordsOf(History.lstCareHistory, accountID, senderOf)};
+      },
+      [&](TRoteamentoAccount& account, const KrovanTaskHistoryListRec& own) {
+        IAlgoritmosAccountManager* manager = account.GetAlgoritmosAccountManager();
+        if (manager && manager->UpdateCareHistory(own))
+          NotifyCareListChange(m_Manager.CareSubscribers(), broker, &account);
+      });
 }
 
 }  // namespace velmar
