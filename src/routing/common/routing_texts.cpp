@@ -125,18 +125,14 @@ class TRoutingTextSet {
   static std::string Period(std::string_view key) { return ' ' + Translate("FinancialReportFormU", key) + ' '; }
 
   void BuildTexts() {
-    m_Built.strDaily = Period("Daily");
-    m_Built.strYesterday = Period("Yesterday");
-    m_Built.strWeekly = Period("Weekly");
-    m_Built.strDays = Period("Days");
-    m_Built.strMonthly = Period("Monthly");
-    m_Built.strQuarterly = Period("Quarterly");
-    m_Built.strSemester = Period("Semester");
-    m_Built.strYear = Period("Year");
-    m_Built.strCustomPer = Period("CustomPer");
-    m_Built.str30Days = Period("30Days");
-    m_Built.str3Months = Period("3Months");
-    m_Built.str6Months = Period("6Months");
+    using TBuilt = TRoutingBuiltTexts;
+    static constexpr std::pair<std::string TBuilt::*, std::string_view> c_arPeriods[] = {
+        {&TBuilt::strDaily, "Daily"},       {&TBuilt::strYesterday, "Yesterday"}, {&TBuilt::strWeekly, "Weekly"},
+        {&TBuilt::strDays, "Days"},         {&TBuilt::strMonthly, "Monthly"},     {&TBuilt::strQuarterly, "Quarterly"},
+        {&TBuilt::strSemester, "Semester"}, {&TBuilt::strYear, "Year"},           {&TBuilt::strCustomPer, "CustomPer"},
+        {&TBuilt::str30Days, "30Days"},     {&TBuilt::str3Months, "3Months"},     {&TBuilt::str6Months, "6Months"},
+    };
+    for (const auto& [text, key] : c_arPeriods) m_Built.*text = Period(key);
     m_Built.strAdding = Translate("TranslateUtilsU", "Add") + "...";
     m_Built.strDateTimeFormat = GetDateFormatByLanguage() + " hh:nn";
     m_Built.strBuyLetter = Translate("TranslateUtilsU", "C");

@@ -55,10 +55,17 @@ TEST_F(RoutingTextsDeathTest, BuiltTextsFollowTheLanguage) {
     std::fprintf(stderr, "[%s][%s][%s][%s][%s][%s]\n", built.strDaily.c_str(), built.strAdding.c_str(),
                  built.strDateTimeFormat.c_str(), built.strBuyLetter.c_str(), built.strHedge.c_str(),
                  built.strOneWay.c_str());
+    for (const std::string* period : {&built.strDaily, &built.strYesterday, &built.strWeekly, &built.strDays,
+                                      &built.strMonthly, &built.strQuarterly, &built.strSemester, &built.strYear,
+                                      &built.strCustomPer, &built.str30Days, &built.str3Months, &built.str6Months}) {
+      std::fprintf(stderr, "[%s]", period->c_str());
+    }
     std::_Exit(0);
   };
   EXPECT_EXIT(buildInFreshProcess(), testing::ExitedWithCode(0),
-              testing::HasSubstr("[ Daily ][Add...][MM/dd/yyyy hh:nn][B][Hedge][One-way]\n"));
+              testing::HasSubstr("[ Daily ][Add...][MM/dd/yyyy hh:nn][B][Hedge][One-way]\n"
+                                 "[ Daily ][ Yesterday ][ Weekly ][ Days ][ Monthly ][ Quarterly ][ Semester ][ Year ]"
+                                 "[ Custom ][ 30 days ][ 3 months ][ 6 months ]"));
 }
 
 TEST_F(RoutingTextsTest, RejectionHelpTurnsKnownRefusalsIntoPopups) {
