@@ -7,7 +7,6 @@
 #include <cmath>
 #include <optional>
 #include <ranges>
-#include <typeinfo>
 
 #include "calc/calc_adjust_manager.h"
 #include "calc/calc_asset.h"
@@ -182,15 +181,10 @@ TCalcIndicatorData* TCalcIndicatorData::RequestSubCalculator(IndicatorType a_itT
   const TAssetIdentifier AssetID = m_pdbData->AssetID();
   TCalcIndicatorManager* manager = SubCalculatorManager();
   if (!manager) return nullptr;
-  // Only the manager's own price series are shared by identity; a view derived from one is a series of its own.
-  const auto* price = dynamic_cast<const TCustomCalcPriceSGDB*>(m_pdbData);
-  const bool bShared = price && typeid(*price) == typeid(TCustomCalcPriceSGDB);
+  // Over the data series itself: the manager shares a calculator only among requests over one series, so one over
+  // its own price series reads the cursor of that series, and one over any other series is made over it.
   TCalcIndicatorData* calculator =
-      bShared ? manager->RequestIndicatorDataSerie(-1, m_pdbData->GetLevel(), m_pdbData->GetOffset(),
-                                                   m_pdbData->GetFactor(), a_itType, std::move(a_lstParams),
-                                                   price->AssetIndexer())
-              : manager->RequestIndicatorDataSerie(-1, *m_pdbData, a_itType, std::move(a_lstParams),
-                                                   AssetIndexerOf(m_pdbData));
+      manager->RequestIndicatorDataSerie(-1, *m_pdbData, a_itType, std::move(a_lstParams), AssetIndexerOf(m_pdbData));
   if (calculator) m_lstSubCalculators.push_back({calculator, calculator->ID(), AssetID});
   return calculator;
 }

@@ -219,9 +219,10 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
   const ParamRec* FindParam(std::string_view Name) const;
 
   // Sub-calculators. A calculator of type a_itType from the indicator manager of the data series' asset (or from the
-  // program's manager that made this one), with no main-side counterpart: over the data series itself when that is a
-  // view of its own (such as Heikin-Ashi candles), another calculator or a series that is not the manager's, else
-  // over the asset's shared price series of the same level, offset, factor and indexer, so that both read one cursor.
+  // program's manager that made this one), with no main-side counterpart, over the data series itself, so that both
+  // read one cursor: shared with the manager's calculators over that same series (its own price series, a view such
+  // as Heikin-Ashi candles, another calculator or a series that is not the manager's), never with one over another
+  // series of the same level, offset and factor.
   // Null without a calculation asset, manager or data. It stays requested until ReleaseSubCalculator or the
   // calculator's end, which gives back, latest first, what was got.
   TCalcIndicatorData* RequestSubCalculator(IndicatorType a_itType, ParamArray a_lstParams);

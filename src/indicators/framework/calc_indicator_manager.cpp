@@ -109,9 +109,11 @@ TCalcIndicatorData* TCalcIndicatorManager::ShareOrCreate(std::int32_t a_nID, TSe
         !entry->Indicator->Equals(a_Level, a_nOffset, a_nFactor, a_itpIndicator, a_lstParam, a_AssetIndexer)) {
       continue;
     }
-    // Bars shown by a calculator are other bars than the series' own of the same level.
+    // Only a calculator over the same series is shared: a request without one shares those over the manager's own
+    // price series, and one over a given series those over that series. Two series of one level, offset and factor
+    // keep cursors of their own, and the bars shown by a calculator are other bars than the series' own.
     const TCustomCalcSGDB* base = entry->Indicator->BaseSource();
-    if ((IsCalculatorPriceView(a_SGDB) || IsCalculatorPriceView(base)) && base != a_SGDB) continue;
+    if (a_SGDB ? base != a_SGDB : !FindPriceSGDB(base)) continue;
     ++entry->nRefCount;
     if (a_nID != -1) Bind(*entry, a_nID);
     return entry->Indicator.get();

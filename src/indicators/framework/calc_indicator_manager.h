@@ -69,7 +69,8 @@ class TCalcIndicatorManager {
   TCalcIndicatorData* RequestIndicatorDataSerie(std::int32_t a_nID, TSerieLevel a_Level, std::int32_t a_nOffset,
                                                 std::int32_t a_nFactor, IndicatorType a_itpIndicator,
                                                 ParamArray a_lstParam, const TAssetIndexer* a_AssetIndexer);
-  // Over a given base series, which the caller keeps alive: a price series or another calculator.
+  // Over a given base series, which the caller keeps alive: a price series or another calculator. It is shared only
+  // with the calculators over that same series.
   TCalcIndicatorData* RequestIndicatorDataSerie(std::int32_t a_nID, TCustomCalcSGDB& a_SGDB,
                                                 IndicatorType a_itpIndicator, ParamArray a_lstParam,
                                                 const TAssetIndexer* a_AssetIndexer);

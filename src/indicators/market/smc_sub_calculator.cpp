@@ -1,11 +1,8 @@
 #include "indicators/market/smc_sub_calculator.h"
 
-#include <typeinfo>
-
 #include "calc/calc_asset.h"
 #include "indicators/framework/calc_indicator_data.h"
 #include "indicators/framework/calc_indicator_manager.h"
-#include "series/custom_calc_price_sgdb.h"
 
 namespace velmar {
 namespace {
@@ -21,14 +18,9 @@ TSMCSubCalculator::TSMCSubCalculator(TCustomCalcSGDB& a_pdbData, IndicatorType a
     : m_pdbData(a_pdbData), m_AssetID(a_pdbData.AssetID()) {
   TCalcIndicatorManager* manager = ManagerOf(m_AssetID);
   if (!manager) return;
-  // Only the manager's own price series are shared by identity; a view derived from one is a series of its own.
-  const auto* price = dynamic_cast<const TCustomCalcPriceSGDB*>(&a_pdbData);
-  const bool bShared = price && typeid(*price) == typeid(TCustomCalcPriceSGDB);
-  m_Calculator = bShared ? manager->RequestIndicatorDataSerie(-1, a_pdbData.GetLevel(), a_pdbData.GetOffset(),
-                                                              a_pdbData.GetFactor(), a_itType, std::move(a_lstParams),
-                                                              price->AssetIndexer())
-                         : manager->RequestIndicatorDataSerie(-1, a_pdbData, a_itType, std::move(a_lstParams),
-                                                              AssetIndexerOf(&a_pdbData));
+  // Over the series itself, which the manager shares only with calculators over the same series.
+  m_Calculator =
+      manager->RequestIndicatorDataSerie(-1, a_pdbData, a_itType, std::move(a_lstParams), AssetIndexerOf(&a_pdbData));
   if (m_Calculator) m_nID = m_Calculator->ID();
 }
 

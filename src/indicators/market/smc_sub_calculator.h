@@ -16,8 +16,8 @@ class TCustomCalcSGDB;
 
 class TSMCSubCalculator {
  public:
-  // Over the asset's shared price series of the base series' level, offset, factor and indexer, or over the base
-  // series itself when it is a view of its own; none when the asset, its data or its manager is missing.
+  // Over the base series, shared with the calculators of the manager over that same series; none when the asset, its
+  // data or its manager is missing.
   TSMCSubCalculator(TCustomCalcSGDB& a_pdbData, IndicatorType a_itType, ParamArray a_lstParams);
   ~TSMCSubCalculator();
   TSMCSubCalculator(const TSMCSubCalculator&) = delete;

@@ -441,6 +441,60 @@ TEST_F(SubCalculators, TheAdaptiveAverageOfAFlatAverageStepsSlowly) {
   });
 }
 
+// A price series of the asset that is not its manager's own (one made for a program's call, of the shared series'
+// level or of another factor) has a cursor of its own: the averages that Hull, the adaptive average and the
+// separation request are made over it, and read what the same calculators read over the same bars of another asset's
+// shared series. The separation of closes 11, 9, 11 against their average of period 2 is 10 % twice.
+TEST_F(SubCalculators, OverASeriesThatIsNotTheManagersTheAveragesReadThatSeries) {
+  const TSubCase cases[] = {
+      {"Hull", itHullMovingAvg, {Integer("Period", 4)}, 2},
+      {"Adaptive", itAdaptiveMovingAvg, {Integer("Period", 3), Integer("nFastSC", 2), Integer("nSlowSC", 20)}, 1},
+      {"Separation", itAvgSeparation, {Integer("Period", 5), Integer("kaType", 0)}, 1},
+  };
+  for (const std::int32_t nFactor : {1, 2}) {
+    for (const TSubCase& c : cases) {
+      const std::string where = std::string(c.name) + ", factor " + std::to_string(nFactor);
+      OnCalc([&] {
+        TCustomCalcPriceSGDB own(*Loader().GetAsset(c_Petr)->CalcData(), false, TFrequencySerieUpdate::fsuRealTime,
+                                 nullptr, nFactor, 1, TSerieLevel::lvMinute);
+        TCalcIndicatorData* calculator = Manager().RequestIndicatorDataSerie(1, own, c.type, c.params, nullptr);
+        ASSERT_NE(calculator, nullptr) << where;
+        EXPECT_EQ(Manager().IndicatorCount(), 1 + c.nSubCalculators) << where;
+        TCalcIndicatorManager& other = *Loader().GetAsset(c_Vale)->IndicatorManager();
+        TCalcIndicatorData* shared =
+            other.RequestIndicatorDataSerie(2, TSerieLevel::lvMinute, 1, nFactor, c.type, c.params, nullptr);
+        ASSERT_NE(shared, nullptr) << where;
+        Load(*shared, Minutes(24));
+        Load(*calculator, Minutes(24));
+        ASSERT_FALSE(shared->Values()[0].empty()) << where;
+        ExpectLines(calculator->Values(), shared->Values(), where);
+        other.UnrequestIndicatorDataSerie(2);
+        Manager().UnrequestIndicatorDataSerie(1);
+        EXPECT_EQ(Manager().IndicatorCount(), 0) << where;
+      });
+    }
+  }
+  OnCalc([] {
+    TCustomCalcPriceSGDB own(*Loader().GetAsset(c_Petr)->CalcData(), false, TFrequencySerieUpdate::fsuRealTime, nullptr,
+                             1, 1, TSerieLevel::lvMinute);
+    // The manager's own series of that level exists and stays where it is.
+    TCalcIndicatorData* average = Request(2, itAverage, {Integer("nDays", 2), Integer("kaType", 0)});
+    TCalcIndicatorData* separation = Manager().RequestIndicatorDataSerie(
+        1, own, itAvgSeparation, {Integer("Period", 2), Integer("kaType", 0)}, nullptr);
+    ASSERT_NE(average, nullptr);
+    ASSERT_NE(separation, nullptr);
+    EXPECT_EQ(Manager().IndicatorCount(), 3);  // its average is not the one over the manager's series
+    std::vector<QuoteRec> bars;
+    for (const double close : {11.0, 9.0, 11.0}) {
+      bars.push_back(TSerieFixture::Bar(June(10, 10, static_cast<int>(bars.size())), close, close, close, close));
+    }
+    Load(*separation, bars);
+    ExpectLines(separation->Values(), {{10, 10}}, "separation over a series of its own");
+    Manager().UnrequestIndicatorDataSerie(1);
+    Manager().UnrequestIndicatorDataSerie(2);
+  });
+}
+
 // Closes 11, 9, 11 against their average of period 2, 10 both times: 10 % below and above.
 TEST_F(SubCalculators, TheSeparationHasNoSign) {
   OnCalc([] {
