@@ -1,5 +1,6 @@
 // A program that runs on the calculation thread, over that thread's price series, reads the calculators of the
-// asset's indicator manager: shared, counted, and freed by the manager when it goes first.
+// asset's indicator manager: shared, counted, and freed by the manager when it goes first; and the functions whose
+// calculators read the asset's daily series, book, trades or other assets' series read them there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -351,5 +352,192 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
     vm.reset();
   });
 }
+
+// The rows whose calculators read what only this thread's asset holds, one of each kind that a test can feed: the
+// daily series, the ask series of the book, the trades and other assets' series. A run over the bars reads, at every
+// bar, the values worked out below by hand and the values of the calculator made directly over the same series; as
+// the last bar forms, tick by tick, a run of that bar reads its new value.
+
+// The trades of minute i of the day: a buyer of nBuy and a seller of nSell at price c, then a cross of neither side.
+std::vector<IntraSignal> MinuteTrades(std::size_t i, double c, std::int64_t nBuy, std::int64_t nSell) {
+  const TDateTime date = test::TBarCalcSerie::MinuteDate(i);
+  const auto number = static_cast<std::uint32_t>(3 * i);
+  return {test::TSerieFixture::Trade(date + 1.0 / 86'400, number + 1, c, nBuy, TTradeType::ttBuyer),
+          test::TSerieFixture::Trade(date + 2.0 / 86'400, number + 2, c, nSell, TTradeType::ttSeller),
+          test::TSerieFixture::Trade(date + 3.0 / 86'400, number + 3, c, 5, TTradeType::ttNone)};
+}
+
+// Minute bar i with that high and low, closed at c, with the aggressor split of its trades.
+QuoteRec MinuteOf(std::size_t i, double dHigh, double dLow, double c, const std::vector<IntraSignal>& trades) {
+  QuoteRec bar = test::TSerieFixture::Bar(test::TBarCalcSerie::MinuteDate(i), c, dHigh, dLow, c, 1000);
+  for (const IntraSignal& trade : trades) {
+    if (trade.TradeType == TTradeType::ttBuyer) {
+      bar.nAgrQtdBuy += trade.nQtd;
+      bar.sAgrVolBuy += trade.sVol;
+      ++bar.nAgrNegBuy;
+    } else if (trade.TradeType == TTradeType::ttSeller) {
+      bar.nAgrQtdSell += trade.nQtd;
+      bar.sAgrVolSell += trade.sVol;
+      ++bar.nAgrNegSell;
+    }
+    bar.nQtd += trade.nQtd;
+    ++bar.nNegocios;
+  }
+  return bar;
+}
+
+// A call and the lines that a program reads of it at every bar, worked by hand.
+struct TNeedsCase {
+  std::string call;
+  IndicatorType type;
+  ParamArray params;
+  std::int64_t nLine;
+  std::vector<double> expected;
+};
+
+class StrixCalcThreadNeeds : public StrixCalcThreadIndicators {
+ protected:
+  // Each call alone in a program over the series loaded last: a run over every bar reads the expected values, and
+  // the values of the calculator made directly over the program's series.
+  void ExpectReads(const std::vector<TNeedsCase>& cases) {
+    for (const TNeedsCase& c : cases) {
+      LoadProgram("BEGIN Plot(" + c.call + "); END");
+      RunAll();
+      ASSERT_EQ(vm->Indicators().size(), 1u) << c.call;
+      EXPECT_TRUE(vm->Indicators()[0].bShared) << c.call;
+      const std::vector<double> plotted = result.Line(0);
+      EXPECT_EQ(plotted, c.expected) << c.call;
+      TCalcIndicatorPtr direct = test::Calculator(c.type, *serie, c.params);
+      ASSERT_EQ(plotted.size(), static_cast<std::size_t>(serie->Count())) << c.call;
+      for (std::int32_t bar = 0; bar < serie->Count(); ++bar) {
+        double value = 0;
+        ASSERT_TRUE(direct->GetBasicItem(bar, value, c.nLine)) << c.call << " bar " << bar;
+        EXPECT_DOUBLE_EQ(plotted[static_cast<std::size_t>(bar)], value) << c.call << " bar " << bar;
+      }
+    }
+  }
+  // The program's reading of the last bar after it runs that bar again.
+  double RunLast(std::string_view call) {
+    const std::int32_t last = serie->Count() - 1;
+    result.SetBar(last);
+    vm->SetCurrentPos(last);
+    EXPECT_TRUE(vm->Run()) << call;
+    return result.Line(0).back();
+  }
+};
+
+// The daily bars of the two days before and of the day of the minute bars open at 19, 21 and 20, and reach 40 at
+// most and 10 at least. The open of the day before is 21 at every minute bar; the highest high is 40 until a minute
+// bar passes it, the lowest low 10.
+TEST_F(StrixCalcThreadNeeds, TheDailyRowsReadTheAssetsDailySeries) {
+  OnCalc([&] {
+    const double today = std::floor(test::TBarCalcSerie::MinuteDate(0));
+    TMarketTest::Load(TSerieLevel::lvDay,
+                      std::vector<DailyQuoteRec>{test::TSerieFixture::Day(today - 2, 19, 40, 10, 20),
+                                                 test::TSerieFixture::Day(today - 1, 21, 22, 18, 20),
+                                                 test::TSerieFixture::Day(today, 20, 23, 19, 21)});
+    std::vector<QuoteRec> minutes;
+    const double highs[] = {25, 26, 41, 30, 44};
+    const double lows[] = {12, 11, 13, 14, 12};
+    for (std::size_t i = 0; i < 5; ++i) minutes.push_back(MinuteOf(i, highs[i], lows[i], 20, {}));
+    Load("BEGIN END", minutes);
+    ExpectReads({
+        {"OpenDaily(1)", IndicatorType::itOpenDaily, {IntParam("DaysBack", 1)}, 0, {21, 21, 21, 21, 21}},
+        {"AllTimeHigh", IndicatorType::itAllTimeHigh, {}, 0, {40, 40, 41, 41, 44}},
+        {"AllTimeLow", IndicatorType::itAllTimeLow, {}, 0, {10, 10, 10, 10, 10}},
+    });
+    // The last bar forms: its high rises past 44, then its low falls below 10.
+    LoadProgram("BEGIN Plot(AllTimeHigh); Plot2(AllTimeLow); Plot3(OpenDaily(1)); END");
+    RunAll();
+    Arrive(TSerieLevel::lvMinute, MinuteOf(4, 46, 12, 20, {}));
+    EXPECT_EQ(RunLast("AllTimeHigh"), 46);
+    Arrive(TSerieLevel::lvMinute, MinuteOf(4, 46, 9, 20, {}));
+    EXPECT_EQ(RunLast("AllTimeHigh"), 46);
+    EXPECT_EQ(result.Line(1).back(), 9);
+    EXPECT_EQ(result.Line(2).back(), 21);
+    vm.reset();
+  });
+}
+
+// Line 1 is the close of the ask series, the asset's ticker with ".V", at the bar's date, and the bid's own close on
+// a bar that the ask series lacks.
+TEST_F(StrixCalcThreadNeeds, TheBidAndAskReadsTheAskSeriesOfTheBook) {
+  TAssetIdentifier ask = test::c_Petr;
+  ask.strTicker += ".V";
+  AddStock(ask);
+  OnCalc([&] {
+    LoadAsset<QuoteRec>(ask, TSerieLevel::lvMinute,
+                        {MinuteOf(0, 31, 31, 31, {}), MinuteOf(2, 33, 33, 33, {}), MinuteOf(3, 34, 34, 34, {})});
+    Load("BEGIN END", {MinuteOf(0, 20, 20, 20, {}), MinuteOf(1, 21, 21, 21, {}), MinuteOf(2, 22, 22, 22, {}),
+                       MinuteOf(3, 23, 23, 23, {})});
+    ExpectReads({
+        {"BidAsk", IndicatorType::itBidAsk, {}, 0, {20, 21, 22, 23}},
+        {"BidAsk|1|", IndicatorType::itBidAsk, {}, 1, {31, 21, 33, 34}},
+    });
+    vm.reset();
+  });
+}
+
+// Minute i's buyers take 10 + i and its sellers 4 + 2i, each in one trade: the bought quantity and the balance.
+TEST_F(StrixCalcThreadNeeds, TheAggressorRowsReadTheAssetsTrades) {
+  OnCalc([&] {
+    std::vector<IntraSignal> trades;
+    std::vector<QuoteRec> minutes;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto n = static_cast<std::int64_t>(i);
+      const std::vector<IntraSignal> minute = MinuteTrades(i, 20, 10 + n, 4 + 2 * n);
+      trades.insert(trades.end(), minute.begin(), minute.end());
+      minutes.push_back(MinuteOf(i, 21, 19, 20, minute));
+    }
+    TMarketTest::Load(TSerieLevel::lvTrade, trades);
+    Load("BEGIN END", minutes);
+    ExpectReads({
+        {"AgressionVolBuy", IndicatorType::itVolAgressCompra, {}, 0, {10, 11, 12, 13}},
+        {"AgressionVolSell", IndicatorType::itVolAgressVenda, {}, 0, {4, 6, 8, 10}},
+        {"AgressionVolBalance", IndicatorType::itVolAgressSaldo, {}, 0, {6, 5, 4, 3}},
+    });
+    // A buyer of 7 more on the last bar, then a seller of 20.
+    LoadProgram("BEGIN Plot(AgressionVolBalance); END");
+    RunAll();
+    std::vector<IntraSignal> last = MinuteTrades(3, 20, 13, 10);
+    last.push_back(
+        test::TSerieFixture::Trade(test::TBarCalcSerie::MinuteDate(3) + 4.0 / 86'400, 20, 20, 7, TTradeType::ttBuyer));
+    Arrive(TSerieLevel::lvTrade, last.back());
+    Arrive(TSerieLevel::lvMinute, MinuteOf(3, 21, 19, 20, last));
+    EXPECT_EQ(RunLast("AgressionVolBalance"), 10);
+    last.push_back(test::TSerieFixture::Trade(test::TBarCalcSerie::MinuteDate(3) + 5.0 / 86'400, 21, 20, 20,
+                                              TTradeType::ttSeller));
+    Arrive(TSerieLevel::lvTrade, last.back());
+    Arrive(TSerieLevel::lvMinute, MinuteOf(3, 21, 19, 20, last));
+    EXPECT_EQ(RunLast("AgressionVolBalance"), -10);
+    vm.reset();
+  });
+}
+
+// The bitcoin future and its spot pair in reais, daily. The price member gives the spot's close whatever line is
+// read; the spread is the future less the spot.
+TEST_F(StrixCalcThreadNeeds, TheCryptoRowsReadOtherAssetsSeries) {
+  const auto days = [](const std::vector<double>& closes) {
+    std::vector<DailyQuoteRec> items;
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+      const double c = closes[i];
+      items.push_back(test::TSerieFixture::Day(test::June(1) + static_cast<double>(i), c, c, c, c));
+    }
+    return items;
+  };
+  OnCalc([&] {
+    LoadAsset(TAssetIdentifier{"BITFUT", 'F'}, TSerieLevel::lvDay, days({100, 110, 120}));
+    LoadAsset(TAssetIdentifier{"BTC/BRL", 16}, TSerieLevel::lvDay, days({90, 95, 99}));
+    serie = &TMarketTest::Load(TSerieLevel::lvDay, days({1, 1, 1}));
+    const ParamArray reais = {IntParam("SignalType", 0)};
+    ExpectReads({
+        {"BTCPrice(0)", IndicatorType::itBTCPrice, reais, 0, {90, 95, 99}},
+        {"BTCPrice(0)|2|", IndicatorType::itBTCPrice, reais, 2, {90, 95, 99}},
+        {"BTCSpread(0)", IndicatorType::itBTCSpread, reais, 0, {10, 15, 21}},
+    });
+    vm.reset();
+  });
+}
+
 }  // namespace
 }  // namespace velmar
