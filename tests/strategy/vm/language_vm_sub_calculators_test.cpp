@@ -177,5 +177,33 @@ TEST_F(StrixSubCalculators, TheyFollowTheSeriesAndGoWithTheMachine) {
   }
 }
 
+// The Qzv robot over four daily candles, each day a run of its own candle. Line 0 counts the setups that entered a
+// buy (less those that entered a sell); lines 1 and 2 are the approach code and trigger level of the first setup
+// that waits (state 13 under a falling run, 15 over a rising one), the code only within 200 points of the close.
+//   bar 1, falling 700 to 9300: every setup waits; the 0800 setup's buy trigger is 9300 - (800 - 700) = 9200, 100
+//     under the close: code 2.
+//   bar 2, falling 900 to 8400: the 0800 setup enters the buy (count 1); the 1300 one waits at
+//     8400 - (1300 - 900) = 8000, 400 under the close: no code.
+//   bar 3, rising 700 to 9100: the 0800 setup leaves its buy and waits for a sell at 800 - 700 + 9100 = 9200, 100
+//     over the close: code 1.
+TEST_F(StrixSubCalculators, TheQzvRobotCountsTheEnteredSetupsAndTheApproachOfTheFirstThatWaits) {
+  test::TStrixSerie bars(TSerieLevel::lvDay);
+  const test::TStrixBar candles[] = {{.O = 10000, .H = 10000, .L = 10000, .C = 10000},
+                                     {.O = 10000, .H = 10000, .L = 9300, .C = 9300},
+                                     {.O = 9300, .H = 9300, .L = 8400, .C = 8400},
+                                     {.O = 8400, .H = 9100, .L = 8400, .C = 9100}};
+  for (std::size_t i = 0; i < std::size(candles); ++i)
+    bars.Add(EncodeDate(2024, 1, 2) + static_cast<double>(i), candles[i]);
+  test::TStrixRun run("BEGIN Plot(QzvRobot); Plot2(QzvRobot|1|); Plot3(QzvRobot|2|); END", bars);
+  ASSERT_TRUE(run.compiled.bParsed) << run.FirstError();
+  ASSERT_TRUE(run.RunAll());
+  ASSERT_EQ(run.vm.Indicators().size(), 1u);
+  const std::vector<std::vector<double>> expected = {{0, 0, 1, 0}, {0, 2, 0, 1}, {0, 9200, 8000, 9200}};
+  for (std::int32_t line = 0; line < 3; ++line) {
+    EXPECT_EQ(run.result.Line(line), expected[static_cast<std::size_t>(line)]) << "line " << line;
+    EXPECT_EQ(run.result.Line(line), ManagersLine({"QzvRobot", itQzvRobot, {}, line}, bars)) << "line " << line;
+  }
+}
+
 }  // namespace
 }  // namespace velmar
