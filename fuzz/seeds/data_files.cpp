@@ -42,9 +42,9 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/baskets/order_basket.h"
 #include "routing/brokers/broker_file_names.h"
+#include "routing/brokers/brokers_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/brokers_file.h"
 #include "series/calc_adjust_asset.h"
 #include "series/studies_file.h"
 

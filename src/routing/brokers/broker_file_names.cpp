@@ -6,7 +6,7 @@
 #include "core/user_folder.h"
 #include "net/login/login_store.h"
 #include "platform/files.h"
-#include "routing/manager/brokers_file.h"
+#include "routing/brokers/brokers_file.h"
 
 namespace velmar {
 

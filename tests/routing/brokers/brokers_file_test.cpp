@@ -1,4 +1,4 @@
-#include "routing/manager/brokers_file.h"
+#include "routing/brokers/brokers_file.h"
 
 #include <gtest/gtest.h>
 
