@@ -21,7 +21,6 @@ class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
 class TRoteamentoBasicAsset;
-class TRoteamentoManager;
 class TRotConfigManager;
 class TSpecialOrderManager;
 class TWalletPosition;
@@ -75,9 +74,8 @@ class IBrokerServices {
   // The algorithmic-order manager is made, if it was not yet.
   virtual void MakeAlgoritmosManager() = 0;
 
-  // What the broker hands the accounts that it makes, and the operators.
+  // What the broker hands the accounts that it makes.
   virtual IAccountServices& AccountServices() const = 0;
-  virtual TRoteamentoManager& AccountOwner() const = 0;
 
  protected:
   ~IBrokerServices() = default;

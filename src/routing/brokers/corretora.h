@@ -56,7 +56,6 @@ class TAsset;
 class TBaseDataLoader;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
-class TRoteamentoManager;
 class TRotConfigManager;
 class TRoteamentoOrder;
 struct CancelOrderRec;
@@ -97,8 +96,6 @@ class TCorretora {
   TRotConfigManager* Settings() const;
   // What the broker and its concerns ask of the routing manager.
   IBrokerServices& Services() const { return m_Services; }
-  // What the broker hands the accounts and operators that it makes.
-  TRoteamentoManager& Roteamento() const { return m_Services.AccountOwner(); }
   // The data loader of the manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
   // What the manager answers the accounts that this broker makes.

@@ -6,6 +6,8 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 class TRoutingBrokerServices final : public IBrokerServices {
  public:
   explicit TRoutingBrokerServices(TRoteamentoManager& Manager) : m_Manager(Manager) {}
@@ -35,7 +37,6 @@ class TRoutingBrokerServices final : public IBrokerServices {
   TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const override;
   void MakeAlgoritmosManager() override;
   IAccountServices& AccountServices() const override;
-  TRoteamentoManager& AccountOwner() const override { return m_Manager; }
 
  private:
   TRoteamentoManager& m_Manager;  // the owner
