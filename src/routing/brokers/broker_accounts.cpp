@@ -14,7 +14,7 @@
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/broker_accounts.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/corretora_texts.h"
+#include "routing/common/corretora_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 

@@ -10,7 +10,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/broker_copy_requests.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/corretora_texts.h"
+#include "routing/common/corretora_texts.h"
 
 namespace velmar {
 

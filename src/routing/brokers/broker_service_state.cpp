@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/corretora_texts.h"
+#include "routing/common/corretora_texts.h"
 
 namespace velmar {
 namespace {

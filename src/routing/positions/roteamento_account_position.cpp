@@ -21,7 +21,7 @@
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/corretora_texts.h"
+#include "routing/common/corretora_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"

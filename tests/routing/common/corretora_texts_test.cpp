@@ -1,4 +1,4 @@
-#include "routing/brokers/corretora_texts.h"
+#include "routing/common/corretora_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The user texts that brokers and their callers show. They are fetched once, in the language of that moment, and stay
-// as they are; any thread may read them.
+// The user texts that brokers, and the positions of their accounts, show. They are fetched once, in the language of
+// that moment, and stay as they are; any thread may read them.
 #pragma once
 
 #include <string>
