@@ -1,7 +1,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "core/globals.h"
 #include "core/guarded.h"
-#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
+#include "routing/accounts/algoritmos_account_manager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "logging/log.h"
 #include "model/routing/algo_requests.h"
 #include "model/routing/order_records.h"
+#include "routing/accounts/algoritmos_account_manager.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/corretora.h"
 
 namespace velmar {

@@ -11,7 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/exceptions.h"
-#include "routing/brokers/algoritmos/algoritmos_account_manager.h"
+#include "routing/accounts/algoritmos_account_manager.h"
 #include "routing/brokers/algoritmos/dumbar_care_order.h"
 #include "routing/brokers/algoritmos/dumbar_task.h"
 #include "routing/manager/roteamento_manager.h"
