@@ -17,6 +17,8 @@ inline constinit std::atomic<std::int64_t> g_nWalletAssetCount{0};
 inline constinit std::atomic<std::int64_t> g_nOfficeOrManagerAccountCount{0};
 // Orders of a history download that fell outside the period asked for: the memory log's " InvalidOrderCount=".
 inline constinit std::atomic<std::int64_t> g_nInvalidOrderCount{0};
+// Orders alive, of every account: the memory log's " RotOrderCount=", and what the positions weigh before a long line.
+inline constinit std::atomic<std::int64_t> g_nLiveOrderCount{0};
 
 // Per-order lines of the accounts. Off for good once more than this many accounts, or sub-accounts, are alive.
 inline constexpr std::int64_t c_nMaxDetailedLogAccounts = 100;

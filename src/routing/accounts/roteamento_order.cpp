@@ -12,6 +12,7 @@
 #include "logging/silent_error.h"
 #include "model/calendar/working_days.h"
 #include "model/market/exchange_manager.h"
+#include "model/routing/live_counts.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/order_status_sets.h"
 #include "model/routing/printable_names.h"
@@ -29,8 +30,6 @@
 
 namespace velmar {
 namespace {
-
-std::atomic<std::int64_t> s_nLiveOrders = 0;
 
 // Held for an assignment or a copy of a text, mostly by the connector thread alone, a few times for each report: a
 // brief lock costs one atomic operation to take and one to let go.
@@ -127,7 +126,7 @@ void TOrderMemory::operator delete(void* Order) noexcept {
   if (Order) OrderMemory().Give(Order);
 }
 
-std::int64_t TRoteamentoOrder::LiveCount() { return s_nLiveOrders.load(); }
+std::int64_t TRoteamentoOrder::LiveCount() { return g_nLiveOrderCount.load(); }
 
 void TRoteamentoOrder::LockData() { s_OrderDataLock.lock(); }
 
@@ -135,7 +134,7 @@ void TRoteamentoOrder::UnlockData() { s_OrderDataLock.unlock(); }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
   m_Details.m_dtLastQueueEvent = GetServerDateTime();
-  ++s_nLiveOrders;
+  ++g_nLiveOrderCount;
   m_Checksum.SelectChecksumMethod();
   if (!KrovanOrder) {
     m_Checksum.RefreshChecksum();
@@ -201,7 +200,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
                                         m_Identity.m_nMessageID, CurrToStr(m_Details.m_curBrokerage)));
     m_Identity.m_nHedgeID = 0;
   }
-  ++s_nLiveOrders;
+  ++g_nLiveOrderCount;
   m_AssetValues.WatchAsset(asset);
 }
 
@@ -211,7 +210,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderR
 
 TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Services().DataLoader(); }
 
-TRoteamentoOrder::~TRoteamentoOrder() { --s_nLiveOrders; }
+TRoteamentoOrder::~TRoteamentoOrder() { --g_nLiveOrderCount; }
 
 TRoteamentoOrder::TListChange::TListChange(TRoteamentoOrder& Order)
     : m_Order(Order), m_pList(Order.m_ListPlace.m_pList) {

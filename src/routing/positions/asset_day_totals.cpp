@@ -7,9 +7,8 @@
 
 #include "core/globals.h"
 #include "logging/log.h"
+#include "model/routing/live_counts.h"
 #include "platform/number_text.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/replay_state.h"
@@ -156,7 +155,7 @@ void TAssetDayTotals::AddToStatistics(const PositionTradeRec& Trade, bool bLog) 
     m_nCurrentConsecutiveGain = bGain ? m_nCurrentConsecutiveGain + 1 : 0;
     ++m_nTotalNumberTrades;
   }
-  if (!bLog || !TRoteamentoAccount::DetailedOrderLogging() || !AppendLogRoteamento.Enabled()) return;
+  if (!bLog || !g_bDetailedAccountLog || !AppendLogRoteamento.Enabled()) return;
   std::string text = fmt::format("TRoteamentoBasicAsset.AddToStatistics{} Price={} Qtd={} Side={}", m_Asset.ToString(),
                                  FloatToStr(p), Trade.nQtd, velmar::ToString(Trade.Side));
   if (const TypeFinancialControl* fc = m_tcfFinancialControl.get()) {
@@ -203,7 +202,7 @@ void TAssetDayTotals::RecalcStatistics() {
                        (!fc || (fc->nQtd == kept->nQtd && fc->Side == kept->Side && fc->dPrice == kept->dPrice));
   const bool bChanged = nGain != m_nCurrentConsecutiveGain || nLoss != m_nCurrentConsecutiveLoss ||
                         nTrades != m_nTotalNumberTrades || !bSameFc;
-  if (!bChanged || TRoteamentoOrder::LiveCount() > 1000 || !AppendLogRotOptional.Enabled()) return;
+  if (!bChanged || g_nLiveOrderCount > 1000 || !AppendLogRotOptional.Enabled()) return;
   std::string text = fmt::format(
       "TRoteamentoBasicAsset.RecalcStatistics: Changes on AddToStatistics{} "
       "ConscutiveGain={} ConscutiveLoss={} NumberOfTrades={} CustodyTradesAdded={}",

@@ -8,9 +8,9 @@
 
 #include "loaders/asset.h"
 #include "model/routing/back_office_records.h"
+#include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/manager/backoffice/extrato_cc.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
