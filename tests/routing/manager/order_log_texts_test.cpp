@@ -1,18 +1,58 @@
 // The routing log and the structured log of the routing manager's side of one order's life, as they stood before
 // their writers took over the formatting: a send, its acceptance, a change, a fill and a cancel, byte for byte and in
-// their order.
+// their order, and what the host hears of them, in its order.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "core/md5.h"
 #include "model/routing/krovan_messages.h"
 #include "model/routing/live_counts.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/common/routing_listeners.h"
 #include "support/loops.h"
 #include "support/routing_log_lines.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
+
+// What the host hears of orders and results, in one list in the order heard: "order STATUS" for an order shown to the
+// routing manager's listeners, "result MESSAGEID" for a result that reaches the host's callback.
+class THostHearing final : public IRoteamentoNotifiable {
+ public:
+  explicit THostHearing(TResultTexts& Callbacks) : m_Callbacks(Callbacks) {}
+
+  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType UpdateType, TRoteamentoOrder* Order) override {
+    Catch();
+    lstHeard.push_back(EnumName(UpdateType) + " " + EnumName(Order->Status()));
+  }
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+
+  // All heard so far, the results that came after the last order shown included.
+  std::vector<std::string> Heard() {
+    Catch();
+    return lstHeard;
+  }
+
+ private:
+  // The results that reached the host's callback since the last look take their places before what comes next.
+  void Catch() {
+    for (; m_nResults < m_Callbacks.lstResults.size(); ++m_nResults)
+      lstHeard.push_back("result " + std::to_string(m_Callbacks.lstResults[m_nResults]));
+  }
+
+  TResultTexts& m_Callbacks;
+  std::size_t m_nResults = 0;
+  std::vector<std::string> lstHeard;
+};
 
 class ManagerOrderLogTexts : public OrderEntryFixture {
  protected:
@@ -117,6 +157,8 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
 };
 
 TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
+  THostHearing host(m_Callbacks);
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
   m_Log.Take();
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
   ASSERT_NE(order, nullptr);
@@ -148,6 +190,14 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
                                                                 {std::to_string(change), "CHANGEID"},
                                                                 {std::to_string(cancel), "CANCELID"}};
   EXPECT_EQ(RoutingLogLines(m_Log.Lines(), m_nStart, ids), FileText(VELMAR_EXPECTED_MANAGER_ORDER_LOGS));
+  // Each result shows the order that it answers before it reaches the host's callback; a report shows the order.
+  const std::string s = std::to_string(sent), c = std::to_string(change), x = std::to_string(cancel);
+  EXPECT_EQ(host.Heard(),
+            (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
+                                      "outUpdate bstClientCreated", "result " + c, "outUpdate bstReplaced",
+                                      "outUpdate bstPartiallyFilled", "outUpdate bstClientCreated", "result " + x,
+                                      "outUpdate bstCanceled"}));
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 // A change and a cancel that the broker refuses are undone from the copy that each request kept, and a new order that
