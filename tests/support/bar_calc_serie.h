@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "indicators/framework/index_cursor_sgdb.h"
 #include "model/market/param_rec.h"
-#include "series/custom_calc_sgdb.h"
 
 namespace velmar::test {
 
@@ -30,7 +30,7 @@ struct TTestBar {
   double dOpenInterest = 0;
 };
 
-class TBarCalcSerie final : public TCustomCalcSGDB {
+class TBarCalcSerie final : public TIndexCursorCalcSGDB {
  public:
   // Bars one minute apart from 10 June 2026, 10:00, each open, high, low and close at its value.
   explicit TBarCalcSerie(const std::vector<double>& closes = {}, TSerieLevel level = TSerieLevel::lvMinute)
@@ -76,7 +76,7 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
   // Everything was loaded again.
   void Reload(std::vector<TTestBar> bars) {
     m_lstBars = std::move(bars);
-    m_nIndex = 0;
+    SetIndex(0);
     NotificaNewData(0, 0, TDataChangeAction::caFull, 0);
   }
 
@@ -88,7 +88,6 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
   std::int32_t GetRange() override { return GetSize(); }
   void SetFirstIndex(std::int32_t) override {}
   std::int32_t GetFirstIndex() override { return 0; }
-  std::int32_t GetActualIndex() override { return m_nIndex; }
   TSerieLevel GetLevel() override { return m_Level; }
   std::int32_t GetOffset() override { return m_nOffset; }
   std::int32_t GetFactor() override { return 1; }
@@ -109,33 +108,12 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
     return GetValue(Sender, a_sValue);
   }
   void RefreshFrequency() override {}
-  void NextAll() override { m_nIndex = std::max(GetSize() - 1, 0); }
-  void PriorAll() override { m_nIndex = 0; }
-  void First() override { m_nIndex = 0; }
-  bool HasNext() override { return m_nIndex < GetSize() - 1; }
-  bool Next() override { return HasNext() && ++m_nIndex; }
-  bool Prior() override { return m_nIndex > 0 && m_nIndex--; }
-  std::int32_t PriorN(std::int32_t offset) override {
-    const std::int32_t moved = std::clamp(offset, 0, m_nIndex);
-    m_nIndex -= moved;
-    return moved;
-  }
-  std::int32_t NextN(std::int32_t offset) override {
-    const std::int32_t moved = std::clamp(offset, 0, std::max(GetSize() - 1 - m_nIndex, 0));
-    m_nIndex += moved;
-    return moved;
-  }
-  bool GoToIndex(std::int32_t nIndex) override {
-    if (nIndex < 0 || nIndex >= GetSize()) return false;
-    m_nIndex = nIndex;
-    return true;
-  }
   // Absent: the cursor stays on the bar before, as a price series does. The bars are in date order, and a price series
   // finds a date by bisection too.
   bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override {
     const auto after = std::ranges::upper_bound(m_lstBars, a_QuoteID.dtDate, {}, &TTestBar::dtDate);
     const auto found = std::max<std::int32_t>(static_cast<std::int32_t>(after - m_lstBars.begin()) - 1, 0);
-    m_nIndex = found;
+    SetIndex(found);
     return !m_lstBars.empty() && m_lstBars[found].dtDate == a_QuoteID.dtDate;
   }
   bool DeltaBetweenFirstData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
@@ -174,13 +152,12 @@ class TBarCalcSerie final : public TCustomCalcSGDB {
  private:
   const TTestBar& Bar() const {
     static const TTestBar none;
-    return m_lstBars.empty() ? none : m_lstBars[static_cast<std::size_t>(m_nIndex)];
+    return m_lstBars.empty() ? none : m_lstBars[static_cast<std::size_t>(Index())];
   }
 
   TSerieLevel m_Level;
   std::int32_t m_nOffset = 1;
   std::vector<TTestBar> m_lstBars;
-  std::int32_t m_nIndex = 0;
 };
 
 inline ParamRec IntParam(std::string name, std::int64_t value) {

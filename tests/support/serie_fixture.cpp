@@ -88,6 +88,22 @@ QuoteRec TSerieFixture::Bar(TDateTime date, double open, double high, double low
   return bar;
 }
 
+void TSerieFixture::AddTrades(QuoteRec& bar, std::span<const IntraSignal> trades) {
+  for (const IntraSignal& trade : trades) {
+    if (trade.TradeType == TTradeType::ttBuyer) {
+      bar.nAgrQtdBuy += trade.nQtd;
+      bar.sAgrVolBuy += trade.sVol;
+      ++bar.nAgrNegBuy;
+    } else if (trade.TradeType == TTradeType::ttSeller) {
+      bar.nAgrQtdSell += trade.nQtd;
+      bar.sAgrVolSell += trade.sVol;
+      ++bar.nAgrNegSell;
+    }
+    bar.nQtd += trade.nQtd;
+    ++bar.nNegocios;
+  }
+}
+
 DailyQuoteRec TSerieFixture::Day(TDateTime date, double open, double high, double low, double close, double volume) {
   DailyQuoteRec day;
   static_cast<QuoteRec&>(day) = Bar(date, open, high, low, close, volume);

@@ -48,6 +48,8 @@ class TSerieFixture : public IPriceSerieData {
                       TQuoteType type = TQuoteType::qtRegular);
   // A day without pre-market or after-market values.
   static DailyQuoteRec Day(TDateTime date, double open, double high, double low, double close, double volume = 0);
+  // The bar takes in the trades: their quantities and count, and the aggressor split of the buyers and sellers.
+  static void AddTrades(QuoteRec& bar, std::span<const IntraSignal> trades);
 
   // A storage of the items, in the given order, for a series of that identifier.
   template <SerieItemRecord T>

@@ -59,7 +59,7 @@ void TLanguageCalcSerie::Synchronize() {
   m_nSeen = n;
   m_First = n > 0 ? PrintOf(0) : TBarPrint{};
   m_Last = n > 0 ? PrintOf(n - 1) : TBarPrint{};
-  m_nIndex = std::clamp(m_nIndex, 0, std::max(n - 1, 0));
+  SetIndex(Index());
   if (bWhole) {
     NotificaNewData(0, 0, TDataChangeAction::caFull, 0);
   } else if (told > 0) {
@@ -73,17 +73,17 @@ void TLanguageCalcSerie::Synchronize() {
 
 double TLanguageCalcSerie::Item(std::int64_t nItem) {
   double value = 0;
-  return m_Serie.GetBasicItem(m_nIndex, value, nItem) ? value : 0;
+  return m_Serie.GetBasicItem(Index(), value, nItem) ? value : 0;
 }
 
 TDateTime TLanguageCalcSerie::GetDate() {
   TDateTime date = 0;
-  return m_Serie.GetBasicDate(m_nIndex, date, false, false) ? date : 0;
+  return m_Serie.GetBasicDate(Index(), date, false, false) ? date : 0;
 }
 
 TQuoteIdentifier TLanguageCalcSerie::GetQuoteID() {
   TQuoteIdentifier qid{0, 0};
-  return m_Serie.GetBasicQuoteID(m_nIndex, qid) ? qid : TQuoteIdentifier{0, 0};
+  return m_Serie.GetBasicQuoteID(Index(), qid) ? qid : TQuoteIdentifier{0, 0};
 }
 
 bool TLanguageCalcSerie::GetValue(const TCustomCalcSGDB*, double& a_sValue) {
@@ -102,42 +102,10 @@ bool TLanguageCalcSerie::GetIndicatorValues(const TCustomCalcSGDB* Sender, std::
   return GetValue(Sender, a_arValues[0]);
 }
 
-void TLanguageCalcSerie::NextAll() { m_nIndex = std::max(GetSize() - 1, 0); }
-
-bool TLanguageCalcSerie::Next() {
-  if (!HasNext()) return false;
-  ++m_nIndex;
-  return true;
-}
-
-bool TLanguageCalcSerie::Prior() {
-  if (m_nIndex <= 0) return false;
-  --m_nIndex;
-  return true;
-}
-
-std::int32_t TLanguageCalcSerie::PriorN(std::int32_t offset) {
-  const std::int32_t moved = std::clamp(offset, 0, m_nIndex);
-  m_nIndex -= moved;
-  return moved;
-}
-
-std::int32_t TLanguageCalcSerie::NextN(std::int32_t offset) {
-  const std::int32_t moved = std::clamp(offset, 0, std::max(GetSize() - 1 - m_nIndex, 0));
-  m_nIndex += moved;
-  return moved;
-}
-
-bool TLanguageCalcSerie::GoToIndex(std::int32_t nIndex) {
-  if (nIndex < 0 || nIndex >= GetSize()) return false;
-  m_nIndex = nIndex;
-  return true;
-}
-
 bool TLanguageCalcSerie::GoToQuoteID(const TQuoteIdentifier& a_QuoteID) {
   std::int32_t nPos = 0;
   const bool bFound = m_Serie.GetIndex(a_QuoteID, nPos);
-  m_nIndex = std::clamp(nPos, 0, std::max(GetSize() - 1, 0));
+  SetIndex(nPos);
   return bFound;
 }
 
@@ -148,7 +116,7 @@ double TLanguageCalcSerie::GetValueByType(TSerieValueType a_ValueType) {
     case 3: return Item(5);
     case 4: {
       std::int64_t trades = 0;
-      return m_Serie.GetNeg(m_nIndex, trades) ? static_cast<double>(trades) : 0;
+      return m_Serie.GetNeg(Index(), trades) ? static_cast<double>(trades) : 0;
     }
     case 5: return Item(1);
     case 6: return Item(2);

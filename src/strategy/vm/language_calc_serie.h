@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "series/custom_calc_sgdb.h"
+#include "indicators/framework/index_cursor_sgdb.h"
 #include "series/custom_sgdb.h"
 #include "series/language_data_serie.h"
 
 namespace velmar {
 
-class TLanguageCalcSerie final : public TCustomCalcSGDB, private ISGDBNotifiable {
+class TLanguageCalcSerie final : public TIndexCursorCalcSGDB, private ISGDBNotifiable {
  public:
   explicit TLanguageCalcSerie(ILanguageDataSerie& Serie);
   ~TLanguageCalcSerie() override;
@@ -34,7 +34,6 @@ class TLanguageCalcSerie final : public TCustomCalcSGDB, private ISGDBNotifiable
   std::int32_t GetRange() override { return GetSize(); }
   void SetFirstIndex(std::int32_t) override {}
   std::int32_t GetFirstIndex() override { return 0; }
-  std::int32_t GetActualIndex() override { return m_nIndex; }
   TSerieLevel GetLevel() override { return m_Serie.GetInterval(); }
   std::int32_t GetOffset() override { return m_Serie.Period(); }
   std::int32_t GetFactor() override { return 1; }
@@ -45,15 +44,6 @@ class TLanguageCalcSerie final : public TCustomCalcSGDB, private ISGDBNotifiable
     return GetValue(Sender, a_sValue);
   }
   void RefreshFrequency() override {}
-  void NextAll() override;
-  void PriorAll() override { m_nIndex = 0; }
-  void First() override { m_nIndex = 0; }
-  bool HasNext() override { return m_nIndex < GetSize() - 1; }
-  bool Next() override;
-  bool Prior() override;
-  std::int32_t PriorN(std::int32_t offset) override;
-  std::int32_t NextN(std::int32_t offset) override;
-  bool GoToIndex(std::int32_t nIndex) override;
   // Absent: the cursor stays on the bar before, as a price series does.
   bool GoToQuoteID(const TQuoteIdentifier& a_QuoteID) override;
   bool DeltaBetweenFirstData(TDateTime, std::uint32_t, std::int32_t&) override { return false; }
@@ -95,8 +85,7 @@ class TLanguageCalcSerie final : public TCustomCalcSGDB, private ISGDBNotifiable
   ILanguageDataSerie& m_Serie;
   TCustomSGDB* m_Chart = nullptr;    // the series as a chart view, when it is one
   std::int32_t m_nChangedFrom = -1;  // the earliest bar that the chart view said had changed; -1 for none
-  std::int32_t m_nIndex = 0;
-  std::int32_t m_nSeen = 0;  // the bars when the view last looked
+  std::int32_t m_nSeen = 0;          // the bars when the view last looked
   TBarPrint m_First;
   TBarPrint m_Last;
 };

@@ -27,19 +27,7 @@ IntraSignal Aggression(TDateTime date, std::uint32_t number, std::int64_t qtd, T
 // The minute bar of those trades, with its aggressor split.
 QuoteRec BarOf(int minute, const std::vector<IntraSignal>& trades) {
   QuoteRec bar = TSerieFixture::Bar(At(minute, 0), 10, 10, 10, 10);
-  for (const IntraSignal& trade : trades) {
-    if (trade.TradeType == ttBuyer) {
-      bar.nAgrQtdBuy += trade.nQtd;
-      bar.sAgrVolBuy += trade.sVol;
-      ++bar.nAgrNegBuy;
-    } else if (trade.TradeType == ttSeller) {
-      bar.nAgrQtdSell += trade.nQtd;
-      bar.sAgrVolSell += trade.sVol;
-      ++bar.nAgrNegSell;
-    }
-    bar.nQtd += trade.nQtd;
-    ++bar.nNegocios;
-  }
+  TSerieFixture::AddTrades(bar, trades);
   return bar;
 }
 

@@ -250,6 +250,14 @@ double Item(TVolumeProfileCalc& profile, std::int64_t nAux, bool* pAnswered = nu
   return dValue;
 }
 
+// The items of ranks 0, 1, ... as many as expected, read at once.
+std::vector<double> Ranks(TVolumeProfileCalc& profile, std::size_t nCount) {
+  std::vector<double> ranks;
+  for (std::size_t k = 0; k < nCount; ++k) ranks.push_back(Item(profile, static_cast<std::int64_t>(k)));
+  return ranks;
+}
+using TRanks = std::vector<double>;
+
 // The highest volumes by rank follow every hand-over: an appended trade, an inserted one and an edit each re-rank the
 // levels, and rank 0 of the quantities answers the period's largest level without ranking.
 TEST_F(VolumeProfile, TheRanksOfTheLevelsFollowAppendedInsertedAndEditedTrades) {
@@ -266,20 +274,14 @@ TEST_F(VolumeProfile, TheRanksOfTheLevelsFollowAppendedInsertedAndEditedTrades) 
     EXPECT_EQ(Item(*profile, 3), 0);  // no fourth level
     // 25 more at 10.00 make it the largest: 35, 30, 20.
     AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 25));
-    EXPECT_EQ(Item(*profile, 0), 35);
-    EXPECT_EQ(Item(*profile, 1), 30);
-    EXPECT_EQ(Item(*profile, 2), 20);
+    EXPECT_EQ(Ranks(*profile, 3), (TRanks{35, 30, 20}));
     // An older trade told late, 40 at 10.01: 60, 35, 30.
     auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
     series.AddTrade(TSerieFixture::Trade(June(10, 10, 2) + OneSecond, 9, 10.01, 40), true);
-    EXPECT_EQ(Item(*profile, 0), 60);
-    EXPECT_EQ(Item(*profile, 1), 35);
-    EXPECT_EQ(Item(*profile, 2), 30);
+    EXPECT_EQ(Ranks(*profile, 3), (TRanks{60, 35, 30}));
     // Trade 4 corrected to 1 at 10.02: 10.00 falls back to 10, 10.02 rises to 31: 60, 31, 10.
     series.AddTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.02, 1), true);
-    EXPECT_EQ(Item(*profile, 0), 60);
-    EXPECT_EQ(Item(*profile, 1), 31);
-    EXPECT_EQ(Item(*profile, 2), 10);
+    EXPECT_EQ(Ranks(*profile, 3), (TRanks{60, 31, 10}));
     Manager().UnrequestIndicatorDataSerie(profile);
   });
 }
@@ -291,13 +293,9 @@ TEST_F(VolumeProfile, ThePricesOfTheHighestVolumesFollowAnAppendedTrade) {
     LoadTrades(ThreeLevels());
     TVolumeProfileCalc* profile = Profile({IntParam("ReturnType", 3)});  // the prices of the highest volumes
     ASSERT_NE(profile, nullptr);
-    EXPECT_EQ(Item(*profile, 0), 10.02);
-    EXPECT_EQ(Item(*profile, 1), 10.01);
-    EXPECT_EQ(Item(*profile, 2), 10.00);
+    EXPECT_EQ(Ranks(*profile, 3), (TRanks{10.02, 10.01, 10.00}));
     AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.00, 25));
-    EXPECT_EQ(Item(*profile, 0), 10.00);
-    EXPECT_EQ(Item(*profile, 1), 10.02);
-    EXPECT_EQ(Item(*profile, 2), 10.01);
+    EXPECT_EQ(Ranks(*profile, 3), (TRanks{10.00, 10.02, 10.01}));
     Manager().UnrequestIndicatorDataSerie(profile);
   });
 }
@@ -310,13 +308,10 @@ TEST_F(VolumeProfile, ByNumberOfTradesTheLargestLevelIsTheBusiest) {
     LoadTrades(trades);
     TVolumeProfileCalc* profile = Profile({IntParam("ReturnType", 4), IntParam("VolumeType", 2)});
     ASSERT_NE(profile, nullptr);
-    EXPECT_EQ(Item(*profile, 0), 2);
-    EXPECT_EQ(Item(*profile, 1), 1);
+    EXPECT_EQ(Ranks(*profile, 2), (TRanks{2, 1}));
     AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.02, 1));
     AppendTrade(TSerieFixture::Trade(June(10, 10, 6), 6, 10.02, 1));
-    EXPECT_EQ(Item(*profile, 0), 3);
-    EXPECT_EQ(Item(*profile, 1), 2);
-    EXPECT_EQ(Item(*profile, 2), 1);
+    EXPECT_EQ(Ranks(*profile, 3), (TRanks{3, 2, 1}));
     Manager().UnrequestIndicatorDataSerie(profile);
   });
 }

@@ -370,19 +370,7 @@ std::vector<IntraSignal> MinuteTrades(std::size_t i, double c, std::int64_t nBuy
 // Minute bar i with that high and low, closed at c, with the aggressor split of its trades.
 QuoteRec MinuteOf(std::size_t i, double dHigh, double dLow, double c, const std::vector<IntraSignal>& trades) {
   QuoteRec bar = test::TSerieFixture::Bar(test::TBarCalcSerie::MinuteDate(i), c, dHigh, dLow, c, 1000);
-  for (const IntraSignal& trade : trades) {
-    if (trade.TradeType == TTradeType::ttBuyer) {
-      bar.nAgrQtdBuy += trade.nQtd;
-      bar.sAgrVolBuy += trade.sVol;
-      ++bar.nAgrNegBuy;
-    } else if (trade.TradeType == TTradeType::ttSeller) {
-      bar.nAgrQtdSell += trade.nQtd;
-      bar.sAgrVolSell += trade.sVol;
-      ++bar.nAgrNegSell;
-    }
-    bar.nQtd += trade.nQtd;
-    ++bar.nNegocios;
-  }
+  test::TSerieFixture::AddTrades(bar, trades);
   return bar;
 }
 

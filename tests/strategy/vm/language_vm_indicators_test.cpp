@@ -18,6 +18,7 @@
 #include "strategy/vm/language_indicator_calls.h"
 #include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
+#include "support/strix_calc_bars.h"
 #include "support/strix_fixture.h"
 #include "support/strix_language.h"
 
@@ -67,17 +68,7 @@ std::vector<test::TStrixBar> UnevenBars(std::size_t nCount = 60) {
 
 // The series as the calculator made directly sees it: the same bars as the program's.
 test::TBarCalcSerie DirectSerie(const std::vector<test::TStrixBar>& bars) {
-  std::vector<test::TTestBar> direct;
-  for (const test::TStrixBar& bar : bars) {
-    direct.push_back({.dtDate = bar.dtDate,
-                      .dOpen = bar.O,
-                      .dHigh = bar.H,
-                      .dLow = bar.L,
-                      .dClose = bar.C,
-                      .dVolume = bar.dVolume,
-                      .dQuantity = bar.dQuantity});
-  }
-  return test::TBarCalcSerie(std::move(direct), TSerieLevel::lvDay);
+  return test::TBarCalcSerie(test::TestBarsOf(bars), TSerieLevel::lvDay);
 }
 
 // Line `nLine` of a calculator made directly, bar by bar over the whole series; 0 where it has no value.

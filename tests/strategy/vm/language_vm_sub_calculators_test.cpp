@@ -11,6 +11,7 @@
 #include "indicators/market/market_fixture.h"
 #include "support/bar_calc_serie.h"
 #include "support/log_capture.h"
+#include "support/strix_calc_bars.h"
 #include "support/strix_fixture.h"
 #include "support/strix_language.h"
 
@@ -40,17 +41,7 @@ class StrixSubCalculators : public test::TMarketTest, private test::TEnglishLang
  protected:
   // Line nLine of the calculator that the calculation thread's manager makes over the same bars; 0 where it has none.
   std::vector<double> ManagersLine(const TSubCase& c, test::TStrixSerie& bars) {
-    std::vector<test::TTestBar> items;
-    for (std::int32_t i = 0; i < bars.Count(); ++i) {
-      const test::TStrixBar& bar = bars.Bar(i);
-      items.push_back({.dtDate = bar.dtDate,
-                       .dOpen = bar.O,
-                       .dHigh = bar.H,
-                       .dLow = bar.L,
-                       .dClose = bar.C,
-                       .dVolume = bar.dVolume,
-                       .dQuantity = bar.dQuantity});
-    }
+    const std::vector<test::TTestBar> items = test::TestBarsOf(bars);
     std::vector<double> line;
     OnCalc([&] {
       test::TBarCalcSerie serie(items, TSerieLevel::lvDay);
