@@ -214,9 +214,12 @@ TRoteamentoOrder* TAccountOrderRequests::AddZeroPositionMessage(const ZeroOrderR
                        Request.ostOrderSource);
 }
 
-TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
-    const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID, TPositionType PositionType, std::int64_t nQtd,
-    TBrokerStrategyType TradeStrategy, TOrderOrigin Origin, std::string& strMessage, const TNewOrderIDs& IDs) {
+TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(const ReverseOrderRec& Request,
+                                                                   const TNewOrderIDs& IDs, std::string& strMessage) {
+  const TAccountDescription& AccDesc = Request.AccDesc;
+  const TAssetIdentifier& AssetID = Request.AssetID;
+  const TPositionType PositionType = Request.ptPositionType;
+  const std::int64_t nQtd = Request.nParcQtd;
   bool verdict = m_Account.Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
@@ -252,8 +255,8 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
       static_cast<TOrderValidity>(m_Account.Services().SupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   return FileZeroOrder(*position,
                        ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
-                                    {.IDs = IDs, .Validade = validity, .TradeStrategy = TradeStrategy}),
-                       Origin);
+                                    {.IDs = IDs, .Validade = validity, .TradeStrategy = Request.Strategy}),
+                       Request.ostOrderSource);
 }
 
 TRoteamentoOrder* TAccountOrderRequests::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {

@@ -29,6 +29,7 @@ struct ChangeOrderRec;
 struct KrovanNewOrderRec;
 struct SendOrderRec;
 struct TNewOrderIDs;
+struct ReverseOrderRec;
 struct ZeroOrderRec;
 
 // The account's orders of the day and of the replay, each list with the sum of its orders' checksums, wrapping.
@@ -57,11 +58,10 @@ class TAccountOrderRequests {
   // validity, origin and strategy; a quantity of -1 closes all of it.
   TRoteamentoOrder* AddZeroPositionMessage(const ZeroOrderRec& Request, const TNewOrderIDs& IDs,
                                            std::string& strMessage);
-  // nQtd -1 reverses with twice the open quantity.
-  TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                              TPositionType PositionType, std::int64_t nQtd,
-                                              TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
-                                              std::string& strMessage, const TNewOrderIDs& IDs);
+  // The order that turns the request's position, of its account description, asset, position type, origin and
+  // strategy; a quantity of -1 reverses with twice the open quantity.
+  TRoteamentoOrder* AddReversePositionMessage(const ReverseOrderRec& Request, const TNewOrderIDs& IDs,
+                                              std::string& strMessage);
   TRoteamentoOrder* NewOrderOCO(const KrovanNewOrderRec& NewOrder);
 
  private:

@@ -161,12 +161,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                                            std::string& strMessage) {
     return OrderRequests().AddZeroPositionMessage(Request, IDs, strMessage);
   }
-  TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                              TPositionType PositionType, std::int64_t nQtd,
-                                              TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
-                                              std::string& strMessage, const TNewOrderIDs& IDs) {
-    return OrderRequests().AddReversePositionMessage(AccDesc, AssetID, PositionType, nQtd, TradeStrategy, Origin,
-                                                     strMessage, IDs);
+  TRoteamentoOrder* AddReversePositionMessage(const ReverseOrderRec& Request, const TNewOrderIDs& IDs,
+                                              std::string& strMessage) {
+    return OrderRequests().AddReversePositionMessage(Request, IDs, strMessage);
   }
   TRoteamentoOrder* NewOrderOCO(const KrovanNewOrderRec& NewOrder) { return OrderRequests().NewOrderOCO(NewOrder); }
 

@@ -427,9 +427,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(const ReverseOr
   if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
   const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0),
                          .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
-  TRoteamentoOrder* order =
-      account->AddReversePositionMessage(AccDesc, AssetID, Request.ptPositionType, Request.nParcQtd, Request.Strategy,
-                                         Request.ostOrderSource, strMessage, ids);
+  TRoteamentoOrder* order = account->AddReversePositionMessage(Request, ids, strMessage);
   if (!order) return nullptr;
 
   const TOrderClosingType closing =

@@ -55,9 +55,14 @@ class AccountZeroPosition : public AccountFixture {
 
   TRoteamentoOrder* Reverse(std::int64_t qtd) {
     ++m_nVelmarID;
-    return m_Account->AddReversePositionMessage(
-        m_Account->GetAccountDescription(), c_Petr4, TPositionType::ptConsolidated, qtd, TBrokerStrategyType::stNormal,
-        TOrderOrigin{}, m_strMessage, {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID});
+    return m_Account->AddReversePositionMessage({.AccDesc = m_Account->GetAccountDescription(),
+                                                 .AssetID = c_Petr4,
+                                                 .ostOrderSource = TOrderOrigin{},
+                                                 .Strategy = TBrokerStrategyType::stNormal,
+                                                 .nParcQtd = qtd,
+                                                 .ptPositionType = TPositionType::ptConsolidated},
+                                                {.nMessageID = m_nVelmarID * 10, .nVelmarID = m_nVelmarID},
+                                                m_strMessage);
   }
 
   TTestClock m_Clock{c_dtNow};

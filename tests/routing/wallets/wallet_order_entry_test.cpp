@@ -448,9 +448,13 @@ TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
   ASSERT_TRUE(wallet->GetAsset(m_Stock->AssetID())->UpdateOpenPosition(open));
 
   std::string message;
-  EXPECT_EQ(account->AddReversePositionMessage(Buy(8).AccDesc, m_Stock->AssetID(), TPositionType::ptConsolidated, -1,
-                                               TBrokerStrategyType::stNormal, TOrderOrigin{}, message,
-                                               {.nMessageID = 51, .nVelmarID = 510}),
+  EXPECT_EQ(account->AddReversePositionMessage({.AccDesc = Buy(8).AccDesc,
+                                                .AssetID = m_Stock->AssetID(),
+                                                .ostOrderSource = TOrderOrigin{},
+                                                .Strategy = TBrokerStrategyType::stNormal,
+                                                .nParcQtd = -1,
+                                                .ptPositionType = TPositionType::ptConsolidated},
+                                               {.nMessageID = 51, .nVelmarID = 510}, message),
             nullptr);
   EXPECT_EQ(message, "Reversal blocked by the configured risk. You can still close or decrease your positions.");
   EXPECT_TRUE(account->OrdersToday().empty());
