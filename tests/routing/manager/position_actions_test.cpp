@@ -73,12 +73,12 @@ class PositionActionsTest : public OrderEntryFixture {
     return order;
   }
   // A limit order of the account, sent and not yet confirmed.
-  TRoteamentoOrder& UnconfirmedOrderIn(const TAsset& asset, TOrderSide side) {
+  TRoteamentoOrder& UnconfirmedOrderIn(const TAsset& asset, TOrderSide side, double dPrice = 9.50) {
     SendOrderRec request;
     request.AccDesc = TAccountDescription(10, "A1");
     request.AssetID = asset.AssetID();
     request.strPassword = m_strDigest;
-    request.dPrice = 9.50;
+    request.dPrice = dPrice;
     request.dStopPrice = -1;
     request.nQtd = 100;
     request.TipoOrdem = TOrderType::botLimit;
@@ -583,21 +583,7 @@ TEST_F(PositionActionsTest, CancelThenZeroWithoutAPositionSaysSo) {
 
 TEST_F(PositionActionsTest, CancelAllLeavesAnUnconfirmedOrderWaitingAndCancelsTheConfirmedOnes) {
   OpenOrder("C1");
-  SendOrderRec request;
-  request.AccDesc = TAccountDescription(10, "A1");
-  request.AssetID = m_Stock.AssetID();
-  request.strPassword = m_strDigest;
-  request.dPrice = 9.40;
-  request.dStopPrice = -1;
-  request.nQtd = 100;
-  request.TipoOrdem = TOrderType::botLimit;
-  request.Side = TOrderSide::bosBuy;
-  request.bifValidade = TOrderValidity::btfDay;
-  request.ostOrderSource = TOrderOrigin{99};
-  request.nCallID = -1;
-  TRoteamentoOrder* unconfirmed = m_Manager->OrderEntry().SendOrder(request);
-  ASSERT_NE(unconfirmed, nullptr);
-  m_Feed.Take();
+  TRoteamentoOrder* unconfirmed = &UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy, 9.40);
   EXPECT_TRUE(m_Manager->CancelAllOrders(TAccountDescription(10, "A1"), m_strDigest, nullptr, TOrderOrigin{99}));
   const auto cancels = SentCancels();
   ASSERT_EQ(cancels.size(), 1U);
