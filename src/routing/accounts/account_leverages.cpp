@@ -12,7 +12,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {

@@ -13,8 +13,8 @@
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/common/routing_utils.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {

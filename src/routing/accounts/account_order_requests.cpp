@@ -13,7 +13,6 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"

@@ -7,7 +7,7 @@
 #include "platform/numbers.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/position_services.h"
 
 namespace velmar {

@@ -11,7 +11,7 @@
 #include "model/market/exchange_manager.h"
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {

@@ -10,7 +10,7 @@
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 

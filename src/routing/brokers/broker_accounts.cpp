@@ -15,7 +15,7 @@
 #include "routing/brokers/broker_accounts.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/corretora_texts.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 
 namespace velmar {

@@ -6,7 +6,7 @@
 #include "routing/brokers/broker_capabilities.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {

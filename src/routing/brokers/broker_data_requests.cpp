@@ -11,7 +11,6 @@
 #include "routing/brokers/broker_data_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 namespace {

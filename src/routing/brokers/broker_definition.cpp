@@ -8,7 +8,7 @@
 #include "logging/log.h"
 #include "model/routing/simulator_records.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {

@@ -26,7 +26,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {

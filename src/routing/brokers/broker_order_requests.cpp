@@ -31,8 +31,8 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/corretora_texts.h"
+#include "routing/common/routing_utils.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 

@@ -13,7 +13,7 @@
 #include "model/routing/simulator_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {

@@ -19,7 +19,6 @@
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/ticker_order_settings.h"
-#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 namespace {

@@ -101,20 +101,6 @@ void MakeAccountDescription(const TRoteamentoManager& Routing, std::int32_t nCor
   ResolveAccountDescription(Routing, made, Description);
 }
 
-std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType) {
-  const auto type =
-      WalletType == Ord(TWalletType::wtSignalMAM) ? TWalletType::wtFollowerMAM : static_cast<TWalletType>(WalletType);
-  return std::to_string(Description.nCorretoraID) + "_" + Description.strAccountID + "_" + ToString(type);
-}
-
-std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra) {
-  const TCorretora& broker = Account.Corretora();
-  std::string key =
-      Account.AccountID() + '\x1D' + std::to_string(broker.CorretoraID()) + '\x1D' + std::to_string(broker.FeedID());
-  if (!Extra.empty()) key += " | " + Extra;
-  return Trim(key);
-}
-
 bool IsFollowerWalletOrder(TRoteamentoManager& Routing, const TAccountDescription& Description,
                            TWalletType& nWalletType) {
   nWalletType = TWalletType::wtUnknown;

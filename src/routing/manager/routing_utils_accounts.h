@@ -1,6 +1,6 @@
 // The accounts and brokers as the routing manager knows them: whether a broker is a simulator and which validity it
-// takes, stored account descriptions made current, the keys of accounts and wallet groups, and follower wallets.
-// The functions read the manager's brokers and wallets, so they run on the connector thread.
+// takes, stored account descriptions made current, and follower wallets. The functions read the manager's brokers
+// and wallets, so they run on the connector thread.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 namespace velmar {
 
-class TRoteamentoBasicAccount;
 class TRoteamentoManager;
 
 // The routing manager knows the broker, and it is a simulator.
@@ -27,10 +26,6 @@ void ResolveAccountDescription(const TRoteamentoManager& Routing, const TAccount
                                TAccountDescription& Target);
 void MakeAccountDescription(const TRoteamentoManager& Routing, std::int32_t nCorretoraID, const std::string& AccountID,
                             const std::string& SubAccountID, TAccountDescription& Description);
-// "12_ACC_FollowerMAM": broker, account and kind of wallet, the two multi-account kinds under one name.
-std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType);
-// Account id, broker id and the broker's feed separated by #29, then " | " and Extra.
-std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra);
 
 // Whether the description names a follower wallet (a signal follower, a sub-account follower or a multi-account
 // follower), whose orders only the copy service sends. nWalletType is the wallet's kind, or wtUnknown without one.

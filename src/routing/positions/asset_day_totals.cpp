@@ -10,7 +10,6 @@
 #include "model/routing/live_counts.h"
 #include "platform/number_text.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_asset.h"
 

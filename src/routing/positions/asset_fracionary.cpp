@@ -5,7 +5,7 @@
 
 #include "loaders/asset.h"
 #include "logging/log.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {

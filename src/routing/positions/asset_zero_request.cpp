@@ -8,7 +8,6 @@
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/asset_zero_request.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_basic_asset.h"

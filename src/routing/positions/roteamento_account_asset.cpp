@@ -34,7 +34,7 @@
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -183,7 +183,8 @@ std::string TRoteamentoAccountAsset::GetCurrencyOrigin() {
 }
 
 void TRoteamentoAccountAsset::GetAssetKey() {
-  std::string key = MakeAccountKey(m_Account, m_strSubAccount);
+  const TCorretora& broker = m_Account.Corretora();
+  std::string key = MakeAccountKey(m_Account.AccountID(), broker.CorretoraID(), broker.FeedID(), m_strSubAccount);
   key += "_" + m_AssetID.ToString();
   if (m_nHedgeID != 0) key += "_" + std::to_string(m_nHedgeID);
   m_strGridKey = std::move(key);

@@ -8,7 +8,6 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "routing/brokers/broker_services.h"
-#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 

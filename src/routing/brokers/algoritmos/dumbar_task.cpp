@@ -17,7 +17,6 @@
 #include "routing/brokers/broker_services.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 namespace {
