@@ -22,11 +22,11 @@
 #include "platform/number_text.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/order_list.h"
+#include "routing/accounts/order_price_rules.h"
 #include "routing/accounts/order_reports.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/order_validation.h"
 
 namespace velmar {
 namespace {

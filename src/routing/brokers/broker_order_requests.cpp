@@ -23,6 +23,7 @@
 #include "model/routing/strategy_records.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_price_rules.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/broker_order_requests.h"
@@ -32,7 +33,6 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/common/routing_utils.h"
-#include "routing/manager/order_validation.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 

@@ -10,8 +10,8 @@
 #include "model/routing/krovan_order_requests.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_price_rules.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/order_validation.h"
 
 namespace velmar {
 namespace {
