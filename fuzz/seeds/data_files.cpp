@@ -39,12 +39,12 @@
 #include "platform/registry.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/baskets/order_basket.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/brokers_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "series/calc_adjust_asset.h"
 #include "series/studies_file.h"
 
@@ -108,7 +108,7 @@ void AddOrders(TRoteamentoAccount& account) {
     report.dtCreationDate = fuzz::c_dtClock - 0.1;
     report.dtLastUpdate = fuzz::c_dtClock - 0.05;
     report.dtCloseDate = status == TOrderStatus::bstNew ? 0 : fuzz::c_dtClock - 0.05;
-    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
   }
 }
 

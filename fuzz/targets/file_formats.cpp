@@ -28,12 +28,12 @@
 #include "platform/files.h"
 #include "platform/wav_output.h"
 #include "routing/accounts/account_order_files.h"
-#include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/special_order_files.h"
+#include "routing/orders/order_record.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {
@@ -82,7 +82,7 @@ void ReadOrderBlocks(TByteSpan input) {
     ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
       if (record.nKind == c_nBlockOrder) {
         KrovanOrderRec report;
-        orders.push_back(std::make_unique<TRoteamentoOrder>(OrderAccount(), &report));
+        orders.push_back(std::make_unique<TRoteamentoOrder>(OrderAccount().OrderServices(), &report));
         TOrderRecord(*orders.back()).FromStream(record.Payload.data(), record.Payload.size());
       } else if (record.nKind == c_nBlockExecution && !orders.empty()) {
         orders.back()->m_Executions.FromStreamExecution(record.Payload.data(), record.Payload.size());
@@ -96,7 +96,7 @@ void ReadOrderRecords(TByteSpan file) {
   TByteReader in(file);
   while (!in.AtEnd()) {
     KrovanOrderRec report;
-    TRoteamentoOrder order(OrderAccount(), &report);
+    TRoteamentoOrder order(OrderAccount().OrderServices(), &report);
     const std::size_t before = in.Position();
     TOrderRecord(order).FromStream(in);
     if (in.Position() == before) return;

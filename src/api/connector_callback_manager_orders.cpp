@@ -18,9 +18,9 @@
 #include "model/routing/order_records.h"
 #include "platform/encodings.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {
@@ -55,8 +55,8 @@ TWideText WideText(std::string_view text) { return std::make_shared<const std::u
 
 // The texts of TRoteamentoOrder::Titular: the account's own where the order's holder is the account's.
 TWideText WideTitularOf(const TRoteamentoOrder& order) {
-  const TRoteamentoAccount& account = order.Account();
-  return account.NomeTitular().empty() ? WideText(order.Titular()) : account.Identity().WideTitular();
+  const IOrderServices& account = order.Services();
+  return account.Titular().empty() ? WideText(order.Titular()) : account.WideTitular();
 }
 
 // The holder of an account that the routing manager knows, else empty.
@@ -84,7 +84,7 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteame
       sAvgPrice(order.AvgPrice()),
       nVelmarID(order.VelmarID()),
       TipoOrdem(&WideName(order.m_Entry.m_TipoOrdem)),
-      Conta(order.Account().Identity().WideAccountID()),
+      Conta(order.Services().WideAccountID()),
       Titular(WideTitularOf(order)),
       Status(&WideName(order.Status())),
       Date(DateText(order.Date())) {

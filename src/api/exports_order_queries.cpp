@@ -19,9 +19,9 @@
 #include "platform/encodings.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 
 using namespace velmar;
 

@@ -14,10 +14,10 @@
 #include "platform/encodings.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_position_lookups.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 
 using namespace velmar;

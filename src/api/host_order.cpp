@@ -2,7 +2,7 @@
 
 #include "api/marshalling.h"
 #include "platform/encodings.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/marshalling.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "velmar/velmar.h"
 
 namespace velmar {

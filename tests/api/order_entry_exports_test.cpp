@@ -1,6 +1,6 @@
 // The order-entry exports' checks of what the host gives, in the order in which each export makes them, against a
 // broker whose routing connection is not up: nothing that passes them can reach a server.
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing_library.h"
 
 namespace velmar::test {
@@ -30,7 +30,7 @@ class OrderEntryExports : public TRoutingLibrary {
                           .TipoOrdem = TOrderType::botLimit,
                           .Side = TOrderSide::bosBuy,
                           .Status = TOrderStatus::bstNew};
-    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
   }
 
   static TConnectorAccountIdentifier Account(std::int32_t broker = 77) {

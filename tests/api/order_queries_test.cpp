@@ -1,7 +1,7 @@
 // The exports that enumerate an account's orders, against orders that the test files in the account as the server
 // would have reported them.
 #include "api/routing_globals.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing_library.h"
 
 namespace velmar::test {
@@ -57,7 +57,7 @@ class OrderQueries : public TRoutingLibrary {
                           .Side = TOrderSide::bosBuy,
                           .Status = TOrderStatus::bstFilled};
     report.nEventID = 40 + static_cast<std::int64_t>(list.size());
-    list.push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+    list.push_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
   }
 
   static TConnectorAccountIdentifier Account(const char16_t* sub = nullptr, std::int32_t broker = 77) {

@@ -5,9 +5,9 @@
 #include "api/routing_globals.h"
 #include "model/routing/history_records.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing_library.h"
 
 namespace velmar::test {
@@ -176,7 +176,7 @@ class OrderCallbacks : public RoutingCallbacks {
   TRoteamentoOrder* AddOrder(KrovanOrderRec report) {
     TRoteamentoOrder* order = nullptr;
     RunOn(g_nConnectorThreadID, [&] {
-      auto owned = std::make_unique<TRoteamentoOrder>(*m_Ana, &report);
+      auto owned = std::make_unique<TRoteamentoOrder>(m_Ana->OrderServices(), &report);
       order = owned.get();
       m_Ana->GetTodayOrders().push_back(std::move(owned));
     });

@@ -11,6 +11,8 @@ TAccountBrokerFacts::TAccountBrokerFacts(const TRoteamentoBasicAccount& Account)
 
 TRotConfigManager* TAccountBrokerFacts::Settings() const { return m_Account.Corretora().Settings(); }
 
+std::string TAccountBrokerFacts::CurrencyViewText() const { return GetCurrencyViewText(Settings()); }
+
 std::uint8_t TAccountBrokerFacts::GetCorretoraFeedID() const { return m_Account.Corretora().FeedID(); }
 
 std::string TAccountBrokerFacts::GetCorretoraName() const { return m_Account.Corretora().GetNome(); }

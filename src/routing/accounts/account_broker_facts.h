@@ -30,6 +30,8 @@ class TAccountBrokerFacts {
   bool IsCripto() const { return m_bIsCripto; }
   // The routing settings of the broker's manager; may be null.
   TRotConfigManager* Settings() const;
+  // The currency in which those settings show values.
+  std::string CurrencyViewText() const;
 
  private:
   const TRoteamentoBasicAccount& m_Account;

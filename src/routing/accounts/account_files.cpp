@@ -18,10 +18,10 @@
 #include "routing/accounts/account_files.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/account_services.h"
-#include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/order_record.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -189,7 +189,7 @@ void TAccountFiles::ReadOrdersSection(TByteReader& Stream) {
     }
     const std::size_t count = Stream.CheckedCount(total);
     for (std::size_t index = 0; index < count; ++index) {
-      auto order = std::make_unique<TRoteamentoOrder>(m_Account, nullptr);
+      auto order = std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), nullptr);
       TOrderRecord(*order).FromStream(Stream);
       if (detailed && total <= c_nMaxLoggedOrders) {
         AppendLogRotOptional(
@@ -279,7 +279,7 @@ void TAccountFiles::LoadOrdersFromFileV1(const std::string& strPath) {
         }
         ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
           if (record.nKind == c_nBlockOrder) {
-            auto order = std::make_unique<TRoteamentoOrder>(m_Account, nullptr);
+            auto order = std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), nullptr);
             TOrderRecord(*order).FromStream(record.Payload.data(), record.Payload.size());
             logOrder(*order, "");
             m_Account.GetTodayOrders().push_back(std::move(order));

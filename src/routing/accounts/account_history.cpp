@@ -20,10 +20,10 @@
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
 #include "routing/accounts/account_services.h"
-#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/order_brokerage.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
@@ -222,7 +222,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       changed = !order->m_Checksum.HasChecksumTerms(termsBefore);
       if (changed) NoteChangedByHistory(*order);
     } else {
-      auto created = std::make_unique<TRoteamentoOrder>(m_Account, &report);
+      auto created = std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), &report);
       order = created.get();
       m_Fields.nChecksum += order->m_Checksum.Checksum();
       m_Account.GetTodayOrders().push_back(std::move(created));
@@ -269,7 +269,7 @@ TRoteamentoOrder& TAccountHistory::UpdateOrAppend(TOrderList& List, std::int32_t
     order = List[nIndex].get();
     order->m_Events.Apply(TOrderEvent::Report(Report));
   } else {
-    order = List.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account, &Report)).get();
+    order = List.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;
   }
   m_Account.OrderQueries().RepositionOrder(List, nIndex);

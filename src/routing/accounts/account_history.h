@@ -15,7 +15,7 @@
 #include "platform/date_time.h"
 #include "routing/accounts/account_restore_snapshots.h"
 #include "routing/accounts/host_order_listener.h"
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 
 namespace velmar {
 

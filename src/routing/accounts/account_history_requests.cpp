@@ -13,8 +13,8 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

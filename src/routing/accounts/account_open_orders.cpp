@@ -12,8 +12,8 @@
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/common/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

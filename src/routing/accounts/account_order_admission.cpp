@@ -11,7 +11,7 @@
 #include "model/routing/order_requests.h"
 #include "platform/number_text.h"
 #include "routing/accounts/account_services.h"
-#include "routing/accounts/order_price_rules.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"

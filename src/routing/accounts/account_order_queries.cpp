@@ -7,7 +7,7 @@
 #include "logging/silent_error.h"
 #include "platform/exceptions.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/date_time.h"
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 
 namespace velmar {
 

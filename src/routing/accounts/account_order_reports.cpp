@@ -13,12 +13,12 @@
 #include "model/ports/replay_manager.h"
 #include "model/routing/report_exec_type.h"
 #include "platform/clock.h"
-#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/order_brokerage.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -114,7 +114,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
   std::uint32_t before = 0;
   std::string_view word;
   if (index < 0) {
-    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account, &KrovanOrder)).get();
+    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), &KrovanOrder)).get();
     m_Account.OrderQueries().RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
     UpdateType = TOrderUpdateType::outNew;
     bChanged = true;

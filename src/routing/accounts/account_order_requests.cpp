@@ -9,10 +9,10 @@
 #include "model/routing/order_status_sets.h"
 #include "model/routing/report_exec_type.h"
 #include "routing/accounts/account_services.h"
-#include "routing/accounts/order_price_rules.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/common/routing_texts.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
@@ -46,7 +46,7 @@ std::unique_ptr<TRoteamentoOrder> ClosingOrder(TRoteamentoAccount& Account, cons
   Terms.nQtd = nQtd;
   Terms.Side = Side;
   Terms.nWalletID = AccDesc.nWalletID;
-  return std::make_unique<TRoteamentoOrder>(Account, Terms);
+  return std::make_unique<TRoteamentoOrder>(Account.OrderServices(), Terms);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Req
   if (!m_Account.Admission().CanSendOrder(Request, strMessage, &bKnown)) {
     return nullptr;
   }
-  auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs, bKnown, pAsset);
+  auto order = std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), Request, IDs, bKnown, pAsset);
   order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
   m_Account.UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
@@ -259,26 +259,26 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(const Reverse
 }
 
 TRoteamentoOrder* TAccountOrderRequests::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {
-  auto order =
-      std::make_unique<TRoteamentoOrder>(m_Account, TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
-                                                                   .strSubAccountID = NewOrder.strSubAccountID,
-                                                                   .AssetID = NewOrder.AssetID,
-                                                                   .dPrice = NewOrder.dPrice,
-                                                                   .nQtd = NewOrder.nQtd,
-                                                                   .nMaxFloor = NewOrder.nMaxFloor,
-                                                                   .TipoOrdem = NewOrder.TipoOrdem,
-                                                                   .Side = NewOrder.Side,
-                                                                   .Validade = NewOrder.Validade,
-                                                                   .dtValidityDate = NewOrder.dtValidityDate,
-                                                                   .TipoStop = NewOrder.TipoStop,
-                                                                   .dStopPrice = NewOrder.dStopPrice,
-                                                                   .dLossPrice = NewOrder.dLossPrice,
-                                                                   .dStopGainPrice = NewOrder.dStopGainPrice,
-                                                                   .dGainPrice = NewOrder.dGainPrice,
-                                                                   .TradeStrategy = NewOrder.TradeStrategy,
-                                                                   .OCOType = TOCOType::ocoExit,
-                                                                   .nWalletID = NewOrder.nWalletID,
-                                                                   .nHedgeID = NewOrder.nHedgeID});
+  auto order = std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(),
+                                                  TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
+                                                                 .strSubAccountID = NewOrder.strSubAccountID,
+                                                                 .AssetID = NewOrder.AssetID,
+                                                                 .dPrice = NewOrder.dPrice,
+                                                                 .nQtd = NewOrder.nQtd,
+                                                                 .nMaxFloor = NewOrder.nMaxFloor,
+                                                                 .TipoOrdem = NewOrder.TipoOrdem,
+                                                                 .Side = NewOrder.Side,
+                                                                 .Validade = NewOrder.Validade,
+                                                                 .dtValidityDate = NewOrder.dtValidityDate,
+                                                                 .TipoStop = NewOrder.TipoStop,
+                                                                 .dStopPrice = NewOrder.dStopPrice,
+                                                                 .dLossPrice = NewOrder.dLossPrice,
+                                                                 .dStopGainPrice = NewOrder.dStopGainPrice,
+                                                                 .dGainPrice = NewOrder.dGainPrice,
+                                                                 .TradeStrategy = NewOrder.TradeStrategy,
+                                                                 .OCOType = TOCOType::ocoExit,
+                                                                 .nWalletID = NewOrder.nWalletID,
+                                                                 .nHedgeID = NewOrder.nHedgeID});
   TRoteamentoOrder* filed = FileNewOrder(std::move(order));
   AppendLogRotOptional(
       "TRoteamentoAccount.NewOrderOCO : New : BrokerID={} Conta={} Subconta={} ClOrdID={} MessageID={} VelmarID={} "

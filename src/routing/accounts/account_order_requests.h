@@ -15,7 +15,7 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 
 namespace velmar {
 

@@ -2,7 +2,7 @@
 // keeps its place in the book's queue.
 #include "routing/accounts/account_restore_snapshots.h"
 
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 

@@ -10,16 +10,10 @@
 #include <unordered_map>
 
 #include "platform/date_time.h"
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
+#include "routing/orders/order_services.h"
 
 namespace velmar {
-
-// The quantity, price and queue time of an order being restored, by client order id.
-struct TOrderRestoreSnapshot {
-  std::int64_t nQtd = 0;
-  double dPrice = 0;
-  TDateTime dtLastQueueEvent = 0;
-};
 
 class TAccountRestoreSnapshots {
  public:

@@ -8,10 +8,10 @@
 #include "platform/number_text.h"
 #include "routing/accounts/account_sub_accounts.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {

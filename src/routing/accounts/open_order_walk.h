@@ -12,7 +12,7 @@
 #include "model/routing/order_enums.h"
 #include "platform/exceptions.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 

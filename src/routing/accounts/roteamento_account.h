@@ -42,6 +42,7 @@
 #include "routing/accounts/account_open_orders.h"
 #include "routing/accounts/account_order_reports.h"
 #include "routing/accounts/account_order_requests.h"
+#include "routing/accounts/account_order_services.h"
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_risk_state.h"
 #include "routing/accounts/account_statements.h"
@@ -66,6 +67,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TRoteamentoAccount(IAccountServices& Services, const std::string& Origin, AccountDesc Definition,
                      TCorretora& Corretora);
   ~TRoteamentoAccount() override;
+
+  // What the account gives each order that it makes.
+  const IOrderServices& OrderServices() const { return m_OrderServices; }
 
   // Process-wide, also from the broker's loader threads.
   static std::int64_t LiveCount();
@@ -241,6 +245,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, IAccountServices& Services, const std::string& Origin,
                      AccountDesc Definition, TCorretora& Corretora);
+
+  // What its orders ask of it; declared first, so that it outlives every order that the account's parts still hold.
+  TAccountOrderServices m_OrderServices{*this};
 
   TAccountBrokerageRules m_BrokerageRules{*this};
 

@@ -8,9 +8,9 @@
 #include "model/routing/host_text.h"
 #include "model/routing/live_counts.h"
 #include "routing/accounts/account_services.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 

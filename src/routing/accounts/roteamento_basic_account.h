@@ -38,7 +38,7 @@
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/account_request_state.h"
 #include "routing/accounts/account_trading_dates.h"
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 
 namespace velmar {
 

@@ -6,8 +6,8 @@
 #include "platform/exceptions.h"
 #include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/common/routing_texts.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

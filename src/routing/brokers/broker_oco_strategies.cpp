@@ -13,9 +13,9 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 

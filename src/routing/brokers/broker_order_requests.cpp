@@ -23,9 +23,8 @@
 #include "model/routing/strategy_records.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
-#include "routing/accounts/order_price_rules.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/broker_order_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/gain_loss_validation.h"
@@ -33,6 +32,7 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/common/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 

@@ -10,7 +10,7 @@
 #include "model/routing/krovan_order_requests.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
-#include "routing/accounts/order_price_rules.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/brokers/corretora.h"
 
 namespace velmar {

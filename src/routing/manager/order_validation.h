@@ -5,7 +5,7 @@
 // A refusal is a result: the routines answer false and leave the user's text in Message. A routine named Validate...
 // may also answer true with a text, which is then a notice (that the price will be rounded, say). The checks that
 // look at the asset as a whole and at the account that sends it are declared in order_asset_validation.h, and the
-// rules of a price that need nothing but the asset in routing/accounts/order_price_rules.h.
+// rules of a price that need nothing but the asset in routing/orders/order_price_rules.h.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
-#include "routing/accounts/order_price_rules.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/manager/order_asset_validation.h"
 
 namespace velmar {

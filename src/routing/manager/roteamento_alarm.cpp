@@ -1,6 +1,6 @@
 #include "routing/manager/roteamento_alarm.h"
 
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

@@ -20,7 +20,6 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_operator.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/baskets/order_basket.h"
 #include "routing/brokers/broker_file_names.h"
@@ -30,6 +29,7 @@
 #include "routing/manager/roteamento_alarm.h"
 #include "routing/manager/routing_message_timing.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_manager.h"
 
 namespace velmar {

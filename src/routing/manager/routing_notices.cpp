@@ -21,10 +21,10 @@
 #include "model/routing/wallet_records.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_manager.h"
 
 namespace velmar {

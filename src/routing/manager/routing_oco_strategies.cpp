@@ -13,9 +13,9 @@
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

@@ -19,7 +19,6 @@
 #include "logging/silent_error.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
@@ -27,6 +26,7 @@
 #include "routing/manager/order_validation.h"
 #include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_manager.h"
 
 namespace velmar {

@@ -25,9 +25,9 @@
 #include "platform/message_loop.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/protocol/krovan_processor.h"
 

@@ -1,8 +1,8 @@
 #include "routing/positions/asset_deferred_zero.h"
 
 #include "logging/log.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 

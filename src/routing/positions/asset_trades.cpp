@@ -8,8 +8,8 @@
 #include "logging/log.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
-#include "routing/accounts/order_brokerage.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/order_brokerage.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/market/market_session.h"
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 #include "routing/positions/account_asset_results.h"
 #include "routing/positions/asset_order_lists.h"
 #include "routing/positions/asset_result_rules.h"

@@ -9,8 +9,8 @@
 
 #include "logging/log.h"
 #include "platform/number_text.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/risk_texts.h"

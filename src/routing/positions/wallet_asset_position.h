@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 #include "routing/positions/asset_deferred_zero.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"

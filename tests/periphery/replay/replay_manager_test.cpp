@@ -9,8 +9,8 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/position_records.h"
 #include "periphery/replay/replay_manager.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_entry_fixture.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/idle_calc_engine.h"
 #include "support/idle_market_data_feed.h"
 
@@ -218,7 +218,7 @@ TEST_F(ReplayManagerTest, AJumpAheadWaitsUntilNoOrderIsOpenInTheReplay) {
   report.nQtd = report.nLeavesQtd = 100;
   report.dPrice = 10;
   report.dtCreationDate = report.dtLastUpdate = c_dtStart;
-  account.GetReplayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+  account.GetReplayOrders().push_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
 
   const auto target = c_dtStart + EncodeTime(1, 0, 0, 0);
   std::string message;

@@ -10,7 +10,7 @@
 #include "routing/accounts/sub_account_file.h"
 #include "support/test_clock.h"
 #include "tests/routing/accounts/account_fixture.h"
-#include "tests/routing/accounts/order_record_fields.h"
+#include "tests/routing/orders/order_record_fields.h"
 
 namespace velmar::test {
 namespace {

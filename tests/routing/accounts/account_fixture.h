@@ -12,10 +12,10 @@
 #include "loaders/base_data_loader.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 
@@ -81,7 +81,7 @@ class AccountFixture : public testing::Test {
 
   static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {
     KrovanOrderRec report = ReportOf(account.AccountID(), fields);
-    return std::make_unique<TRoteamentoOrder>(account, &report);
+    return std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report);
   }
 
  public:

@@ -417,7 +417,7 @@ TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOr
     KrovanOrderRec report =
         AccountFixture::ReportOf("A1", {.strClOrdID = id, .strSubAccountID = sub, .AssetID = {ticker, 'B'}});
     report.nBrokerID = 10;
-    account.GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(account, &report));
+    account.GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
   }
   const auto sub = [](const char* id) {
     return SubAccountDesc{.strAccountID = "A1", .strSubAccountID = id, .strNomeTitular = "Trader", .bValid = true};

@@ -12,10 +12,10 @@
 #include "model/routing/order_records.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/log_capture.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
@@ -357,7 +357,7 @@ void AddOpenOrder(TRoteamentoAccount& account, const std::string& strClOrdID) {
   report.dPrice = 10;
   report.dtCreationDate = 46'000.5;
   report.dtLastUpdate = 46'000.5;
-  account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+  account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
 }
 
 // A trade file of the current version with one trade.

@@ -8,7 +8,7 @@
 #include "model/routing/risk_rules.h"
 #include "model/routing/strategy_records.h"
 #include "platform/format_settings.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/format_settings_scope.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"

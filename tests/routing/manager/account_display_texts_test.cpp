@@ -5,10 +5,10 @@
 #include "core/translator.h"
 #include "model/routing/order_records.h"
 #include "model/routing/wallet_enums.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/order_account.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
@@ -87,7 +87,7 @@ TEST_F(AccountDisplayTextsTest, RefusedOrdersGetHintsByTheirBrokerText) {
     KrovanOrderRec report;
     report.strMessage = entry.strText;
     report.Side = entry.Side;
-    TRoteamentoOrder order(orders.Account(), &report);
+    TRoteamentoOrder order(orders.Account().OrderServices(), &report);
     order.SetCustomErrorTitle("stale");
     IsInsufficientBalanceMessage(order);
     EXPECT_EQ(order.CustomTextMessage(), entry.strCustomKey.empty() ? "" : RotText(entry.strCustomKey))

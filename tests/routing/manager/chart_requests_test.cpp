@@ -6,7 +6,7 @@
 #include "core/safe_post.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 

@@ -14,7 +14,6 @@
 #include "model/routing/wallet_records.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -22,6 +21,7 @@
 #include "routing/manager/account_display_texts.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
@@ -121,7 +121,7 @@ class ManagerNotices : public testing::Test {
                           .Side = side,
                           .Status = TOrderStatus::bstNew,
                           .nLeavesQtd = leaves};
-    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report));
   }
 
   // A wallet of the user on account A1 of broker 12.
@@ -528,7 +528,7 @@ TEST_F(ManagerNotices, ARefreshedOrderIsToldWithItsBrokerAndAccountToAlarmsToo) 
   // An order of an account whose broker the manager does not list is still told, without a broker or an account.
   TOrderAccount unlisted(*m_Manager, 8, "B");
   KrovanOrderRec report{.nBrokerID = 8, .strAccountID = "B", .strClOrdID = "X1", .Status = TOrderStatus::bstNew};
-  TRoteamentoOrder order(unlisted.Account(), &report);
+  TRoteamentoOrder order(unlisted.Account().OrderServices(), &report);
   Post(TMessage(WM_REFRESH_ORDER_STATUS, &order));
   EXPECT_THAT(listener.lstHeard, ElementsAre("order 7 A outUpdate O0", "order nil nil outUpdate X1"));
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);

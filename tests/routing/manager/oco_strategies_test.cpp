@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "loaders/asset.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"

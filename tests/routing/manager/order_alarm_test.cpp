@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "routing/accounts/roteamento_order.h"
 #include "routing/manager/roteamento_alarm.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "support/routing_owner.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -37,7 +37,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
       << m_Log.Text();
   TCorretora& broker = Broker(10);
   TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
-  TRoteamentoOrder order(*account, LimitBuy());
+  TRoteamentoOrder order(account->OrderServices(), LimitBuy());
   m_Manager->Subscribers().NotifyOrderChange(&broker, true, TOrderUpdateType::outNew, &order, account);
   EXPECT_TRUE(alarm->LocalOrders().empty());
   EXPECT_TRUE(alarm->LocalOrdersEx().empty());
@@ -46,7 +46,8 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
 }
 
 TEST_F(OrderAlarmTest, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
-  TRoteamentoOrder order(*Broker(10).Accounts().GetAccountByID("A1", TAccountLookup::alFind, {}), LimitBuy());
+  TRoteamentoOrder order(Broker(10).Accounts().GetAccountByID("A1", TAccountLookup::alFind, {})->OrderServices(),
+                         LimitBuy());
   std::vector<RecLocalOrder> tracked{{.nMessageID = -1, .nVelmarID = 9, .strClOrdID = ""},
                                      {.nMessageID = -1, .nVelmarID = 6, .strClOrdID = ""}};
   EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, tracked), 1);

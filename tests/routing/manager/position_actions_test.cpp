@@ -9,7 +9,7 @@
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/position_records.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/test_loader.h"

@@ -7,8 +7,8 @@
 #include "core/translator.h"
 #include "loaders/asset.h"
 #include "model/routing/order_records.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/order_account.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
@@ -116,7 +116,7 @@ TEST(CriptoErrorMessageTest, TheServersRefusalChoosesTheTitleAndText) {
   };
   for (const TCase& entry : cases) {
     KrovanOrderRec report{.AssetID = {"BTC/USDT", '$'}, .strMessage = entry.strText, .Side = entry.Side};
-    TRoteamentoOrder order(orders.Account(), &report);
+    TRoteamentoOrder order(orders.Account().OrderServices(), &report);
     order.SetCustomErrorTitle("earlier");
     order.SetCustomTextMessage("earlier");
     ApplyCriptoErrorMessage(&order);

@@ -11,14 +11,14 @@
 #include "core/translator.h"
 #include "loaders/asset.h"
 #include "model/routing/order_records.h"
-#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_listeners.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/order_brokerage.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/daily_calc_log.h"
@@ -87,7 +87,8 @@ class AccountAssetResults : public PricedStockFixture {
     report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
     report.curBrokerage = Currency::FromFloat(dBrokerage);
     report.lstTrade.push_back({.dtDate = c_dtTradingSession, .dPrice = dPrice, .nQtd = nQtd});
-    return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(*m_Account, &report));
+    return *m_Account->GetTodayOrders().emplace_back(
+        std::make_unique<TRoteamentoOrder>(m_Account->OrderServices(), &report));
   }
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
@@ -285,8 +286,8 @@ TEST_F(AccountAssetResults, AReportValuesItsOrderByTheAssetThatItNames) {
                         .nLeavesQtd = 5,
                         .dtCreationDate = c_dtTradingSession,
                         .dtLastUpdate = c_dtTradingSession};
-  TRoteamentoOrder& order =
-      *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(*m_Account, &report));
+  TRoteamentoOrder& order = *m_Account->GetTodayOrders().emplace_back(
+      std::make_unique<TRoteamentoOrder>(m_Account->OrderServices(), &report));
   report.nEventID = 1;
   order.m_Events.Apply(TOrderEvent::Report(report));
   EXPECT_EQ(order.TotalValue(), 70);
@@ -332,7 +333,7 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
   const TDateTime tomorrow = c_dtTradingSession + 1;
   report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = tomorrow;
   report.lstTrade.push_back({.dtDate = tomorrow, .dPrice = 21, .nQtd = 5});
-  TRoteamentoOrder later(*m_Account, &report);
+  TRoteamentoOrder later(m_Account->OrderServices(), &report);
   Position().UpdateOrder(later, Currency{}, false);
 
   ASSERT_EQ(Position().OrderLists().HistoryTrades().size(), 1u);

@@ -15,9 +15,9 @@
 #include "loaders/asset.h"
 #include "loaders/published_assets.h"
 #include "model/routing/order_records.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
@@ -163,7 +163,7 @@ class BasicAssetFixture : public testing::Test {
                                               const std::vector<TExecution>& executions,
                                               const TAssetIdentifier& AssetID = {"PETR4", 'B'}) {
     KrovanOrderRec report = Report(strClOrdID, Side, nQtd, executions, AssetID, 1);
-    return std::make_unique<TRoteamentoOrder>(m_OrderAccount, &report);
+    return std::make_unique<TRoteamentoOrder>(m_OrderAccount.OrderServices(), &report);
   }
   static KrovanOrderRec Report(const std::string& strClOrdID, TOrderSide Side, std::int64_t nQtd,
                                const std::vector<TExecution>& executions, const TAssetIdentifier& AssetID,

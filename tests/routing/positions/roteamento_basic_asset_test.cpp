@@ -200,7 +200,7 @@ TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
   KrovanOrderRec report = Report("B1", TOrderSide::bosBuy, 300, {{100, 10, At(1)}}, {"PETR4", 'B'}, 1);
   report.dPrice = 10.2;  // a buy limit above what it paid
   report.curBrokerage = {5'0000};
-  TRoteamentoOrder order(m_OrderAccount, &report);
+  TRoteamentoOrder order(m_OrderAccount.OrderServices(), &report);
   asset->Trades().UpdateOrderBrokerage(order, 100, 0);
   asset->Trades().UpdateOrderBrokerage(order, 250, 100);
   ASSERT_EQ(asset->Trades().OpenOperations().size(), 1U);
@@ -246,7 +246,7 @@ TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
     asset->SetOpenRecord(OpenRecord(100, 10));
     KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
     report.Status = entry.Status;
-    TRoteamentoOrder order(m_OrderAccount, &report);
+    TRoteamentoOrder order(m_OrderAccount.OrderServices(), &report);
     asset->ZeroRequest().AddZeroPositionOrder(&order);
     std::string message;
     EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
@@ -275,15 +275,15 @@ TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
   EXPECT_EQ(message, "Waiting confirmation of cancel");
 
   KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 1);
-  TRoteamentoOrder open(m_OrderAccount, &report);
+  TRoteamentoOrder open(m_OrderAccount.OrderServices(), &report);
   asset->UpdateCancelOrders(open);
   EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse()->size(), 2U);
   report.dtCloseDate = c_dtNow;
   report.Status = TOrderStatus::bstCanceled;
-  TRoteamentoOrder c1(m_OrderAccount, &report);
+  TRoteamentoOrder c1(m_OrderAccount.OrderServices(), &report);
   asset->UpdateCancelOrders(c1);
   report.strClOrdID = "C2";
-  TRoteamentoOrder c2(m_OrderAccount, &report);
+  TRoteamentoOrder c2(m_OrderAccount.OrderServices(), &report);
   asset->UpdateCancelOrders(c2);
   EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse(), nullptr);
   EXPECT_TRUE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
@@ -311,7 +311,7 @@ TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
   const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
   report.Status = TOrderStatus::bstNew;
-  TRoteamentoOrder order(m_OrderAccount, &report);
+  TRoteamentoOrder order(m_OrderAccount.OrderServices(), &report);
   asset->ZeroRequest().AddZeroPositionOrder(&order);
   asset->SetZeroOrderEvent(50);
   std::string message;
@@ -401,18 +401,18 @@ TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
 TEST_F(BasicAsset, TheHighestOrderEventOfTheDayIsKept) {
   const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 7);
-  TRoteamentoOrder open(m_OrderAccount, &report);
+  TRoteamentoOrder open(m_OrderAccount.OrderServices(), &report);
   asset->UpdateOrder(open, {}, false);
   EXPECT_EQ(asset->LastOrderEventID(), 7);
   report.nEventID = 5;
-  TRoteamentoOrder older(m_OrderAccount, &report);
+  TRoteamentoOrder older(m_OrderAccount.OrderServices(), &report);
   asset->UpdateOrder(older, {}, false);
   EXPECT_EQ(asset->LastOrderEventID(), 7);
   // An order that was closed on another day than the server's is not of today.
   report.nEventID = 9;
   report.dtCloseDate = c_dtNow - 1;
   report.Status = TOrderStatus::bstCanceled;
-  TRoteamentoOrder yesterday(m_OrderAccount, &report);
+  TRoteamentoOrder yesterday(m_OrderAccount.OrderServices(), &report);
   asset->UpdateOrder(yesterday, {}, false);
   EXPECT_EQ(asset->LastOrderEventID(), 7);
 }

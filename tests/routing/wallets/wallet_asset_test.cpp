@@ -6,7 +6,7 @@
 
 #include "model/market/currency.h"
 #include "model/routing/order_records.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
 #include "support/daily_calc_log.h"
@@ -481,7 +481,7 @@ std::unique_ptr<TRoteamentoOrder> ClosedOrder(TRoteamentoAccount& Account, const
   report.nQtd = report.nCumQtd = 10;
   report.nEventID = nEventID;
   report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
-  return std::make_unique<TRoteamentoOrder>(Account, &report);
+  return std::make_unique<TRoteamentoOrder>(Account.OrderServices(), &report);
 }
 
 TEST_F(WalletAsset, AClosedZeroOrderWaitsForThePositionEventItCausedOnlyWhenThatIsNewer) {
@@ -545,7 +545,7 @@ KrovanOrderRec FilledBuy(const TAssetIdentifier& AssetID, const std::string& str
 TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
   KrovanOrderRec report = FilledBuy(m_Stock->AssetID(), "B1", c_dtTradingSession);
   report.curBrokerage = Currency::FromFloat(3.5);
-  TRoteamentoOrder order(m_OrderAccount, &report);
+  TRoteamentoOrder order(m_OrderAccount.OrderServices(), &report);
   ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
 
   TWalletPosition& wallet = Wallet();
@@ -572,8 +572,8 @@ TEST_F(WalletAsset, TheWalletsLastTradeIsTheLatestOverItsAssets) {
   const TDateTime dtLater = c_dtTradingSession + 1.0 / 24;
   KrovanOrderRec late = FilledBuy(other.AssetID(), "B1", dtLater);
   KrovanOrderRec early = FilledBuy(m_Stock->AssetID(), "B2", c_dtTradingSession);
-  TRoteamentoOrder lateOrder(m_OrderAccount, &late);
-  TRoteamentoOrder earlyOrder(m_OrderAccount, &early);
+  TRoteamentoOrder lateOrder(m_OrderAccount.OrderServices(), &late);
+  TRoteamentoOrder earlyOrder(m_OrderAccount.OrderServices(), &early);
   wallet.UpdateOrder(lateOrder, false, 0);
   wallet.UpdateOrder(earlyOrder, false, 0);
   ASSERT_EQ(wallet.AssetCount(), 2u);
@@ -585,7 +585,7 @@ TEST_F(WalletAsset, TheWalletsLastTradeIsTheLatestOverItsAssets) {
 TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
   const auto filled = [&](const std::string& strClOrdID, TDateTime dtDate) {
     KrovanOrderRec report = FilledBuy(m_Stock->AssetID(), strClOrdID, dtDate);
-    return std::make_unique<TRoteamentoOrder>(m_OrderAccount, &report);
+    return std::make_unique<TRoteamentoOrder>(m_OrderAccount.OrderServices(), &report);
   };
   TWalletPosition& wallet = Wallet();
   const auto today = filled("T1", c_dtTradingSession);

@@ -16,10 +16,10 @@
 #include "model/routing/krovan_order_requests.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/copy_service.h"
 #include "routing/positions/multi_account.h"
 #include "routing/positions/wallet_asset_position.h"
@@ -608,8 +608,8 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
     report.strClOrdID = "C" + std::to_string(nWalletID);
     report.nWalletID = nWalletID;
     report.AssetID = TAssetIdentifier{"PETR4", 'B'};
-    return std::make_unique<TRoteamentoOrder>(*broker->Accounts().GetAccountByID(account, TAccountLookup::alFind, ""),
-                                              &report);
+    return std::make_unique<TRoteamentoOrder>(
+        broker->Accounts().GetAccountByID(account, TAccountLookup::alFind, "")->OrderServices(), &report);
   };
   const auto bare = order("A", 0);
   const auto ofTwo = order("A", 2);
@@ -658,7 +658,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
     report.nWalletID = nWalletID;
     report.AssetID = TAssetIdentifier{"PETR4", 'B'};
     report.curBrokerage = {nBrokerageUnits};  // the server's, in ten-thousandths
-    account->GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(*account, &report));
+    account->GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account->OrderServices(), &report));
   };
   add(0, 50'000);  // 5.00, for the general wallet
   add(2, 30'000);  // 3.00

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "model/routing/order_records.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/manager/order_entry_fixture.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
 
@@ -54,7 +54,7 @@ class WalletZeroRequest : public OrderEntryFixture {
     report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = EncodeDateTime(2026, 12, 28, 11, 0, 0, 0);
     TRoteamentoAccount& account =
         *m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
-    return std::make_unique<TRoteamentoOrder>(account, &report);
+    return std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report);
   }
 
   TAsset* m_Stock = nullptr;

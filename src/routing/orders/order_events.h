@@ -14,8 +14,8 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/order_records.h"
 #include "platform/date_time.h"
-#include "routing/accounts/order_event.h"
-#include "routing/accounts/order_reports.h"
+#include "routing/orders/order_event.h"
+#include "routing/orders/order_reports.h"
 
 namespace velmar {
 

@@ -16,7 +16,7 @@
 
 #include "core/memory_pool.h"
 #include "platform/date_time.h"
-#include "routing/accounts/order_list_place.h"
+#include "routing/orders/order_list_place.h"
 
 namespace velmar {
 

@@ -8,11 +8,11 @@
 #include "core/translator.h"
 #include "model/routing/strategy_definition.h"
 #include "model/routing/strategy_records.h"
-#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/order_brokerage.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/log_capture.h"
 #include "support/order_account.h"
 #include "support/temp_data_folder.h"
@@ -61,7 +61,7 @@ class OrderOCO : public testing::Test {
 
   std::unique_ptr<TRoteamentoOrder> NewOrder(const TAssetIdentifier& AssetID, std::int64_t nQtd) {
     KrovanOrderRec report = Report(AssetID, nQtd, 0, 1);
-    return std::make_unique<TRoteamentoOrder>(*m_Account, &report);
+    return std::make_unique<TRoteamentoOrder>(m_Account->OrderServices(), &report);
   }
 
   static Legs Total(const TRoteamentoOrder& order) { return order.m_OCO.PreviewOrdersOCO()->lstRuleQtdTotal; }
@@ -225,7 +225,7 @@ TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {
   for (const TCase& entry : cases) {
     KrovanOrderRec report = Report(petr4, 100, entry.nCumQtd, 1);
     report.curBrokerage = entry.curServer;
-    TRoteamentoOrder order(*m_Account, &report);
+    TRoteamentoOrder order(m_Account->OrderServices(), &report);
     EXPECT_EQ(TOrderBrokerage(order).IsServerBrokerage(), entry.bServer) << entry.curServer.nUnits;
     EXPECT_EQ(TOrderBrokerage(order).Brokerage(), entry.expected) << entry.curServer.nUnits;
     EXPECT_EQ(TOrderBrokerage(order).CalculateBrokerage(true), Currency{}) << entry.curServer.nUnits;

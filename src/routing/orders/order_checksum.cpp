@@ -1,6 +1,6 @@
 // The order's checksum, which the account adds into its own and compares with the routing server's. The server sums
 // the same terms in the same order, so every term and its width must stay as they are.
-#include "routing/accounts/order_checksum.h"
+#include "routing/orders/order_checksum.h"
 
 #include <bit>
 #include <cstring>
@@ -14,8 +14,7 @@
 #include "core/checksums.h"
 #include "platform/bytes.h"
 #include "platform/numbers.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {
@@ -215,8 +214,6 @@ void TOrderChecksum::UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool) {
   m_CalcChecksum = ProtocolVersion >= c_nProtocolStoredPrices ? &ChecksumFromProtocol3 : &ChecksumBelowProtocol3;
 }
 
-void TOrderChecksum::SelectChecksumMethod() {
-  UpdateProtocolVersion(m_Order.Account().Admission().GetProtocolVersion(), false);
-}
+void TOrderChecksum::SelectChecksumMethod() { UpdateProtocolVersion(m_Order.Services().ProtocolVersion(), false); }
 
 }  // namespace velmar

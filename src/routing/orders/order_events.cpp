@@ -1,6 +1,6 @@
 // The order's status machine: one entry for every event, its table of transitions, and the copy that undoes a change or
 // cancel the server refused.
-#include "routing/accounts/order_events.h"
+#include "routing/orders/order_events.h"
 
 #include <cmath>
 
@@ -13,8 +13,8 @@
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
-#include "routing/accounts/order_reports.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/order_reports.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

@@ -1,5 +1,5 @@
 // An order's brokerage: the server's, or one computed from the brokerage rules of its account by the exchange.
-#include "routing/accounts/order_brokerage.h"
+#include "routing/orders/order_brokerage.h"
 
 #include <cmath>
 #include <optional>
@@ -13,9 +13,7 @@
 #include "model/market/exchange_manager.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {
@@ -68,8 +66,7 @@ Currency TOrderBrokerage::Brokerage() const {
     return m_Order.m_Details.m_curBrokerage;
   const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
   if (!asset || !asset->IsCripto()) return m_Order.m_Details.m_curBrokerage;
-  const double rate = ConversionRate(asset->CurrencyAsset(),
-                                     GetCurrencyViewText(m_Order.Account().BrokerFacts().Settings()), asset->Bolsa());
+  const double rate = ConversionRate(asset->CurrencyAsset(), m_Order.Services().CurrencyViewText(), asset->Bolsa());
   // A rate that is not finite, or a product that no amount can hold, counts as no brokerage.
   return {RoundedUnits(static_cast<Extended>(m_Order.m_Details.m_curBrokerage.nUnits) * rate).value_or(0)};
 }
@@ -81,12 +78,12 @@ Currency TOrderBrokerage::CalculateBrokerage(bool Log) const {
   const std::uint8_t bolsa = m_Order.AssetID().nBolsa;
   const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
   if (exchanges->IsBovespa(bolsa)) {
-    return BrokerageBovespaRule(m_Order.Account().BrokerageRules().BrokerageBovespa(), asset, false, Log);
+    return BrokerageBovespaRule(m_Order.Services().BrokerageBovespa(), asset, false, Log);
   }
   if (exchanges->IsCripto(bolsa)) return BrokerageCriptoRule(asset, Log);
   if (exchanges->IsBMF(bolsa)) return BrokerageBMFRule(Log);
   if (exchanges->IsIvrandel(bolsa)) {
-    return BrokerageBovespaRule(m_Order.Account().BrokerageRules().BrokerageIVRANDEL(), asset, true, Log);
+    return BrokerageBovespaRule(m_Order.Services().BrokerageIVRANDEL(), asset, true, Log);
   }
   return {};
 }
@@ -129,15 +126,14 @@ Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) con
   } else if (Asset && Asset->IsCriptoOption()) {
     kind = TAtivoType::atOpcao;
   }
-  const TBrokerageDesc* rule = m_Order.Account().BrokerageRules().BrokerageCripto().Find(
+  const TBrokerageDesc* rule = m_Order.Services().BrokerageCripto().Find(
       RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFuturos}));
   if (!rule) return {};
   Extended fee = rule->curOrder.ToExtended();
   Extended value = m_Order.TotalTradedValue();
   if (g_CurrencyConverter && Asset) {
     const Extended rate =
-        ConversionRate(m_Order.Account().AccCurrencyStr(),
-                       GetCurrencyViewText(m_Order.Account().BrokerFacts().Settings()), Asset->Bolsa());
+        ConversionRate(m_Order.Services().AccountCurrencyText(), m_Order.Services().CurrencyViewText(), Asset->Bolsa());
     fee *= rate;
     value *= rate;
   }
@@ -152,7 +148,7 @@ Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) con
 // A fee per contract plus a fee per order, by the prefixes found in the ticker; the last match in the map wins.
 Currency TOrderBrokerage::BrokerageBMFRule(bool Log) const {
   Currency brokerage{};
-  for (const auto& [prefix, rule] : m_Order.Account().BrokerageRules().BrokerageBMF()) {
+  for (const auto& [prefix, rule] : m_Order.Services().BrokerageBMF()) {
     if (m_Order.AssetID().strTicker.find(prefix) == std::string::npos) continue;
     brokerage =
         WithServiceTax(static_cast<Extended>(m_Order.TradedQtd()) * static_cast<Extended>(rule.curContract.nUnits) +

@@ -1,8 +1,8 @@
 // The values of an order that its asset's contract prices, and the watch that keeps them.
-#include "routing/accounts/order_asset_values.h"
+#include "routing/orders/order_asset_values.h"
 
 #include "loaders/asset.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 

@@ -1,6 +1,6 @@
 // An order's OCO strategy: the exit rules attached to it, the copy that undoes an unconfirmed change, and the quantity
 // that each leg carries as the order executes.
-#include "routing/accounts/order_oco.h"
+#include "routing/orders/order_oco.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "model/routing/strategy_definition.h"
 #include "model/routing/strategy_records.h"
 #include "platform/numbers.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

@@ -1,10 +1,10 @@
 // The order as the account files store it: a versioned record, written at the current version and read at any.
-#include "routing/accounts/order_record.h"
+#include "routing/orders/order_record.h"
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
-#include "routing/accounts/order_reports.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/order_reports.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

@@ -9,7 +9,7 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/order_records.h"
 #include "model/routing/report_exec_type.h"
-#include "routing/accounts/order_reports.h"
+#include "routing/orders/order_reports.h"
 
 namespace velmar {
 

@@ -1,6 +1,6 @@
 // An order's creation and end, the notice to the list that holds it, its values, the questions it asks its account, and
 // its log texts.
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 #include <atomic>
 #include <type_traits>
@@ -20,13 +20,10 @@
 #include "platform/date_time.h"
 #include "platform/locks.h"
 #include "platform/number_text.h"
-#include "routing/accounts/account_services.h"
-#include "routing/accounts/order_list.h"
-#include "routing/accounts/order_price_rules.h"
-#include "routing/accounts/order_reports.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/common/routing_texts.h"
+#include "routing/orders/order_list.h"
+#include "routing/orders/order_reports.h"
 
 namespace velmar {
 namespace {
@@ -48,10 +45,10 @@ TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
 // order of a request does not carry itself.
-TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
+TNewOrderTerms TermsOfRequest(const IOrderServices& Services, const SendOrderRec& Request, const TNewOrderIDs& IDs,
                               std::optional<bool> bAllowsNegativePrice, TAsset* pAsset) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
-  if (!bStop) AllowsNegativePrice(Account.Services().DataLoader(), Request.AssetID, bAllowsNegativePrice);
+  if (!bStop) AllowsNegativePrice(Services.DataLoader(), Request.AssetID, bAllowsNegativePrice);
   return {.IDs = IDs,
           .strSubAccountID = Request.AccDesc.strSubAccountID,
           .AssetID = Request.AssetID,
@@ -132,7 +129,7 @@ void TRoteamentoOrder::LockData() { s_OrderDataLock.lock(); }
 
 void TRoteamentoOrder::UnlockData() { s_OrderDataLock.unlock(); }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
+TRoteamentoOrder::TRoteamentoOrder(const IOrderServices& Services, KrovanOrderRec* KrovanOrder) : m_Services(Services) {
   m_Details.m_dtLastQueueEvent = GetServerDateTime();
   ++g_nLiveOrderCount;
   m_Checksum.SelectChecksumMethod();
@@ -150,8 +147,8 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* 
   m_Events.Apply(TOrderEvent::Report(*KrovanOrder));
 }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms)
-    : m_Account(Account),
+TRoteamentoOrder::TRoteamentoOrder(const IOrderServices& Services, const TNewOrderTerms& Terms)
+    : m_Services(Services),
       m_Identity{.m_strSubAccountID = Terms.strSubAccountID,
                  .m_AssetID = Terms.AssetID,
                  .m_nHedgeID = Terms.nHedgeID,
@@ -204,11 +201,11 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderT
   m_AssetValues.WatchAsset(asset);
 }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
+TRoteamentoOrder::TRoteamentoOrder(const IOrderServices& Services, const SendOrderRec& Request, const TNewOrderIDs& IDs,
                                    std::optional<bool> bAllowsNegativePrice, TAsset* pAsset)
-    : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs, bAllowsNegativePrice, pAsset)) {}
+    : TRoteamentoOrder(Services, TermsOfRequest(Services, Request, IDs, bAllowsNegativePrice, pAsset)) {}
 
-TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Services().DataLoader(); }
+TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Services.DataLoader(); }
 
 TRoteamentoOrder::~TRoteamentoOrder() { --g_nLiveOrderCount; }
 
@@ -299,29 +296,24 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
 
 // What the order asks its account.
 
-std::int32_t TRoteamentoOrder::Corretora() const { return m_Account.GetCorretoraID(); }
+std::int32_t TRoteamentoOrder::Corretora() const { return m_Services.BrokerID(); }
 
-std::int32_t TRoteamentoOrder::Agent() const { return m_Account.AgentID(); }
+std::int32_t TRoteamentoOrder::Agent() const { return m_Services.AgentID(); }
 
-const std::string& TRoteamentoOrder::Conta() const { return m_Account.AccountID(); }
+const std::string& TRoteamentoOrder::Conta() const { return m_Services.AccountID(); }
 
 std::string TRoteamentoOrder::Titular() const {
-  if (!m_Account.NomeTitular().empty()) return m_Account.NomeTitular();
+  if (!m_Services.Titular().empty()) return m_Services.Titular();
   return m_Details.m_strTitular;
 }
 
-std::string TRoteamentoOrder::SubTitular() const {
-  const TRoteamentoSubAccount* subAccount = m_Account.SubAccounts().GetSubAccountByID(m_Identity.m_strSubAccountID);
-  return subAccount ? subAccount->SubTitular() : std::string();
-}
+std::string TRoteamentoOrder::SubTitular() const { return m_Services.SubTitular(m_Identity.m_strSubAccountID); }
 
-TUserType TRoteamentoOrder::UserType() const { return m_Account.UserType(); }
+TUserType TRoteamentoOrder::UserType() const { return m_Services.UserType(); }
 
-bool TRoteamentoOrder::CanEditStopPrice() const {
-  return m_Account.Admission().CanEditStopPrice(m_Identity.m_AssetID.nBolsa);
-}
+bool TRoteamentoOrder::CanEditStopPrice() const { return m_Services.CanEditStopPrice(m_Identity.m_AssetID.nBolsa); }
 
-bool TRoteamentoOrder::BrokerIsTest() const { return m_Account.BrokerIsTest(); }
+bool TRoteamentoOrder::BrokerIsTest() const { return m_Services.BrokerIsTest(); }
 
 bool TRoteamentoOrder::IsFinancial() const {
   const TExchangeManager* exchanges = ExchangeManager();
@@ -335,12 +327,12 @@ bool TRoteamentoOrder::IsEncilhado() const {
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {
   TAccountDescription desc(Corretora(), Conta(), m_Identity.m_strSubAccountID, m_Details.m_nWalletID);
-  desc.ftFeedID = TFeedType{m_Account.Corretora().FeedID()};
+  desc.ftFeedID = TFeedType{m_Services.FeedID()};
   desc.strTitular = Titular();
   desc.strSubTitular = SubTitular();
   desc.bCorretoraIsTest = BrokerIsTest();
   desc.utUserType = UserType();
-  desc.pcCurrency = TPriceCurrency{m_Account.AccountCurrency()};
+  desc.pcCurrency = TPriceCurrency{m_Services.AccountCurrency()};
   return desc;
 }
 

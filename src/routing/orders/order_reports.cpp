@@ -1,5 +1,5 @@
 // The order's own fields as its events write them: what a report of the routing server carries.
-#include "routing/accounts/order_reports.h"
+#include "routing/orders/order_reports.h"
 
 #include <cmath>
 #include <string>
@@ -15,8 +15,7 @@
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 
@@ -172,8 +171,7 @@ void TOrderReports::UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, do
     return;
   }
   const TOrderRestoreSnapshot* snapshot =
-      nOldQtd == 0 ? m_Order.Account().History().RestoreSnapshots().FindRestoreSnapshot(identity.m_strClOrdID)
-                   : nullptr;
+      nOldQtd == 0 ? m_Order.Services().FindRestoreSnapshot(identity.m_strClOrdID) : nullptr;
   if (snapshot) {
     if (snapshot->nQtd == entry.m_nQtd && std::fabs(snapshot->dPrice - entry.m_dPrice) <= dEps) {
       details.m_dtLastQueueEvent = snapshot->dtLastQueueEvent;

@@ -8,13 +8,13 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "platform/exceptions.h"
-#include "routing/accounts/order_record.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/order_record.h"
+#include "routing/orders/roteamento_order.h"
 #include "sandbox/wire.h"
 #include "support/order_account.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
-#include "tests/routing/accounts/order_record_fields.h"
+#include "tests/routing/orders/order_record_fields.h"
 
 namespace velmar::test {
 namespace {
@@ -35,7 +35,7 @@ using OrderRecord = OrderRecordFixture;
 using OrderChecksum = OrderRecordFixture;
 
 std::unique_ptr<TRoteamentoOrder> ReadOrder(TRoteamentoAccount& Account, const TFields& record) {
-  auto order = std::make_unique<TRoteamentoOrder>(Account, nullptr);
+  auto order = std::make_unique<TRoteamentoOrder>(Account.OrderServices(), nullptr);
   TByteReader reader(record.Bytes());
   TOrderRecord(*order).FromStream(reader);
   EXPECT_TRUE(reader.AtEnd());
@@ -137,13 +137,13 @@ TEST_F(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
 
 TEST_F(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
   KrovanOrderRec report{.AssetID = {"PETR4", 0}, .nQtd = 1};
-  TRoteamentoOrder fromReport(m_Account, &report);
+  TRoteamentoOrder fromReport(m_Account.OrderServices(), &report);
   const TBytes bytes = Written(fromReport);
   // Version, then the ticker's length and text, then the exchange's length: 0.
   EXPECT_EQ(bytes[1 + 2 + 5], 0);
   EXPECT_EQ(bytes[1 + 2 + 5 + 1], 0);
 
-  TRoteamentoOrder readBack(m_Account, nullptr);
+  TRoteamentoOrder readBack(m_Account.OrderServices(), nullptr);
   TByteReader reader(bytes);
   TOrderRecord(readBack).FromStream(reader);
   EXPECT_EQ(readBack.AssetID().nBolsa, 48);
@@ -152,7 +152,7 @@ TEST_F(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
 TEST_F(OrderRecord, TruncatedRecordRaisesTheReadError) {
   TBytes bytes = Version15Record().Bytes();
   bytes.resize(bytes.size() - 3);
-  TRoteamentoOrder order(m_Account, nullptr);
+  TRoteamentoOrder order(m_Account.OrderServices(), nullptr);
   TByteReader reader(bytes);
   EXPECT_THROW(TOrderRecord(order).FromStream(reader), EReadError);
 }
@@ -163,7 +163,7 @@ TEST_F(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
       ExecutionBlock{.nSkipped = 0xAA, .lstExecutions = {{.nQtd = 40, .dPrice = 1.5, .nType = 1, .strExecID = "\xC9X"}}}
           .Fields();
   const TBytes record = RecordHead(9).Append(FieldsUpToEventID()).Append(executions).Bytes();
-  TRoteamentoOrder order(m_Account, nullptr);
+  TRoteamentoOrder order(m_Account.OrderServices(), nullptr);
   TOrderRecord(order).FromStream(record.data(), record.size());
   ExpectCommonFields(order);
   ASSERT_NE(order.m_Executions.ExecutionList(), nullptr);
@@ -172,7 +172,7 @@ TEST_F(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
   EXPECT_EQ(order.m_Executions.ExecutionList()->at(0).strExecID, "ÉX");
 
   const TBytes cut(record.begin(), record.end() - 1);
-  TRoteamentoOrder shortOrder(m_Account, nullptr);
+  TRoteamentoOrder shortOrder(m_Account.OrderServices(), nullptr);
   EXPECT_THROW(TOrderRecord(shortOrder).FromStream(cut.data(), cut.size()), EReadError);
 }
 
@@ -201,7 +201,7 @@ TEST_F(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWh
     order->m_Checksum.RefreshChecksum();
     EXPECT_EQ(order->m_Checksum.Checksum(), c_nExpected);
 
-    TRoteamentoOrder readBack(m_Account, nullptr);
+    TRoteamentoOrder readBack(m_Account.OrderServices(), nullptr);
     readBack.m_Checksum.UpdateProtocolVersion(protocol, true);
     const TBytes bytes = Written(*order);
     TByteReader reader(bytes);

@@ -1,4 +1,4 @@
-#include "routing/accounts/order_list.h"
+#include "routing/orders/order_list.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "platform/exceptions.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

@@ -7,13 +7,13 @@
 #include "core/translator.h"
 #include "model/routing/order_requests.h"
 #include "platform/registry.h"
-#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/order_brokerage.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/log_capture.h"
@@ -83,7 +83,7 @@ class OrderBrokerage : public testing::Test {
                           .sAvgPrice = dPrice,
                           .nCumQtd = nQtd,
                           .curBrokerage = {-1'0000}};
-    return std::make_unique<TRoteamentoOrder>(account, &report);
+    return std::make_unique<TRoteamentoOrder>(account.OrderServices(), &report);
   }
 
   // A buy of 200 PETR4 at 10 whose report of the event nEventID brings a trade of 100 and no brokerage.
@@ -237,8 +237,9 @@ TEST_F(OrderBrokerage, AnOrderIsValuedAgainWhenItsAssetsContractChanges) {
                              .nQtd = 3,
                              .TipoOrdem = TOrderType::botLimit,
                              .Side = TOrderSide::bosBuy};
-  const auto order = std::make_unique<TRoteamentoOrder>(*account, request, TNewOrderIDs{.nVelmarID = 1});
-  auto gone = std::make_unique<TRoteamentoOrder>(*account, request, TNewOrderIDs{.nVelmarID = 2});
+  const auto order =
+      std::make_unique<TRoteamentoOrder>(account->OrderServices(), request, TNewOrderIDs{.nVelmarID = 1});
+  auto gone = std::make_unique<TRoteamentoOrder>(account->OrderServices(), request, TNewOrderIDs{.nVelmarID = 2});
   // Three contracts at 100 with a multiplier of 7, none traded.
   EXPECT_DOUBLE_EQ(order->TotalValue(), 2'100);
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 2'100);

@@ -1,10 +1,10 @@
 // An order's executions: those of the server's last report, and their stored form in the account files.
-#include "routing/accounts/order_executions.h"
+#include "routing/orders/order_executions.h"
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "logging/usage_statistics.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

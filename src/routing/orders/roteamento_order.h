@@ -22,20 +22,20 @@
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
-#include "routing/accounts/order_asset_values.h"
-#include "routing/accounts/order_checksum.h"
-#include "routing/accounts/order_events.h"
-#include "routing/accounts/order_executions.h"
-#include "routing/accounts/order_fields.h"
-#include "routing/accounts/order_list_place.h"
-#include "routing/accounts/order_oco.h"
+#include "routing/orders/order_asset_values.h"
+#include "routing/orders/order_checksum.h"
+#include "routing/orders/order_events.h"
+#include "routing/orders/order_executions.h"
+#include "routing/orders/order_fields.h"
+#include "routing/orders/order_list_place.h"
+#include "routing/orders/order_oco.h"
+#include "routing/orders/order_services.h"
 
 namespace velmar {
 
 class TAsset;
 class TBaseDataLoader;
 class TOrderList;
-class TRoteamentoAccount;
 struct SendOrderRec;
 
 // The identifiers that a broker draws for a new request before its account records it.
@@ -98,13 +98,13 @@ class TRoteamentoOrder final : public TOrderMemory {
 
   // Lifetime: from a report of the server, or empty (null report) for `FromStream` to fill. The account that makes the
   // order owns it and outlives it.
-  TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder);
+  TRoteamentoOrder(const IOrderServices& Services, KrovanOrderRec* KrovanOrder);
   // Lifetime: for a new request of the account; the order waits for the server's first report.
-  TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms);
+  TRoteamentoOrder(const IOrderServices& Services, const TNewOrderTerms& Terms);
   // The same for a new order of the host or a service, with the terms that its request gives. bAllowsNegativePrice is
   // the asset's answer to AllowsNegativePrice when the request's checks have asked it already, and pAsset the
   // request's asset when they have found it.
-  TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs,
+  TRoteamentoOrder(const IOrderServices& Services, const SendOrderRec& Request, const TNewOrderIDs& IDs,
                    std::optional<bool> bAllowsNegativePrice = std::nullopt, TAsset* pAsset = nullptr);
   ~TRoteamentoOrder();
 
@@ -153,7 +153,8 @@ class TRoteamentoOrder final : public TOrderMemory {
   const std::string& CustomTextMessage() const { return m_strCustomMessage; }
 
   // Read-only views of the fields.
-  TRoteamentoAccount& Account() const { return m_Account; }
+  // What the order asks of its account.
+  const IOrderServices& Services() const { return m_Services; }
   // The data loader of the manager that owns the order's account; null while the manager has none.
   TBaseDataLoader* DataLoader() const;
   const std::string& SubConta() const { return m_Identity.m_strSubAccountID; }
@@ -224,7 +225,7 @@ class TRoteamentoOrder final : public TOrderMemory {
 
  private:
   // Declared first: the parts below ask it for their asset's data loader until they end.
-  TRoteamentoAccount& m_Account;  // the owner
+  const IOrderServices& m_Services;  // given by the account that owns the order
 
  public:
   // The parts the order owns, reached as members; a const order gives them const. Its stored record

@@ -5,7 +5,7 @@
 #include "core/time_markers.h"
 #include "core/translator.h"
 #include "model/routing/order_requests.h"
-#include "routing/accounts/roteamento_order.h"
+#include "routing/orders/roteamento_order.h"
 #include "support/log_capture.h"
 #include "support/order_account.h"
 #include "support/routing_owner.h"
@@ -59,21 +59,22 @@ class OrderStatus : public testing::Test {
   ~OrderStatus() override { ResetRuntimeGlobals(); }
 
   std::unique_ptr<TRoteamentoOrder> FromReport(KrovanOrderRec report) {
-    return std::make_unique<TRoteamentoOrder>(m_Account, &report);
+    return std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), &report);
   }
 
   std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
-    return std::make_unique<TRoteamentoOrder>(m_Account, TNewOrderTerms{.IDs = {.nMessageID = 5, .nVelmarID = 77},
-                                                                        .AssetID = {"PETR4", 'B'},
-                                                                        .dPrice = 10,
-                                                                        .nQtd = 100,
-                                                                        .TipoOrdem = TOrderType::botStopLimit,
-                                                                        .Side = TOrderSide::bosBuy,
-                                                                        .Validade = TOrderValidity::btfDay,
-                                                                        .TipoStop = TStopType::sttUnknown,
-                                                                        .dStopPrice = dStopPrice,
-                                                                        .TradeStrategy = TBrokerStrategyType::stNormal,
-                                                                        .nHedgeID = nHedgeID});
+    return std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(),
+                                              TNewOrderTerms{.IDs = {.nMessageID = 5, .nVelmarID = 77},
+                                                             .AssetID = {"PETR4", 'B'},
+                                                             .dPrice = 10,
+                                                             .nQtd = 100,
+                                                             .TipoOrdem = TOrderType::botStopLimit,
+                                                             .Side = TOrderSide::bosBuy,
+                                                             .Validade = TOrderValidity::btfDay,
+                                                             .TipoStop = TStopType::sttUnknown,
+                                                             .dStopPrice = dStopPrice,
+                                                             .TradeStrategy = TBrokerStrategyType::stNormal,
+                                                             .nHedgeID = nHedgeID});
   }
 
   TTempDataFolder m_Folder;
@@ -201,7 +202,7 @@ TEST_F(OrderStatus, ARequestsMissingLossAndItsStopFollowWhetherTheAssetTradesBel
                                .TipoOrdem = c.TipoOrdem,
                                .Side = TOrderSide::bosBuy,
                                .bifValidade = TOrderValidity::btfDay};
-    const TRoteamentoOrder order(m_Account, request, {.nMessageID = 5, .nVelmarID = 77});
+    const TRoteamentoOrder order(m_Account.OrderServices(), request, {.nMessageID = 5, .nVelmarID = 77});
     EXPECT_EQ(order.LossPrice(), c.dExpectedLoss);
     ASSERT_NE(order.TotalValue(), 0);
     EXPECT_DOUBLE_EQ(order.TotalLeaveValue(), c.bValuedAtStop ? -order.TotalValue() / 2 : order.TotalValue());
@@ -474,7 +475,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
 TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.nHedgeID = 7;
-  TRoteamentoOrder order(m_Account, &report);
+  TRoteamentoOrder order(m_Account.OrderServices(), &report);
   EXPECT_EQ(order.HedgeID(), 0);
   EXPECT_EQ(report.nHedgeID, 0);
   EXPECT_EQ(m_Log.Count("#Silent#"), 1) << m_Log.Text();
@@ -536,7 +537,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
     KrovanOrderRec report = Report(7, c_dtFirstReport);
     report.curBrokerage = Currency{units};
     report.nHedgeID = 3;
-    const TRoteamentoOrder order(m_Account, &report);
+    const TRoteamentoOrder order(m_Account.OrderServices(), &report);
     EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, 0) << units;
     EXPECT_EQ(order.HedgeID(), 0) << units;
     EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create Garbage HedgeID=3 "), 1) << m_Log.Text();
@@ -544,7 +545,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
   KrovanOrderRec edge = Report(7, c_dtFirstReport);
   edge.curBrokerage = Currency{-10'000 * Currency::c_Scale};
   edge.nHedgeID = -1;
-  const TRoteamentoOrder order(m_Account, &edge);
+  const TRoteamentoOrder order(m_Account.OrderServices(), &edge);
   EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, -10'000 * Currency::c_Scale);
   EXPECT_EQ(order.HedgeID(), -1);
 }
@@ -597,7 +598,7 @@ TEST_F(OrderStatus, AnOrderDescribesItselfByItsAccount) {
 
   // An account without a holder's name leaves the report's.
   TOrderAccount nameless(m_Owner.Manager(), 12, "4321", "");
-  EXPECT_EQ(TRoteamentoOrder(nameless.Account(), &report).AccDesc().strTitular, "Ana");
+  EXPECT_EQ(TRoteamentoOrder(nameless.Account().OrderServices(), &report).AccDesc().strTitular, "Ana");
 }
 
 // The report built from an order carries what the order keeps, and none of what it does not.

@@ -1,4 +1,4 @@
-#include "routing/accounts/order_price_rules.h"
+#include "routing/orders/order_price_rules.h"
 
 #include <algorithm>
 #include <cfenv>
