@@ -115,14 +115,15 @@ class TPostsWakeAtExportEnd {
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
-// wait, from any thread, and wakes those loops, first those that have posts waiting (the request, when its wake-up
-// waited for the export's end: TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export
-// (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
-// microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
-// The loop that the request reaches first (TMessageLoop::SetFirstForAnswers) is woken at once, within a message or
-// an export too, and it wakes the others as it wakes: its wait for a processor then passes while the caller builds the
-// request, and the caller makes one wake-up call where it made one for each loop. AnswerArrived ends the wait, as does
-// the lapse of half a millisecond. Once an awaited answer has arrived, they wait
+// wait, from any thread, and wakes those loops. The loop that the request reaches first
+// (TMessageLoop::SetFirstForAnswers) is woken at once, within a message or an export too, and it wakes the others as
+// it wakes, before it handles anything: its wait for a processor passes while the caller builds the request, and the
+// caller makes one wake-up call where it made one for each loop. When no such loop sleeps, the caller wakes them all,
+// first those that have posts waiting (the request, when its wake-up waited for the export's end:
+// TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export (TMessageEndScope) at its end,
+// once the request is on its way, for a wake-up call takes its caller several microseconds; elsewhere at once. While an
+// answer is awaited already they are awake, and are not woken again. AnswerArrived ends the wait, as does the lapse of
+// half a millisecond. Once an awaited answer has arrived, they wait
 // awake a moment more, for the request that often follows it (a cancel, the next order), and then sleep as before.
 // Once a few answers in a row have come after that lapse, the loops sleep while the next ones are awaited, and do not
 // wait on after one, until one comes in time again (TAnswerPace). Real time, which tests do not drive: this trades
