@@ -3,6 +3,7 @@
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
+#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 

@@ -11,10 +11,10 @@
 #include "model/routing/order_requests.h"
 #include "platform/number_text.h"
 #include "routing/accounts/account_services.h"
-#include "routing/orders/order_price_rules.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {

@@ -10,8 +10,8 @@
 #include "model/routing/krovan_order_requests.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
-#include "routing/orders/order_price_rules.h"
 #include "routing/brokers/corretora.h"
+#include "routing/orders/order_price_rules.h"
 
 namespace velmar {
 namespace {

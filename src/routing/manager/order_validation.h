@@ -13,8 +13,8 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
-#include "routing/orders/order_price_rules.h"
 #include "routing/manager/order_asset_validation.h"
+#include "routing/orders/order_price_rules.h"
 
 namespace velmar {
 

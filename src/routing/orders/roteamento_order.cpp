@@ -20,9 +20,9 @@
 #include "platform/date_time.h"
 #include "platform/locks.h"
 #include "platform/number_text.h"
-#include "routing/orders/order_price_rules.h"
 #include "routing/common/routing_texts.h"
 #include "routing/orders/order_list.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/orders/order_reports.h"
 
 namespace velmar {
