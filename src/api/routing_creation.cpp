@@ -54,7 +54,7 @@ void CreateRoteamento() {
       CreateRotConfigManager();
       CreateRoutingManager();
       // The report renderer registers with the manager, so it comes last.
-      if (g_Roteamento) CreateNotasCorretagemDLL(*g_Roteamento);
+      if (g_Roteamento) CreateNotasCorretagemDLL(g_Roteamento->Subscribers().BackOffice(), g_Roteamento->Settings());
     }
     g_IRoteamento = g_Roteamento ? &g_Roteamento->Intake() : nullptr;
     // The data loader tells the positions of the assets that it frees.

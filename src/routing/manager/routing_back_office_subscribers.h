@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "routing/common/routing_listeners.h"
+#include "routing/manager/backoffice/back_office_listeners.h"
 
 namespace velmar {
 
-class TRoutingBackOfficeSubscribers {
+class TRoutingBackOfficeSubscribers final : public IBackOfficeListeners {
  public:
   // Adding a listener twice leaves one entry; removing an absent one changes nothing. The brokers' information goes
   // to a list of its own, whose listeners are asked at each walk whether they offer its interface.
-  void AddBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable);
-  void RemoveBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable);
-  void AddBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable);
-  void RemoveBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable);
+  void AddBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable) override;
+  void RemoveBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable) override;
+  void AddBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) override;
+  void RemoveBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) override;
 
   void NotifyBackOfficeMsgResult(TCorretora* Corretora, const KrovanBackOfficeMsgResultRec& Result,
                                  TRoteamentoAccount* Account);

@@ -476,7 +476,7 @@ TEST_F(BackOfficeResults, TheReportRendererHearsTheManagersResultsUntilItIsFreed
                                                  .nMessageID = nMessageID});
   };
   {
-    const TNotasCorretagemDLL renderer(&*m_Manager);
+    const TNotasCorretagemDLL renderer(&m_Manager->Subscribers().BackOffice(), m_Manager->Settings());
     Post(result(11));
     PumpMessages();
   }

@@ -22,7 +22,6 @@
 #include "routing/manager/backoffice/financial_reports.h"
 #include "routing/manager/backoffice/nota_bmf.h"
 #include "routing/manager/backoffice/nota_bovespa.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
@@ -74,19 +73,19 @@ TNotasCorretagemDLL* g_NotasDLL = nullptr;
 
 void SetBackOfficeReportSink(TBackOfficeReportSink sink) { ReportSink() = std::move(sink); }
 
-TNotasCorretagemDLL::TNotasCorretagemDLL(TRoteamentoManager* Routing)
-    : m_Routing(Routing), m_Texts(TNotasTexts::FromTranslator()) {
-  if (m_Routing) {
-    m_Routing->Subscribers().BackOffice().AddBackOfficeSubscriber(this);
-    m_Routing->Subscribers().BackOffice().AddBackOfficeBrokerInfoSubscriber(this);
+TNotasCorretagemDLL::TNotasCorretagemDLL(IBackOfficeListeners* Listeners, const TRotConfigManager* Settings)
+    : m_Listeners(Listeners), m_Settings(Settings), m_Texts(TNotasTexts::FromTranslator()) {
+  if (m_Listeners) {
+    m_Listeners->AddBackOfficeSubscriber(this);
+    m_Listeners->AddBackOfficeBrokerInfoSubscriber(this);
     m_bRegistered = true;
   }
 }
 
 TNotasCorretagemDLL::~TNotasCorretagemDLL() {
-  if (!m_bRegistered || !m_Routing) return;
-  m_Routing->Subscribers().BackOffice().RemoveBackOfficeSubscriber(this);
-  m_Routing->Subscribers().BackOffice().RemoveBackOfficeBrokerInfoSubscriber(this);
+  if (!m_bRegistered || !m_Listeners) return;
+  m_Listeners->RemoveBackOfficeSubscriber(this);
+  m_Listeners->RemoveBackOfficeBrokerInfoSubscriber(this);
 }
 
 void TNotasCorretagemDLL::BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*,
@@ -170,7 +169,7 @@ void TNotasCorretagemDLL::BrokerInfo(TCorretora*, const TKrovanBrokerInfoReturnR
 void TNotasCorretagemDLL::CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& BrokerInfo, TRoteamentoAccount& Account,
                                              const TCustodyRequest& Request) {
   TCustodySettings settings;
-  if (const TRotConfigManager* config = m_Routing ? m_Routing->Settings() : nullptr) {
+  if (const TRotConfigManager* config = m_Settings) {
     settings = {.ptPosition = config->Results().PositionType(),
                 .bShowOnlyPositonAsset = config->Results().ShowOnlyPositonAsset()};
   }
@@ -186,9 +185,9 @@ void TNotasCorretagemDLL::CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& B
       Request.nExchange, Request.nMarketType, Request.nExibitionType, DateToStr(now), BrokerInfo.nMessageID);
 }
 
-void CreateNotasCorretagemDLL(TRoteamentoManager& Routing) {
+void CreateNotasCorretagemDLL(IBackOfficeListeners& Listeners, const TRotConfigManager* Settings) {
   if (g_NotasDLL) return;
-  Guarded([&] { g_NotasDLL = std::make_unique<TNotasCorretagemDLL>(&Routing).release(); },
+  Guarded([&] { g_NotasDLL = std::make_unique<TNotasCorretagemDLL>(&Listeners, Settings).release(); },
           [](const std::string& error) {
             g_NotasDLL = nullptr;
             TExceptionObject::SilentException(nullptr, "CreateNotasCorretagemDLL : Create : Error=" + error);

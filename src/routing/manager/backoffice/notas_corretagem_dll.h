@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "routing/common/routing_listeners.h"
+#include "routing/manager/backoffice/back_office_listeners.h"
 #include "routing/manager/backoffice/custody_report.h"
 #include "routing/manager/backoffice/report_html.h"
 
 namespace velmar {
 
-class TRoteamentoManager;
+class TRotConfigManager;
 
 // Where finished documents go. The library has no report callback of its own, so only tests set one; without it a
 // document is built and dropped.
@@ -22,8 +23,9 @@ void SetBackOfficeReportSink(TBackOfficeReportSink sink);
 
 class TNotasCorretagemDLL final : public IBackOfficeBrokerInfoNotifiable {
  public:
-  // Registers with the routing manager, when there is one.
-  explicit TNotasCorretagemDLL(TRoteamentoManager* Routing = nullptr);
+  // Joins the routing manager's back-office listeners, when there is a manager; its settings choose the custody
+  // report's kind of position and assets.
+  explicit TNotasCorretagemDLL(IBackOfficeListeners* Listeners = nullptr, const TRotConfigManager* Settings = nullptr);
   TNotasCorretagemDLL(const TNotasCorretagemDLL&) = delete;
   TNotasCorretagemDLL& operator=(const TNotasCorretagemDLL&) = delete;
   ~TNotasCorretagemDLL() override;
@@ -48,10 +50,14 @@ class TNotasCorretagemDLL final : public IBackOfficeBrokerInfoNotifiable {
   void CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& BrokerInfo, TRoteamentoAccount& Account,
                           const TCustodyRequest& Request);
   // The manager goes before the renderer, and its lists of listeners with it.
-  void ForgetRouting() { m_Routing = nullptr; }
+  void ForgetRouting() {
+    m_Listeners = nullptr;
+    m_Settings = nullptr;
+  }
 
  private:
-  TRoteamentoManager* m_Routing;  // not owned
+  IBackOfficeListeners* m_Listeners;    // not owned
+  const TRotConfigManager* m_Settings;  // not owned
   TNotasTexts m_Texts;
   bool m_bRegistered = false;
 };
@@ -59,7 +65,7 @@ class TNotasCorretagemDLL final : public IBackOfficeBrokerInfoNotifiable {
 // The renderer of the process, or null.
 extern TNotasCorretagemDLL* g_NotasDLL;
 // Registers with the routing manager, which must outlive it or be forgotten first.
-void CreateNotasCorretagemDLL(TRoteamentoManager& Routing);
+void CreateNotasCorretagemDLL(IBackOfficeListeners& Listeners, const TRotConfigManager* Settings);
 void DestroyNotasCorretagemDLL();
 
 }  // namespace velmar
