@@ -13,9 +13,9 @@
 #include "routing/common/routing_texts.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -24,9 +24,9 @@
 #include "routing/brokers/corretora.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
@@ -182,9 +182,9 @@ void TAccountHistory::EndRequestsOfLostConnection() {
 bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_Fields.bRestoreOrders;
   const bool rebuilding = m_Fields.bRestoreOrders;
-  TWalletManager* wallets = &m_Account.Services().Wallets();
+  IAccountWallets* wallets = &m_Account.Services().Wallets();
   if (bReplace && rebuilding) {
-    if (wallets) wallets->Orders().RestoreTradesByAccID(m_Account.AccountID());
+    if (wallets) wallets->RestoreTradesByAccID(m_Account.AccountID());
     m_RestoreSnapshots.Keep(m_Account.GetTodayOrders());
     // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
     for (const auto& order : m_Account.GetTodayOrders())
@@ -199,7 +199,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     m_Account.ReinstateOrders(awaiting);
   } else if (bReplace) {
     if (m_Account.Position()) m_Account.Position()->ClearZeroOrders(false);
-    if (wallets) wallets->Orders().ClearZeroOrdersByAccountID(m_Account.AccountID(), false);
+    if (wallets) wallets->ClearZeroOrdersByAccountID(m_Account.AccountID(), false);
     m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(false); });
   }
   if (bReplace) m_Account.CancelThenZero().FreeWaitingToCancelOrders();

@@ -4,9 +4,9 @@
 
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_asset.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

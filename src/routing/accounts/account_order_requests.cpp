@@ -13,10 +13,10 @@
 #include "routing/common/routing_texts.h"
 #include "routing/orders/order_price_rules.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

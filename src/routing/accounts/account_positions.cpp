@@ -12,11 +12,11 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -361,12 +361,11 @@ void TAccountPositions::ZeroDailyBrokerage(std::int64_t nWalletID) {
 
 void TAccountPositions::RefreshWallet(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID == 0) return;
-  m_Account.Services().Wallets().Orders().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
+  m_Account.Services().Wallets().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
 }
 
 void TAccountPositions::RefreshWalletTrades() {
-  m_Account.Services().Wallets().Orders().RefreshWalletTradeList(m_Account.GetAccountDescription(),
-                                                                 m_Account.AccountTrades());
+  m_Account.Services().Wallets().RefreshWalletTradeList(m_Account.GetAccountDescription(), m_Account.AccountTrades());
 }
 
 }  // namespace velmar

@@ -13,12 +13,12 @@
 
 namespace velmar {
 
+class IAccountWallets;
 class IHostOrderListener;
 class IPositionServices;
 class TBaseDataLoader;
 class TRoteamentoAccount;
 class TRoteamentoOrder;
-class TWalletManager;
 struct KrovanMessageResultRec;
 
 class IAccountServices {
@@ -30,8 +30,8 @@ class IAccountServices {
   virtual TBaseDataLoader* DataLoader() const = 0;
 
   // The wallets, made at their first use; and those there are, null once the routing manager's end let them go.
-  virtual TWalletManager& Wallets() = 0;
-  virtual TWalletManager* FindWallets() = 0;
+  virtual IAccountWallets& Wallets() = 0;
+  virtual IAccountWallets* FindWallets() = 0;
 
   // The host's side of the account's orders.
   virtual IHostOrderListener& HostOrders() = 0;

@@ -24,10 +24,10 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -56,8 +56,8 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, IAccountServi
                                        const std::string& Origin, AccountDesc Definition, TCorretora& Corretora)
     : TRoteamentoBasicAccount(Services, Corretora, std::move(Definition)) {
   // An account made once the manager's wallets have gone, at the manager's end, hears without them.
-  TWalletManager* wallets = m_Services.FindWallets();
-  m_OrderListeners = {Position(), wallets ? &wallets->Orders() : nullptr, &m_SubAccounts};
+  IAccountWallets* wallets = m_Services.FindWallets();
+  m_OrderListeners = {Position(), wallets ? &wallets->OrderListener() : nullptr, &m_SubAccounts};
   m_History.Invalidate();
   m_BrokerageRules.LoadFromReg();
   // Brokers with large files build their accounts on several threads at once.

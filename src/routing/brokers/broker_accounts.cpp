@@ -16,7 +16,6 @@
 #include "routing/brokers/corretora.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/common/routing_utils.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {

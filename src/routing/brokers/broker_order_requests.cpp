@@ -33,7 +33,6 @@
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_price_rules.h"
 #include "routing/orders/roteamento_order.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -10,9 +10,9 @@ IPositionServices& TRoutingAccountServices::PositionServices() const { return m_
 
 TBaseDataLoader* TRoutingAccountServices::DataLoader() const { return m_Manager.DataLoader(); }
 
-TWalletManager& TRoutingAccountServices::Wallets() { return *m_Manager.GetWalletManager(); }
+IAccountWallets& TRoutingAccountServices::Wallets() { return *m_Manager.GetWalletManager(); }
 
-TWalletManager* TRoutingAccountServices::FindWallets() { return m_Manager.FindWalletManager(); }
+IAccountWallets* TRoutingAccountServices::FindWallets() { return m_Manager.FindWalletManager(); }
 
 IHostOrderListener& TRoutingAccountServices::HostOrders() { return m_Manager.Subscribers(); }
 

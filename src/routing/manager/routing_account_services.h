@@ -16,8 +16,8 @@ class TRoutingAccountServices final : public IAccountServices {
 
   IPositionServices& PositionServices() const override;
   TBaseDataLoader* DataLoader() const override;
-  TWalletManager& Wallets() override;
-  TWalletManager* FindWallets() override;
+  IAccountWallets& Wallets() override;
+  IAccountWallets* FindWallets() override;
   IHostOrderListener& HostOrders() override;
   void SafeAddOrderResult(KrovanMessageResultRec&& Result) override;
   void AddPendingStrategies(TRoteamentoOrder* Order) override;

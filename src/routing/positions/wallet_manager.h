@@ -36,6 +36,7 @@
 #include "platform/bytes.h"
 #include "platform/date_time.h"
 #include "routing/common/routing_listeners.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/wallet_copy_commands.h"
 #include "routing/positions/wallet_copy_queries.h"
 #include "routing/positions/wallet_favorites.h"
@@ -67,10 +68,9 @@ class TSectionedBinaryReader;
 // The number of the user's own wallets, for the periodic object-count line.
 inline constinit std::atomic<std::int64_t> g_nWalletCount{0};
 
-class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable {
+class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable, public IAccountWallets {
  public:
-  // By wallet id, in ascending order wherever the order shows.
-  using TWalletMap = std::map<std::int64_t, std::unique_ptr<TWalletPosition>>;
+  using TWalletMap = IAccountWallets::TWalletMap;
   using TInstanceMap = TWalletCopyQueries::TInstanceMap;
 
   // Registry, lifecycle and window procedure.
@@ -88,7 +88,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
 
   TWindowHandle Handle() const { return m_WndHandle.Handle(); }
   std::string AccCurrencyStr() const;
-  const TWalletMap& Wallets() const { return m_dctWallets; }
+  const TWalletMap& Wallets() const override { return m_dctWallets; }
   const TWalletMap& MAMWallets() const { return m_dctMAMWallets; }
   TWalletGroup* WalletGroup() const { return m_ManagerWalletGroup.get(); }
   TBrokerConnectionState SarvellState() const { return m_SarvellServiceState; }
@@ -129,13 +129,22 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // multi-account structure nor the subscribed position summaries.
   void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
   // These lookups return the manager's objects, valid until the wallet goes.
-  TWalletPosition* GetWalletByDescription(const TAccountDescription& AccDesc) const;
+  TWalletPosition* GetWalletByDescription(const TAccountDescription& AccDesc) const override;
   TWalletPosition* GetWalletByID(std::int64_t nWalletID) const;
   TWalletPosition* GetWalletDefault(const TAccountDescription& AccDesc) const;
   TWalletPosition* GetWalletDefault(std::int32_t nBrokerID, const std::string& strAccountID) const;
   TRoteamentoWalletAsset* GetPositionAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const;
   bool TryGetWallets(std::int32_t nBrokerID, const std::string& strAccountID, const std::string& strSubAccountID,
-                     std::vector<TWalletPosition*>& lsWallets) const;
+                     std::vector<TWalletPosition*>& lsWallets) const override;
+  // What an account asks of its wallets' orders, handed to them.
+  void RestoreTradesByAccID(const std::string& strAccountID) override { m_Orders.RestoreTradesByAccID(strAccountID); }
+  void ClearZeroOrdersByAccountID(const std::string& strAccountID, bool bPasswordError) override {
+    m_Orders.ClearZeroOrdersByAccountID(strAccountID, bPasswordError);
+  }
+  void RefreshWalletTradeList(const TAccountDescription& AccDesc, const TPositionTradeList& lstTrades) override {
+    m_Orders.RefreshWalletTradeList(AccDesc, lstTrades);
+  }
+  IOrderListener& OrderListener() override { return m_Orders; }
   std::int32_t GetNewSearchID() { return ++m_nLastSearchID; }
   void AddWalletSubscriber(IWalletNotifiable* Listener);
   void RemoveWalletSubscriber(IWalletNotifiable* Listener);

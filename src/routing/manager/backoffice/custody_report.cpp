@@ -11,10 +11,10 @@
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/manager/backoffice/extrato_cc.h"
+#include "routing/positions/account_wallets.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
