@@ -197,9 +197,6 @@ constinit std::atomic<int> g_nLoopsAwaitingAnswers = 0;
 // has handed, so that one of the two always sees the other: a wake-up handed when none is counted is posted by its
 // hander.
 constinit std::atomic<int> g_nAwakeLoopsAwaitingAnswers = 0;
-// Whether the loop that answers' requests reach first, woken from sleep as one is expected, owes the other loops that
-// await it their wake-ups: the first of them to wake makes them.
-constinit std::atomic<bool> g_bAnswerWakeUpsOwed = false;
 
 std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -968,47 +965,25 @@ TAfterAnswer& AfterAnswer() {
 
 TAnswerPace& AnswerPace() { return g_AnswerPace; }
 
-void TMessageLoop::ProdAwaitingAnswers(const TMessageLoop* except) {
+void ExpectAnswer() {
   // Those that watch sockets first: the request leaves through them, and the others see its answer later.
   // Before them those that have posts waiting, such as the request itself when its wake-up waited for the export's
   // end: the others have nothing to do until it has been handled. Woken first, they are not woken again.
-  const auto watches = [](const TMessageLoop& loop) {
-    const std::lock_guard lock(loop.m_Lock);
-    return !loop.m_lstWatches.empty();
+  constexpr auto prod = [] {
+    const auto watches = [](const TMessageLoop& loop) {
+      const std::lock_guard lock(loop.m_Lock);
+      return !loop.m_lstWatches.empty();
+    };
+    AwakeLoops().ForEach([&](TMessageLoop& loop) {
+      if (loop.m_bHasEntries.load(std::memory_order_acquire)) loop.Prod();
+    });
+    AwakeLoops().ForEach([&](TMessageLoop& loop) {
+      if (watches(loop)) loop.Prod();
+    });
+    AwakeLoops().ForEach([&](TMessageLoop& loop) {
+      if (!watches(loop)) loop.Prod();
+    });
   };
-  AwakeLoops().ForEach([&](TMessageLoop& loop) {
-    if (&loop != except && loop.m_bHasEntries.load(std::memory_order_acquire)) loop.Prod();
-  });
-  AwakeLoops().ForEach([&](TMessageLoop& loop) {
-    if (&loop != except && watches(loop)) loop.Prod();
-  });
-  AwakeLoops().ForEach([&](TMessageLoop& loop) {
-    if (&loop != except && !watches(loop)) loop.Prod();
-  });
-}
-
-bool TMessageLoop::WakeFirstForAnswers() {
-  g_bAnswerWakeUpsOwed.store(true);
-  bool asleep = false;
-  AwakeLoops().ForEach([&](TMessageLoop& loop) {
-    if (loop.m_bFirstForAnswers.load(std::memory_order_relaxed) && loop.Prod()) asleep = true;
-  });
-  // None was asleep, to wake and owe the others their wake-ups: the caller makes them, unless one that woke meanwhile
-  // has taken them.
-  return asleep || !g_bAnswerWakeUpsOwed.exchange(false);
-}
-
-// Made at once as the loop wakes: the request that it has been woken for is often still being built, and the loops
-// woken now wait for their processors while it is, and while this one handles it.
-void TMessageLoop::WakeOthersForAnswers() {
-  if (!g_bAnswerWakeUpsOwed.exchange(false)) return;
-  // The answer may have come, or its wait lapsed, while this loop waited for its processor: they would wake for
-  // nothing.
-  if (AwakeForAnswersUntil() <= std::chrono::steady_clock::now()) return;
-  ProdAwaitingAnswers(this);
-}
-
-void ExpectAnswer() {
   const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
   AfterAnswer().Requested(GetNanoTickCount(), now);
   HoldQueueTakerWakeUps(now);
@@ -1016,12 +991,8 @@ void ExpectAnswer() {
   if (until == 0) return;
   // Loops that were awaiting one already are awake.
   if (g_nAnswerAwaitedUntil.exchange(until) > now) return;
-  // The loop that the request reaches first is woken at once, and wakes the others: one wake-up call, which the
-  // caller makes while the woken thread's wait for a processor is still ahead of it.
-  if (TMessageLoop::WakeFirstForAnswers()) return;
   // A wake-up call takes the caller several microseconds, and the request that the caller is about to build and
   // hand over would wait for them: within a message or an export they are made at its end, once it is on its way.
-  constexpr auto prod = [] { TMessageLoop::ProdAwaitingAnswers(nullptr); };
   if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage()) return posts.ProdAtEnd(prod);
   prod();
 }
@@ -1244,11 +1215,9 @@ void TMessageLoop::AwaitLiveData(std::int64_t until) {
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
-bool TMessageLoop::Prod() {
+void TMessageLoop::Prod() {
   std::unique_lock lock(m_Lock);
-  const bool asleep = m_Sleep != TSleep::Awake;
   Wake(lock);
-  return asleep;
 }
 
 bool TMessageLoop::IsSleeping() const {
@@ -1381,16 +1350,8 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
       } else if (sleeps && !SleepOnLiveSockets(lock, now)) {
         SleepOnWord(lock, now);
       }
-      if (sleeps) CountAwake();
-      // Woken as an answer was expected, the first loop on its way wakes the others before anything else.
-      if (sleeps && m_bFirstForAnswers.load(std::memory_order_relaxed) &&
-          g_bAnswerWakeUpsOwed.load(std::memory_order_relaxed)) {
-        lock.unlock();
-        WakeOthersForAnswers();
-        lock.lock();
-        m_bTimersRead = false;
-      }
       m_nEntriesBeforePoll = m_qEntries.size();
+      if (sleeps) CountAwake();
       if (awake && m_qEntries.empty()) {
         lock.unlock();
         const auto yielded = std::chrono::steady_clock::now();
@@ -1688,7 +1649,6 @@ void AwaitAnswersFor(std::chrono::nanoseconds patience) {
   std::destroy_at(&g_AnswerPace);
   std::construct_at(&g_AnswerPace, patience.count());
   AfterAnswer().Reset();
-  g_bAnswerWakeUpsOwed.store(false);
   ReleaseQueueTakerWakeUps();
 }
 

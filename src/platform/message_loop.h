@@ -115,15 +115,11 @@ class TPostsWakeAtExportEnd {
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
-// wait, from any thread, and wakes those loops. The loop that the request reaches first
-// (TMessageLoop::SetFirstForAnswers) is woken at once, within a message or an export too, and it wakes the others as
-// it wakes, before it handles anything: its wait for a processor passes while the caller builds the request, and the
-// caller makes one wake-up call where it made one for each loop. When no such loop sleeps, the caller wakes them all,
-// first those that have posts waiting (the request, when its wake-up waited for the export's end:
-// TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export (TMessageEndScope) at its end,
-// once the request is on its way, for a wake-up call takes its caller several microseconds; elsewhere at once. While an
-// answer is awaited already they are awake, and are not woken again. AnswerArrived ends the wait, as does the lapse of
-// half a millisecond. Once an awaited answer has arrived, they wait
+// wait, from any thread, and wakes those loops, first those that have posts waiting (the request, when its wake-up
+// waited for the export's end: TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export
+// (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
+// microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
+// AnswerArrived ends the wait, as does the lapse of half a millisecond. Once an awaited answer has arrived, they wait
 // awake a moment more, for the request that often follows it (a cancel, the next order), and then sleep as before.
 // Once a few answers in a row have come after that lapse, the loops sleep while the next ones are awaited, and do not
 // wait on after one, until one comes in time again (TAnswerPace). Real time, which tests do not drive: this trades
@@ -222,9 +218,6 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // From any thread. Whether the loop waits awake while an answer is expected (ExpectAnswer): its thread spins, and
   // one with sockets to watch looks at them without blocking, until something comes or the wait ends.
   void SetAwakeForAnswers(bool awake);
-  // From any thread. Whether the loop is the one that the requests which expect answers reach first, such as the
-  // client's that encodes them: ExpectAnswer wakes it at once, and it wakes the others that await the answer.
-  void SetFirstForAnswers(bool first) { m_bFirstForAnswers.store(first, std::memory_order_relaxed); }
   // From any thread. Whether the loop is woken as live data are received (ExpectLiveData) and waits awake for them.
   void SetAwakeForLiveData(bool awake);
   // From any thread, for tests: how often the loop has taken what live data brought while it waited for them, how
@@ -306,15 +299,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // it); leaving returns whether it was the last.
   void CountAwake();
   bool LeaveAwakeCount();
-  // Returns whether it was asleep.
-  bool Prod();
-  // Wakes the loops that await answers but `except`: those that have posts waiting first, then those that watch
-  // sockets, then the others.
-  static void ProdAwaitingAnswers(const TMessageLoop* except);
-  // Wakes the loops that answers' requests reach first; returns whether one of them owes the others their wake-ups.
-  static bool WakeFirstForAnswers();
-  // On its own thread, woken from sleep: the wake-ups that a loop first for answers owes the others, if it owes any.
-  void WakeOthersForAnswers();
+  void Prod();
   // The wake-up of a post that waited for the export's end (TPostsWakeAtExportEnd), as a TWakeUpPost.
   static void ProdPosted(TReceiver receiver, TMessageID id);
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
@@ -355,7 +340,6 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
-  std::atomic<bool> m_bFirstForAnswers = false;
   // Whether it is in the count of the loops that await answers and are awake; guarded by the lock.
   bool m_bCountedAwake = false;
   std::atomic<bool> m_bAwakeForLiveData = false;

@@ -1030,50 +1030,6 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
   AnswerArrived();
 }
 
-// The loop that an answer's request reaches first is woken at once, inside an export too, and it wakes the others that
-// await the answer as it wakes, before the export has ended. One busy with a message of its own is awake, and owes
-// them nothing: the export wakes them as it ends.
-TEST(MessageLoop, AnAnswerExpectedWakesTheFirstLoopOnItsWayAtOnceAndThatOneTheOthers) {
-  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
-  const TLoopThread first, further;
-  const auto firstLoop = TMessageLoop::Find(first.ThreadID());
-  const auto furtherLoop = TMessageLoop::Find(further.ThreadID());
-  ASSERT_TRUE(firstLoop && furtherLoop);
-  firstLoop->SetAwakeForAnswers(true);
-  firstLoop->SetFirstForAnswers(true);
-  furtherLoop->SetAwakeForAnswers(true);
-  const auto bothAsleep = [&] { return firstLoop->IsSleeping() && furtherLoop->IsSleeping(); };
-  AnswerArrived();
-  ASSERT_TRUE(WaitUntil(bothAsleep));
-  {
-    const TMessageEndScope scope;
-    ExpectAnswer();
-    // A wake-up marks the loop awake before it returns.
-    EXPECT_FALSE(firstLoop->IsSleeping());
-    EXPECT_TRUE(WaitUntil([&] { return !furtherLoop->IsSleeping(); }));
-  }
-  AnswerArrived();
-  ASSERT_TRUE(WaitUntil(bothAsleep));
-
-  std::atomic<bool> busy = false;
-  std::atomic<bool> released = false;
-  ASSERT_TRUE(PostTask(first.ThreadID(), [&] {
-    busy = true;
-    while (!released) std::this_thread::yield();
-  }));
-  ASSERT_TRUE(WaitUntil([&] { return busy.load(); }));
-  {
-    const TMessageEndScope scope;
-    ExpectAnswer();
-    EXPECT_TRUE(furtherLoop->IsSleeping());
-  }
-  EXPECT_FALSE(furtherLoop->IsSleeping());
-  released = true;
-  AnswerArrived();
-  firstLoop->SetAwakeForAnswers(false);
-  furtherLoop->SetAwakeForAnswers(false);
-}
-
 // As live data are received, the thread that they are handed to and the loops further on their way are woken and wait
 // for them awake, even the first when it has not signed up, and sleep again once nothing more comes; a loop that is
 // not on their way, or no longer, is left asleep.

@@ -138,12 +138,10 @@ TKrovanClient::~TKrovanClient() {
   m_Log("TKrovanClient.Destroy");
 }
 
-// An order's answer passes this thread and its socket thread: both wait for it awake while it is awaited. The request
-// reaches this thread first, so it is the one woken as the request is made, and it wakes the others.
+// An order's answer passes this thread and its socket thread: both wait for it awake while it is awaited.
 void TKrovanClient::ExecuteCreate() {
   TCustomClient::ExecuteCreate();
   TMessageLoop::Current().SetAwakeForAnswers(true);
-  TMessageLoop::Current().SetFirstForAnswers(true);
   SocketThread()->SetAwakeForAnswers();
 }
 
