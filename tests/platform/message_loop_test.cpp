@@ -1492,6 +1492,58 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyCome
   watching.Run([&] { watch.reset(); });
 }
 
+// Live data that come 5 ms apart from the first have each loop on their way wait on after the first alone, of which it
+// knows no gap, and sleep at once after every later one: the loop that they are handed to, a loop further on, and the
+// socket thread's own loop, which looks at its socket awake. Fresh loops, the machine said to be quiet, the gaps on a
+// driven clock; a loop further on that took what some data brought late did not wait on after them.
+TEST(MessageLoop, LoopsOnTheWayOfLiveData5msApartWaitOnAfterTheFirstAloneAndThenSleep) {
+  const TSocketPair sockets;
+  const TLoopThread handedTo, furtherOn, watching;
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  const auto socketLoop = TMessageLoop::Find(watching.ThreadID());
+  ASSERT_TRUE(loop && socketLoop);
+  loop->SetAwakeForLiveData(true);
+  std::atomic<int> reads = 0;
+  std::optional<TSocketWatch> watch;
+  watching.Run([&] {
+    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
+      ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+      sockets.Receive();
+      ++reads;
+    });
+  });
+  TTestClock clock;
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+  // The socket loop, as its own receipts come.
+  std::vector<std::uint64_t> socketBegun;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(WaitUntil([&] { return socketLoop->IsSleeping(); }));
+    const std::uint64_t before = socketLoop->LiveDataWaits().nBegun;
+    const int read = reads;
+    clock.Advance(5ms);
+    sockets.Send();
+    EXPECT_TRUE(WaitUntil([&] { return reads > read; }));
+    socketBegun.push_back(socketLoop->LiveDataWaits().nBegun - before);
+  }
+  EXPECT_THAT(socketBegun, ElementsAre(1, 0, 0, 0, 0, 0));
+  watching.Run([&] { watch.reset(); });
+  // The loops further on, from the first of what the data brought that each took in time.
+  std::uint64_t taken[2] = {}, begun[2] = {};
+  for (int i = 0; i < 10; ++i) {
+    const TWaitsOfTwo done = WaitsAfterLiveData(clock, 5ms, handedTo, furtherOn);
+    for (std::size_t j = 0; j < 2; ++j) {
+      EXPECT_EQ(done[j].nBegun, taken[j] == 0 ? done[j].nTaken : 0U) << j << ", " << i;
+      taken[j] += done[j].nTaken;
+      begun[j] += done[j].nBegun;
+    }
+  }
+  for (std::size_t j = 0; j < 2; ++j) {
+    EXPECT_GT(taken[j], 1U) << j;
+    EXPECT_EQ(begun[j], 1U) << j;
+  }
+  loop->SetAwakeForLiveData(false);
+}
+
 // While the socket that live data are received on is watched, the loop that they are handed to and a loop further on
 // sleep on it too: data on it wake both, with no wake-up from the thread that reads it, and they wait awake for what
 // the data bring. One so woken that the data brought nothing sleeps on its wake-ups alone, however long the socket
