@@ -1,7 +1,6 @@
 #include "routing/manager/account_display_texts.h"
 
 #include "core/globals.h"
-#include "platform/regex.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
@@ -15,12 +14,6 @@
 
 namespace velmar {
 namespace {
-
-bool IsBalanceText(const std::string& text) {
-  return RegExMatchesPattern(text, "^Saldo.* de.* insuficiente.*$") || text == "Insufficient Balance" ||
-         text == "Not enough funds to complete the action." || text == "Insufficient funds" ||
-         ContainsText(text, "balance is not enough");
-}
 
 // The short text of a wallet's kind.
 std::string WalletKindText(TWalletType type) {
@@ -121,22 +114,4 @@ void GetAccountDisplayName(const TRoteamentoManager& Routing, const TAccountDesc
 }
 
 // The server's own text: the custom text that this sets would otherwise be tested again at the next report.
-void IsInsufficientBalanceMessage(TRoteamentoOrder& Order) {
-  const std::string text = Order.m_Details.m_strMessage;
-  if (IsBalanceText(text)) {
-    Order.SetCustomTextMessage(
-        RotText(Order.m_Entry.m_Side == TOrderSide::bosBuy ? "ConversorClick" : "InsufficientBalanceTextShort"));
-    Order.SetCustomErrorTitle(RotText("InsufficientBalanceTitle"));
-  } else if (ContainsText(text, "leverage") || ContainsText(text, "margin")) {
-    Order.SetCustomTextMessage(RotText("TransferClick"));
-    Order.SetCustomErrorTitle(RotText("InsufficientMarginTitle"));
-  } else if (ContainsText(text, "apenas leitura")) {
-    Order.SetCustomTextMessage(RotText("ApiKeyErrorText"));
-    Order.SetCustomErrorTitle(RotText("ApiKeyErrorTitle"));
-  } else {
-    Order.SetCustomTextMessage("");
-    Order.SetCustomErrorTitle("");
-  }
-}
-
 }  // namespace velmar

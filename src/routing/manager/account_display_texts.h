@@ -1,5 +1,4 @@
-// How accounts are named to the user, and the hints of an order that a broker refused for want of funds. Connector
-// thread: they read brokers, accounts and the routing settings.
+// How accounts are named to the user. Connector thread: they read brokers, accounts and the routing settings.
 #pragma once
 
 #include <string>
@@ -9,7 +8,6 @@
 namespace velmar {
 
 class TRoteamentoManager;
-class TRoteamentoOrder;
 class TRotConfigManager;
 
 // The holder, and the sub-account's holder after " | "; masked when the settings hide holders.
@@ -23,9 +21,5 @@ void GetAccountDescriptionText(const TRoteamentoManager& Routing, const TAccount
                                std::string& Text);
 void GetAccountDisplayName(const TRoteamentoManager& Routing, const TAccountDescription& Description,
                            std::string& Name);
-
-// Sets the order's custom text and title when its broker text speaks of balance, margin or a read-only key, and
-// clears them otherwise.
-void IsInsufficientBalanceMessage(TRoteamentoOrder& Order);
 
 }  // namespace velmar

@@ -2,8 +2,8 @@
 // results are shown, the currency of the view, and the identifiers of a coin's pair and balance that follow from it.
 // The functions read assets, so they run on the connector thread. What the trading layer shares without the settings
 // is declared in routing/common/routing_utils.h; what asks the routing manager itself, the accounts and brokers it
-// knows, the wallet rules of orders and the results for the host, is declared in the headers included below, one for
-// each source that defines it.
+// knows and the wallet rules of orders, is declared in the headers included below, one for each source that defines
+// it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "model/market/asset_identifier.h"
 #include "routing/common/routing_utils.h"
 #include "routing/manager/routing_utils_accounts.h"
-#include "routing/manager/routing_utils_orders.h"
 #include "routing/manager/routing_utils_wallets.h"
 
 namespace velmar {

@@ -5,6 +5,7 @@
 #include "core/translator.h"
 #include "model/routing/order_records.h"
 #include "model/routing/wallet_enums.h"
+#include "routing/accounts/order_result_texts.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/routing_utils.h"

@@ -7,6 +7,7 @@
 #include "core/translator.h"
 #include "loaders/asset.h"
 #include "model/routing/order_records.h"
+#include "routing/accounts/order_result_texts.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "support/order_account.h"
