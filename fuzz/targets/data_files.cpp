@@ -75,7 +75,7 @@ std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker) {
                                                           .pcCurrency = 1,
                                                           .atAccType = TAccountType::atCash,
                                                           .aotAccountOperationType = TAccountOperationType::aotFunded},
-                                              broker);
+                                              broker.AccountBroker());
 }
 
 void ReadBroker(TByteSpan file) {

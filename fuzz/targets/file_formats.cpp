@@ -49,7 +49,7 @@ TRoteamentoAccount& OrderAccount() {
                                          .pcCurrency = 1,
                                          .atAccType = TAccountType::atCash,
                                          .aotAccountOperationType = TAccountOperationType::aotFunded},
-                             *broker);
+                             broker->AccountBroker());
   return *account;
 }
 

@@ -32,7 +32,7 @@ inline AccountDesc CashAccountDesc(const std::string& strAccountID, const std::s
 inline std::unique_ptr<TRoteamentoAccount> NewCashAccount(TCorretora& Broker, const std::string& strTitular,
                                                           const std::string& strAccountID = "4321") {
   return std::make_unique<TRoteamentoAccount>(Broker.AccountServices(), "Test",
-                                              CashAccountDesc(strAccountID, strTitular), Broker);
+                                              CashAccountDesc(strAccountID, strTitular), Broker.AccountBroker());
 }
 
 class TOrderAccount {
@@ -44,7 +44,8 @@ class TOrderAccount {
   explicit TOrderAccount(TRoteamentoManager& Manager, std::int32_t nBrokerID = c_nBrokerID,
                          const std::string& strAccountID = c_strAccountID, const std::string& strTitular = c_strTitular)
       : m_Broker(Manager.Brokers().Services(), nBrokerID),
-        m_Account(Manager.AccountServices(), "Test", CashAccountDesc(strAccountID, strTitular), m_Broker) {}
+        m_Account(Manager.AccountServices(), "Test", CashAccountDesc(strAccountID, strTitular),
+                  m_Broker.AccountBroker()) {}
 
   TRoteamentoAccount& Account() { return m_Account; }
   TCorretora& Broker() { return m_Broker; }

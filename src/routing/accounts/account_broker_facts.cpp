@@ -1,7 +1,6 @@
 #include "routing/accounts/account_broker_facts.h"
 
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
 #include "routing/manager/routing_utils.h"
 
@@ -10,22 +9,22 @@ namespace velmar {
 TAccountBrokerFacts::TAccountBrokerFacts(const TRoteamentoBasicAccount& Account)
     : m_Account(Account), m_bIsCripto(IsCriptoBroker(Account.GetCorretoraID())) {}
 
-TRotConfigManager* TAccountBrokerFacts::Settings() const { return m_Account.Corretora().Settings(); }
+TRotConfigManager* TAccountBrokerFacts::Settings() const { return m_Account.Broker().Settings(); }
 
 std::string TAccountBrokerFacts::CurrencyViewText() const { return GetCurrencyViewText(Settings()); }
 
-std::uint8_t TAccountBrokerFacts::GetCorretoraFeedID() const { return m_Account.Corretora().FeedID(); }
+std::uint8_t TAccountBrokerFacts::GetCorretoraFeedID() const { return m_Account.Broker().FeedID(); }
 
-std::string TAccountBrokerFacts::GetCorretoraName() const { return m_Account.Corretora().GetNome(); }
+std::string TAccountBrokerFacts::GetCorretoraName() const { return m_Account.Broker().Nome(); }
 
-std::int32_t TAccountBrokerFacts::AgentID() const { return m_Account.Corretora().AgentID(); }
+std::int32_t TAccountBrokerFacts::AgentID() const { return m_Account.Broker().AgentID(); }
 
-bool TAccountBrokerFacts::BrokerIsTest() const { return m_Account.Corretora().IsTest(); }
+bool TAccountBrokerFacts::BrokerIsTest() const { return m_Account.Broker().IsTest(); }
 
-bool TAccountBrokerFacts::BrokerIsSimulator() const { return m_Account.Corretora().IsSimulator(); }
+bool TAccountBrokerFacts::BrokerIsSimulator() const { return m_Account.Broker().IsSimulator(); }
 
-bool TAccountBrokerFacts::HasBalance() const { return m_Account.Corretora().Definition().HasRealTimeBalance(); }
+bool TAccountBrokerFacts::HasBalance() const { return m_Account.Broker().HasRealTimeBalance(); }
 
-bool TAccountBrokerFacts::HasMargin() const { return m_Account.Corretora().Definition().HasRealTimeMargin(); }
+bool TAccountBrokerFacts::HasMargin() const { return m_Account.Broker().HasRealTimeMargin(); }
 
 }  // namespace velmar

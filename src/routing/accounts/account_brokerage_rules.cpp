@@ -18,7 +18,6 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 
 namespace velmar {
@@ -245,7 +244,7 @@ void TAccountBrokerageRules::SaveToReg() {
       if (table.Count() > 0) WriteKindTable(account.SubKey("Marlow").SubKey(std::to_string(exchange)), table);
     }
     m_Account.UpdateLastClosing();
-    const TCorretora& broker = m_Account.Corretora();
+    const IAccountBroker& broker = m_Account.Broker();
     if (!broker.IsSimulator()) {
       WriteLastClosing("dtLastClosing", m_Account.LastClosing());
       // The previous month's value follows once the month is over; loading covers a month that went by unseen.

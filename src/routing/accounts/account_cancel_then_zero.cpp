@@ -9,7 +9,6 @@
 #include "platform/exceptions.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
@@ -127,7 +126,7 @@ void TAccountCancelThenZero::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, con
 void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder) {
   if (!m_lstWaitingToCancelOrders) return;
   const IAccountServices& routing = m_Account.Services();
-  TCorretora& broker = m_Account.Corretora();
+  IAccountBroker& broker = m_Account.Broker();
   // The digest stored with the request, else the routing manager's when it can give one.
   std::string digest = m_strPasswordToCancel;
   bool passwordReady = true;
@@ -154,8 +153,8 @@ void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanO
       if (passwordReady) {
         std::string message;
         const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
-        nMessageID = broker.OrderRequests().SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,
-                                                       KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
+        nMessageID = broker.SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,
+                                       KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
         AppendLogRoteamento(
             "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
             "Status={}",

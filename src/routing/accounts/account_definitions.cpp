@@ -15,7 +15,6 @@
 #include "model/market/notifications.h"
 #include "model/ports/routing_feed.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
 
 namespace velmar {

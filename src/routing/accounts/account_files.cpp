@@ -19,7 +19,6 @@
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/orders/order_record.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
@@ -74,7 +73,7 @@ void TAccountFiles::SaveAccount(TSectionedBinaryWriter& Writer) {
 }
 
 void TAccountFiles::SaveAccountFiles(TSectionedBinaryWriter& Writer) {
-  if (m_Account.Corretora().IsMocked()) return;
+  if (m_Account.Broker().IsMocked()) return;
   SaveOrdersToStream(Writer);
   SaveTrades();
   if (IsOfficeOrManager(m_Account.UserType()) && m_Account.SubAccounts().ValidSubAccounts())
@@ -126,7 +125,7 @@ void TAccountFiles::SaveTrades() const {
 }
 
 void TAccountFiles::LoadFromFile(bool bLoadOrders) {
-  if (m_Account.Corretora().IsMocked()) return;
+  if (m_Account.Broker().IsMocked()) return;
   const auto step = [this](std::string_view name, auto&& load) {
     GuardedSilent(this, fmt::format("TRoteamentoAccount.{}: Exception=", name), load);
   };

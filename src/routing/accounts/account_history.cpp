@@ -21,7 +21,6 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/account_wallets.h"
@@ -78,7 +77,7 @@ bool TAccountHistory::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime
       }
     }
   } else if (endAll) {
-    start = m_Account.Corretora().MessageResults().LastConsistentRequestOrder();
+    start = m_Account.Broker().LastConsistentRequestOrder();
     m_Account.HistoryRequests().AddDateRequested(today);
   }
   AppendLogRotOptional(
@@ -496,7 +495,7 @@ void TAccountHistory::RequestTradeHistory() {
   }
 }
 
-void TAccountHistory::Invalidate() { m_bOrdersConsistent = m_Account.Corretora().IsMocked(); }
+void TAccountHistory::Invalidate() { m_bOrdersConsistent = m_Account.Broker().IsMocked(); }
 
 void TAccountHistory::UpdateProtocolVersion(std::uint8_t nProtocolVersion) {
   m_Fields.nChecksum = 0;

@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/orders/roteamento_order.h"
 
 namespace velmar {
@@ -138,10 +137,10 @@ bool TAccountHistoryRequests::HasOrdersInInterval(TDateTime dtStart, TDateTime d
     known = m_lstDatesRequested.contains(day);
   }
   m_bHighPriority = !known;
-  TCorretora& broker = m_Account.Corretora();
+  IAccountBroker& broker = m_Account.Broker();
   if (known) return known;
   using enum TBrokerConnectionState;
-  const auto state = broker.ServiceState().ConnectionState();
+  const auto state = broker.ConnectionState();
   if (state != hcsConnected && state != hcsBrokerDisconnected && state != hcsBrokerConnecting &&
       state != hcsBrokerConnected) {
     return known;

@@ -13,7 +13,6 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
 
 namespace velmar {
@@ -44,11 +43,11 @@ const TAccountDescription& TAccountIdentity::GetAccountDescription() const {
   if (m_bAccDescriptionCachedValid) return m_acDescriptionCache;
   const std::int32_t brokerID = m_Account.GetCorretoraID();
   const std::string& accountID = m_Account.AccountID();
-  TCorretora& broker = m_Account.Corretora();
+  IAccountBroker& broker = m_Account.Broker();
   TAccountDescription description(brokerID, accountID);
   description.ftFeedID = static_cast<TFeedType>(m_Account.FeedID());
   description.bCorretoraIsTest = broker.IsTest();
-  description.bCorretoraIsNewTest = broker.Accounts().GetIsNewTest(accountID);
+  description.bCorretoraIsNewTest = broker.IsNewTestAccount(accountID);
   description.utUserType = m_Account.UserType();
   description.bIsCripto = IsCriptoBroker(brokerID);
   if (m_Account.IsSubAccount()) {
@@ -63,7 +62,7 @@ const TAccountDescription& TAccountIdentity::GetAccountDescription() const {
   description.strCurrency = CurrencyToStr(description.pcCurrency);
   description.bVisible = m_Account.Display().Visible();
   description.nAgentID = broker.AgentID();
-  description.bDayTrade = broker.Capabilities().IsDayTrade();
+  description.bDayTrade = broker.IsDayTrade();
   m_acDescriptionCache = std::move(description);
   AppendLogRoteamento("TRoteamentoBasicAccount.GetAccountDescription : RoteamentoAccount={}",
                       m_acDescriptionCache.ToStringFull());

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
 
 namespace velmar {
@@ -43,8 +42,8 @@ bool TAccountLeverages::AddPositionTickerConfig(const TAssetIdentifier& AssetID,
   const auto [stored, added] = m_dctPositionModeInfo.try_emplace(AssetID.ToString());
   TPositionModeInfo& info = stored->second;
   if (added) {
-    info.mtMarginAllowed = m_Account.Corretora().Definition().MarginAllowed();
-    info.pmPositionAllowed = m_Account.Corretora().Definition().PositionAllowed();
+    info.mtMarginAllowed = m_Account.Broker().MarginAllowed();
+    info.pmPositionAllowed = m_Account.Broker().PositionAllowed();
   }
   if (!added && info.pmPositionMode == pmPositionMode && info.mtMargin == mtMargin) return false;
   info.AssetID = AssetID;
@@ -130,8 +129,8 @@ TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& 
   }
   const auto& allowed = m_Account.AllowExchanges();
   if (std::ranges::find(allowed, AssetID.nBolsa) != allowed.end()) {
-    result.mtMarginAllowed = m_Account.Corretora().Definition().MarginAllowed();
-    result.pmPositionAllowed = m_Account.Corretora().Definition().PositionAllowed();
+    result.mtMarginAllowed = m_Account.Broker().MarginAllowed();
+    result.pmPositionAllowed = m_Account.Broker().PositionAllowed();
     result.mtMargin = result.mtMarginAllowed == TMarginType::mtCross ? TMarginType::mtCross : TMarginType::mtIsolated;
     result.pmPositionMode =
         result.pmPositionAllowed == TPositionMode::pmHedge ? TPositionMode::pmHedge : TPositionMode::pmOneWay;
@@ -146,7 +145,7 @@ TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& 
 
 void TAccountLeverages::AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce) {
   const std::string asset = AssetID.ToString();
-  const bool connected = m_Account.Corretora().ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting;
+  const bool connected = m_Account.Broker().ConnectionState() > TBrokerConnectionState::hcsConnecting;
   if (!connected || !g_RoutingFeed) {
     if (!m_lstPendingModeConfig) m_lstPendingModeConfig = std::make_unique<std::set<std::string>>();
     m_lstPendingModeConfig->insert(asset);
@@ -157,8 +156,7 @@ void TAccountLeverages::AccountPositionConfig(const TAssetIdentifier& AssetID, b
   const auto stored = m_dctPositionModeInfo.find(asset);
   if (stored != m_dctPositionModeInfo.end() && stored->second.bFromServer && !bForce) return;
   m_lstWaitingModeConfig->insert(asset);
-  m_Account.Corretora().RiskRequests().SendAccountPositionConfigRequest(m_Account.AccountID(), AssetID.nBolsa,
-                                                                        AssetID.strTicker);
+  m_Account.Broker().SendAccountPositionConfigRequest(m_Account.AccountID(), AssetID.nBolsa, AssetID.strTicker);
 }
 
 // The assets pending now, from the last to the first. Each call may put its asset back, when the broker is still not

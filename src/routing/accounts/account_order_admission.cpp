@@ -12,7 +12,6 @@
 #include "platform/number_text.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_price_rules.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -47,13 +46,13 @@ bool TAccountOrderAdmission::CanSendOrder(const SendOrderRec& Request, std::stri
   const double dPrice = Request.dPrice;
   const double dStopPrice = Request.dStopPrice;
   const std::int64_t nQtd = Request.nQtd;
-  const TCorretora& broker = m_Account.Corretora();
+  const IAccountBroker& broker = m_Account.Broker();
   const std::uint8_t exchange = AssetID.nBolsa;
-  if (!broker.Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
+  if (!broker.CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
     const TExchangeManager* exchanges = g_ExchangeManager;
     const auto exchangeName = exchanges ? exchanges->GetExchangeDisplayName(exchange) : BolsaToStr(exchange);
-    const auto orderTypes = DisplayList(broker.Capabilities().GetListOrderTypes(exchange));
-    const auto validities = DisplayList(broker.Capabilities().GetListValidity(exchange));
+    const auto orderTypes = DisplayList(broker.OrderTypes(exchange));
+    const auto validities = DisplayList(broker.Validities(exchange));
     strMessage = Format(Text("CanSendOrderError"), exchangeName, orderTypes, validities);
     AppendLogError("TRoteamentoBasicAccount.CanSendOrder : Bolsa= {} Validade= {} Tipo= {}", exchangeName, validities,
                    orderTypes);
@@ -101,8 +100,8 @@ bool TAccountOrderAdmission::CheckOfficeSubAccount(const std::string& strSubAcco
 }
 
 bool TAccountOrderAdmission::CanSendMarketOrder(const TAssetIdentifier& AssetID) const {
-  const TCorretora& broker = m_Account.Corretora();
-  if (!broker.Capabilities().HasMarketOrder(AssetID.nBolsa)) return false;
+  const IAccountBroker& broker = m_Account.Broker();
+  if (!broker.HasMarketOrder(AssetID.nBolsa)) return false;
   if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') &&
       !IsAssetInSession(m_Account.Services().DataLoader(), AssetID)) {
     return false;
@@ -117,15 +116,15 @@ double TAccountOrderAdmission::GetMarketOrderPrice(const TAssetIdentifier& Asset
 }
 
 bool TAccountOrderAdmission::CanEditStopPrice(std::uint8_t nBolsa) const {
-  const TCorretora& broker = m_Account.Corretora();
-  return broker.Capabilities().CanEditStop(nBolsa);
+  const IAccountBroker& broker = m_Account.Broker();
+  return broker.CanEditStop(nBolsa);
 }
 
 bool TAccountOrderAdmission::CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const {
-  const TCorretora& broker = m_Account.Corretora();
-  return broker.Capabilities().CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
+  const IAccountBroker& broker = m_Account.Broker();
+  return broker.CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
 }
 
-std::uint8_t TAccountOrderAdmission::GetProtocolVersion() const { return m_Account.Corretora().ProtocolVersion(); }
+std::uint8_t TAccountOrderAdmission::GetProtocolVersion() const { return m_Account.Broker().ProtocolVersion(); }
 
 }  // namespace velmar

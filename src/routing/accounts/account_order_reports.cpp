@@ -15,7 +15,6 @@
 #include "platform/clock.h"
 #include "routing/accounts/order_result_texts.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
@@ -177,10 +176,10 @@ void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, 
     SendStatistic(c_stOrderResult, text, m_Account.GetCorretoraName(), OriginAndType(Order));
     if (m_Account.IsCripto()) ApplyCriptoErrorMessage(&Order);
     const bool fresh = MinutesBetween(KrovanOrder.dtLastUpdate, GetServerDateTime()) < c_nFreshRejectionMinutes;
-    TCorretora& broker = m_Account.Corretora();
-    const bool connectionDown = broker.ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
-    const bool settled = connectionDown ||
-                         GetNanoTickCount() - broker.ServiceState().LastConnectionStateTime() >= c_nSettledConnectionNs;
+    IAccountBroker& broker = m_Account.Broker();
+    const bool connectionDown = broker.ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
+    const bool settled =
+        connectionDown || GetNanoTickCount() - broker.LastConnectionStateTime() >= c_nSettledConnectionNs;
     const std::string notice = fresh || settled ? Order.TextMessage() : std::string();
     AppendLogError(
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "

@@ -16,7 +16,6 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -74,11 +73,11 @@ TDateTime TAccountPerformance::ReportServerClock() const {
 }
 
 bool TAccountPerformance::IsReportBrokerConnected() const {
-  return m_Account.Corretora().ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected;
+  return m_Account.Broker().ConnectionState() >= TBrokerConnectionState::hcsConnected;
 }
 
 std::int64_t TAccountPerformance::NewReportMessageID() const {
-  return m_Account.Corretora().OrderSupport().GetNewMessageID(m_Account.AccountID(), 0);
+  return m_Account.Broker().NewMessageID(m_Account.AccountID(), 0);
 }
 
 std::string TAccountPerformance::ReportSubAccountID() const {
@@ -93,7 +92,7 @@ void TAccountPerformance::SubscribeReport(const IRequestSender* Sender, bool bFa
   if (Sender && std::ranges::find(m_lstSubscribed, Sender) == m_lstSubscribed.end()) m_lstSubscribed.push_back(Sender);
   if (m_ossSubscribeStatus != TOperationSubscribeStatus::ossNotSubscribed || !IsReportBrokerConnected()) {
     AppendLogError("TRoteamentoBasicAccount.SubscribeReport : Error : Status={} Connection={} Acc={} SubAcc={}",
-                   ToString(m_ossSubscribeStatus), ToString(m_Account.Corretora().ServiceState().ConnectionState()),
+                   ToString(m_ossSubscribeStatus), ToString(m_Account.Broker().ConnectionState()),
                    m_Account.AccountID(), strSubAccount);
     return;
   }

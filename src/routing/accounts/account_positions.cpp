@@ -9,7 +9,6 @@
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/account_wallets.h"
@@ -141,7 +140,7 @@ void TAccountPositions::SetFullUpdatedPosition(bool Value) {
 
 bool TAccountPositions::RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID) {
   TRoteamentoAccountPosition* position = m_Account.Position();
-  const bool bPosition = position && position->AssetRemoved(RemovedAssetID, m_Account.Corretora().IsMocked());
+  const bool bPosition = position && position->AssetRemoved(RemovedAssetID, m_Account.Broker().IsMocked());
   const bool bAccount = m_Account.AssetRemoved(RemovedAssetID);
   return bPosition || bAccount;
 }

@@ -9,7 +9,6 @@
 #include "model/ports/routing_feed.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 
 namespace velmar {
 
@@ -22,8 +21,7 @@ std::int32_t TAccountStatements::RequestTarnisExtratoInfo(TDateTime dtStartDate,
   request.dtFinalDate = std::floor(dtFinalDate) + (1380.0 * 60 + 3540 + 59) / SecsPerDay;
   request.nBrokerID = m_Account.GetCorretoraID();
   request.nRequestID = nRequestID == -1 ? static_cast<std::int32_t>(m_Account.NewMessageID()) : nRequestID;
-  const bool disconnected =
-      m_Account.Corretora().ServiceState().ConnectionState() < TBrokerConnectionState::hcsConnected;
+  const bool disconnected = m_Account.Broker().ConnectionState() < TBrokerConnectionState::hcsConnected;
   const std::string head = fmt::format(
       "TRoteamentoAccount.RequestTarnisExtratoInfo : CorretoraID{} AccountID={} "
       "Start={} End={} RequestID={}",

@@ -16,7 +16,6 @@
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 
 namespace velmar {
 namespace {
@@ -130,7 +129,7 @@ void TAccountSubAccountPlans::SendPendingPlanPieces(const SubAccountPlanDesc& pl
       for (AssetPrefix& prefix : pending->second) {
         prefix.nPlanoID = plan.nProfileID;
         std::string message;
-        m_Account.Corretora().SubAccountPlans().SendSubAccountPlanPrefix(m_Account.AccountID(), prefix, message);
+        m_Account.Broker().SendSubAccountPlanPrefix(m_Account.AccountID(), prefix, message);
         AppendLogRotOptional("Envio Prefix:{} PlanoID {}", prefix.strPrefix, plan.nProfileID);
       }
       m_dctPendingListPrefix->erase(pending);
@@ -143,8 +142,7 @@ void TAccountSubAccountPlans::SendPendingPlanPieces(const SubAccountPlanDesc& pl
       request.nProfileID = plan.nProfileID;
       m_dctPendingPlanAssetList->erase(pending);
       std::string message;
-      m_Account.Corretora().SubAccountPlans().SendSubAccountPlanAssetList(m_Account.AccountID(), plan, message,
-                                                                          std::move(request));
+      m_Account.Broker().SendSubAccountPlanAssetList(m_Account.AccountID(), plan, message, std::move(request));
     }
   }
 }
@@ -162,8 +160,7 @@ bool TAccountSubAccountPlans::UpdateSubAccountPnlBlock(const std::vector<SubAcco
           pending != m_dctPendingListAssetClass->end()) {
         for (const SubAccountAsset& assetClass : pending->second) {
           std::string message;
-          m_Account.Corretora().SubAccountPlans().ConfigureAndSendAssetClassPacote(m_Account.AccountID(), entry,
-                                                                                   assetClass, message);
+          m_Account.Broker().ConfigureAndSendAssetClassPacote(m_Account.AccountID(), entry, assetClass, message);
         }
         m_dctPendingListAssetClass->erase(pending);
       }

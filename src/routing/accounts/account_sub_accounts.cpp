@@ -10,7 +10,6 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/accounts/sub_account_file.h"
-#include "routing/brokers/corretora.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -104,7 +103,7 @@ void TAccountSubAccounts::LoadSubAccountsFromFile() {
   m_dctSubAccountsLoadedFromFile = std::make_unique<std::vector<std::unique_ptr<TRoteamentoSubAccount>>>();
   const auto announced = static_cast<std::size_t>(std::max(reader.Count(), 0));
   m_dctSubAccountsLoadedFromFile->reserve(std::min(announced, bytes.size() / c_nMinSubAccountRecord));
-  const auto brokerName = m_Account.Corretora().GetNome();
+  const auto brokerName = m_Account.Broker().Nome();
   // A damaged record ends the loading; the sub-accounts before it stay in the side list.
   while (reader.HasNext()) {
     const auto record = reader.Next();
@@ -118,7 +117,7 @@ void TAccountSubAccounts::LoadSubAccountsFromFile() {
             return;
           }
           m_dctSubAccountsLoadedFromFile->push_back(std::make_unique<TRoteamentoSubAccount>(
-              m_Account.Services(), m_Account.Corretora(), m_Account, record.strSubAccountID, record.strSubTitular,
+              m_Account.Services(), m_Account.Broker(), m_Account, record.strSubAccountID, record.strSubTitular,
               record.bHabilitado, record.nSubAccountPlanoID));
         },
         [&](const std::string& error) {
@@ -176,7 +175,7 @@ bool TAccountSubAccounts::UpdateSubAccountDefinition(const std::vector<SubAccoun
       continue;
     }
     if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
-    auto created = std::make_unique<TRoteamentoSubAccount>(m_Account.Services(), m_Account.Corretora(), m_Account,
+    auto created = std::make_unique<TRoteamentoSubAccount>(m_Account.Services(), m_Account.Broker(), m_Account,
                                                            entry.strSubAccountID, entry.strNomeTitular,
                                                            entry.bHabilitado, entry.nSubAccountPlanoID);
     TRoteamentoSubAccount& sub = *created;

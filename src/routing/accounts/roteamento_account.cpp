@@ -20,7 +20,6 @@
 #include "platform/numbers.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_sub_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/orders/roteamento_order.h"
@@ -49,12 +48,12 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
 }  // namespace
 
 TRoteamentoAccount::TRoteamentoAccount(IAccountServices& Services, const std::string& Origin, AccountDesc Definition,
-                                       TCorretora& Corretora)
-    : TRoteamentoAccount(TStopwatch(), Services, Origin, std::move(Definition), Corretora) {}
+                                       IAccountBroker& Broker)
+    : TRoteamentoAccount(TStopwatch(), Services, Origin, std::move(Definition), Broker) {}
 
 TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, IAccountServices& Services,
-                                       const std::string& Origin, AccountDesc Definition, TCorretora& Corretora)
-    : TRoteamentoBasicAccount(Services, Corretora, std::move(Definition)) {
+                                       const std::string& Origin, AccountDesc Definition, IAccountBroker& Broker)
+    : TRoteamentoBasicAccount(Services, Broker, std::move(Definition)) {
   // An account made once the manager's wallets have gone, at the manager's end, hears without them.
   IAccountWallets* wallets = m_Services.FindWallets();
   m_OrderListeners = {Position(), wallets ? &wallets->OrderListener() : nullptr, &m_SubAccounts};
@@ -130,7 +129,7 @@ void TRoteamentoAccount::SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmos
 std::int64_t TRoteamentoAccount::NewMessageID() {
   const auto messageID = GetNextUniqueID();
   // The broker finds the account of an answer by its message id.
-  m_Corretora.Accounts().RememberMessageAccount(messageID, m_strAccountID);
+  m_Broker.RememberMessageAccount(messageID, m_strAccountID);
   return messageID;
 }
 
@@ -165,7 +164,7 @@ void TRoteamentoAccount::RequestSubAccounts() {
 }
 
 void TRoteamentoAccount::RequestActiveOCOStrategies() {
-  if (!m_Corretora.Definition().HasOCOSupport() || !RequestState().CanRequestData()) return;
+  if (!m_Broker.HasOCOSupport() || !RequestState().CanRequestData()) return;
   AppendLogRoteamento("TRoteamentoAccount.RequestActiveOCOStrategies : Corretora={} BrokerID={} Conta={}",
                       BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID);
   if (IRoutingFeed* feed = g_RoutingFeed) {
@@ -269,7 +268,7 @@ void TRoteamentoAccount::DateChanged() {
   ReinstateOrders(awaiting);
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_Positions.SetFullUpdatedPosition(false);
-  if (m_Corretora.ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
+  if (m_Broker.ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     m_HistoryRequests.RequestOrderHistory(false);
     if (const TRotConfigManager* config = BrokerFacts().Settings(); config && config->ChartOrders().GraphicTrades())
       m_History.RequestTradeHistory();

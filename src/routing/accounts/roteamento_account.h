@@ -65,7 +65,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Origin names the caller in the creation log line only.
   TRoteamentoAccount(IAccountServices& Services, const std::string& Origin, AccountDesc Definition,
-                     TCorretora& Corretora);
+                     IAccountBroker& Broker);
   ~TRoteamentoAccount() override;
 
   // What the account gives each order that it makes.
@@ -244,7 +244,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
  private:
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, IAccountServices& Services, const std::string& Origin,
-                     AccountDesc Definition, TCorretora& Corretora);
+                     AccountDesc Definition, IAccountBroker& Broker);
 
   // What its orders ask of it; declared first, so that it outlives every order that the account's parts still hold.
   TAccountOrderServices m_OrderServices{*this};

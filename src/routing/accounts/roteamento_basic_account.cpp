@@ -8,7 +8,6 @@
 #include "model/routing/host_text.h"
 #include "model/routing/live_counts.h"
 #include "routing/accounts/account_services.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
@@ -21,26 +20,26 @@ bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice 
 
 }  // namespace
 
-TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora,
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, IAccountBroker& Broker,
                                                  AccountDesc Definition)
-    : TRoteamentoBasicAccount(Services, Corretora, std::move(Definition), std::nullopt) {}
+    : TRoteamentoBasicAccount(Services, Broker, std::move(Definition), std::nullopt) {}
 
-TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora,
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, IAccountBroker& Broker,
                                                  AccountDesc Definition, std::optional<TSubAccountIdentity> SubAccount)
     : m_strTitular(std::move(Definition.strTitular)),
       m_SubAccountIdentity(std::move(SubAccount)),
       m_Services(Services),
-      m_Corretora(Corretora),
+      m_Broker(Broker),
       m_strAccountID(std::move(Definition.strContaID)),
-      m_nCorretoraID(Corretora.CorretoraID()),
-      m_ftFeedID(Corretora.FeedID()),
+      m_nCorretoraID(Broker.CorretoraID()),
+      m_ftFeedID(Broker.FeedID()),
       m_utUserType(Definition.utUserType),
       m_pcCurrency(Definition.pcCurrency),
       m_lstAllowExchanges(std::move(Definition.lstAllowExchange)) {
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(Definition.aotAccountOperationType, Definition.atAccType);
   m_Position = std::make_unique<TRoteamentoAccountPosition>(
-      m_Services.PositionServices(), m_Corretora, *this,
+      m_Services.PositionServices(), m_Broker, *this,
       TPositionHolder{m_strAccountID, GetSubAccountID(), m_strTitular, GetSubAccountTitular()}, m_nCorretoraID,
       static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();
@@ -135,7 +134,7 @@ void TRoteamentoBasicAccount::FillRequestStatistics(TAccountRec& Account) const 
 // Identity and description.
 
 std::int32_t TRoteamentoBasicAccount::GetCorretoraID() const {
-  if (m_nCorretoraID == -1) return m_Corretora.CorretoraID();
+  if (m_nCorretoraID == -1) return m_Broker.CorretoraID();
   return m_nCorretoraID;
 }
 

@@ -39,6 +39,7 @@
 #include "routing/accounts/account_request_state.h"
 #include "routing/accounts/account_trading_dates.h"
 #include "routing/orders/order_list.h"
+#include "routing/positions/account_broker.h"
 
 namespace velmar {
 
@@ -53,7 +54,7 @@ class TRoteamentoBasicAccount {
   using TOrderList = velmar::TOrderList;
 
   // The definition gives the account's id, holder, user type, currency, exchanges and account and operation types.
-  TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora, AccountDesc Definition);
+  TRoteamentoBasicAccount(IAccountServices& Services, IAccountBroker& Broker, AccountDesc Definition);
   virtual ~TRoteamentoBasicAccount();
   TRoteamentoBasicAccount(const TRoteamentoBasicAccount&) = delete;
   TRoteamentoBasicAccount& operator=(const TRoteamentoBasicAccount&) = delete;
@@ -101,7 +102,9 @@ class TRoteamentoBasicAccount {
   void SetUserType(TUserType Value);
   void SetAllowExchanges(const std::vector<std::uint8_t>& Value);
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
-  TCorretora& Corretora() const { return m_Corretora; }
+  TCorretora& Corretora() const { return m_Broker.Corretora(); }
+  // What the broker answers the account: its facts, its settings and the requests that it sends for the account.
+  IAccountBroker& Broker() const { return m_Broker; }
   // What the routing layer above answers the account.
   IAccountServices& Services() const { return m_Services; }
   // The broker's feed, name, agent, kind, balance and margin, and its routing settings.
@@ -177,7 +180,7 @@ class TRoteamentoBasicAccount {
     std::string strSubTitular;
   };
 
-  TRoteamentoBasicAccount(IAccountServices& Services, TCorretora& Corretora, AccountDesc Definition,
+  TRoteamentoBasicAccount(IAccountServices& Services, IAccountBroker& Broker, AccountDesc Definition,
                           std::optional<TSubAccountIdentity> SubAccount);
 
   // Request state.
@@ -187,7 +190,7 @@ class TRoteamentoBasicAccount {
   // Identity.
   std::optional<TSubAccountIdentity> m_SubAccountIdentity;  // none for an account
   IAccountServices& m_Services;                             // not owned
-  TCorretora& m_Corretora;                                  // not owned
+  IAccountBroker& m_Broker;                                 // not owned
   std::string m_strAccountID;
   std::int32_t m_nCorretoraID = -1;
   std::uint8_t m_ftFeedID = 0;

@@ -27,11 +27,11 @@ auto OpenOrdersOf(const TRoteamentoSubAccount& account, const TAssetIdentifier& 
 
 }  // namespace
 
-TRoteamentoSubAccount::TRoteamentoSubAccount(IAccountServices& Services, TCorretora& Corretora,
+TRoteamentoSubAccount::TRoteamentoSubAccount(IAccountServices& Services, IAccountBroker& Broker,
                                              TRoteamentoAccount& Account, const std::string& strSubAccountID,
                                              const std::string& strSubTitular, bool bHabilitado,
                                              std::int32_t nSubAccountPlanoID)
-    : TRoteamentoBasicAccount(Services, Corretora,
+    : TRoteamentoBasicAccount(Services, Broker,
                               {.strContaID = Account.AccountID(),
                                .strTitular = Account.NomeTitular(),
                                .utUserType = TUserType::utSubAccount,

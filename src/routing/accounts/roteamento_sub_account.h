@@ -21,7 +21,7 @@ class TRoteamentoSubAccount final : public TRoteamentoBasicAccount {
   // The sub-account's orders grouped by asset; the lists do not own their orders.
   using TOrdersByAsset = std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>;
 
-  TRoteamentoSubAccount(IAccountServices& Services, TCorretora& Corretora, TRoteamentoAccount& Account,
+  TRoteamentoSubAccount(IAccountServices& Services, IAccountBroker& Broker, TRoteamentoAccount& Account,
                         const std::string& strSubAccountID, const std::string& strSubTitular, bool bHabilitado,
                         std::int32_t nSubAccountPlanoID);
   ~TRoteamentoSubAccount() override;

@@ -58,7 +58,7 @@ TBrokerAccounts::~TBrokerAccounts() {
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(AccountDesc AccountDef,
                                                                 const std::string& Origin) const {
   return std::make_unique<TRoteamentoAccount>(m_Corretora.AccountServices(), Origin, std::move(AccountDef),
-                                              m_Corretora);
+                                              m_Corretora.AccountBroker());
 }
 
 TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID) const {

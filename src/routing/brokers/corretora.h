@@ -29,6 +29,7 @@
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
+#include "routing/brokers/broker_account_services.h"
 #include "routing/brokers/broker_accounts.h"
 #include "routing/brokers/broker_back_office_results.h"
 #include "routing/brokers/broker_capabilities.h"
@@ -100,6 +101,8 @@ class TCorretora {
   TBaseDataLoader* DataLoader() const;
   // What the manager answers the accounts that this broker makes.
   IAccountServices& AccountServices() const;
+  // What the broker answers the accounts that it makes, their sub-accounts and their positions.
+  IAccountBroker& AccountBroker() { return m_AccountBroker; }
 
   // Process-wide: brokers created so far.
   static std::int64_t CreatedCount();
@@ -245,6 +248,8 @@ class TCorretora {
   TBrokerDataRequests m_DataRequests{*this};
   TBrokerServiceState m_ServiceState{*this};
   TBrokerDefinition m_Definition{*this};
+  // Before the accounts, which ask it until they go.
+  TBrokerAccountServices m_AccountBroker{*this};
   // Late, so that the accounts and operators go before the rest of the broker, which they may still read.
   TBrokerAccounts m_Accounts{*this};
   // Last, so that the accounts loaded from the file go before the broker's own.

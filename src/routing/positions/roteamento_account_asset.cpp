@@ -30,7 +30,6 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
@@ -82,29 +81,29 @@ TRoteamentoAccount& AccountOf(TRoteamentoBasicAccount& Account) {
 std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std::memory_order_relaxed); }
 
 std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
-    TCorretora& Corretora, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
+    IAccountBroker& Broker, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
     const TPositionHolder& Holder, const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
   // The constructor is private: the base's slots may run only once the account fields are set.
   std::unique_ptr<TRoteamentoAccountAsset> asset(new TRoteamentoAccountAsset(
-      Corretora, Account, Position, Holder.strAccount, Holder.strSubAccount, AssetID, nHedgeID));
+      Broker, Account, Position, Holder.strAccount, Holder.strSubAccount, AssetID, nHedgeID));
   asset->Initialize();
   asset->AfterCreate();
   return asset;
 }
 
-TRoteamentoAccountAsset::TRoteamentoAccountAsset(TCorretora& Corretora, TRoteamentoBasicAccount& Account,
+TRoteamentoAccountAsset::TRoteamentoAccountAsset(IAccountBroker& Broker, TRoteamentoBasicAccount& Account,
                                                  TRoteamentoBasicPosition& Position, const std::string& strAccount,
                                                  const std::string& strSubAccount, const TAssetIdentifier& AssetID,
                                                  std::int32_t nHedgeID)
     : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
-      m_Corretora(Corretora),
+      m_Broker(Broker),
       m_Account(AccountOf(Account)),
       m_SubAccount(dynamic_cast<TRoteamentoSubAccount*>(&Account)),
-      m_nCorretoraID(Corretora.CorretoraID()),
-      m_ftFeedID(static_cast<TFeedType>(Corretora.FeedID())),
+      m_nCorretoraID(Broker.CorretoraID()),
+      m_ftFeedID(static_cast<TFeedType>(Broker.FeedID())),
       m_strAccount(strAccount),
       m_strSubAccount(strSubAccount),
-      m_bHasDayTrade(Corretora.Capabilities().HasDayTrade(AssetID.nBolsa)) {}
+      m_bHasDayTrade(Broker.HasDayTrade(AssetID.nBolsa)) {}
 
 void TRoteamentoAccountAsset::AfterCreate() {
   m_Trades.SetComputeBrokerage(m_strSubAccount.empty());
@@ -149,7 +148,7 @@ std::string TRoteamentoAccountAsset::SubTitular() const {
 
 TUserType TRoteamentoAccountAsset::UserType() const { return m_Account.UserType(); }
 
-bool TRoteamentoAccountAsset::GetBrokerIsVirtual() const { return m_Corretora.IsMocked(); }
+bool TRoteamentoAccountAsset::GetBrokerIsVirtual() const { return m_Broker.IsMocked(); }
 
 bool TRoteamentoAccountAsset::IsContractBased() const {
   TBaseDataLoader* loader = DataLoader();
@@ -580,7 +579,8 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     m_bFirstAssetCotation = false;
     m_Results.NeedOpenCalculation();
     m_Results.NeedDailyCalculation();
-    Services().UpdateFinancialResult(&m_Corretora, ResultAccount(), this, TFinancialResultChangeType::frcBoth, false);
+    Services().UpdateFinancialResult(&m_Broker.Corretora(), ResultAccount(), this, TFinancialResultChangeType::frcBoth,
+                                     false);
   }
   if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || Kind().GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
@@ -635,7 +635,7 @@ void TRoteamentoAccountAsset::UpdateFinancialResult() {
       kind = TFinancialResultChangeType::frcCustody;
     }
   }
-  Services().UpdateFinancialResult(&m_Corretora, ResultAccount(), this, kind, false);
+  Services().UpdateFinancialResult(&m_Broker.Corretora(), ResultAccount(), this, kind, false);
 }
 
 TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {

@@ -13,6 +13,7 @@
 #include "model/market/market_session.h"
 #include "routing/orders/order_list.h"
 #include "routing/positions/account_asset_results.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/asset_order_lists.h"
 #include "routing/positions/asset_result_rules.h"
 #include "routing/positions/asset_server_brokerage.h"
@@ -29,9 +30,9 @@ class TRoteamentoSubAccount;
 
 class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
  public:
-  // Account is the account or the sub-account of the position, and Corretora its broker; the asset asks the routing
-  // manager through the position's services. The holders' names are not used.
-  static std::unique_ptr<TRoteamentoAccountAsset> Create(TCorretora& Corretora, TRoteamentoBasicAccount& Account,
+  // Account is the account or the sub-account of the position, and Broker what its broker answers; the asset asks the
+  // routing manager through the position's services. The holders' names are not used.
+  static std::unique_ptr<TRoteamentoAccountAsset> Create(IAccountBroker& Broker, TRoteamentoBasicAccount& Account,
                                                          TRoteamentoBasicPosition& Position,
                                                          const TPositionHolder& Holder, const TAssetIdentifier& AssetID,
                                                          std::int32_t nHedgeID);
@@ -121,7 +122,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAccountAssetResults AccountResults() { return TAccountAssetResults(*this, m_DailyLog); }
 
   // Properties.
-  TCorretora& Corretora() const { return m_Corretora; }
+  TCorretora& Corretora() const { return m_Broker.Corretora(); }
   TRoteamentoAccount& Account() const { return m_Account; }
   TRoteamentoSubAccount* SubAccount() const { return m_SubAccount; }
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
@@ -133,7 +134,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
  private:
-  TRoteamentoAccountAsset(TCorretora& Corretora, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
+  TRoteamentoAccountAsset(IAccountBroker& Broker, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
                           const std::string& strAccount, const std::string& strSubAccount,
                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
   // The steps of creation that follow the base's.
@@ -147,7 +148,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void ReferenceCommonForward();
   void ForgetInvalidReference();
 
-  TCorretora& m_Corretora;                        // not owned
+  IAccountBroker& m_Broker;                       // not owned
   TRoteamentoAccount& m_Account;                  // not owned; a sub-account's master account
   TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned; null for the account's own position
   std::int32_t m_nCorretoraID = -1;

@@ -19,7 +19,6 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
@@ -44,11 +43,11 @@ TRoteamentoAccountAsset* AssetUnder(const TRoteamentoBasicPosition::TAssetMap& a
 
 }  // namespace
 
-TRoteamentoAccountPosition::TRoteamentoAccountPosition(IPositionServices& Services, TCorretora& Corretora,
+TRoteamentoAccountPosition::TRoteamentoAccountPosition(IPositionServices& Services, IAccountBroker& Broker,
                                                        TRoteamentoBasicAccount& Account, const TPositionHolder& Holder,
                                                        std::int32_t nCorretora, TFeedType ftFeed)
     : TRoteamentoBasicPosition(Services),
-      m_Corretora(Corretora),
+      m_Broker(Broker),
       m_BasicAccount(Account),
       m_strAccount(Holder.strAccount),
       m_strSubAccount(Holder.strSubAccount),
@@ -93,7 +92,7 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
   // Most assets are their own balance asset, and then the account's kind is not asked for.
   if (!MayHaveBalanceAssetID(lotID->nBolsa)) return *lotID;
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(DataLoader(), Settings(), *lotID, m_Corretora.Accounts().GetIsNewTest(m_strAccount), saldoID);
+  GetAssetIDSaldo(DataLoader(), Settings(), *lotID, m_Broker.IsNewTestAccount(m_strAccount), saldoID);
   return saldoID;
 }
 
@@ -137,7 +136,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
   auto created = TRoteamentoAccountAsset::Create(
-      m_Corretora, m_BasicAccount, *this, {m_strAccount, m_strSubAccount, m_strName, m_strSubName}, mapped, nHedgeID);
+      m_Broker, m_BasicAccount, *this, {m_strAccount, m_strSubAccount, m_strName, m_strSubName}, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(
         "TRoteamentoAccountPosition.GetAsset Asset Nil : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
@@ -151,14 +150,14 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
 
   if (const int pending = m_lstPendingAssets.IndexOf(mapped); pending >= 0) {
     m_lstPendingAssets.erase(m_lstPendingAssets.begin() + pending);
-    if (asset->Kind().GetIsCripto() && m_Corretora.IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
+    if (asset->Kind().GetIsCripto() && m_Broker.IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
   }
   return asset;
 }
 
 // The pair position of a test broker's crypto asset came late: the account's orders of it are taken in now.
 void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) {
-  TRoteamentoBasicAccount* account = m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount);
+  TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount);
   if (!account) return;
   std::vector<TRoteamentoOrder*> orders;
   for (const auto* list : {&account->OrdersToday(), &account->OrdersReplay()}) {
@@ -203,8 +202,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   TAssetIdentifier requested = pairID;
   requested.strTicker = AssetID.strTicker;
   if (!m_lstPendingAssets.Contains(requested) &&
-      m_Corretora.PositionSubscriptions().RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker,
-                                                              requested.nBolsa, true)) {
+      m_Broker.RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker, requested.nBolsa, true)) {
     m_lstPendingAssets.push_back(requested);
     AppendLogRoteamento("TRoteamentoAccountPosition.GetPositionAsset: Requested pair position | Ticker={} | Bolsa={}",
                         requested.strTicker, BolsaToStr(requested.nBolsa));
@@ -354,7 +352,7 @@ void TRoteamentoAccountPosition::UpdatePositionList(KrovanAccountPositionReturnR
       DateTimeToStr(m_dtLastChange));
   RefreshRiskConfig();
   // Custody is what a broker with swing trade reports; a list from one without it is worth a developer's look.
-  if (!m_Corretora.Definition().HasSwing()) {
+  if (!m_Broker.HasSwing()) {
     SendStatistic(TVelmarStatisticType::stWarnToDeveloper, "Corretora sem custódia e com lista de ativos",
                   std::to_string(m_nCorretora));
   }
@@ -435,8 +433,7 @@ bool TRoteamentoAccountPosition::ClearAccountPositions(TKrovanResultType ResultT
 TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   TAccountDescription desc(m_nCorretora, m_strAccount, m_strSubAccount);
   if (m_bConstructed) {
-    if (const TRoteamentoBasicAccount* account =
-            m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+    if (const TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount)) {
       desc = account->GetAccountDescription();
     }
   }
@@ -446,21 +443,18 @@ TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
 
 std::int64_t TRoteamentoAccountPosition::WalletID() const {
   if (m_bConstructed) {
-    if (const TRoteamentoBasicAccount* account =
-            m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+    if (const TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount)) {
       account->GetAccountDescription();
     }
   }
   return 0;
 }
 
-bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Corretora.IsTest(); }
+bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Broker.IsTest(); }
 
-bool TRoteamentoAccountPosition::HasDayTrade(std::uint8_t a_Exchange) const {
-  return m_Corretora.Capabilities().HasDayTrade(a_Exchange);
-}
+bool TRoteamentoAccountPosition::HasDayTrade(std::uint8_t a_Exchange) const { return m_Broker.HasDayTrade(a_Exchange); }
 
-bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Corretora.Capabilities().IsDayTrade(); }
+bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Broker.IsDayTrade(); }
 
 std::string TRoteamentoAccountPosition::GetPathControlRisk(bool bFromLoad) const {
   // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
@@ -476,8 +470,9 @@ void TRoteamentoAccountPosition::DateChanged() {
   WalkAssets([](TRoteamentoAccountAsset& asset) { asset.DateChanged(); });
   RefreshBrokerage();
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
-  if (TRoteamentoBasicAccount* account = m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
-    m_Services.UpdateFinancialResult(&m_Corretora, account, nullptr, TFinancialResultChangeType::frcBoth, true);
+  if (TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount)) {
+    m_Services.UpdateFinancialResult(&m_Broker.Corretora(), account, nullptr, TFinancialResultChangeType::frcBoth,
+                                     true);
   }
   TRoteamentoBasicPosition::DateChanged();
 }
@@ -635,7 +630,7 @@ void TRoteamentoAccountPosition::CalculateTickerPosition() {
 TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
   const TDateTime now = GetServerDateTime();
   IReplayManager* replay = g_ReplayManager;
-  if (m_Corretora.IsTest() && replay && replay->HasActiveReplay()) {
+  if (m_Broker.IsTest() && replay && replay->HasActiveReplay()) {
     return now - 60 * OneSecond;
   }
   TBaseDataLoader* loader = DataLoader();

@@ -23,7 +23,7 @@
 
 namespace velmar {
 
-class TCorretora;
+class IAccountBroker;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAccount;
 class IPositionServices;
@@ -44,7 +44,7 @@ using TBrokerageTypeSet = std::uint8_t;
 class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public IOrderListener {
  public:
   // Loads the account's risk rules. The services, the broker and the account are not owned and outlive the position.
-  TRoteamentoAccountPosition(IPositionServices& Services, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
+  TRoteamentoAccountPosition(IPositionServices& Services, IAccountBroker& Broker, TRoteamentoBasicAccount& Account,
                              const TPositionHolder& Holder, std::int32_t nCorretora, TFeedType ftFeed);
   ~TRoteamentoAccountPosition() override;
 
@@ -146,7 +146,7 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
   // By index, so that a visited asset may make the position create another one.
   void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
 
-  TCorretora& m_Corretora;
+  IAccountBroker& m_Broker;
   TRoteamentoBasicAccount& m_BasicAccount;
   std::string m_strAccount;
   std::string m_strSubAccount;  // empty for an account

@@ -49,7 +49,7 @@ class AccountBrokerageRegistry : public testing::Test {
                     .pcCurrency = 1,
                     .atAccType = TAccountType::atCash,
                     .aotAccountOperationType = TAccountOperationType::aotFunded},
-        broker ? *broker : m_Broker);
+        (broker ? *broker : m_Broker).AccountBroker());
   }
 
   TTempDataFolder m_Folder;

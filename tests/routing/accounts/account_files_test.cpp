@@ -488,7 +488,7 @@ TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
                                          .pcCurrency = 1,
                                          .atAccType = TAccountType::atCash,
                                          .aotAccountOperationType = TAccountOperationType::aotFunded},
-                             mocked);
+                             mocked.AccountBroker());
   account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));
   TSectionedBinaryWriter writer;
   account.Files().SaveAccount(writer);

@@ -76,7 +76,7 @@ class AccountFixture : public testing::Test {
                     .lstAllowExchange = exchanges,
                     .atAccType = TAccountType::atCash,
                     .aotAccountOperationType = TAccountOperationType::aotFunded},
-        m_Broker);
+        m_Broker.AccountBroker());
   }
 
   static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {

@@ -34,7 +34,7 @@ class AccountLeverages : public testing::Test {
                     .lstAllowExchange = exchanges,
                     .atAccType = TAccountType::atMargin,
                     .aotAccountOperationType = TAccountOperationType::aotFunded},
-        broker);
+        broker.AccountBroker());
   }
 
   TTempDataFolder m_Folder;

@@ -17,7 +17,7 @@ using testing::ElementsAre;
 class TListAccount final : public TRoteamentoBasicAccount {
  public:
   explicit TListAccount(TCorretora& broker)
-      : TRoteamentoBasicAccount(broker.AccountServices(), broker,
+      : TRoteamentoBasicAccount(broker.AccountServices(), broker.AccountBroker(),
                                 {.strContaID = "77",
                                  .strTitular = "Holder",
                                  .utUserType = TUserType::utOwner,

@@ -100,7 +100,7 @@ TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
                                                .pcCurrency = 1,
                                                .atAccType = TAccountType::atCash,
                                                .aotAccountOperationType = TAccountOperationType::aotSimulator},
-                                   mocked);
+                                   mocked.AccountBroker());
   EXPECT_TRUE(account.History().OrdersConsistent());
 }
 

@@ -27,7 +27,8 @@ TEST_F(BasicAccount, KeysTheAccountByIdBrokerAndFeed) {
             "4321\x1d"
             "12\x1d"
             "0");
-  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *account, "S7", "Ana", true, 3);
+  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *account, "S7", "Ana", true,
+                                  3);
   EXPECT_EQ(sub.Identity().AccountHashString(),
             "4321\x1d"
             "12\x1d"
@@ -37,7 +38,8 @@ TEST_F(BasicAccount, KeysTheAccountByIdBrokerAndFeed) {
 
 TEST_F(BasicAccount, HandsTheHostNulTerminatedIdsThatLastWithTheAccount) {
   const auto account = NewAccount("ação");
-  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *account, "S7", "Ana", true, 3);
+  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *account, "S7", "Ana", true,
+                                  3);
   const auto first = sub.Identity().GetAccountID();
   const auto second = sub.Identity().GetAccountID();
   EXPECT_EQ(first.AccountID, second.AccountID);
@@ -75,7 +77,8 @@ TEST_F(BasicAccount, BuildsTheDescriptionOnceAndRebuildsItAfterAChange) {
 
 TEST_F(BasicAccount, ASubAccountIsDescribedWithItsMastersHolderAndCurrency) {
   const auto account = NewAccount("4321", TUserType::utPropOffice, {}, "Mesa Prop");
-  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *account, "S7", "Ana", true, 3);
+  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *account, "S7", "Ana", true,
+                                  3);
   const auto& description = sub.GetAccountDescription();
   EXPECT_EQ(description.strAccountID, "4321");
   EXPECT_EQ(description.strSubAccountID, "S7");
@@ -170,7 +173,7 @@ TEST_F(BasicAccount, ReadsItsVisibilityFromTheRoutingKey) {
   EXPECT_FALSE(NewAccount("4321")->Display().Visible());
   EXPECT_TRUE(NewAccount("999")->Display().Visible());
   const auto master = NewAccount("55");
-  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *master, "S7", "Ana", true, 3);
+  const TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *master, "S7", "Ana", true, 3);
   EXPECT_TRUE(sub.Display().Visible());
 }
 

@@ -15,7 +15,7 @@ class SubAccount : public AccountFixture {
   TRoteamentoOrder& Order(const TOrderFields& fields) { return AddToday(*m_Master, fields); }
 
   std::unique_ptr<TRoteamentoAccount> m_Master = NewAccount("4321", TUserType::utPropOffice);
-  TRoteamentoSubAccount m_Sub{m_Routing.AccountServices(), m_Broker, *m_Master, "S1", "Ana", true, 3};
+  TRoteamentoSubAccount m_Sub{m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Master, "S1", "Ana", true, 3};
   const TAssetIdentifier m_Asset{"PETR4", 'B'};
 };
 
@@ -135,12 +135,12 @@ TEST_F(SubAccount, TheHundredAndFirstSubAccountTurnsTheDetailedLogsOffForGood) {
   ASSERT_TRUE(g_bOptionalRoutingLog);
   std::vector<std::unique_ptr<TRoteamentoSubAccount>> subs;
   while (TRoteamentoSubAccount::LiveCount() < c_nMaxDetailedLogAccounts) {
-    subs.push_back(std::make_unique<TRoteamentoSubAccount>(m_Routing.AccountServices(), m_Broker, *m_Master,
-                                                           "N" + std::to_string(subs.size()), "", true, 0));
+    subs.push_back(std::make_unique<TRoteamentoSubAccount>(m_Routing.AccountServices(), m_Broker.AccountBroker(),
+                                                           *m_Master, "N" + std::to_string(subs.size()), "", true, 0));
   }
   EXPECT_TRUE(g_bOptionalRoutingLog);
-  subs.push_back(
-      std::make_unique<TRoteamentoSubAccount>(m_Routing.AccountServices(), m_Broker, *m_Master, "last", "", true, 0));
+  subs.push_back(std::make_unique<TRoteamentoSubAccount>(m_Routing.AccountServices(), m_Broker.AccountBroker(),
+                                                         *m_Master, "last", "", true, 0));
   EXPECT_FALSE(g_bOptionalRoutingLog);
   EXPECT_FALSE(TRoteamentoAccount::DetailedOrderLogging());
   subs.clear();

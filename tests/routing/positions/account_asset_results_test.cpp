@@ -63,8 +63,8 @@ class AccountAssetResults : public PricedStockFixture {
  protected:
   TRoteamentoAccountAsset& Position() {
     if (!m_Position) {
-      m_Position = TRoteamentoAccountAsset::Create(m_Broker, *m_Account, *m_Account->Position(), {.strAccount = "4321"},
-                                                   m_Asset->AssetID(), 0);
+      m_Position = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
+                                                   {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     }
     return *m_Position;
   }
@@ -203,9 +203,10 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
 // A sub-account's position is made of that sub-account's orders only: rebuilding its open operations from the
 // account's day takes neither the account's own orders nor another sub-account's, as its day's brokerage does not.
 TEST_F(AccountAssetResults, ASubAccountsOpenOperationsAreRebuiltFromItsOwnOrdersOnly) {
-  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *m_Account, "S1", "Sub", true, 0);
-  const auto asset = TRoteamentoAccountAsset::Create(
-      m_Broker, sub, *sub.Position(), {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
+  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Account, "S1", "Sub", true, 0);
+  const auto asset =
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+                                      {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
   // The server gives no open brokerage: the sub-account's position computes its own.
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0));
   ASSERT_TRUE(asset->Trades().ComputeBrokerage());
@@ -234,7 +235,7 @@ TEST_F(AccountAssetResults, TheLeverageOfACriptoContractScalesItsPercentOnceAndN
   ASSERT_EQ(contract.QtdRotIncrement(), 1);
   TTestLoader::SetPrice(contract, 50'000);
   m_Account->Leverages().AddLeverage(contract.AssetID(), 5, 0);
-  const auto asset = TRoteamentoAccountAsset::Create(m_Broker, *m_Account, *m_Account->Position(),
+  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
                                                      {.strAccount = "4321"}, contract.AssetID(), 0);
   ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 40'000)));
 
@@ -345,7 +346,7 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
 TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
   TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
   TTestLoader::SetPrice(di1, 12.50);
-  const auto asset = TRoteamentoAccountAsset::Create(m_Broker, *m_Account, *m_Account->Position(),
+  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
                                                      {.strAccount = "4321"}, di1.AssetID(), 0);
   ASSERT_TRUE(asset->IsDI1());
   ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 12.00)));
@@ -415,9 +416,10 @@ TEST_F(AccountAssetResults, AnOpenPositionsRoutingLineShowsItsSidesStatusesAndDa
 }
 
 TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
-  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *m_Account, "S1", "Sub", true, 0);
-  const auto asset = TRoteamentoAccountAsset::Create(
-      m_Broker, sub, *sub.Position(), {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
+  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Account, "S1", "Sub", true, 0);
+  const auto asset =
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+                                      {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
   EXPECT_FALSE(asset->Trades().ComputeBrokerage());
   EXPECT_EQ(&asset->Account(), m_Account.get());
   EXPECT_EQ(asset->SubAccount(), &sub);
@@ -430,8 +432,9 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   EXPECT_EQ(asset->GetAccountDesc().strSubAccountID, "S1");
   const std::string key = std::string("4321") + '\x1D' + "12" + '\x1D' + "0 | S1_" + m_Asset->AssetID().ToString();
   EXPECT_EQ(asset->GridDictionaryKey(), key);
-  const auto hedged = TRoteamentoAccountAsset::Create(
-      m_Broker, sub, *sub.Position(), {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 2);
+  const auto hedged =
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+                                      {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 2);
   EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
 }
 
@@ -439,7 +442,7 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
 TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePositionIsStillTakenIn) {
   for (const double dBrokerage : {NaN, Infinity, NegInfinity, 1e300}) {
     SCOPED_TRACE(dBrokerage);
-    const auto asset = TRoteamentoAccountAsset::Create(m_Broker, *m_Account, *m_Account->Position(),
+    const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
                                                        {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, dBrokerage)));
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 10);
@@ -455,7 +458,7 @@ TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePosi
 
 // The routing manager hears of a brokerage change, once per asset until it takes the notice.
 TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManager) {
-  const auto asset = TRoteamentoAccountAsset::Create(m_Broker, *m_Account, *m_Account->Position(),
+  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
                                                      {.strAccount = "4321"}, m_Asset->AssetID(), 0);
   ASSERT_TRUE(asset->UpdateDailyPosition(Day(10, 20, 0, 0)));
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
@@ -473,7 +476,7 @@ TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManage
 TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
   for (const double dServerBrokerage : {5.0, -1.0}) {
     SCOPED_TRACE(dServerBrokerage);
-    const auto asset = TRoteamentoAccountAsset::Create(m_Broker, *m_Account, *m_Account->Position(),
+    const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
                                                        {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     AccountTotalPositionRec day = Day(10, 20, 0, 0);
     day.curTodayServerBrokerage = dServerBrokerage;
@@ -652,9 +655,10 @@ TEST_F(AccountAssetResults, TheFirstPriceTellsTheListenersOfBothResultsAtOnce) {
 
 // A sub-account's asset tells of the sub-account's results.
 TEST_F(AccountAssetResults, ASubAccountsAssetTellsOfTheSubAccount) {
-  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker, *m_Account, "S1", "", true, 0);
-  std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
-      m_Broker, sub, *sub.Position(), {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
+  TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Account, "S1", "", true, 0);
+  std::unique_ptr<TRoteamentoAccountAsset> asset =
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+                                      {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
   TFinancialListener heard;
   m_Routing.Subscribers().AddFinancialSubscriber(&heard);
   asset->UpdateFinancialResult();
