@@ -5,6 +5,7 @@
 #include "routing/manager/account_display_texts.h"
 #include "routing/manager/order_asset_validation.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_account_lookups.h"
 #include "routing/positions/asset_zero_request.h"
 
 namespace velmar {
@@ -33,6 +34,10 @@ TCorretora* TRoutingPositionServices::FindBroker(std::int32_t nCorretoraID) cons
 
 TCorretora* TRoutingPositionServices::BrokerOfAccount(const TAccountDescription& AccDesc) const {
   return GetCorretoraOfAccount(m_Manager, AccDesc);
+}
+
+TRoteamentoAccount* TRoutingPositionServices::AccountOfDescription(const TAccountDescription& AccDesc) const {
+  return GetRoteamentoAccountByDesc(m_Manager, AccDesc);
 }
 
 bool TRoutingPositionServices::HeavyLoading() const { return m_Manager.BrokerStates().HeavyLoading(); }

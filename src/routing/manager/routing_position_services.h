@@ -24,6 +24,7 @@ class TRoutingPositionServices final : public IPositionServices {
   TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const override;
   TCorretora* FindBroker(std::int32_t nCorretoraID) const override;
   TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const override;
+  TRoteamentoAccount* AccountOfDescription(const TAccountDescription& AccDesc) const override;
   bool HeavyLoading() const override;
   void AccountDisplayName(const TAccountDescription& AccDesc, std::string& Name) const override;
   double OpenOrdersQuantity(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,

@@ -21,6 +21,7 @@ class IRoteamentoStrategyNotibiable;
 class TAssetZeroRequest;
 class TBaseDataLoader;
 class TCorretora;
+class TRoteamentoAccount;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAccount;
 class TRotConfigManager;
@@ -43,6 +44,8 @@ class IPositionServices {
   // The user's broker of that id, and that of an account (none without routing); null when there is none.
   virtual TCorretora* FindBroker(std::int32_t nCorretoraID) const = 0;
   virtual TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const = 0;
+  // The account that a description names; null when its broker or its account is unknown.
+  virtual TRoteamentoAccount* AccountOfDescription(const TAccountDescription& AccDesc) const = 0;
   // Whether a long account list is being taken in.
   virtual bool HeavyLoading() const = 0;
   // The account's name as the risk rules' texts show it.

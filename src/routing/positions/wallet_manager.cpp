@@ -21,10 +21,10 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_account_lookups.h"
 #include "routing/positions/copy_service.h"
 #include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/multi_account.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_position.h"
@@ -180,7 +180,7 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
   m_Lists.ProcessPendingCopyUpdate(&Record);
   const TAccountDescription AccDesc = wallet->GetAccDesc();
   if (bOwn) {
-    if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(m_Manager, AccDesc))
+    if (TRoteamentoAccount* account = PositionServices().AccountOfDescription(AccDesc))
       account->Positions().RefreshWallet(AccDesc);
     AppendLogRotOptional(
         "TWalletManager.CreateNewWallet : WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} "

@@ -21,11 +21,10 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/account_display_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_account_lookups.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
@@ -88,7 +87,7 @@ void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int
 void TWalletOrders::ProcessOrder(const TAccountDescription& AccDesc) {
   const std::int64_t nStart = GetNanoTickCount();
   if (AccDesc.nWalletID != 0) {
-    ReprocessAccountOrders(GetRoteamentoAccountByDesc(m_Manager.Roteamento(), AccDesc), AccDesc.nWalletID);
+    ReprocessAccountOrders(m_Manager.PositionServices().AccountOfDescription(AccDesc), AccDesc.nWalletID);
   } else {
     for (const auto& broker : m_Manager.Roteamento().Brokers().CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;
@@ -276,7 +275,7 @@ void TWalletOrders::AfterZeroWalletPosition(const TAccountDescription& AccDesc, 
   const std::string strFormat =
       Text(strNames.find(',') != std::string::npos ? "AfterZeroWalletPlural" : "AfterZeroWallet");
   std::string strAccount;
-  GetAccountDisplayName(m_Manager.Roteamento(), AccDesc, strAccount);
+  m_Manager.PositionServices().AccountDisplayName(AccDesc, strAccount);
   SafePostMessage(MainWindowHandle, WM_NEW_POPUP,
                   GenericPopUp{{},
                                Text("TitleAfterZeroWallet"),
