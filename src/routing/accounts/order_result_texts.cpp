@@ -5,8 +5,8 @@
 #include "model/ports/connector_callbacks.h"
 #include "platform/regex.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/common/routing_texts.h"
+#include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 namespace {

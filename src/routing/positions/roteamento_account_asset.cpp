@@ -182,7 +182,7 @@ std::string TRoteamentoAccountAsset::GetCurrencyOrigin() {
 }
 
 void TRoteamentoAccountAsset::GetAssetKey() {
-  const TCorretora& broker = m_Account.Corretora();
+  const IAccountBroker& broker = m_Broker;
   std::string key = MakeAccountKey(m_Account.AccountID(), broker.CorretoraID(), broker.FeedID(), m_strSubAccount);
   key += "_" + m_AssetID.ToString();
   if (m_nHedgeID != 0) key += "_" + std::to_string(m_nHedgeID);

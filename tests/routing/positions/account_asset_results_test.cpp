@@ -602,7 +602,7 @@ TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosit
         TCase{"day and custody", 7, -5, 0, frcIntraday}, TCase{"custody only", 7, 0, 0, frcCustody}}) {
     SCOPED_TRACE(test.strName);
     std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
-        m_Broker, *m_Account, *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
+        m_Broker.AccountBroker(), *m_Account, *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     if (test.nCustody != 0)
       asset->Custody().AddCustodyQuantities({.AssetID = m_Asset->AssetID(), .nQtd = test.nCustody});
     if (test.nIntraday != 0 || test.nConsolidated != 0) {
