@@ -70,11 +70,11 @@ bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& Messag
   Order = order;
   const std::uint32_t before = order->m_Checksum.Checksum();
   const Currency oldBrokerage = TOrderBrokerage(*order).Brokerage();
-  order->m_Events.Apply(TOrderEvent::Result(MessageResult));
+  const TOrderApplied applied = order->m_Events.Apply(TOrderEvent::Result(MessageResult));
   m_Account.OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, m_Account.GetCorretoraName(), OriginAndType(*order));
-    m_Account.UpdatePositions(*order, oldBrokerage);
+    m_Account.OrderApplied(*order, applied, oldBrokerage);
     m_Account.CancelThenZero().RemovePendingCancelOrder(order);
     m_Account.CancelThenZero().UpdateAssetCancelOrders(order);
     m_Account.CancelThenZero().ShowBlockedByRiskPopup(order, MessageResult.strMessage);
@@ -109,6 +109,8 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
   const auto index = m_Account.OrderQueries().FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate,
                                                         KrovanOrder.nVelmarID, KrovanOrder.nMessageID);
   TRoteamentoOrder* order = nullptr;
+  // A new order takes its report whole, as the report's row says, with nothing before it.
+  TOrderApplied applied{.bTookPart = true, .bFiguresFollow = true};
   Currency oldBrokerage{};
   std::uint32_t before = 0;
   std::string_view word;
@@ -128,7 +130,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
     order->m_Checksum.ChecksumTermsTo(termsBefore);
     // What the order cost before the report, computed where the server gave none: the positions take the difference.
     oldBrokerage = TOrderBrokerage(*order).Brokerage();
-    order->m_Events.Apply(TOrderEvent::Report(KrovanOrder, TReportTexts::rtMoved));
+    applied = order->m_Events.Apply(TOrderEvent::Report(KrovanOrder, TReportTexts::rtMoved));
     m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
     bChanged = !order->m_Checksum.HasChecksumTerms(termsBefore);
@@ -147,7 +149,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
         TLogDateTime(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginLogName(order->m_Details.m_ostOrigin),
         order->HedgeID(), DumbarSourceLogName(order->DumbarSource()));
   }
-  m_Account.UpdatePositions(*order, oldBrokerage);
+  m_Account.OrderApplied(*order, applied, oldBrokerage);
   checksum += order->m_Checksum.Checksum() - before;
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode)
     m_Account.Leverages().AccountPositionConfig(KrovanOrder.AssetID, true);

@@ -98,8 +98,7 @@ bool TAccountOrderRequests::AddOrderCancel(const std::string& strClOrdID, std::s
     const std::uint32_t before = order->m_Checksum.Checksum();
     order->m_Details.m_ostLastUserOrigin = Origin;
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
-    order->m_Events.Apply(TOrderEvent::Cancel(nMessageID));
-    m_Account.UpdatePositions(*order, {});
+    m_Account.OrderApplied(*order, order->m_Events.Apply(TOrderEvent::Cancel(nMessageID)), {});
     ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return true;
   }
@@ -128,9 +127,9 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderChange(const ChangeOrderRec& Re
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->m_Checksum.Checksum();
     order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
-    order->m_Events.Apply(TOrderEvent::Change(
+    const TOrderApplied applied = order->m_Events.Apply(TOrderEvent::Change(
         nMessageID, {.nQtd = Request.nNewQtd, .dPrice = Request.dNewPrice, .dStopPrice = Request.dNewStopPrice}));
-    m_Account.UpdatePositions(*order, {});
+    m_Account.OrderApplied(*order, applied, {});
     ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return order;
   }

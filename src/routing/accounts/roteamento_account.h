@@ -49,6 +49,7 @@
 #include "routing/accounts/account_sub_account_plans.h"
 #include "routing/accounts/account_sub_accounts.h"
 #include "routing/accounts/account_treasury.h"
+#include "routing/accounts/order_event.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/common/order_listener.h"
@@ -224,6 +225,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Positions: the account's, the order's wallet and that of the order's sub-account follow an order, told in that
   // order; the brokerage before the change lets them take the difference.
   void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
+  // The one place where those who follow the account's orders hear what an order's event applied: the positions as
+  // above, where the event's row says that they follow.
+  void OrderApplied(TRoteamentoOrder& Order, const TOrderApplied& Applied, Currency curOldBrokerage) {
+    if (Applied.bFiguresFollow) UpdatePositions(Order, curOldBrokerage);
+  }
   const TOrderListeners& OrderListeners() const { return m_OrderListeners; }
   // The routing manager's wallets are about to be freed: the account's orders no longer reach them.
   void DetachWallets() { m_OrderListeners.ForgetWallets(); }

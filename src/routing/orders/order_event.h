@@ -25,6 +25,18 @@ struct TOrderChangeTerms {
   double dStopPrice = -1.0;
 };
 
+// What Apply did with an event, for those who follow the order. An event that the order takes no part in (a report out
+// of sequence, a result of another request, a request while one is pending) changes nothing of it, but its figures
+// follow all the same where its row says so: they find the order as it was.
+struct TOrderApplied {
+  // Reads as whether the order took part.
+  operator bool() const { return bTookPart; }
+
+  bool bTookPart = false;
+  // The account's position, the wallets and the position of the order's sub-account take the order as it now stands.
+  bool bFiguresFollow = false;
+};
+
 struct TOrderEvent {
   // With `rtMoved` the report's broker and exchange ids and its message move into the order, for a report that ends
   // with its handling. The report's hedge id and brokerage may be reset by the garbage rule.

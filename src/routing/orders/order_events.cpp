@@ -2,6 +2,7 @@
 // cancel the server refused.
 #include "routing/orders/order_events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/globals.h"
@@ -24,36 +25,70 @@ using enum TOrderEventKind;
 // Discarded reports go to the routing log this many times, then only to the optional one.
 constexpr std::int32_t c_nDiscardsLogged = 3;
 
-// What each kind of event does to the order's status: the step that the status log names, whether that change is
-// logged, the status that the event sets (a report's own, or the stored one, where it is Unknown here), and the text
-// that the order's message takes, where the event sets one. A result sets its status only when it refuses a request
-// that no kept copy undoes, on an order that is not final; a mark acts only for the status of its row.
+// Who follows what an event applied: nobody, the order's figures, or its figures when the result refuses the request.
+enum class TFollowers : std::uint8_t { fNone, fFigures, fFiguresOnRefusal };
+
+// What each kind of event does from each status: the step that the status log names, whether that change is logged,
+// the status that the event sets (a report's own, or the stored one, where it is Unknown here; a result from a final
+// status sets none), the text that the order's message takes, where the event sets one, and who follows what it
+// applied. The rows of a kind lie together, in the order of the kinds, and the first of them whose statuses hold the
+// order's is taken; a row without statuses holds them all. A result sets its status only when it refuses a request
+// that no kept copy undoes; a mark acts only for the status of its row.
 struct TTransition {
   TOrderEventKind Kind;
+  const TOrderStatusSet* pFrom;
   std::string_view strSetFrom;
   bool bLogged;
   TOrderStatus Status;
   std::string_view strTextUnit, strTextKey;
+  TFollowers Followers;
 };
+
+using enum TFollowers;
+constexpr const TOrderStatusSet* c_pAnyStatus = nullptr;
 
 constexpr TTransition c_arTransitions[] = {
-    {oekReport, "UpdateOrder", true, TOrderStatus::bstUnknown, {}, {}},
-    {oekResult, "NewMessageResult", true, TOrderStatus::bstOrderNotCreated, {}, {}},
-    {oekCancel, "AddCancel", true, TOrderStatus::bstClientCreated, "RoteamentoUtilsU", "CancelCreation"},
-    {oekChange, "AddOrderChange", true, TOrderStatus::bstClientCreated, "RoteamentoOrderU", "ModifyCreation"},
-    {oekStatusMark, "UpdateOrderStatus", true, TOrderStatus::bstOrderNotCreated, "RoteamentoOrderU", "OrderNotCreated"},
-    {oekRestored, {}, false, TOrderStatus::bstUnknown, {}, {}},
+    {oekReport, c_pAnyStatus, "UpdateOrder", true, TOrderStatus::bstUnknown, {}, {}, fFigures},
+    {oekResult, &c_FinalStatuses, "NewMessageResult", true, TOrderStatus::bstUnknown, {}, {}, fFiguresOnRefusal},
+    {oekResult, c_pAnyStatus, "NewMessageResult", true, TOrderStatus::bstOrderNotCreated, {}, {}, fFiguresOnRefusal},
+    {oekCancel, c_pAnyStatus, "AddCancel", true, TOrderStatus::bstClientCreated, "RoteamentoUtilsU", "CancelCreation",
+     fFigures},
+    {oekChange, c_pAnyStatus, "AddOrderChange", true, TOrderStatus::bstClientCreated, "RoteamentoOrderU",
+     "ModifyCreation", fFigures},
+    // The account tells the figures that a never created order leaves them before it marks the order.
+    {oekStatusMark, c_pAnyStatus, "UpdateOrderStatus", true, TOrderStatus::bstOrderNotCreated, "RoteamentoOrderU",
+     "OrderNotCreated", fNone},
+    {oekRestored, c_pAnyStatus, {}, false, TOrderStatus::bstUnknown, {}, {}, fNone},
 };
 
+// Every kind has rows, together, in the order of the kinds, and its last row holds every status.
 constexpr bool InKindOrder() {
+  std::size_t kind = 0;
   for (std::size_t i = 0; i < std::size(c_arTransitions); ++i) {
-    if (static_cast<std::size_t>(c_arTransitions[i].Kind) != i) return false;
+    const auto rowKind = static_cast<std::size_t>(c_arTransitions[i].Kind);
+    const bool last = i + 1 == std::size(c_arTransitions) || c_arTransitions[i + 1].Kind != c_arTransitions[i].Kind;
+    if (rowKind != kind || (last && c_arTransitions[i].pFrom != c_pAnyStatus)) return false;
+    if (last) ++kind;
   }
-  return true;
+  return kind == static_cast<std::size_t>(oekRestored) + 1;
 }
-static_assert(InKindOrder(), "a row for each kind of event, in the order of the kinds");
+static_assert(InKindOrder(), "rows for each kind of event, together and in the order of the kinds, the last for all");
 
-const TTransition& TransitionOf(TOrderEventKind Kind) { return c_arTransitions[static_cast<std::size_t>(Kind)]; }
+// The row of the kind's event from the status.
+const TTransition& TransitionOf(TOrderEventKind Kind, TOrderStatus From) {
+  const TTransition* row = std::ranges::find(c_arTransitions, Kind, &TTransition::Kind);
+  while (row->pFrom != c_pAnyStatus && !row->pFrom->Contains(From)) ++row;
+  return *row;
+}
+
+bool FiguresFollow(const TTransition& Row, const TOrderEvent& Event) {
+  switch (Row.Followers) {
+    case fNone: return false;
+    case fFigures: return true;
+    case fFiguresOnRefusal: return Event.pResult && TOrderEvents::IsRejectingResult(Event.pResult->ResultCode);
+  }
+  return false;
+}
 
 const std::string& TextOf(const TTransition& Row) { return Translate(Row.strTextUnit, Row.strTextKey); }
 
@@ -61,7 +96,12 @@ const std::string& TextOf(const TTransition& Row) { return Translate(Row.strText
 
 TOrderEvents::TOrderEvents(TRoteamentoOrder& Order) : m_Order(Order), m_nClockLastStatus(GetNanoTickCount()) {}
 
-bool TOrderEvents::Apply(const TOrderEvent& Event) {
+TOrderApplied TOrderEvents::Apply(const TOrderEvent& Event) {
+  const TTransition& row = TransitionOf(Event.Kind, m_Status);
+  return {.bTookPart = Take(Event), .bFiguresFollow = FiguresFollow(row, Event)};
+}
+
+bool TOrderEvents::Take(const TOrderEvent& Event) {
   switch (Event.Kind) {
     case oekReport: return UpdateOrder(*Event.pReport, Event.Texts);
     case oekResult: return NewMessageResult(*Event.pResult);
@@ -111,7 +151,7 @@ std::uint32_t TOrderEvents::ConfirmedChecksum() const {
 }
 
 void TOrderEvents::SetStatus(TOrderStatus Status, TOrderEventKind From) {
-  const TTransition& row = TransitionOf(From);
+  const TTransition& row = TransitionOf(From, m_Status);
   if (row.bLogged && AppendLogRotOptional.Enabled()) {
     const TRoteamentoOrder& order = m_Order;
     LogStructured(
@@ -197,9 +237,10 @@ bool TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
   TOrderReports(order).SetMessage(MessageResult.strMessage);
   m_MessageResult = MessageResult.ResultCode;
   if (IsRejectingResult(MessageResult.ResultCode)) {
-    if (!UndoLastChange() && !IsFinalStatus(m_Status)) {
+    if (const TTransition& row = TransitionOf(oekResult, m_Status);
+        !UndoLastChange() && row.Status != TOrderStatus::bstUnknown) {
       const TOrderStatus lastStatus = m_Status;
-      SetStatus(TransitionOf(oekResult).Status, oekResult);
+      SetStatus(row.Status, oekResult);
       order.m_Details.m_dtCloseDate = GetServerDateTime();
       AppendLogRotOptional(
           "TRoteamentoOrder.NewMessageResult: Cant Undo ClOrdID={} nVelmarID={} MessageID={} LastStatus={} Status={} "
@@ -239,7 +280,7 @@ bool TOrderEvents::UndoLastChange() {
 bool TOrderEvents::RecordRequest(TOrderEventKind Kind, std::int64_t nMessageID) {
   TRoteamentoOrder& order = m_Order;
   if (!SaveLastCopy()) return false;
-  const TTransition& row = TransitionOf(Kind);
+  const TTransition& row = TransitionOf(Kind, m_Status);
   TOrderReports(order).SetMessage(TextOf(row));
   order.m_Identity.m_nMessageID = nMessageID;
   SetStatus(row.Status, Kind);
@@ -269,7 +310,7 @@ bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, const TOrderChangeTer
 bool TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
-  const TTransition& row = TransitionOf(oekStatusMark);
+  const TTransition& row = TransitionOf(oekStatusMark, m_Status);
   if (Status != row.Status) return false;
   SetStatus(Status, oekStatusMark);
   order.m_Details.m_ExecType = static_cast<std::uint8_t>(TReportExecType::retUnknown);

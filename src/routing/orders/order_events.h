@@ -1,9 +1,9 @@
 // The one place where an order's events are applied, each through Apply: a report of the routing server, the result of
 // the order's last request, a cancel or change recorded before it goes, the order marked as never created, and its
-// status read back from a file. Each kind of event has its row in the table of transitions (order_events.cpp). It is
-// the only writer of the order's status, and holds what only these events use: the copy that undoes a pending request,
-// the terms of a pending change, the code of the last result and the count of discarded reports. Connector thread;
-// the order owns it.
+// status read back from a file. The table of transitions (order_events.cpp) gives what each kind of event does from
+// each status, and who follows what it applied. It is the only writer of the order's status, and holds what only these
+// events use: the copy that undoes a pending request, the terms of a pending change, the code of the last result and
+// the count of discarded reports. Connector thread; the order owns it.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,11 @@ class TOrderEvents {
   // A new order that the server has not answered yet: it may still be taken, or may have been lost on its way. A
   // cancel or change also puts an order in ClientCreated, but that order already carries the server's client order id.
   bool AwaitsFirstAnswer() const;
-  // The one way in. False when the order takes no part in the event: a report out of sequence, a result of another
-  // request, a cancel or change while one is pending (the caller reports it), a mark of a status other than never
-  // created; the event then changes nothing but the count of discarded reports.
-  bool Apply(const TOrderEvent& Event);
+  // The one way in; what it applied says whether the order's figures follow. The order takes no part in the event
+  // (false) for a report out of sequence, a result of another request, a cancel or change while one is pending (the
+  // caller reports it), a mark of a status other than never created; the event then changes nothing but the count of
+  // discarded reports.
+  TOrderApplied Apply(const TOrderEvent& Event);
   // A cancel or change still without its report when the routing connection went: the server may never have had it.
   // The mark goes with the kept copy, so a request made later is not taken for one that went with the connection.
   // A new order without its first answer is marked the same way.
@@ -69,7 +70,9 @@ class TOrderEvents {
   std::int32_t LogCount() const { return m_nLogCount; }
 
  private:
-  // The steps of Apply, one for each row of the table of transitions.
+  // The event applied, and whether the order took part in it.
+  bool Take(const TOrderEvent& Event);
+  // The steps of Apply, one for each kind of event.
   bool UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts);
   bool NewMessageResult(const KrovanMessageResultRec& MessageResult);
   bool AddCancel(std::int64_t nMessageID);

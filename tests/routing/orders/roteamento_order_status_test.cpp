@@ -673,5 +673,41 @@ TEST_F(OrderStatus, EachEventTellsWhetherTheOrderTookPartAndLogsItsStep) {
   g_bOptionalRoutingLog = optional;
 }
 
+// What each event applied says whether the order's figures follow it: every report and request, taken or not, and a
+// result only when it refuses, whether it undoes a request, answers another or meets a final status, which it keeps;
+// never a mark or a status read back.
+TEST_F(OrderStatus, TheFiguresFollowEachReportAndRequestAndOnlyARefusingResult) {
+  const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
+  KrovanOrderRec stale = Report(5, c_dtFirstReport, bstFilled);
+  const KrovanMessageResultRec accepted = Result(10, mrcAccepted, "taken");
+  const KrovanMessageResultRec otherRefused = Result(99, mrcRejectedBroker);
+  const KrovanMessageResultRec cancelRefused = Result(11, mrcRejectedBroker);
+  const KrovanMessageResultRec lateRefusal = Result(10, mrcRejectedKrovan);  // the undo took back id 10
+  struct TStep {
+    TOrderEvent Event;
+    bool bTakesPart;
+    bool bFiguresFollow;
+    TOrderStatus After;
+  };
+  const TStep steps[] = {
+      {TOrderEvent::Report(stale), false, true, bstNew},
+      {TOrderEvent::Result(accepted), true, false, bstNew},
+      {TOrderEvent::Result(otherRefused), false, true, bstNew},
+      {TOrderEvent::Cancel(11), true, true, bstClientCreated},
+      {TOrderEvent::Cancel(12), false, true, bstClientCreated},
+      {TOrderEvent::Result(cancelRefused), true, true, bstNew},
+      {TOrderEvent::Restored(bstFilled), true, false, bstFilled},
+      {TOrderEvent::Result(lateRefusal), true, true, bstFilled},
+      {TOrderEvent::StatusMark(bstOrderNotCreated), true, false, bstOrderNotCreated},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(EnumName(step.Event.Kind));
+    const TOrderApplied applied = order->m_Events.Apply(step.Event);
+    EXPECT_EQ(applied.bTookPart, step.bTakesPart);
+    EXPECT_EQ(applied.bFiguresFollow, step.bFiguresFollow);
+    EXPECT_EQ(order->Status(), step.After);
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test
