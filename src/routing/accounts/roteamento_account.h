@@ -49,10 +49,10 @@
 #include "routing/accounts/account_sub_account_plans.h"
 #include "routing/accounts/account_sub_accounts.h"
 #include "routing/accounts/account_treasury.h"
-#include "routing/accounts/order_event.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/common/order_listener.h"
+#include "routing/orders/order_event.h"
 
 namespace velmar {
 

@@ -142,8 +142,8 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
   TRoteamentoAccount* account = nullptr;
   TRoteamentoOrder* order = nullptr;
   if (broker && broker->MessageResults().NewMessageResult(Result, account, order) && order) {
-    ReleasePendingOrder(*order);
-    m_Host.OrderShown(broker, account, order, TOrderUpdateType::outUpdate);
+    // A result of the order's request shows the order whatever it applied: its message is the result's.
+    OrderReached(*broker, account, *order, TOrderUpdateType::outUpdate);
   } else if (broker && broker->MessageResults().CanShowMessageResultSimulador(Result) &&
              Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
     m_Host.SimulatorRequestRejected(Result);
@@ -174,10 +174,7 @@ void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::o
         TLogNumber(Report.curBrokerage.ToExtended(), TFloatFormat::ffNumber, 18, 2), Report.nHedgeID,
         BoolToLogText(Report.bIsFinancial), OrderOriginLogName(Report.ostOrigin), Report.strOperatorID,
         TLogNumber(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
-    if (order) {
-      ReleasePendingOrder(*order);
-      if (bChanged) m_Host.OrderShown(broker, account, order, updateType);
-    }
+    if (order) OrderReached(*broker, account, *order, bChanged ? std::optional(updateType) : std::nullopt);
   } else {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType",
                   std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -294,6 +291,12 @@ void TRoutingOrderResults::ReportFailedSignal(const Record& record, const std::s
 }
 
 // The end of a request's wait.
+
+void TRoutingOrderResults::OrderReached(TCorretora& Broker, TRoteamentoAccount* Account, TRoteamentoOrder& Order,
+                                        std::optional<TOrderUpdateType> Shown) {
+  ReleasePendingOrder(Order);
+  if (Shown) m_Host.OrderShown(&Broker, Account, &Order, *Shown);
+}
 
 void TRoutingOrderResults::ReleasePendingOrder(const TRoteamentoOrder& Order) {
   if (IsTravelling(Order.Status())) return;

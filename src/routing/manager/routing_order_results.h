@@ -15,6 +15,8 @@
 
 namespace velmar {
 
+class TCorretora;
+class TRoteamentoAccount;
 class TRoteamentoManager;
 class TRoteamentoOrder;
 
@@ -51,6 +53,11 @@ class TRoutingOrderResults {
   void ProcessOrderFullSignal(KrovanOrderRec& Report, std::optional<TOrderStatus>& LastStatus);
   void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
   void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
+  // The one place where the host's side hears of an order that a result or a report reached, once the account has
+  // applied it and its figures have followed: the wait of the order's request ends, and the order is shown as
+  // `Shown` says, where the event changed what the host sees of it.
+  void OrderReached(TCorretora& Broker, TRoteamentoAccount* Account, TRoteamentoOrder& Order,
+                    std::optional<TOrderUpdateType> Shown);
   template <class Record>
   void ReportFailedSignal(const Record& record, const std::string& error);
 
