@@ -25,6 +25,10 @@ TRoteamentoBasicAccount* TBrokerAccountServices::FindAccount(const std::string& 
   return m_Corretora.Accounts().GetBasicAccountByID(strAccountID, strSubAccountID);
 }
 
+TRoteamentoAccount* TBrokerAccountServices::LookUpAccount(const std::string& strAccountID, std::string_view strOrigin) {
+  return m_Corretora.Accounts().GetAccountByID(strAccountID, TAccountLookup::alFind, strOrigin);
+}
+
 bool TBrokerAccountServices::HasRealTimeBalance() const { return m_Corretora.Definition().HasRealTimeBalance(); }
 bool TBrokerAccountServices::HasRealTimeMargin() const { return m_Corretora.Definition().HasRealTimeMargin(); }
 bool TBrokerAccountServices::HasSwing() const { return m_Corretora.Definition().HasSwing(); }
@@ -58,6 +62,10 @@ bool TBrokerAccountServices::HasDayTrade(std::uint8_t nBolsa) const {
 
 bool TBrokerAccountServices::IsDayTrade() const { return m_Corretora.Capabilities().IsDayTrade(); }
 
+bool TBrokerAccountServices::CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const {
+  return m_Corretora.OrderSupport().CanSendZeroOrderNow(nLastWalletUpdateTime);
+}
+
 TBrokerConnectionState TBrokerAccountServices::ConnectionState() const {
   return m_Corretora.ServiceState().ConnectionState();
 }
@@ -89,6 +97,14 @@ std::int64_t TBrokerAccountServices::SendCancel(const std::string& strAccountID,
 void TBrokerAccountServices::SendAccountPositionConfigRequest(const std::string& strAccountID, std::uint8_t nBolsa,
                                                               const std::string& strTicker) {
   m_Corretora.RiskRequests().SendAccountPositionConfigRequest(strAccountID, nBolsa, strTicker);
+}
+
+bool TBrokerAccountServices::SendVelmarRiskInnerCreate(const TVelmarRiskInner& RiskInfo) {
+  return m_Corretora.RiskRequests().SendVelmarRiskInnerCreate(RiskInfo);
+}
+
+void TBrokerAccountServices::SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action) {
+  m_Corretora.RiskRequests().SendVelmarRiskInnerAction(AccDesc, Action);
 }
 
 bool TBrokerAccountServices::RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,

@@ -28,6 +28,7 @@ class TBrokerAccountServices final : public IAccountBroker {
   bool IsNewTestAccount(const std::string& strAccountID) const override;
   TRoteamentoBasicAccount* FindAccount(const std::string& strAccountID,
                                        const std::string& strSubAccountID) const override;
+  TRoteamentoAccount* LookUpAccount(const std::string& strAccountID, std::string_view strOrigin) override;
 
   bool HasRealTimeBalance() const override;
   bool HasRealTimeMargin() const override;
@@ -43,6 +44,7 @@ class TBrokerAccountServices final : public IAccountBroker {
   bool CanEditStop(std::uint8_t nBolsa) const override;
   bool HasDayTrade(std::uint8_t nBolsa) const override;
   bool IsDayTrade() const override;
+  bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const override;
 
   TBrokerConnectionState ConnectionState() const override;
   std::int64_t LastConnectionStateTime() const override;
@@ -55,6 +57,8 @@ class TBrokerAccountServices final : public IAccountBroker {
                           std::int64_t nWalletID, std::string& strMessage) override;
   void SendAccountPositionConfigRequest(const std::string& strAccountID, std::uint8_t nBolsa,
                                         const std::string& strTicker) override;
+  bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& RiskInfo) override;
+  void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action) override;
   bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
                            const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe) override;
   bool SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix,

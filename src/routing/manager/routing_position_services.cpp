@@ -28,12 +28,14 @@ TDateTime TRoutingPositionServices::ConvertKrovanToLocalTime(TDateTime KrovanTim
   return m_Manager.Clock().ConvertKrovanToLocalTime(KrovanTime);
 }
 
-TCorretora* TRoutingPositionServices::FindBroker(std::int32_t nCorretoraID) const {
-  return m_Manager.Brokers().FindBroker(nCorretoraID);
+IAccountBroker* TRoutingPositionServices::FindBroker(std::int32_t nCorretoraID) const {
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nCorretoraID);
+  return broker ? &broker->AccountBroker() : nullptr;
 }
 
-TCorretora* TRoutingPositionServices::BrokerOfAccount(const TAccountDescription& AccDesc) const {
-  return GetCorretoraOfAccount(m_Manager, AccDesc);
+IAccountBroker* TRoutingPositionServices::BrokerOfAccount(const TAccountDescription& AccDesc) const {
+  TCorretora* broker = GetCorretoraOfAccount(m_Manager, AccDesc);
+  return broker ? &broker->AccountBroker() : nullptr;
 }
 
 TRoteamentoAccount* TRoutingPositionServices::AccountOfDescription(const TAccountDescription& AccDesc) const {

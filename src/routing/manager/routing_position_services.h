@@ -22,8 +22,8 @@ class TRoutingPositionServices final : public IPositionServices {
   TDateTime ServerToExchangeTime(std::uint8_t nBolsa) const override;
   TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const override;
   TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const override;
-  TCorretora* FindBroker(std::int32_t nCorretoraID) const override;
-  TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const override;
+  IAccountBroker* FindBroker(std::int32_t nCorretoraID) const override;
+  IAccountBroker* BrokerOfAccount(const TAccountDescription& AccDesc) const override;
   TRoteamentoAccount* AccountOfDescription(const TAccountDescription& AccDesc) const override;
   bool HeavyLoading() const override;
   void AccountDisplayName(const TAccountDescription& AccDesc, std::string& Name) const override;

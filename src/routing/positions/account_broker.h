@@ -1,16 +1,19 @@
 // What an account, its sub-accounts and its position ask of the broker that owns the account: its facts (identity,
 // kind, what it offers and the state of its connection), its routing settings, and the requests that it sends for the
 // account. The broker makes the one object that answers and hands it to each account that it makes; an account hands
-// it to its sub-accounts and its position. On the connector thread, under the engine lock; order admission also asks
-// on the order-entry thread, and the broker's loader threads build accounts.
+// it to its sub-accounts and its position, and a wallet's position, which no broker owns, finds that of its broker
+// through its position's services. On the connector thread, under the engine lock; order admission also asks on the
+// order-entry thread, and the broker's loader threads build accounts.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/sub_account_records.h"
@@ -20,8 +23,10 @@
 namespace velmar {
 
 class TCorretora;
+class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
 class TRotConfigManager;
+struct TVelmarRiskInner;
 
 class IAccountBroker {
  public:
@@ -47,6 +52,9 @@ class IAccountBroker {
   virtual TRoteamentoBasicAccount* FindAccount(const std::string& strAccountID,
                                                const std::string& strSubAccountID) const = 0;
 
+  // The live account of that id; null when there is none. The look-up of an unknown id is logged with Origin.
+  virtual TRoteamentoAccount* LookUpAccount(const std::string& strAccountID, std::string_view strOrigin) = 0;
+
   // What the broker's definition offers.
   virtual bool HasRealTimeBalance() const = 0;
   virtual bool HasRealTimeMargin() const = 0;
@@ -63,6 +71,9 @@ class IAccountBroker {
   virtual bool CanEditStop(std::uint8_t nBolsa) const = 0;
   virtual bool HasDayTrade(std::uint8_t nBolsa) const = 0;
   virtual bool IsDayTrade() const = 0;
+
+  // Whether a wallet's zero order may go now, its position last updated at that tick count, or must wait its turn.
+  virtual bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const = 0;
 
   // The state of the routing connection, and the tick count of its last change.
   virtual TBrokerConnectionState ConnectionState() const = 0;
@@ -82,6 +93,9 @@ class IAccountBroker {
   // Asks for the position configuration of an asset of the account.
   virtual void SendAccountPositionConfigRequest(const std::string& strAccountID, std::uint8_t nBolsa,
                                                 const std::string& strTicker) = 0;
+  // The server's risk control of an account: its rules, and an action on them.
+  virtual bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& RiskInfo) = 0;
+  virtual void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action) = 0;
   // Subscribes to, or drops, the position of a pair asset.
   virtual bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
                                    const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe) = 0;

@@ -1,8 +1,8 @@
 #include "routing/positions/asset_deferred_zero.h"
 
 #include "logging/log.h"
-#include "routing/brokers/corretora.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 
@@ -24,8 +24,8 @@ TAccountDescription TAssetDeferredZero::PendingDesc() const {
 bool TAssetDeferredZero::CanExecuteOrWillDefer() {
   const TAccountDescription desc = PendingDesc();
   if (m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
-  const TCorretora* broker = m_Asset.Services().FindBroker(desc.nCorretoraID);
-  if (!broker || broker->OrderSupport().CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
+  const IAccountBroker* broker = m_Asset.Services().FindBroker(desc.nCorretoraID);
+  if (!broker || broker->CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
                       m_Asset.ZeroRequest().PendingAssetID().ToString());

@@ -11,7 +11,7 @@
 #include "core/guarded.h"
 #include "logging/log.h"
 #include "platform/registry.h"
-#include "routing/brokers/corretora.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_basic_position.h"
 
@@ -197,17 +197,17 @@ void TPositionServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Ri
 
 void TPositionServerRisk::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
-  TCorretora* broker = m_Position.Services().BrokerOfAccount(m_Position.GetAccDesc());
+  IAccountBroker* broker = m_Position.Services().BrokerOfAccount(m_Position.GetAccDesc());
   if (!broker) return;
-  broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_Position.RiskRules().LocalRiskConfig()));
+  broker->SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_Position.RiskRules().LocalRiskConfig()));
 }
 
 void TPositionServerRisk::SendServerRiskAction(TRiskActionKind kind) {
   if (!ServerRiskActive()) return;
   if (!IsDeveloperMode() && kind == TRiskActionKind::praDelete) return;
-  TCorretora* broker = m_Position.Services().BrokerOfAccount(m_Position.GetAccDesc());
+  IAccountBroker* broker = m_Position.Services().BrokerOfAccount(m_Position.GetAccDesc());
   if (!broker) return;
-  broker->RiskRequests().SendVelmarRiskInnerAction(m_Position.GetAccDesc(), static_cast<std::uint8_t>(kind));
+  broker->SendVelmarRiskInnerAction(m_Position.GetAccDesc(), static_cast<std::uint8_t>(kind));
 }
 
 }  // namespace velmar

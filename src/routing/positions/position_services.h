@@ -17,6 +17,7 @@
 
 namespace velmar {
 
+class IAccountBroker;
 class IRoteamentoStrategyNotibiable;
 class TAssetZeroRequest;
 class TBaseDataLoader;
@@ -41,9 +42,10 @@ class IPositionServices {
   virtual TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const = 0;
   virtual TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const = 0;
 
-  // The user's broker of that id, and that of an account (none without routing); null when there is none.
-  virtual TCorretora* FindBroker(std::int32_t nCorretoraID) const = 0;
-  virtual TCorretora* BrokerOfAccount(const TAccountDescription& AccDesc) const = 0;
+  // What the user's broker of that id, or that of an account (none without routing), answers its accounts; null when
+  // there is no such broker.
+  virtual IAccountBroker* FindBroker(std::int32_t nCorretoraID) const = 0;
+  virtual IAccountBroker* BrokerOfAccount(const TAccountDescription& AccDesc) const = 0;
   // The account that a description names; null when its broker or its account is unknown.
   virtual TRoteamentoAccount* AccountOfDescription(const TAccountDescription& AccDesc) const = 0;
   // Whether a long account list is being taken in.

@@ -24,10 +24,10 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_position.h"
@@ -303,8 +303,8 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   auto info = std::make_unique<RotAssetInfo>();
   info->AssetID = m_AssetID;
   info->nHedgeID = m_nHedgeID;
-  if (const TCorretora* broker = Services().FindBroker(GetAccountDesc().nCorretoraID)) {
-    info->strCorretoraName = broker->GetNome();
+  if (const IAccountBroker* broker = Services().FindBroker(GetAccountDesc().nCorretoraID)) {
+    info->strCorretoraName = broker->Nome();
     info->bBrokerIsSimulator = broker->IsSimulator();
     info->bBrokerIsMocked = broker->IsMocked();
   }

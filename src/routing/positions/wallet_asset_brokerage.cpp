@@ -11,10 +11,10 @@
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
@@ -32,9 +32,8 @@ constexpr const char* c_strCustodyOperation = "Custody";
 
 TRoteamentoAccount* TWalletAssetBrokerage::WalletAccount() const {
   const TWalletPosition& wallet = m_WalletAsset.Wallet();
-  TCorretora* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
-  return broker ? broker->Accounts().GetAccountByID(wallet.Account(), TAccountLookup::alFind, "TRoteamentoWalletAsset")
-                : nullptr;
+  IAccountBroker* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
+  return broker ? broker->LookUpAccount(wallet.Account(), "TRoteamentoWalletAsset") : nullptr;
 }
 
 const TOrderList* TWalletAssetBrokerage::DayOrders() const {
@@ -54,10 +53,10 @@ bool TWalletAssetBrokerage::OrderMatches(const TRoteamentoOrder& Order, TAsset*&
     return orderID.nBolsa == assetID.nBolsa && orderID.strTicker == assetID.strTicker &&
            orderID.ftFeed == assetID.ftFeed;
   }
-  TCorretora* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
+  IAccountBroker* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(m_WalletAsset.DataLoader(), m_WalletAsset.Settings(), orderID,
-                  broker && broker->Accounts().GetIsNewTest(wallet.Account()), balanceID);
+                  broker && broker->IsNewTestAccount(wallet.Account()), balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
     TBaseDataLoader* loader = m_WalletAsset.DataLoader();
     LastBalanceAsset =

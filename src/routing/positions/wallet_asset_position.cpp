@@ -23,11 +23,11 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_manager_link.h"
@@ -437,10 +437,8 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
   if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
   const TWalletPosition& wallet = Wallet();
-  TCorretora* broker = Services().FindBroker(wallet.BrokerID());
-  TRoteamentoAccount* account =
-      broker ? broker->Accounts().GetAccountByID(wallet.Account(), TAccountLookup::alFind, "TRoteamentoWalletAsset")
-             : nullptr;
+  IAccountBroker* broker = Services().FindBroker(wallet.BrokerID());
+  TRoteamentoAccount* account = broker ? broker->LookUpAccount(wallet.Account(), "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
   const bool bNotPending =
       !account->CancelThenZero().HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());

@@ -34,9 +34,9 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
@@ -221,24 +221,23 @@ void TWalletPosition::UpdateFromFull(TNewWallet& PWallet, bool bCopy) {
 // Descriptions.
 
 bool TWalletPosition::GetBrokerIsTest() const {
-  const TCorretora* broker = m_Services.FindBroker(m_nCorretora);
+  const IAccountBroker* broker = m_Services.FindBroker(m_nCorretora);
   return broker && broker->IsTest();
 }
 
 bool TWalletPosition::HasDayTrade(std::uint8_t a_Exchange) const {
-  const TCorretora* broker = m_Services.FindBroker(m_nCorretora);
-  return broker ? broker->Capabilities().HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
+  const IAccountBroker* broker = m_Services.FindBroker(m_nCorretora);
+  return broker ? broker->HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
 }
 
 bool TWalletPosition::IsDayTrade() const {
-  const TCorretora* broker = m_Services.FindBroker(m_nCorretora);
-  return broker ? broker->Capabilities().IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
+  const IAccountBroker* broker = m_Services.FindBroker(m_nCorretora);
+  return broker ? broker->IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
 }
 
 TAccountDescription TWalletPosition::GetAccDesc() const {
-  TCorretora* broker = m_Services.FindBroker(m_nCorretora);
-  const TRoteamentoBasicAccount* account =
-      broker ? broker->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount) : nullptr;
+  IAccountBroker* broker = m_Services.FindBroker(m_nCorretora);
+  const TRoteamentoBasicAccount* account = broker ? broker->FindAccount(m_strAccount, m_strSubAccount) : nullptr;
   TAccountDescription desc;
   if (account) {
     desc = account->GetAccountDescription();
@@ -246,7 +245,7 @@ TAccountDescription TWalletPosition::GetAccDesc() const {
     desc = TAccountDescription(m_nCorretora, m_strAccount, m_strSubAccount);
     if (broker) {
       desc.bCorretoraIsTest = broker->IsTest();
-      desc.bCorretoraIsNewTest = broker->Accounts().GetIsNewTest(m_strAccount);
+      desc.bCorretoraIsNewTest = broker->IsNewTestAccount(m_strAccount);
     }
   }
   if (GetIsMAMWallet() && desc.strTitular.empty()) desc.strTitular = m_strTitular;

@@ -16,7 +16,7 @@
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "routing/brokers/corretora.h"
+#include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_position.h"
@@ -44,8 +44,8 @@ std::string OperationCount(const KrovanReportPerformance& History) {
 TDateTime TWalletReports::ServerToday() const { return std::floor(m_Wallet.Services().ServerClock(false)); }
 
 std::int64_t TWalletReports::GetNewMessageID() const {
-  TCorretora* broker = m_Wallet.Services().FindBroker(m_Wallet.BrokerID());
-  return broker ? broker->OrderSupport().GetNewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
+  IAccountBroker* broker = m_Wallet.Services().FindBroker(m_Wallet.BrokerID());
+  return broker ? broker->NewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
 }
 
 void TWalletReports::RequestReport(bool bFakeRequest, TDateTime dtStart, TDateTime dtEnd) {
