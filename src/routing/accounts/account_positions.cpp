@@ -8,8 +8,8 @@
 #include "platform/encodings.h"
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_services.h"
+#include "routing/accounts/rot_session_values.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/account_wallets.h"
 #include "routing/positions/position_services.h"
@@ -258,12 +258,12 @@ void TAccountPositions::FillBackOfficeWallet(const TRoteamentoAccountAsset& Asse
 // Brokerage.
 
 void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
-  if (TRotConfigManager* settings = m_Account.BrokerFacts().Settings()) {
-    if (settings->Session().ForceBrokerageClean()) {
+  if (TRotSessionValues* session = m_Account.Broker().SessionValues()) {
+    if (session->ForceBrokerageClean()) {
       m_Account.BrokerageRules().CleanEmptyRegistryOnce();
-      settings->Session().SetForceBrokerageClean(false);
+      session->SetForceBrokerageClean(false);
     }
-    if (settings->Session().ReloadBrokerageFromReg()) m_Account.BrokerageRules().LoadFromReg();
+    if (session->ReloadBrokerageFromReg()) m_Account.BrokerageRules().LoadFromReg();
   }
   if (TRoteamentoAccountPosition* position = m_Account.Position()) position->RefreshBrokerage();
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.Trades().RefreshBrokerage(); });

@@ -20,7 +20,6 @@
 #include "platform/numbers.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_sub_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/account_wallets.h"
@@ -270,8 +269,7 @@ void TRoteamentoAccount::DateChanged() {
   m_Positions.SetFullUpdatedPosition(false);
   if (m_Broker.ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     m_HistoryRequests.RequestOrderHistory(false);
-    if (const TRotConfigManager* config = BrokerFacts().Settings(); config && config->ChartOrders().GraphicTrades())
-      m_History.RequestTradeHistory();
+    if (m_Broker.GraphicTrades()) m_History.RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
 }
@@ -328,8 +326,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
         History.nBrokerID, History.strAccountID, History.strSubAccountID, History.nMessageID);
     return;
   }
-  const TRotConfigManager* settings = BrokerFacts().Settings();
-  const bool bGraphicTrades = settings && settings->ChartOrders().GraphicTrades();
+  const bool bGraphicTrades = m_Broker.GraphicTrades();
   // An operation that cannot be taken is reported and dropped; the others of the answer are still taken.
   const auto take = [this](TRoteamentoBasicAccount& owner, OperationPerformance& operation) {
     const std::uint64_t nOperationID = operation.nOperationID;

@@ -1,10 +1,21 @@
 #include "routing/brokers/broker_account_services.h"
 
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 
 namespace velmar {
 
 TRotConfigManager* TBrokerAccountServices::Settings() const { return m_Corretora.Settings(); }
+
+TRotSessionValues* TBrokerAccountServices::SessionValues() const {
+  TRotConfigManager* settings = m_Corretora.Settings();
+  return settings ? &settings->Session() : nullptr;
+}
+
+bool TBrokerAccountServices::GraphicTrades() const {
+  const TRotConfigManager* settings = m_Corretora.Settings();
+  return settings && settings->ChartOrders().GraphicTrades();
+}
 
 std::int32_t TBrokerAccountServices::CorretoraID() const { return m_Corretora.CorretoraID(); }
 std::uint8_t TBrokerAccountServices::FeedID() const { return m_Corretora.FeedID(); }

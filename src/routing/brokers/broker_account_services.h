@@ -15,6 +15,8 @@ class TBrokerAccountServices final : public IAccountBroker {
 
   TCorretora& Corretora() const override { return m_Corretora; }
   TRotConfigManager* Settings() const override;
+  TRotSessionValues* SessionValues() const override;
+  bool GraphicTrades() const override;
 
   std::int32_t CorretoraID() const override;
   std::uint8_t FeedID() const override;

@@ -26,6 +26,7 @@ class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
 class TRotConfigManager;
+class TRotSessionValues;
 struct TVelmarRiskInner;
 
 class IAccountBroker {
@@ -34,6 +35,10 @@ class IAccountBroker {
   virtual TCorretora& Corretora() const = 0;
   // The routing settings; null when the start-up could not make them.
   virtual TRotConfigManager* Settings() const = 0;
+  // The values that the routing settings keep for the session; null without settings.
+  virtual TRotSessionValues* SessionValues() const = 0;
+  // Whether the settings show the trades on the chart; false without settings.
+  virtual bool GraphicTrades() const = 0;
 
   // Identity and kind.
   virtual std::int32_t CorretoraID() const = 0;
