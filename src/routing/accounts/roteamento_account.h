@@ -230,9 +230,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void OrderApplied(TRoteamentoOrder& Order, const TOrderApplied& Applied, Currency curOldBrokerage) {
     if (Applied.bFiguresFollow) UpdatePositions(Order, curOldBrokerage);
   }
-  const TOrderListeners& OrderListeners() const { return m_OrderListeners; }
-  // The routing manager's wallets are about to be freed: the account's orders no longer reach them.
-  void DetachWallets() { m_OrderListeners.ForgetWallets(); }
+  // Those who follow the account's orders; once the routing manager's wallets are about to be freed, they forget them.
+  TOrderListeners& OrderListeners() { return m_OrderListeners; }
   void ReloadTradeHistory(const std::string& strFromClass);
 
   // Positions and brokerage: of the account, its sub-accounts and its wallets.

@@ -150,10 +150,11 @@ void TRoutingBrokers::SaveCorretorasToFile() const {
 
 void TRoutingBrokers::DetachWallets() {
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) account->DetachWallets();
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems())
+      account->OrderListeners().ForgetWallets();
     if (const auto* loaded = broker->Files().AccountsLoadedFromFile()) {
       for (const auto& account : *loaded) {
-        if (account) account->DetachWallets();
+        if (account) account->OrderListeners().ForgetWallets();
       }
     }
   }
