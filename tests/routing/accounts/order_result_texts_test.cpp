@@ -4,6 +4,7 @@
 
 #include "core/translator.h"
 #include "model/routing/order_records.h"
+#include "routing/common/routing_texts.h"
 #include "routing/orders/roteamento_order.h"
 #include "support/order_account.h"
 #include "support/routing_owner.h"
@@ -11,6 +12,13 @@
 
 namespace velmar {
 namespace {
+
+class OrderResultTextsTest : public testing::Test {
+ protected:
+  OrderResultTextsTest() { UseLanguage(TVelmarLanguage::EN_US); }
+
+  TTempDataFolder m_Folder;
+};
 
 // The exchange's refusal decides the library's title and text; a refusal of another kind clears what an earlier one
 // left on the order.
@@ -53,6 +61,44 @@ TEST(CriptoErrorMessageTest, TheServersRefusalChoosesTheTitleAndText) {
     EXPECT_EQ(order.CustomTextMessage(), entry.strMessage) << entry.strText;
   }
   ApplyCriptoErrorMessage(nullptr);
+}
+
+TEST_F(OrderResultTextsTest, RefusedOrdersGetHintsByTheirBrokerText) {
+  struct TCase {
+    std::string strText;
+    TOrderSide Side;
+    std::string strCustomKey;
+    std::string strTitleKey;
+  };
+  const TCase cases[] = {
+      {"Saldo em conta de garantia insuficiente", TOrderSide::bosBuy, "ConversorClick", "InsufficientBalanceTitle"},
+      {"Saldo em conta de garantia insuficiente", TOrderSide::bosSell, "InsufficientBalanceTextShort",
+       "InsufficientBalanceTitle"},
+      {"Insufficient funds", TOrderSide::bosSell, "InsufficientBalanceTextShort", "InsufficientBalanceTitle"},
+      // Balance comes before margin.
+      {"Your BALANCE IS NOT ENOUGH for this margin", TOrderSide::bosSell, "InsufficientBalanceTextShort",
+       "InsufficientBalanceTitle"},
+      {"Not enough Margin", TOrderSide::bosBuy, "TransferClick", "InsufficientMarginTitle"},
+      {"Chave de API apenas LEITURA", TOrderSide::bosBuy, "ApiKeyErrorText", "ApiKeyErrorTitle"},
+      {"Price out of band", TOrderSide::bosBuy, "", ""},
+  };
+  test::TRoutingOwner owner;
+  test::TOrderAccount orders(owner.Manager());
+  for (const TCase& entry : cases) {
+    KrovanOrderRec report;
+    report.strMessage = entry.strText;
+    report.Side = entry.Side;
+    TRoteamentoOrder order(orders.Account().OrderServices(), &report);
+    order.SetCustomErrorTitle("stale");
+    IsInsufficientBalanceMessage(order);
+    EXPECT_EQ(order.CustomTextMessage(), entry.strCustomKey.empty() ? "" : RotText(entry.strCustomKey))
+        << entry.strText;
+    EXPECT_EQ(order.CustomErrorTitle(), entry.strTitleKey.empty() ? "" : RotText(entry.strTitleKey)) << entry.strText;
+    // A later report of the same refusal is judged by the server's text again, not by the hint set now.
+    IsInsufficientBalanceMessage(order);
+    EXPECT_EQ(order.CustomTextMessage(), entry.strCustomKey.empty() ? "" : RotText(entry.strCustomKey))
+        << "again: " << entry.strText;
+  }
 }
 
 }  // namespace

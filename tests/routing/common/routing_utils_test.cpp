@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "loaders/asset.h"
+#include "model/routing/wallet_enums.h"
 #include "routing/common/routing_asset_fixture.h"
 #include "support/test_loader.h"
 
@@ -88,6 +89,12 @@ TEST(NewSubAccountAssetTest, HasNoOwnerAndAllowsAll) {
   EXPECT_TRUE(asset.strAccountID.empty());
   EXPECT_FALSE(asset.bZeroAtBlock);
   EXPECT_TRUE(asset.lstAssetRisk.empty());
+}
+
+TEST(RoutingAccountUtilsTest, WalletGroupKeys) {
+  const TAccountDescription description(12, "ACC");
+  EXPECT_EQ(GetWalletGroupKey(description, 9), GetWalletGroupKey(description, 10));
+  EXPECT_EQ(GetWalletGroupKey(description, 10), "12_ACC_" + ToString(TWalletType::wtFollowerMAM));
 }
 
 TEST_F(RoutingAssetUtilsTest, FractionalAssetsShareTheirPosition) {
