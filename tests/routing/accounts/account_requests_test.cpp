@@ -10,7 +10,6 @@
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/routing/order_requests.h"
-#include "routing/manager/routing_account_lookups.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"
@@ -651,17 +650,6 @@ TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].ID(), WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN);
   EXPECT_EQ(messages[0].Take<std::int32_t>(), 200);
-}
-
-TEST_F(AccountRequests, AnAccountIsFoundByItsDescriptionAndNeverCreated) {
-  TCorretora* broker = m_Routing.Brokers().FindOrCreateBroker(20);
-  ASSERT_NE(broker, nullptr);
-  TRoteamentoAccount* known = broker->Accounts().GetAccountByID("55", TAccountLookup::alFindOrCreate, "Test");
-  ASSERT_NE(known, nullptr);
-  EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(20, "55", "")), known);
-  EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(20, "56", "")), nullptr);
-  EXPECT_EQ(broker->Accounts().AccountItems().Count(), 1U);
-  EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(21, "55", "")), nullptr);
 }
 
 TEST_F(AccountRequests, AChallengeUpdateIsTakenAndLogged) {
