@@ -2,7 +2,6 @@
 
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/common/routing_utils.h"
-#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 
@@ -11,7 +10,9 @@ TAccountBrokerFacts::TAccountBrokerFacts(const TRoteamentoBasicAccount& Account)
 
 TRotConfigManager* TAccountBrokerFacts::Settings() const { return m_Account.Broker().Settings(); }
 
-std::string TAccountBrokerFacts::CurrencyViewText() const { return GetCurrencyViewText(Settings()); }
+const IResultDisplaySettings* TAccountBrokerFacts::ResultDisplay() const { return m_Account.Broker().ResultDisplay(); }
+
+std::string TAccountBrokerFacts::CurrencyViewText() const { return GetCurrencyViewText(ResultDisplay()); }
 
 std::uint8_t TAccountBrokerFacts::GetCorretoraFeedID() const { return m_Account.Broker().FeedID(); }
 

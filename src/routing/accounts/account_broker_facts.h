@@ -9,8 +9,9 @@
 
 namespace velmar {
 
-class TRoteamentoBasicAccount;
+class IResultDisplaySettings;
 class TRotConfigManager;
+class TRoteamentoBasicAccount;
 
 class TAccountBrokerFacts {
  public:
@@ -30,6 +31,7 @@ class TAccountBrokerFacts {
   bool IsCripto() const { return m_bIsCripto; }
   // The routing settings of the broker's manager; may be null.
   TRotConfigManager* Settings() const;
+  const IResultDisplaySettings* ResultDisplay() const;
   // The currency in which those settings show values.
   std::string CurrencyViewText() const;
 

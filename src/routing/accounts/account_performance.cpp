@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_services.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -151,8 +151,8 @@ bool TAccountPerformance::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
 
 bool TAccountPerformance::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
-  GetPositionAssetIDAdjusted(m_Account.Services().DataLoader(), m_Account.BrokerFacts().Settings(), Performance.AssetID,
-                             CurrencyToStr(m_Account.AccountCurrency()), adjusted);
+  GetPositionAssetIDAdjusted(m_Account.Services().DataLoader(), m_Account.BrokerFacts().ResultDisplay(),
+                             Performance.AssetID, CurrencyToStr(m_Account.AccountCurrency()), adjusted);
   Performance.AssetID = adjusted;
   const TDateTime reference =
       Performance.AssetID.IsMarlow()

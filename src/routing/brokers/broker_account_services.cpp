@@ -7,6 +7,8 @@ namespace velmar {
 
 TRotConfigManager* TBrokerAccountServices::Settings() const { return m_Corretora.Settings(); }
 
+const IResultDisplaySettings* TBrokerAccountServices::ResultDisplay() const { return m_Corretora.Settings(); }
+
 TRotSessionValues* TBrokerAccountServices::SessionValues() const {
   TRotConfigManager* settings = m_Corretora.Settings();
   return settings ? &settings->Session() : nullptr;

@@ -6,6 +6,8 @@
 
 namespace velmar {
 
+class IResultDisplaySettings;
+
 class TBrokerAccountServices final : public IAccountBroker {
  public:
   explicit TBrokerAccountServices(TCorretora& Corretora) : m_Corretora(Corretora) {}
@@ -15,6 +17,7 @@ class TBrokerAccountServices final : public IAccountBroker {
 
   TCorretora& Corretora() const override { return m_Corretora; }
   TRotConfigManager* Settings() const override;
+  const IResultDisplaySettings* ResultDisplay() const override;
   TRotSessionValues* SessionValues() const override;
   bool GraphicTrades() const override;
 

@@ -40,6 +40,7 @@
 #include "routing/brokers/rot_setting.h"
 #include "routing/brokers/rot_settings_services.h"
 #include "routing/brokers/ticker_order_settings.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 
@@ -54,7 +55,7 @@ class IRotConfigNotifiable {
   ~IRotConfigNotifiable() = default;
 };
 
-class TRotConfigManager : public TRegConfigManager {
+class TRotConfigManager : public TRegConfigManager, public IResultDisplaySettings {
  public:
   TRotConfigManager();
   ~TRotConfigManager() override;
@@ -138,6 +139,9 @@ class TRotConfigManager : public TRegConfigManager {
   static std::string CurrencyViewString(const TRotConfigManager* Manager, bool isCripto);
   static std::string CurrencyViewString2(const TRotConfigManager* Manager);
   static bool IsCurrencyViewCripto(const TRotConfigManager* Manager);
+  // What the results and values read of the settings.
+  bool ShowOnlyPercResult() const override { return m_OrderEntry.ShowOnlyPercResult(); }
+  std::string CurrencyViewCode() const override { return CurrencyViewString2(this); }
   // Null changes nothing; more than ten keep the first ten.
   void SetLastPeriods(const std::vector<std::string>* lstPeriods);
   const std::vector<std::string>& LastPeriods() const { return m_lstLastPeriods; }

@@ -20,6 +20,18 @@ class TAsset;
 class TBaseDataLoader;
 class TCustomAsset;
 
+// What the results and values of the trading layer read of the user's routing settings: whether results are shown in
+// percent only, and the currency of the view. The routing settings are one; the functions below take null for none.
+class IResultDisplaySettings {
+ public:
+  virtual bool ShowOnlyPercResult() const = 0;
+  // The currency code of the view, such as "USD".
+  virtual std::string CurrencyViewCode() const = 0;
+
+ protected:
+  ~IResultDisplaySettings() = default;
+};
+
 // The exchange of the coins' balances.
 inline constexpr std::uint8_t c_nCoinBalanceExchange = 52;
 
@@ -99,7 +111,36 @@ bool IsAssetInvalid(const TAsset* Asset);
 bool IsClosedAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate);
 
+// A crypto coin as the pair that it is valued in: "BTC" becomes "BTC/" and the coin, or, when no coin is given, the
+// currency of the view of Settings, or "USD" without settings. Loader tells the spot coins; without one nothing
+// changes.
+void GetPositionAssetIDAdjusted(TBaseDataLoader* Loader, const IResultDisplaySettings* Settings,
+                                const TAssetIdentifier& AssetID, const std::string& Coin,
+                                TAssetIdentifier& AdjustedAssetID);
+// The identifier of a coin's balance, on the coin-balance exchange when bBalanceExchange is set.
+void GetAssetIDSaldo(TBaseDataLoader* Loader, const IResultDisplaySettings* Settings, const TAssetIdentifier& AssetID,
+                     bool bBalanceExchange, TAssetIdentifier& SaldoAssetID);
+
 // Results and accounts.
+
+// Results and values. Settings are the user's routing settings, which may be null; the forms of an identifier find
+// the asset in Loader.
+
+// False when the routing settings show results in percent only.
+bool ShowValueResults(const IResultDisplaySettings* Settings);
+// Results in points: the derivatives exchange, and futures, indexes, bonds and commodities.
+bool IsPointsResultAsset(const IResultDisplaySettings* Settings, const TCustomAsset* Asset);
+bool IsPointsResultAssetID(TBaseDataLoader* Loader, const IResultDisplaySettings* Settings,
+                           const TAssetIdentifier& AssetID);
+// Results in pips: forex.
+bool IsPipsResultAsset(const IResultDisplaySettings* Settings, const TCustomAsset* Asset);
+bool IsPipsResultAssetID(TBaseDataLoader* Loader, const IResultDisplaySettings* Settings,
+                         const TAssetIdentifier& AssetID);
+// The value of an order in money; dQtd is in shown units.
+double GetContractOrderValue(const IResultDisplaySettings* Settings, const TCustomAsset& Asset, double dQtd,
+                             double dPrice);
+// The currency code of the routing settings' view; empty without routing settings.
+std::string GetCurrencyViewText(const IResultDisplaySettings* Settings);
 
 // The result of a crypto contract between two prices, in money or, with bPercent, in percent of the margin. Long and
 // short positions take the same formula with the signed quantity on exchanges 13 and 14.

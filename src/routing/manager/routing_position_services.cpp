@@ -2,6 +2,7 @@
 
 #include "model/routing/order_requests.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/account_display_texts.h"
 #include "routing/manager/order_asset_validation.h"
 #include "routing/manager/roteamento_manager.h"
@@ -11,6 +12,8 @@
 namespace velmar {
 
 TRotConfigManager* TRoutingPositionServices::Settings() const { return m_Manager.Settings(); }
+
+const IResultDisplaySettings* TRoutingPositionServices::ResultDisplay() const { return m_Manager.Settings(); }
 
 const std::atomic<TBaseDataLoader*>& TRoutingPositionServices::DataLoaderSlot() const { return m_DataLoader; }
 

@@ -6,6 +6,7 @@
 
 namespace velmar {
 
+class IResultDisplaySettings;
 class TRoteamentoManager;
 
 class TRoutingPositionServices final : public IPositionServices {
@@ -17,6 +18,7 @@ class TRoutingPositionServices final : public IPositionServices {
   TRoutingPositionServices& operator=(const TRoutingPositionServices&) = delete;
 
   TRotConfigManager* Settings() const override;
+  const IResultDisplaySettings* ResultDisplay() const override;
   const std::atomic<TBaseDataLoader*>& DataLoaderSlot() const override;
   TDateTime ServerClock(bool bReplay) const override;
   TDateTime ServerToExchangeTime(std::uint8_t nBolsa) const override;

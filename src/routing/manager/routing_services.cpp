@@ -1,6 +1,7 @@
 #include "routing/manager/routing_services.h"
 
 #include "model/ports/routing_services.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {

@@ -17,7 +17,7 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/asset_daily_calc_log.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/roteamento_account_asset.h"

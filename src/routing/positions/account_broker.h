@@ -22,11 +22,12 @@
 
 namespace velmar {
 
+class IResultDisplaySettings;
 class TCorretora;
-class TRoteamentoAccount;
-class TRoteamentoBasicAccount;
 class TRotConfigManager;
 class TRotSessionValues;
+class TRoteamentoAccount;
+class TRoteamentoBasicAccount;
 struct TVelmarRiskInner;
 
 class IAccountBroker {
@@ -35,6 +36,8 @@ class IAccountBroker {
   virtual TCorretora& Corretora() const = 0;
   // The routing settings; null when the start-up could not make them.
   virtual TRotConfigManager* Settings() const = 0;
+  // What the results and values read of those settings; null without them.
+  virtual const IResultDisplaySettings* ResultDisplay() const = 0;
   // The values that the routing settings keep for the session; null without settings.
   virtual TRotSessionValues* SessionValues() const = 0;
   // Whether the settings show the trades on the chart; false without settings.

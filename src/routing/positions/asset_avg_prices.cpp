@@ -14,7 +14,7 @@
 #include "model/routing/position_records.h"
 #include "platform/number_text.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {

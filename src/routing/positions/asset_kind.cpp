@@ -11,7 +11,7 @@
 #include "logging/silent_error.h"
 #include "model/market/currency.h"
 #include "model/market/exchange_manager.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -74,7 +74,7 @@ bool TAssetKind::GetIsVisible() const {
   try {
     const bool bPair = assetID.IsCripto() && assetID.strTicker.find('/', 1) != std::string::npos;
     if (!GetIsCriptoSpot() || !bPair || IsReplayExchange(assetID.nBolsa)) return true;
-    return m_PositionAsset.Asset()->CurrencyAsset() == GetCurrencyViewText(m_PositionAsset.Settings());
+    return m_PositionAsset.Asset()->CurrencyAsset() == GetCurrencyViewText(m_PositionAsset.ResultDisplay());
   } catch (const std::exception& error) {
     ReportSilentError(&m_PositionAsset, fmt::format("TRoteamentoBasicAsset.GetIsVisible AssetID={} Exception={}",
                                                     assetID.ToString(), error.what()));

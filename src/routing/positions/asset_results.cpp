@@ -11,7 +11,7 @@
 #include "logging/silent_error.h"
 #include "platform/date_time.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {

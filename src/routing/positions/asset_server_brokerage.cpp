@@ -12,7 +12,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"

@@ -3,16 +3,16 @@
 #include <utility>
 
 #include "loaders/asset.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 
 // An asset's extra result goes to points, pips or percent by the way its results are shown.
 void AddResultExtra(const TRoteamentoBasicAsset& Asset, double dExtra, double& dResultPt, double& dResultPerc,
                     double& dResultPip) {
-  if (IsPointsResultAssetID(Asset.DataLoader(), Asset.Settings(), Asset.AssetID())) {
+  if (IsPointsResultAssetID(Asset.DataLoader(), Asset.ResultDisplay(), Asset.AssetID())) {
     dResultPt += dExtra;
-  } else if (IsPipsResultAsset(Asset.Settings(), Asset.Asset())) {
+  } else if (IsPipsResultAsset(Asset.ResultDisplay(), Asset.Asset())) {
     dResultPip += dExtra;
   } else {
     dResultPerc += dExtra;

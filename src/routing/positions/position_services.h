@@ -26,11 +26,14 @@ class TRoteamentoAccount;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAccount;
 class TRotConfigManager;
+class IResultDisplaySettings;
 
 class IPositionServices {
  public:
   // The routing settings, which outlive every position; null when the start-up could not make them.
   virtual TRotConfigManager* Settings() const = 0;
+  // What the results and values read of those settings; null without them.
+  virtual const IResultDisplaySettings* ResultDisplay() const = 0;
   // Where the start-up publishes the data loader, which comes and goes on its own; the place outlives every position,
   // which reads it at each use.
   virtual const std::atomic<TBaseDataLoader*>& DataLoaderSlot() const = 0;

@@ -20,7 +20,7 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/common/corretora_texts.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"
@@ -92,7 +92,7 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
   // Most assets are their own balance asset, and then the account's kind is not asked for.
   if (!MayHaveBalanceAssetID(lotID->nBolsa)) return *lotID;
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(DataLoader(), Settings(), *lotID, m_Broker.IsNewTestAccount(m_strAccount), saldoID);
+  GetAssetIDSaldo(DataLoader(), ResultDisplay(), *lotID, m_Broker.IsNewTestAccount(m_strAccount), saldoID);
   return saldoID;
 }
 

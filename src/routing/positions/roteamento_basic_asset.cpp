@@ -59,6 +59,8 @@ IPositionServices& TRoteamentoBasicAsset::Services() const { return m_Position.S
 
 TRotConfigManager* TRoteamentoBasicAsset::Settings() const { return m_Position.Settings(); }
 
+const IResultDisplaySettings* TRoteamentoBasicAsset::ResultDisplay() const { return m_Position.ResultDisplay(); }
+
 TBaseDataLoader* TRoteamentoBasicAsset::DataLoader() const { return m_Position.DataLoader(); }
 
 void TRoteamentoBasicAsset::Initialize() {

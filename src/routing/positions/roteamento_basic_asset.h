@@ -38,13 +38,14 @@
 
 namespace velmar {
 
+class IPositionServices;
+class IResultDisplaySettings;
 class TAsset;
 class TAssetQuote;
 class TBaseDataLoader;
 class TCustomAsset;
-class TRoteamentoBasicPosition;
-class IPositionServices;
 class TRotConfigManager;
+class TRoteamentoBasicPosition;
 class TRoteamentoOrder;
 
 class TRoteamentoBasicAsset {
@@ -177,6 +178,7 @@ class TRoteamentoBasicAsset {
   IPositionServices& Services() const;
   // The routing settings of the position; may be null.
   TRotConfigManager* Settings() const;
+  const IResultDisplaySettings* ResultDisplay() const;
   // The data loader of the position's routing manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
   const TAssetIdentifier& AssetID() const { return m_AssetID; }

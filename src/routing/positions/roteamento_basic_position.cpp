@@ -9,7 +9,7 @@
 
 #include "logging/log.h"
 #include "platform/number_text.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"
@@ -17,6 +17,8 @@
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
+
+const IResultDisplaySettings* TRoteamentoBasicPosition::ResultDisplay() const { return m_Services.ResultDisplay(); }
 
 TRoteamentoBasicPosition::TRoteamentoBasicPosition(IPositionServices& Services)
     : m_Services(Services), m_DataLoader(Services.DataLoaderSlot()), m_Settings(Services.Settings()) {}
@@ -29,7 +31,7 @@ TAssetIdentifier TRoteamentoBasicPosition::MapBasicAssetID(const TAssetIdentifie
   TAssetIdentifier positionID;
   GetPositionAssetID(DataLoader(), AssetID, positionID);
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(DataLoader(), Settings(), positionID, false, saldoID);
+  GetAssetIDSaldo(DataLoader(), ResultDisplay(), positionID, false, saldoID);
   return saldoID;
 }
 
@@ -197,7 +199,7 @@ bool TRoteamentoBasicPosition::SumCustodyValues(double& dResult, double& dResult
   bool counted = false;
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
     TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
-    if (!asset || IsPointsResultAssetID(DataLoader(), Settings(), asset->AssetID())) continue;
+    if (!asset || IsPointsResultAssetID(DataLoader(), ResultDisplay(), asset->AssetID())) continue;
     double value = 0;
     double valueRS = 0;
     if (!asset->GetActualValuePosition(value, valueRS, TPositionType::ptCustody,

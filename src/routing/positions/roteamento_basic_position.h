@@ -27,9 +27,10 @@
 namespace velmar {
 
 class IPositionServices;
+class IResultDisplaySettings;
 class TBaseDataLoader;
-class TRoteamentoBasicAsset;
 class TRotConfigManager;
+class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 enum class TResultKind : std::uint8_t;
 
@@ -71,6 +72,7 @@ class TRoteamentoBasicPosition {
   IPositionServices& Services() const { return m_Services; }
   // The routing settings; may be null.
   TRotConfigManager* Settings() const { return m_Settings; }
+  const IResultDisplaySettings* ResultDisplay() const;
   // The data loader of the routing manager; null while there is none.
   TBaseDataLoader* DataLoader() const { return m_DataLoader.load(); }
   virtual bool GetBrokerIsTest() const;

@@ -11,7 +11,7 @@
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/account_broker.h"
@@ -55,7 +55,7 @@ bool TWalletAssetBrokerage::OrderMatches(const TRoteamentoOrder& Order, TAsset*&
   }
   IAccountBroker* broker = m_WalletAsset.Services().FindBroker(wallet.BrokerID());
   TAssetIdentifier balanceID;
-  GetAssetIDSaldo(m_WalletAsset.DataLoader(), m_WalletAsset.Settings(), orderID,
+  GetAssetIDSaldo(m_WalletAsset.DataLoader(), m_WalletAsset.ResultDisplay(), orderID,
                   broker && broker->IsNewTestAccount(wallet.Account()), balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
     TBaseDataLoader* loader = m_WalletAsset.DataLoader();

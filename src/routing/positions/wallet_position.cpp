@@ -34,7 +34,7 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/account_broker.h"
 #include "routing/positions/position_result_sums.h"
@@ -309,7 +309,7 @@ TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier
   TAssetIdentifier lotID;
   GetPositionAssetID(DataLoader(), AssetID, lotID);
   TAssetIdentifier balanceID;
-  GetAssetIDSaldo(DataLoader(), Settings(), lotID, false, balanceID);
+  GetAssetIDSaldo(DataLoader(), ResultDisplay(), lotID, false, balanceID);
   TRoteamentoWalletAsset* balance = FindAsset(balanceID);
   if (!balance) return FindAsset(lotID);
   // A crypto pair without a balance position may still hold a position of its own.

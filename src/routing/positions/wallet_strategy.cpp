@@ -7,7 +7,7 @@
 
 #include "logging/log.h"
 #include "platform/number_text.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_utils.h"
@@ -41,6 +41,8 @@ TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager
 TWalletStrategy::~TWalletStrategy() = default;
 
 TRotConfigManager* TWalletStrategy::Settings() const { return m_Services.Settings(); }
+
+const IResultDisplaySettings* TWalletStrategy::ResultDisplay() const { return m_Services.ResultDisplay(); }
 
 void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletStrategy) {
   const WalletStrategyRec& rec = PWalletStrategy;
@@ -144,9 +146,9 @@ bool TWalletStrategy::GetDailyResult(TStrategyDailyResult& Result) const {
     found = true;
     Result.dResult += dResult;
     Result.dResultRS += dResultRS;
-    if (IsPointsResultAssetID(loader, Settings(), asset->AssetID())) {
+    if (IsPointsResultAssetID(loader, ResultDisplay(), asset->AssetID())) {
       Result.dResultPt += dResultPt;
-    } else if (IsPipsResultAssetID(loader, Settings(), asset->AssetID())) {
+    } else if (IsPipsResultAssetID(loader, ResultDisplay(), asset->AssetID())) {
       Result.dResultPip += dResultPt;
     } else {
       Result.dResultPerc += dResultPt;

@@ -26,10 +26,11 @@
 
 namespace velmar {
 
+class IPositionServices;
+class IResultDisplaySettings;
 class TAsset;
 class TAssetQuote;
 class TCustomAsset;
-class IPositionServices;
 class TRotConfigManager;
 class TRoteamentoManager;
 class TWalletStrategyAsset;
@@ -144,6 +145,7 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   bool IsValidInstance() const;
   TRoteamentoManager& Roteamento() const { return m_Roteamento; }
   TRotConfigManager* Settings() const;
+  const IResultDisplaySettings* ResultDisplay() const;
 
  private:
   TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento);

@@ -13,8 +13,8 @@
 #include "model/calendar/after_date_manager.h"
 #include "model/market/currency.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/common/routing_utils.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
 
