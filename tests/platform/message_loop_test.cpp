@@ -1351,12 +1351,13 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
     return all;
   };
   // Within the first ninety, all taken in time wait on; of the next seventy, ten more at most before the budget runs
-  // out, and two after.
+  // out, and two after, and one more for each of the first ninety that a loaded machine had the loop take late, for
+  // that one began no wait and left its share of the budget.
   const TWaitsOfTwo first = run(90), next = run(70);
   for (std::size_t j = 0; j < 2; ++j) {
     ASSERT_GE(first[j].nTaken, 84U) << j;
     EXPECT_EQ(first[j].nBegun, first[j].nTaken) << j;
-    EXPECT_LE(next[j].nBegun, 12U) << j;
+    EXPECT_LE(next[j].nBegun, 12U + (90U - first[j].nBegun)) << j;
     EXPECT_GE(next[j].nTaken - next[j].nBegun, 50U) << j;
   }
   clock.Advance(400ms);
