@@ -42,9 +42,9 @@
 #include "routing/brokers/brokers_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/positions/wallet_favorites.h"
-#include "routing/positions/wallet_file.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_favorites.h"
+#include "routing/manager/wallets/wallet_file.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "series/studies_file.h"
 
 namespace velmar {

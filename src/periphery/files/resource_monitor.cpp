@@ -26,10 +26,10 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "series/custom_data_serie.h"
 
 namespace velmar {

@@ -7,9 +7,9 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

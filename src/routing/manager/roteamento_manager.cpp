@@ -29,8 +29,8 @@
 #include "routing/manager/roteamento_alarm.h"
 #include "routing/manager/routing_message_timing.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 

@@ -2,7 +2,7 @@
 
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils_accounts.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 
 namespace velmar {
 

@@ -3,7 +3,7 @@
 #include "routing/manager/order_asset_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_position_lookups.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 
 namespace velmar {
 

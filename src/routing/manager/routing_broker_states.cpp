@@ -20,8 +20,8 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/copy_service.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {

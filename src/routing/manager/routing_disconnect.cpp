@@ -6,7 +6,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 
 namespace velmar {
 

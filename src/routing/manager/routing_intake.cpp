@@ -29,7 +29,7 @@
 #include "platform/short_copy.h"
 #include "routing/manager/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 
 namespace velmar {
 namespace {

@@ -24,8 +24,8 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {

@@ -26,8 +26,8 @@
 #include "routing/manager/order_validation.h"
 #include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {

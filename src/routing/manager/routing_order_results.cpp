@@ -27,8 +27,8 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/protocol/krovan_processor.h"
 
 namespace velmar {

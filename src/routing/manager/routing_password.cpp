@@ -16,7 +16,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 
 namespace velmar {
 namespace {

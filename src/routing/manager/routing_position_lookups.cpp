@@ -3,9 +3,9 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_account_lookups.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -15,10 +15,10 @@
 #include "routing/manager/algoritmos_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -21,7 +21,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -2,8 +2,8 @@
 
 #include "model/market/currency.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/copy_service.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 

@@ -6,7 +6,7 @@
 #include "model/routing/account_description.h"
 #include "model/routing/performance_records.h"
 #include "routing/manager/routing_subscribers.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -15,7 +15,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
 
 namespace velmar {

@@ -4,9 +4,9 @@
 #include "model/routing/position_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/manager/order_entry_fixture.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar::test {

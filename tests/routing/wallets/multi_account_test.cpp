@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "model/routing/copy_trade_records.h"
-#include "routing/positions/multi_account.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/multi_account.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 

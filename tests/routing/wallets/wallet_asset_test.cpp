@@ -6,9 +6,9 @@
 
 #include "model/market/currency.h"
 #include "model/routing/order_records.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_listeners.h"
-#include "routing/positions/wallet_manager.h"
 #include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
 #include "support/order_account.h"

@@ -8,7 +8,7 @@
 
 #include "core/byte_writer.h"
 #include "core/sectioned_binary.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "support/log_capture.h"
 
 namespace velmar {

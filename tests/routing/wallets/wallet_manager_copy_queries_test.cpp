@@ -4,10 +4,10 @@
 
 #include "core/safe_post.h"
 #include "model/routing/copy_trade_records.h"
+#include "routing/manager/wallets/multi_account.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/copy_service.h"
-#include "routing/positions/multi_account.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "support/trading_day.h"
 #include "tests/routing/manager/order_entry_fixture.h"

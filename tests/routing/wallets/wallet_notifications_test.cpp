@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "routing/positions/wallet_notifications.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
 

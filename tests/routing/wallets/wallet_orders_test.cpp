@@ -1,12 +1,12 @@
-#include "routing/positions/wallet_orders.h"
+#include "routing/manager/wallets/wallet_orders.h"
 
 #include <gtest/gtest.h>
 
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "wallet_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "core/byte_writer.h"
 #include "model/market/exchange_manager.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_listeners.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "wallet_fixture.h"
 

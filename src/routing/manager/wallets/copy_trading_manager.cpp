@@ -1,6 +1,6 @@
 // The catalogue's life, its window procedure, its subscription at
 // the service and its day change.
-#include "routing/positions/copy_trading_manager.h"
+#include "routing/manager/wallets/copy_trading_manager.h"
 
 #include <fmt/format.h>
 
@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_listeners.h"
-#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
 
 namespace velmar {

@@ -1,7 +1,7 @@
 // The wallet manager's copy-trading commands: follow a strategy, start and stop copies, searches, and the copies asked
 // for whose wallet has not come yet. Each checks what it can here and hands its request to a broker or the hub; one
 // that needs the routing password while none is held waits at the password gate.
-#include "routing/positions/wallet_copy_commands.h"
+#include "routing/manager/wallets/wallet_copy_commands.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,10 +18,10 @@
 #include "platform/clock.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/copy_trading_manager.h"
+#include "routing/manager/wallets/copy_trading_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_strategy.h"
 #include "routing/positions/wallet_utils.h"

@@ -10,7 +10,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
-#include "routing/positions/wallet_notifications.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 
 namespace velmar {
 namespace {

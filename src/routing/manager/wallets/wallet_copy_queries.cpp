@@ -1,6 +1,6 @@
 // The wallet manager's copy-trading questions: strategies, copy-service instances, running copies and the position
 // summaries of followed wallets.
-#include "routing/positions/wallet_copy_queries.h"
+#include "routing/manager/wallets/wallet_copy_queries.h"
 
 #include <fmt/format.h>
 
@@ -11,12 +11,12 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/ports/routing_feed.h"
+#include "routing/manager/wallets/copy_trading_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/positions/copy_service.h"
-#include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_strategy.h"
 

@@ -15,8 +15,8 @@
 #include "model/routing/wallet_records.h"
 #include "platform/date_time.h"
 #include "platform/message_loop.h"
-#include "routing/positions/copy_trading_listeners.h"
-#include "routing/positions/copy_trading_updates.h"
+#include "routing/manager/wallets/copy_trading_listeners.h"
+#include "routing/manager/wallets/copy_trading_updates.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar {

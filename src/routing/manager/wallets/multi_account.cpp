@@ -1,6 +1,6 @@
 // Multi-account management: the structure of masters and followers, the follows of follower accounts, and the
 // routing-password gate of the follow edits.
-#include "routing/positions/multi_account.h"
+#include "routing/manager/wallets/multi_account.h"
 
 #include <fmt/format.h>
 

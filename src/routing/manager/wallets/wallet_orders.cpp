@@ -1,7 +1,7 @@
 // The wallet manager's share of the accounts' orders and trades: each order or trade goes to the wallet whose id it
 // carries, or to the account's general wallet when it carries none; wallet positions are rebuilt from the orders, and
 // transfers between wallets of one account are checked before they are sent.
-#include "routing/positions/wallet_orders.h"
+#include "routing/manager/wallets/wallet_orders.h"
 
 #include <fmt/format.h>
 
@@ -22,14 +22,14 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

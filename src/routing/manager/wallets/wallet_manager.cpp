@@ -1,8 +1,8 @@
 // The wallet manager's registry, lifecycle and window procedure, and its answers to events of the routing manager and
 // of the copy service: listener slots, the routing-password result, a new trading day, the copy service's state and
 // lost connections.
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_notifications.h"
+#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 
 #include <fmt/format.h>
 
@@ -21,9 +21,9 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/copy_trading_manager.h"
+#include "routing/manager/wallets/multi_account.h"
 #include "routing/positions/copy_service.h"
-#include "routing/positions/copy_trading_manager.h"
-#include "routing/positions/multi_account.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"

@@ -1,4 +1,4 @@
-#include "routing/positions/copy_trading_listeners.h"
+#include "routing/manager/wallets/copy_trading_listeners.h"
 
 #include <fmt/format.h>
 

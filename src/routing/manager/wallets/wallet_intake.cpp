@@ -1,7 +1,7 @@
 // The wallet manager's position intake: open and daily positions and full position lists from the Krovan client
 // thread, applied on the connector thread once the order reports before them are in, and kept while their wallet is
 // missing.
-#include "routing/positions/wallet_intake.h"
+#include "routing/manager/wallets/wallet_intake.h"
 
 #include <fmt/format.h>
 
@@ -23,10 +23,10 @@
 #include "logging/silent_error.h"
 #include "platform/number_text.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

@@ -1,6 +1,6 @@
 // What the copy-trading service sends the catalogue: full lists, single strategies, details, chart data, live
 // positions and the results of copy requests.
-#include "routing/positions/copy_trading_updates.h"
+#include "routing/manager/wallets/copy_trading_updates.h"
 
 #include <fmt/format.h>
 
@@ -12,8 +12,8 @@
 #include "model/routing/copy_trade_records.h"
 #include "model/routing/order_enums.h"
 #include "platform/number_text.h"
-#include "routing/positions/copy_trading_manager.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/copy_trading_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
 
 namespace velmar {

@@ -1,6 +1,6 @@
 // The wallet manager's list reconciliation: full wallet lists of a broker or of a copy-service instance, single wallet
 // definitions, and creation results. Definitions whose account or wallet is not there yet wait and are retried.
-#include "routing/positions/wallet_lists.h"
+#include "routing/manager/wallets/wallet_lists.h"
 
 #include <fmt/format.h>
 
@@ -21,11 +21,11 @@
 #include "model/market/notifications.h"
 #include "platform/clock.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/copy_trading_manager.h"
-#include "routing/positions/multi_account.h"
+#include "routing/manager/wallets/copy_trading_manager.h"
+#include "routing/manager/wallets/multi_account.h"
+#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_strategy.h"
 

@@ -1,5 +1,5 @@
 // The wallet manager's Position.dat: one definition per wallet of the user, in the format of its version.
-#include "routing/positions/wallet_file.h"
+#include "routing/manager/wallets/wallet_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include "core/sectioned_binary.h"
 #include "logging/log.h"
 #include "platform/number_text.h"
-#include "routing/positions/wallet_file_sections.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_file_sections.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {

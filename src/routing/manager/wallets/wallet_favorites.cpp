@@ -1,5 +1,5 @@
 // The user's favourite strategies and Favorites.dat.
-#include "routing/positions/wallet_favorites.h"
+#include "routing/manager/wallets/wallet_favorites.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include "core/safe_post.h"
 #include "core/sectioned_binary.h"
 #include "logging/log.h"
-#include "routing/positions/wallet_file_sections.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/manager/wallets/wallet_file_sections.h"
+#include "routing/manager/wallets/wallet_manager.h"
 
 namespace velmar {
 namespace {

@@ -20,8 +20,8 @@
 #include "model/routing/copy_trade_records.h"
 #include "model/routing/wallet_enums.h"
 #include "routing/common/routing_listeners.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_listeners.h"
-#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 
