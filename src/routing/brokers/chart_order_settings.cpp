@@ -1,6 +1,5 @@
 #include "routing/brokers/chart_order_settings.h"
 
-#include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/rot_setting_store.h"
 
@@ -56,7 +55,7 @@ void TChartOrderSettings::ReadSettings(const TRegConfigSaver& saver) { ReadRotSe
 // The trades drawn on the chart come from each account's trade history, which is asked only while they are shown.
 void TChartOrderSettings::SetGraphicTrades(bool value) {
   if (!Store(&G::m_bGraphicTrades, value) || !value) return;
-  m_Manager.ForEachAccount([](TRoteamentoAccount& account) { account.History().RequestTradeHistory(); });
+  if (const IRotSettingsServices* routing = m_Manager.RoutingServices()) routing->RequestTradeHistories();
 }
 
 }  // namespace velmar

@@ -13,7 +13,6 @@
 #include "platform/number_text.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_group_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 
@@ -76,11 +75,8 @@ void TRotAccountLists::SaveTextListMap(const TTextListMap& Map, std::string_view
 // Account groups, as the routing manager saves them: "GroupCount", then per group "Group_" + i holding the name and,
 // after each ";", a member's key with "|" and its holder name when there is one.
 
-std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGroupList() const {
-  std::vector<std::unique_ptr<TRoteamentoGroupAccount>> groups;
-  const IRotSettingsServices* routing = m_Settings.RoutingServices();
-  const TRoteamentoGroupAccount::TAccountFinder finder =
-      routing ? routing->GroupMemberFinder() : TRoteamentoGroupAccount::TAccountFinder();
+std::vector<TStoredAccountGroup> TRotAccountLists::LoadGroupList() const {
+  std::vector<TStoredAccountGroup> groups;
   GuardedSilent(this, "TRotConfigManager.LoadGroupList : Exception= ", [&] {
     const TRegIniFile settings(ProgramRegistryKey());
     const std::int32_t count = settings.ReadInteger("Roteamento", "GroupCount", 0);
@@ -98,7 +94,7 @@ std::vector<std::unique_ptr<TRoteamentoGroupAccount>> TRotAccountLists::LoadGrou
           members.push_back(std::move(member));
         }
       }
-      groups.push_back(std::make_unique<TRoteamentoGroupAccount>(finder, parts.front(), members, true));
+      groups.push_back({parts.front(), std::move(members)});
     }
   });
   return groups;

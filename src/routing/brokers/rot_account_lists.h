@@ -3,7 +3,6 @@
 // Part of the routing preferences that own it, which give it out by AccountLists(); connector thread only.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +14,12 @@
 namespace velmar {
 
 class TRotConfigManager;
-class TRoteamentoGroupAccount;
+
+// An account group as stored: its name and the members that its entry names, each once, in stored order.
+struct TStoredAccountGroup {
+  std::string strGroupName;
+  std::vector<TAccountDescription> Members;
+};
 
 class TRotAccountLists {
  public:
@@ -35,8 +39,8 @@ class TRotAccountLists {
   std::optional<std::vector<TAccountDescription>> LoadRecentAccounts();
   std::optional<std::vector<TAccountDescription>> LoadFavoriteAccounts();
   TAccountDescription ParseAccountEntry(std::string_view strText) const;
-  // The stored account groups as temporary groups, in stored order; a damaged entry ends the list where it stands.
-  std::vector<std::unique_ptr<TRoteamentoGroupAccount>> LoadGroupList() const;
+  // The stored account groups, in stored order; a damaged entry ends the list where it stands.
+  std::vector<TStoredAccountGroup> LoadGroupList() const;
 
  private:
   void LoadTextListMap(TTextListMap& Map, std::string_view strPrefix, std::string_view strWhere);

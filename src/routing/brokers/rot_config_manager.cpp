@@ -18,10 +18,7 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/registry.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_setting_store.h"
-#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -223,32 +220,15 @@ void TRotConfigManager::NotifyRefreshConfig() {
 }
 
 void TRotConfigManager::RefreshOpenBrokerage() const {
-  const IRotSettingsServices* routing = m_Routing;
-  if (!routing) return;
-  routing->ForEachBroker([](TCorretora& broker) {
-    for (const auto& [accountID, account] : broker.Accounts().AccountItems()) {
-      account->OpenBrokerage().RefreshOpenBrokerage();
-      if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
-    }
-  });
+  if (const IRotSettingsServices* routing = m_Routing) routing->RefreshOpenBrokerage();
 }
 
 void TRotConfigManager::SubscribeBrokerPositions() const {
-  if (const IRotSettingsServices* routing = m_Routing) {
-    routing->ForEachBroker([](TCorretora& broker) { broker.PositionSubscriptions().SubscribePositions(); });
-  }
+  if (const IRotSettingsServices* routing = m_Routing) routing->SubscribePositions();
 }
 
 void TRotConfigManager::RefreshAccountsBrokerage() const {
-  ForEachAccount([](TRoteamentoAccount& account) { account.Positions().RefreshAccountBrokerage(false); });
-}
-
-void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const {
-  const IRotSettingsServices* routing = m_Routing;
-  if (!routing) return;
-  routing->ForEachBroker([&](TCorretora& broker) {
-    for (const auto& [accountID, account] : broker.Accounts().AccountItems()) action(*account);
-  });
+  if (const IRotSettingsServices* routing = m_Routing) routing->RefreshAccountsBrokerage();
 }
 
 // The currency view.

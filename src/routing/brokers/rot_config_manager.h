@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,8 +43,6 @@
 
 namespace velmar {
 
-class TRoteamentoAccount;
-
 // Told when the preferences that views show have changed. Called on the connector thread.
 class IRotConfigNotifiable {
  public:
@@ -80,8 +77,6 @@ class TRotConfigManager : public TRegConfigManager, public IResultDisplaySetting
   // Every broker of the routing manager subscribes its positions again; every account recomputes its brokerage.
   void SubscribeBrokerPositions() const;
   void RefreshAccountsBrokerage() const;
-  // Every account of every broker of the routing manager; none while there is no manager.
-  void ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const;
 
   // The confirmation summary that the loader and the destructor log.
   std::string ConfirmConfigText() const;

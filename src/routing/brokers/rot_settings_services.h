@@ -1,25 +1,30 @@
-// What the routing settings ask of the routing manager that they serve, which lives shorter than they do: its brokers,
-// for the walks that a changed setting asks for, the data loader, the accounts that stored descriptions name, and
-// what follows a changed setting. The routing manager makes the one object that answers; whoever assembles the two
-// hands it to the settings once the manager is made and takes it back before the manager goes. Connector thread.
+// What the routing settings ask of the routing manager that they serve, which lives shorter than they do: the walks
+// over its brokers and accounts that a changed setting asks for, the data loader, the accounts that stored
+// descriptions name, and what follows a changed setting. The routing manager makes the one object that answers;
+// whoever assembles the two hands it to the settings once the manager is made and takes it back before the manager
+// goes. Connector thread.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "model/routing/account_description.h"
-#include "routing/accounts/roteamento_group_account.h"
 
 namespace velmar {
 
 class TBaseDataLoader;
-class TCorretora;
 
 class IRotSettingsServices {
  public:
-  // Every broker of the manager, in order of registration.
-  virtual void ForEachBroker(const std::function<void(TCorretora&)>& Action) const = 0;
+  // Every account of every broker, brokers in order of registration, recomputes the brokerage of its open positions
+  // and checks them again.
+  virtual void RefreshOpenBrokerage() const = 0;
+  // Every account of every broker recomputes its brokerage.
+  virtual void RefreshAccountsBrokerage() const = 0;
+  // Every broker subscribes its positions again.
+  virtual void SubscribePositions() const = 0;
+  // Every account of every broker asks for its trade history.
+  virtual void RequestTradeHistories() const = 0;
   // The data loader; null while there is none.
   virtual TBaseDataLoader* DataLoader() const = 0;
 
@@ -35,9 +40,6 @@ class IRotSettingsServices {
                                       const std::string& strSubAccountID, TAccountDescription& AccDesc) const = 0;
   // The strategy type that the broker's accounts take when none is stored.
   virtual std::int32_t DefaultStrategyType(std::int32_t nBrokerID) const = 0;
-  // What finds the members of the account groups that the settings load among the manager's accounts.
-  virtual TRoteamentoGroupAccount::TAccountFinder GroupMemberFinder() const = 0;
-
   // The account groups are loaded again from the settings.
   virtual void LoadGroupAccounts() = 0;
   // The currency of the view changed to that code.

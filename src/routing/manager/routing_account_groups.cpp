@@ -37,10 +37,15 @@ std::string GroupText(const TRoteamentoGroupAccount& Group) {
 void TRoutingAccountGroups::LoadGroupAccounts() {
   m_dctGroups.Clear();
   if (const TRotConfigManager* settings = m_Manager.Settings()) {
-    for (const auto& loaded : settings->AccountLists().LoadGroupList()) {
-      AddOrUpdateGroup(loaded->GroupName(), loaded->Accounts(), false, false, {});
-      AppendLogRoteamento("TRoteamentoManager.LoadGroupAccounts : GroupName :{} nQtdAccount ={}", loaded->GroupName(),
-                          loaded->Accounts().size());
+    // The stored members are looked up among the accounts only once the settings serve a manager: while the manager
+    // is being made, the stored groups load without members.
+    const TRoteamentoGroupAccount::TAccountFinder finder =
+        settings->RoutingServices() ? GroupMemberFinder(&m_Manager) : TRoteamentoGroupAccount::TAccountFinder();
+    for (const TStoredAccountGroup& stored : settings->AccountLists().LoadGroupList()) {
+      const TRoteamentoGroupAccount loaded(finder, stored.strGroupName, stored.Members, true);
+      AddOrUpdateGroup(loaded.GroupName(), loaded.Accounts(), false, false, {});
+      AppendLogRoteamento("TRoteamentoManager.LoadGroupAccounts : GroupName :{} nQtdAccount ={}", loaded.GroupName(),
+                          loaded.Accounts().size());
     }
   }
   m_Manager.Subscribers().NotifyGroupListChanged();

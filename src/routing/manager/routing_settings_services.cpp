@@ -1,13 +1,37 @@
 #include "routing/manager/routing_settings_services.h"
 
+#include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_account_lookups.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 
-void TRoutingSettingsServices::ForEachBroker(const std::function<void(TCorretora&)>& Action) const {
-  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) Action(*broker);
+void TRoutingSettingsServices::ForEachAccount(const std::function<void(TRoteamentoAccount&)>& Action) const {
+  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) Action(*account);
+  }
+}
+
+void TRoutingSettingsServices::RefreshOpenBrokerage() const {
+  ForEachAccount([](TRoteamentoAccount& account) {
+    account.OpenBrokerage().RefreshOpenBrokerage();
+    if (TRoteamentoAccountPosition* position = account.Position()) position->VerifyHasAnyOpenPosition();
+  });
+}
+
+void TRoutingSettingsServices::RefreshAccountsBrokerage() const {
+  ForEachAccount([](TRoteamentoAccount& account) { account.Positions().RefreshAccountBrokerage(false); });
+}
+
+void TRoutingSettingsServices::SubscribePositions() const {
+  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values())
+    broker->PositionSubscriptions().SubscribePositions();
+}
+
+void TRoutingSettingsServices::RequestTradeHistories() const {
+  ForEachAccount([](TRoteamentoAccount& account) { account.History().RequestTradeHistory(); });
 }
 
 TBaseDataLoader* TRoutingSettingsServices::DataLoader() const { return m_Manager.DataLoader(); }
@@ -38,10 +62,6 @@ void TRoutingSettingsServices::MakeAccountDescription(std::int32_t nBrokerID, co
 
 std::int32_t TRoutingSettingsServices::DefaultStrategyType(std::int32_t nBrokerID) const {
   return m_Manager.Queries().GetDefaultStrategyType(nBrokerID);
-}
-
-TRoteamentoGroupAccount::TAccountFinder TRoutingSettingsServices::GroupMemberFinder() const {
-  return velmar::GroupMemberFinder(&m_Manager);
 }
 
 void TRoutingSettingsServices::LoadGroupAccounts() { m_Manager.AccountGroups().LoadGroupAccounts(); }

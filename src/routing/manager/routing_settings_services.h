@@ -2,10 +2,13 @@
 // object; each one hands the question to the part of the manager that holds it. Connector thread.
 #pragma once
 
+#include <functional>
+
 #include "routing/brokers/rot_settings_services.h"
 
 namespace velmar {
 
+class TRoteamentoAccount;
 class TRoteamentoManager;
 
 class TRoutingSettingsServices final : public IRotSettingsServices {
@@ -14,7 +17,10 @@ class TRoutingSettingsServices final : public IRotSettingsServices {
   TRoutingSettingsServices(const TRoutingSettingsServices&) = delete;
   TRoutingSettingsServices& operator=(const TRoutingSettingsServices&) = delete;
 
-  void ForEachBroker(const std::function<void(TCorretora&)>& Action) const override;
+  void RefreshOpenBrokerage() const override;
+  void RefreshAccountsBrokerage() const override;
+  void SubscribePositions() const override;
+  void RequestTradeHistories() const override;
   TBaseDataLoader* DataLoader() const override;
   TAccountDescription AccDescByAccountID(const std::string& strAccountID) const override;
   TAccountDescription AccDescBySubAccountID(const std::string& strAccountID,
@@ -24,13 +30,14 @@ class TRoutingSettingsServices final : public IRotSettingsServices {
   void MakeAccountDescription(std::int32_t nBrokerID, const std::string& strAccountID,
                               const std::string& strSubAccountID, TAccountDescription& AccDesc) const override;
   std::int32_t DefaultStrategyType(std::int32_t nBrokerID) const override;
-  TRoteamentoGroupAccount::TAccountFinder GroupMemberFinder() const override;
   void LoadGroupAccounts() override;
   void ChangeCurrency(const std::string& strCurrency) override;
   void ClearRoutingPassword() override;
   void PositionChange() override;
 
  private:
+  void ForEachAccount(const std::function<void(TRoteamentoAccount&)>& Action) const;
+
   TRoteamentoManager& m_Manager;  // the owner
 };
 
