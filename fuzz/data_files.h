@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_basket_services.h"
 
 namespace velmar::fuzz {
 
@@ -60,6 +61,12 @@ inline const TDateTime c_dtClock = EncodeDateTime(2026, 6, 10, 14, 0, 0, 0);
 inline TRoteamentoManager& Routing() {
   static TRoteamentoManager* const routing = new TRoteamentoManager(nullptr, g_DataLoader);
   return *routing;
+}
+
+// What the baskets of the files ask of that routing manager, kept as long.
+inline IBasketServices& BasketServices() {
+  static TRoutingBasketServices* const services = new TRoutingBasketServices(Routing());
+  return *services;
 }
 
 // Places that only their owner's source names.

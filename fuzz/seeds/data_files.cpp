@@ -247,7 +247,7 @@ void WriteWalletSeeds() {
 
 void WriteBasketSeeds() {
   {
-    TOrderBasketManager baskets(fuzz::Routing(), fuzz::c_strProfile);
+    TOrderBasketManager baskets(fuzz::BasketServices(), fuzz::c_strProfile);
     TOrderBasket& basket = baskets.AddBasket("Bancos");
     for (const char* ticker : {"ITUB4", "BBDC4"}) {
       auto order = std::make_unique<BasketOrdersRec>();

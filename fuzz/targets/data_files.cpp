@@ -146,19 +146,19 @@ void ReadFavorites(TByteSpan file) { TWalletFavorites::ReadFavoritesFile(file); 
 
 // Only for the names of the files: a manager without files loads nothing and saves nothing.
 const TOrderBasketManager& BasketPlaces() {
-  static const TOrderBasketManager places(fuzz::Routing(), fuzz::c_strProfile);
+  static const TOrderBasketManager places(fuzz::BasketServices(), fuzz::c_strProfile);
   return places;
 }
 
 void ReadBaskets(TByteSpan file) {
   const TPlacedFile placed(BasketPlaces().BasketsFileName(), file);
-  TOrderBasketManager baskets(fuzz::Routing(), fuzz::c_strProfile);
+  TOrderBasketManager baskets(fuzz::BasketServices(), fuzz::c_strProfile);
   baskets.SetChanged(false);
 }
 
 void ReadOldBaskets(TByteSpan file) {
   const TPlacedFile placed(BasketPlaces().OldBasketsFileNames().front(), file);
-  TOrderBasketManager baskets(fuzz::Routing(), fuzz::c_strProfile);
+  TOrderBasketManager baskets(fuzz::BasketServices(), fuzz::c_strProfile);
   baskets.SetChanged(false);
 }
 

@@ -16,10 +16,10 @@
 #include "model/market/test_tickers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "routing/baskets/basket_services.h"
 #include "routing/brokers/corretora.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/order_validation.h"
-#include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
 namespace {
@@ -61,10 +61,10 @@ std::int32_t PaddedInt32(TByteReader& in) {
 const std::string& BasketText(std::string_view key) { return Translate("OrderBasketU", key); }
 
 // The first check that fails names the message; empty when all pass.
-std::string OrderLevelFault(const TRoteamentoManager& routing, const BasketOrdersRec& order,
+std::string OrderLevelFault(const IBasketServices& services, const BasketOrdersRec& order,
                             const TReferenceValues& reference) {
-  const TRotConfigManager* settings = routing.Settings();
-  TBaseDataLoader* loader = routing.DataLoader();
+  const TRotConfigManager* settings = services.Settings();
+  TBaseDataLoader* loader = services.DataLoader();
   std::string message;
   // Even a price that is not used goes on the wire.
   if (!AreSendablePrices({order.Price, order.dStopPrice})) return BasketText("InvalidPrice");
@@ -91,15 +91,16 @@ std::string OrderLevelFault(const TRoteamentoManager& routing, const BasketOrder
 // TOrderBasket
 
 bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
-  TAsset* asset = FindAsset(Routing().DataLoader(), order.AssetID);
+  const IBasketServices& services = Services();
+  TAsset* asset = FindAsset(services.DataLoader(), order.AssetID);
   const bool bTestTicker = IsTestTicker(order.AssetID);
   std::string message;
   bool bValid = false;
-  TCorretora* broker = GetCorretoraOfAccount(Routing(), order.AccDesc);
+  TCorretora* broker = services.BrokerOfAccount(order.AccDesc);
   if (broker != nullptr && broker->Accounts().GetAccountByID(order.AccDesc.strAccountID, TAccountLookup::alFind,
                                                              "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
-    bValid = ValidateAtivo(Routing(), assetMessage, order.AssetID, false, order.AccDesc, true, 255);
+    bValid = services.CanTradeAsset(assetMessage, order.AssetID, order.AccDesc);
     if (!bValid) message = BasketText("InvalidSymbol");
   } else {
     message = RotText("InvalidAccount");
@@ -110,7 +111,7 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
       reference = {asset->GetAssetQuote() ? asset->GetAssetQuote()->Close() : 0, asset->RotLote(),
                    asset->MinRotOrderQtd(), asset->FloatDigits(), asset->MinOrderIncrement()};
     }
-    message = OrderLevelFault(Routing(), order, reference);
+    message = OrderLevelFault(services, order, reference);
     bValid = message.empty();
   }
   const bool bChanged = order.bValidOrder != bValid || order.strValidateMsg != message;
@@ -119,13 +120,13 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   return bChanged;
 }
 
-TRoteamentoManager& TOrderBasket::Routing() const { return m_BasketManager.Roteamento(); }
+IBasketServices& TOrderBasket::Services() const { return m_BasketManager.Services(); }
 
 TOrderBasket::TOrderBasket(TOrderBasketManager& pManager, std::string strName)
     : m_strName(std::move(strName)), m_BasketManager(pManager) {}
 
 TOrderBasket::~TOrderBasket() {
-  TBaseDataLoader* loader = Routing().DataLoader();
+  TBaseDataLoader* loader = Services().DataLoader();
   for (const auto& order : m_lstOrders) {
     if (TAsset* asset = FindOrCreateAsset(loader, order->AssetID, "TOrderBasket"))
       asset->Quote().RemoveCotationSubscriber(this);
@@ -168,7 +169,7 @@ void TOrderBasket::FixOrdersID() {
 bool TOrderBasket::NeedShowPassword() const {
   bool bKnownBroker = false;
   for (const auto& order : m_lstOrders) {
-    const TCorretora* broker = GetCorretoraOfAccount(Routing(), order->AccDesc);
+    const TCorretora* broker = Services().BrokerOfAccount(order->AccDesc);
     if (broker == nullptr) continue;
     if (broker->Definition().AuthenticatePasswd()) return true;
     bKnownBroker = true;
@@ -373,8 +374,8 @@ void TOrderBasket::FromOldStream(TByteReader& in) {
 
 // TOrderBasketManager
 
-TOrderBasketManager::TOrderBasketManager(TRoteamentoManager& Roteamento, std::string strProfileCode)
-    : m_Roteamento(Roteamento), m_strProfileCode(std::move(strProfileCode)) {
+TOrderBasketManager::TOrderBasketManager(IBasketServices& Services, std::string strProfileCode)
+    : m_Services(Services), m_strProfileCode(std::move(strProfileCode)) {
   const std::string path = BasketsFileName();
   if (FileExists(path)) {
     LoadAllBasketsFromFileV2(path);

@@ -75,8 +75,8 @@ class IOrderBasketNotifiable {
   ~IOrderBasketNotifiable() = default;
 };
 
+class IBasketServices;
 class TOrderBasketManager;
-class TRoteamentoManager;
 
 // Told when the best bid or ask of an asset of the basket moves.
 using TOrderBasketTinyChange = std::function<void(TOrderBasket& Basket, TAssetQuote& Sender)>;
@@ -84,7 +84,7 @@ using TOrderBasketTinyChange = std::function<void(TOrderBasket& Basket, TAssetQu
 // Listens to the quotes of its orders' assets once its owner subscribes it to them.
 class TOrderBasket final : public IAssetCotationNotifiable {
  public:
-  // The manager is the one whose routing manager the basket's orders are checked against; it outlives the basket.
+  // The manager is the one whose services the basket's orders are checked against; it outlives the basket.
   explicit TOrderBasket(TOrderBasketManager& pManager, std::string strName = {});
   // Leaves the quotes of its orders' assets.
   ~TOrderBasket();
@@ -104,8 +104,8 @@ class TOrderBasket final : public IAssetCotationNotifiable {
   const std::string& BasketName() const { return m_strName; }
   void SetBasketName(std::string name) { m_strName = std::move(name); }
   TOrderBasketManager& BasketManager() const { return m_BasketManager; }
-  // The routing manager of the basket's manager.
-  TRoteamentoManager& Routing() const;
+  // The services of the basket's manager.
+  IBasketServices& Services() const;
 
   const std::vector<PBasketOrdersRec>& Orders() const { return m_lstOrders; }
   const TAssetIDList& Tickers() const { return m_lstTickers; }
@@ -151,12 +151,12 @@ class TOrderBasket final : public IAssetCotationNotifiable {
 // The routing manager makes it on first use and owns it, under the engine lock; it owns its baskets.
 class TOrderBasketManager {
  public:
-  // Loads the baskets of the user that strProfileCode names. The routing manager owns it and outlives it.
-  TOrderBasketManager(TRoteamentoManager& Roteamento, std::string strProfileCode);
+  // Loads the baskets of the user that strProfileCode names. The services outlive it.
+  TOrderBasketManager(IBasketServices& Services, std::string strProfileCode);
   // Saves first when bChanged is set.
   ~TOrderBasketManager();
   TOrderBasketManager(const TOrderBasketManager&) = delete;
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  IBasketServices& Services() const { return m_Services; }
   TOrderBasketManager& operator=(const TOrderBasketManager&) = delete;
 
   bool bChanged() const { return m_bChanged; }
@@ -180,7 +180,7 @@ class TOrderBasketManager {
 
   std::vector<std::unique_ptr<TOrderBasket>> m_lstBaskets;
   bool m_bChanged = false;
-  TRoteamentoManager& m_Roteamento;  // the owner
+  IBasketServices& m_Services;  // the owner's
   std::string m_strProfileCode;
 };
 

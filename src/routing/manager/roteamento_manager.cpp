@@ -130,7 +130,8 @@ void TRoteamentoManager::CreateAlgoritmosManager() {
 }
 
 TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {
-  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(*this, GetProfileCode());
+  if (!m_OrderBasketManager)
+    m_OrderBasketManager = std::make_unique<TOrderBasketManager>(m_BasketServices, GetProfileCode());
   return *m_OrderBasketManager;
 }
 

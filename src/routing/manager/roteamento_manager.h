@@ -40,6 +40,7 @@
 #include "routing/manager/routing_account_groups.h"
 #include "routing/manager/routing_account_services.h"
 #include "routing/manager/routing_back_office.h"
+#include "routing/manager/routing_basket_services.h"
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_brokers.h"
 #include "routing/manager/routing_clock.h"
@@ -305,6 +306,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Account groups.
   TRoutingAccountGroups m_AccountGroups{*this};
   TRoutingMockedAccounts m_MockedAccounts{*this};
+  // What the baskets ask; it comes before their manager and goes after it.
+  TRoutingBasketServices m_BasketServices{*this};
   std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
   std::unique_ptr<TWalletManager> m_WalletManager;
 

@@ -7,6 +7,7 @@
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "platform/files.h"
+#include "routing/manager/routing_basket_services.h"
 #include "support/log_capture.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
@@ -76,11 +77,12 @@ class OrderBaskets : public testing::Test {
   TLogCapture m_Log;
   // A routing manager without brokers: the baskets find no account.
   test::TRoutingOwner m_Owner;
+  TRoutingBasketServices m_Services{m_Owner.Manager()};
 };
 
 TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
   {
-    TOrderBasketManager manager(m_Owner.Manager(), "ana");
+    TOrderBasketManager manager(m_Services, "ana");
     EXPECT_EQ(manager.BasketCount(), 0);
     TOrderBasket& basket = manager.AddBasket("Morning");
     basket.AddOrder(FullOrder());
@@ -96,7 +98,7 @@ TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
   EXPECT_TRUE(m_Log.Contains("TOrderBasketManager.SaveAllBasketsToFile: Path=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("BasketCount=2 Baskets=Morning (2), Empty (0)")) << m_Log.Text();
 
-  TOrderBasketManager manager(m_Owner.Manager(), "ana");
+  TOrderBasketManager manager(m_Services, "ana");
   ASSERT_EQ(manager.BasketCount(), 2);
   EXPECT_TRUE(m_Log.Contains("Loaded BasketCount=2 Baskets=Morning(2), Empty(0)")) << m_Log.Text();
   TOrderBasket& basket = manager.Basket(0);
@@ -169,7 +171,7 @@ TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
 // The readers skip both version bytes, so only the bytes of the file show them.
 TEST_F(OrderBaskets, TheFileCarriesItsFlagAndTheVersionOfEachBlock) {
   {
-    TOrderBasketManager manager(m_Owner.Manager(), "ana");
+    TOrderBasketManager manager(m_Services, "ana");
     manager.AddBasket("Morning").AddOrder(FullOrder());
     manager.UpdateBasketsFile();
   }
@@ -232,7 +234,7 @@ TEST_F(OrderBaskets, TwoOldFramesWithTheSameNameLoadAsOneBasket) {
   ForceDirectories(folder);
   ReplaceFile(JoinPath(folder, "BasketsData.datd"), file);
 
-  TOrderBasketManager manager(m_Owner.Manager(), "ana");
+  TOrderBasketManager manager(m_Services, "ana");
   EXPECT_TRUE(m_Log.Contains("TOrderBasketManager.LoadAllBasketsFromFileV1: Path=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Does Not Start With STX")) << m_Log.Text();
   ASSERT_EQ(manager.BasketCount(), 2);
@@ -291,7 +293,7 @@ TEST_F(OrderBaskets, AnOldFileSkipsItsFramingFaultsAndJoinsFramesAcrossPieces) {
   ForceDirectories(general);
   ReplaceFile(JoinPath(general, "BasketsData.datd"), OldFrame("Second", "PETR4", 7));
 
-  TOrderBasketManager manager(m_Owner.Manager(), "ana");
+  TOrderBasketManager manager(m_Services, "ana");
   EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Incorrect Length=5000")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Does Not End With ETX")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Not Enought Data Length=")) << m_Log.Text();
@@ -309,7 +311,7 @@ TEST_F(OrderBaskets, OlderExtensionBlocksLeaveWhatTheyLackAtItsDefault) {
     std::int64_t nVelmarID, nMaxFloor;
   };
   // The baskets are made alone, outside the manager's list.
-  TOrderBasketManager baskets(m_Owner.Manager(), "ana");
+  TOrderBasketManager baskets(m_Services, "ana");
   for (const TCase& entry : {TCase{3, true, -1, 0}, TCase{4, false, 77, 0}, TCase{5, false, 77, 300}}) {
     TOrderBasket written(baskets, "W");
     written.AddOrder(FullOrder());
@@ -358,7 +360,7 @@ TEST_F(OrderBaskets, OlderExtensionBlocksLeaveWhatTheyLackAtItsDefault) {
 
 TEST_F(OrderBaskets, ABrokenCurrentFileKeepsTheBasketsReadBeforeTheFault) {
   {
-    TOrderBasketManager manager(m_Owner.Manager(), "ana");
+    TOrderBasketManager manager(m_Services, "ana");
     manager.AddBasket("A").AddOrder(FullOrder());
     manager.AddBasket("B").AddOrder(FullOrder());
     manager.UpdateBasketsFile();
@@ -368,7 +370,7 @@ TEST_F(OrderBaskets, ABrokenCurrentFileKeepsTheBasketsReadBeforeTheFault) {
   content.resize(content.size() - 20);  // cut into the second basket
   ReplaceFile(path, content);
 
-  TOrderBasketManager manager(m_Owner.Manager(), "ana");
+  TOrderBasketManager manager(m_Services, "ana");
   EXPECT_TRUE(m_Log.Contains("TOrderBasketManager.LoadAllBasketsFromFileV2: Path=" + path + " Error=")) << m_Log.Text();
   ASSERT_GE(manager.BasketCount(), 1);
   EXPECT_EQ(manager.Basket(0).BasketName(), "A");
