@@ -18,8 +18,8 @@
 #include "platform/files.h"
 #include "routing/baskets/basket_services.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/order_validation.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/order_validation.h"
 
 namespace velmar {
 namespace {

@@ -1,4 +1,4 @@
-#include "routing/manager/order_validation.h"
+#include "routing/brokers/order_validation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "model/routing/order_requests.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
+#include "routing/manager/order_asset_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"

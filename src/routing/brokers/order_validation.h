@@ -4,8 +4,9 @@
 //
 // A refusal is a result: the routines answer false and leave the user's text in Message. A routine named Validate...
 // may also answer true with a text, which is then a notice (that the price will be rounded, say). The checks that
-// look at the asset as a whole and at the account that sends it are declared in order_asset_validation.h, and the
-// rules of a price that need nothing but the asset in routing/orders/order_price_rules.h.
+// look at the asset as a whole and at the account that sends it are the routing manager's, declared in
+// routing/manager/order_asset_validation.h, and the rules of a price that need nothing but the asset are declared in
+// routing/orders/order_price_rules.h.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
-#include "routing/manager/order_asset_validation.h"
 #include "routing/orders/order_price_rules.h"
 
 namespace velmar {

@@ -1,4 +1,4 @@
-#include "routing/manager/order_validation.h"
+#include "routing/brokers/order_validation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "platform/text.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
-#include "routing/manager/routing_utils.h"
+#include "routing/common/routing_utils.h"
 
 namespace velmar {
 namespace {
