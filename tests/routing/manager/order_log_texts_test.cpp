@@ -18,8 +18,9 @@
 namespace velmar::test {
 namespace {
 
-// What the host hears of orders and results, in one list in the order heard: "order STATUS" for an order shown to the
-// routing manager's listeners, "result MESSAGEID" for a result that reaches the host's callback.
+// What the host hears of orders and results, in one list in the order heard: "UPDATETYPE STATUS" for an order shown to
+// the routing manager's listeners, "list" for a change of an account's order list, "result MESSAGEID" for a result that
+// reaches the host's callback.
 class THostHearing final : public IRoteamentoNotifiable {
  public:
   explicit THostHearing(TResultTexts& Callbacks) : m_Callbacks(Callbacks) {}
@@ -30,7 +31,10 @@ class THostHearing final : public IRoteamentoNotifiable {
   }
   void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
   void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {
+    Catch();
+    lstHeard.emplace_back("list");
+  }
   void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
                               TRoteamentoOrder*) override {}
   void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
@@ -241,6 +245,62 @@ TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
                                                                 {std::to_string(change), "CHANGEID"},
                                                                 {std::to_string(cancel), "CANCELID"}};
   EXPECT_EQ(RoutingLogLines(m_Log.Lines(), m_nStart, ids), FileText(VELMAR_EXPECTED_MANAGER_REFUSAL_LOGS));
+}
+
+// What the host hears while the day is rebuilt: the order that the server never took, shown as it goes, and a fill held
+// back during the rebuild, shown once it is applied after the rebuilt day, before the account's list changes.
+TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillInTheirOrder) {
+  THostHearing host(m_Callbacks);
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
+  ASSERT_NE(order, nullptr);
+  const std::int64_t sent = order->GetLastMessageID();
+  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcSentToKrovan));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
+  Step();
+  // The rebuild frees the order: what the server says of it later is made now.
+  KrovanOrderRec rebuilt = Report(*order, TOrderStatus::bstNew, 10.00, 0, 2);
+  KrovanOrderRec fill = Report(*order, TOrderStatus::bstPartiallyFilled, 10.00, 40, 3);
+  fill.lstTrade.push_back({.dtDate = fill.dtLastUpdate, .dPrice = 10.00, .nQtd = 40, .strExecID = "E1"});
+
+  TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(9.50, 100));
+  ASSERT_NE(refused, nullptr);
+  const std::int64_t second = refused->GetLastMessageID();
+  KrovanMessageResultRec result = Result(second, TMessageResultCode::mrcRejectedKrovan);
+  result.strClOrdID.clear();
+  m_Manager->Intake().SafeAddOrderResult(std::move(result));
+  Step();
+
+  TRoteamentoAccount* account =
+      m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
+  ASSERT_NE(account, nullptr);
+  m_Feed.Take();
+  m_Manager->Intake().SafeAddOrderChecksum(
+      {.nBrokerID = 10, .strAccount = "A1", .nChecksum = account->Checksum() + 1, .nOrderCount = 1});
+  Step();
+  ASSERT_TRUE(account->History().RestoreOrders());
+  const auto requests = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
+  ASSERT_EQ(requests.size(), 1U);
+
+  m_Manager->Intake().SafeAddFullOrder(std::move(fill));
+  Step();
+  KrovanOrderHistoryListRec history;
+  history.nBrokerID = 10;
+  history.strAccountID = "A1";
+  history.nMessageID = requests[0].nMessageID;
+  history.ResultType = TKrovanResultType::hrtFinal;
+  history.lstOrderToday.push_back(std::move(rebuilt));
+  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
+  Step();
+
+  EXPECT_FALSE(account->History().RestoreOrders());
+  const std::string s = std::to_string(sent), r = std::to_string(second);
+  EXPECT_EQ(host.Heard(),
+            (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
+                                      "outUpdate bstOrderNotCreated", "result " + r, "outUpdate bstOrderNotCreated",
+                                      "outUpdate bstPartiallyFilled", "list"}));
+  EXPECT_EQ(m_Callbacks.lstHistories, (std::vector<std::string>{"A1"}));
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 }  // namespace
