@@ -208,13 +208,14 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     bool changed = true;
     Currency oldBrokerage{};
     TRoteamentoOrder* order = nullptr;
+    TOrderApplied applied = TOrderApplied::OfNewOrder();
     if (index >= 0) {
       order = m_Account.GetTodayOrders()[index].get();
       const std::uint32_t before = order->m_Checksum.Checksum();
       const std::string termsBefore = order->m_Checksum.ChecksumTerms();
       // What the order cost before the report, computed where the server gave none: the positions take the difference.
       oldBrokerage = TOrderBrokerage(*order).Brokerage();
-      order->m_Events.Apply(TOrderEvent::Report(report));
+      applied = order->m_Events.Apply(TOrderEvent::Report(report));
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
       m_Fields.nChecksum += order->m_Checksum.Checksum() - before;
       m_Account.CancelThenZero().VerifyWaitingToCancel(report);
@@ -234,9 +235,10 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       }
       if (m_lstReportedNotCreated.erase(order->VelmarID()) > 0) NoteChangedByHistory(*order);
     }
+    // An order that reads as it did leaves its followers as they are.
     if (changed) {
       result = true;
-      m_Account.UpdatePositions(*order, oldBrokerage);
+      m_Account.OrderApplied(*order, applied, oldBrokerage);
     }
   }
   GuardedSilent(&m_Account,
@@ -262,17 +264,19 @@ std::vector<TAccountHistory::THistoryChangedOrder> TAccountHistory::TakeOrdersCh
   return changed;
 }
 
-TRoteamentoOrder& TAccountHistory::UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report) {
+TAccountHistory::TReportTaken TAccountHistory::UpdateOrAppend(TOrderList& List, std::int32_t nIndex,
+                                                              KrovanOrderRec& Report) {
   TRoteamentoOrder* order = nullptr;
+  TOrderApplied applied = TOrderApplied::OfNewOrder();
   if (nIndex >= 0) {
     order = List[nIndex].get();
-    order->m_Events.Apply(TOrderEvent::Report(Report));
+    applied = order->m_Events.Apply(TOrderEvent::Report(Report));
   } else {
     order = List.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;
   }
   m_Account.OrderQueries().RepositionOrder(List, nIndex);
-  return *order;
+  return {.Order = *order, .Applied = applied};
 }
 
 bool TAccountHistory::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders) {
@@ -304,7 +308,8 @@ bool TAccountHistory::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders
                                                           report.dtCreationDate, report.nVelmarID, report.nMessageID);
     const Currency oldBrokerage =
         index >= 0 ? TOrderBrokerage(*m_Account.GetReplayOrders()[index]).Brokerage() : Currency{};
-    m_Account.UpdatePositions(UpdateOrAppend(m_Account.GetReplayOrders(), index, report), oldBrokerage);
+    const TReportTaken taken = UpdateOrAppend(m_Account.GetReplayOrders(), index, report);
+    m_Account.OrderApplied(taken.Order, taken.Applied, oldBrokerage);
   }
   return result;
 }

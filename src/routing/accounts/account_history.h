@@ -15,6 +15,7 @@
 #include "platform/date_time.h"
 #include "routing/accounts/account_restore_snapshots.h"
 #include "routing/accounts/host_order_listener.h"
+#include "routing/orders/order_event.h"
 #include "routing/orders/order_list.h"
 
 namespace velmar {
@@ -84,8 +85,13 @@ class TAccountHistory {
   bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
   void ReplayPendingOrderFull();
   void EndRequestsOfLostConnection();
-  // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
-  TRoteamentoOrder& UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
+  // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1; the order, and what
+  // the report applied for those who follow it. The orders of earlier days have none.
+  struct TReportTaken {
+    TRoteamentoOrder& Order;
+    TOrderApplied Applied;
+  };
+  TReportTaken UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
 
   TRoteamentoAccount& m_Account;
   TAccountFields m_Fields;

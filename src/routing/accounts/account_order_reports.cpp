@@ -109,8 +109,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
   const auto index = m_Account.OrderQueries().FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate,
                                                         KrovanOrder.nVelmarID, KrovanOrder.nMessageID);
   TRoteamentoOrder* order = nullptr;
-  // A new order takes its report whole, as the report's row says, with nothing before it.
-  TOrderApplied applied{.bTookPart = true, .bFiguresFollow = true};
+  TOrderApplied applied = TOrderApplied::OfNewOrder();
   Currency oldBrokerage{};
   std::uint32_t before = 0;
   std::string_view word;

@@ -31,6 +31,8 @@ struct TOrderChangeTerms {
 struct TOrderApplied {
   // Reads as whether the order took part.
   operator bool() const { return bTookPart; }
+  // An order made from a report takes it whole, as the report's row says, with nothing before it.
+  static constexpr TOrderApplied OfNewOrder() { return {.bTookPart = true, .bFiguresFollow = true}; }
 
   bool bTookPart = false;
   // The account's position, the wallets and the position of the order's sub-account take the order as it now stands.
