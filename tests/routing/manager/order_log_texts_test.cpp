@@ -303,5 +303,41 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
+// A cancel that went with the routing connection ends, once the day's history after the new login shows the order as
+// it was, with the result that the account makes for it: the host hears it as it hears the server's, the order shown
+// as it was again before the result reaches the host's callback, after the account's list has changed.
+TEST_F(ManagerOrderLogTexts, AResultMadeForACancelLostWithTheConnectionReachesTheHostAsTheServersDo) {
+  THostHearing host(m_Callbacks);
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
+  ASSERT_NE(order, nullptr);
+  const std::int64_t sent = order->GetLastMessageID();
+  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcSentToKrovan));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
+  Step();
+  const std::int64_t cancel = SendCancel();
+  ASSERT_NE(cancel, -1);
+  Step();
+  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+
+  TRoteamentoAccount* account =
+      m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
+  ASSERT_NE(account, nullptr);
+  account->ClearRequests();  // the routing connection went with the cancel
+  KrovanOrderHistoryListRec history;
+  history.nBrokerID = 10;
+  history.strAccountID = "A1";
+  history.ResultType = TKrovanResultType::hrtFinal;
+  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
+  Step();
+
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+  const std::string s = std::to_string(sent), x = std::to_string(cancel);
+  EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
+                                                    "list", "outUpdate bstNew", "result " + x}));
+  EXPECT_EQ(m_Callbacks.lstResultCodes.back(), TMessageResultCode::mrcNotConnectedServer);
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
+}
+
 }  // namespace
 }  // namespace velmar::test
