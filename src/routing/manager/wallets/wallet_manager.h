@@ -46,6 +46,7 @@
 #include "routing/positions/account_wallets.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_performance_reports.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 
@@ -68,6 +69,41 @@ class TSectionedBinaryReader;
 // The number of the user's own wallets, for the periodic object-count line.
 inline constinit std::atomic<std::int64_t> g_nWalletCount{0};
 
+class TWalletManager;
+
+// The wallet manager's answers to its wallets and strategies (IWalletServices), for the manager that owns this object;
+// each one hands the question to the part of the manager that holds it.
+class TWalletManagerServices final : public IWalletServices {
+ public:
+  explicit TWalletManagerServices(TWalletManager& Manager) : m_Manager(Manager) {}
+  TWalletManagerServices(const TWalletManagerServices&) = delete;
+  TWalletManagerServices& operator=(const TWalletManagerServices&) = delete;
+
+  std::string AccountCurrencyText() const override;
+  TWalletPosition* FindWallet(const TAccountDescription& AccDesc) const override;
+  TWalletGroup* WalletGroup() const override;
+  bool IsFavorite(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
+                  std::int64_t nInstanceID) const override;
+  TBrokerConnectionState InstanceConnectionState(std::int64_t nInstanceID) const override;
+  bool IsValidInstance(std::int64_t nInstanceID) const override;
+  std::string InstanceName(std::int64_t nInstanceID) const override;
+  bool SendTransfer(const TAccountDescription& Origin, const TAccountDescription& Destination,
+                    const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, bool bUseQuotePrice) override;
+  void UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
+                             TFinancialResultChangeType frcType) override;
+  void UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
+                                     TFinancialResultChangeType frcType) override;
+  void NotifyReportUpdate(TWalletPosition* Wallet, const KrovanReportPerformance& Report, std::int64_t Value) override;
+  TAccountDescription AccountDescription(const TRoteamentoBasicAccount& Account) const override;
+  const TOrderList& AccountDayOrders(const TRoteamentoAccount& Account, bool bReplay) const override;
+  const TRoteamentoOrder* AccountOrder(const TRoteamentoAccount& Account, const std::string& strClOrdID) const override;
+  bool HasPendingCancelOrders(const TRoteamentoAccount& Account, const TAssetIdentifier& AssetID,
+                              std::int64_t nWalletID) const override;
+
+ private:
+  TWalletManager& m_Manager;
+};
+
 class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable, public IAccountWallets {
  public:
   using TWalletMap = IAccountWallets::TWalletMap;
@@ -78,6 +114,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TRoteamentoManager& Roteamento() const { return m_Manager; }
   // What the routing manager hands the positions: the wallets' and the strategies'.
   IPositionServices& PositionServices() const;
+  // What the manager hands its wallets and strategies.
+  IWalletServices& WalletServices() { return m_WalletServices; }
   // Saves, unsubscribes and frees everything.
   ~TWalletManager() override;
   TWalletManager(const TWalletManager&) = delete;
@@ -191,6 +229,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
 
   TRoteamentoManager& m_Manager;
+  TWalletManagerServices m_WalletServices{*this};
 
   // Registry, lifecycle and window procedure. The window comes first: the queues wake it.
   TPublishedWindow m_WndHandle;
