@@ -17,6 +17,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_position_lookups.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/wallet_asset_position.h"
 
@@ -76,7 +77,7 @@ void TRoutingFinancialUpdates::ProcessUpdateFinancialResult(TMessage& Message) {
     const std::optional<RotBasicAssetInfo> item = m_mhUpdateFinancial.Get();
     if (!item) break;
     if (item->AccDesc.nWalletID != 0) {
-      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(m_Manager, item->AccDesc, item->AssetID))
+      if (TRoteamentoWalletAsset* wallet = m_Manager.GetWalletManager()->GetPositionAsset(item->AccDesc, item->AssetID))
         wallet->UpdateFinancialResult();
       continue;
     }

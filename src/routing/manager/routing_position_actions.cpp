@@ -194,8 +194,8 @@ bool TRoutingPositionActions::TryZeroByWalletTransfer(const TRoteamentoBasicAsse
   if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
     // The position moves at the asset's current price, not at the wallet's average.
-    return TransferBetweenWallets(m_Manager, AccDesc, general->GetAccDesc(), walletAsset->AssetID(),
-                                  std::abs(nWalletQtd), false, true);
+    return TransferBetweenWallets(m_Manager.GetWalletManager()->WalletServices(), AccDesc, general->GetAccDesc(),
+                                  walletAsset->AssetID(), std::abs(nWalletQtd), false, true);
   }
   TCorretora* broker = nullptr;
   std::string strError;

@@ -7,7 +7,7 @@
 #include "model/market/security_types.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/positions/wallet_manager_link.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -15,7 +15,7 @@ namespace velmar {
 bool ValidateWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccountDescription,
                          const TAssetIdentifier& AssetID, std::string& Message) {
   Message.clear();
-  const TWalletPosition* wallet = FindWalletByDescription(Routing, AccountDescription);
+  const TWalletPosition* wallet = Routing.GetWalletManager()->GetWalletByDescription(AccountDescription);
   if (!wallet ||
       (wallet->WalletType() != TWalletType::wtSignalAdmin && wallet->WalletType() != TWalletType::wtSignalMAM))
     return true;

@@ -10,7 +10,6 @@
 #include "model/calendar/working_days.h"
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
-#include "routing/accounts/roteamento_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
@@ -19,6 +18,7 @@
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 namespace {
@@ -37,9 +37,9 @@ TRoteamentoAccount* TWalletAssetBrokerage::WalletAccount() const {
 }
 
 const TOrderList* TWalletAssetBrokerage::DayOrders() const {
-  TRoteamentoAccount* account = WalletAccount();
+  const TRoteamentoAccount* account = WalletAccount();
   if (!account) return nullptr;
-  return IsReplayExchange(m_WalletAsset.AssetID().nBolsa) ? &account->OrdersReplay() : &account->OrdersToday();
+  return &m_WalletAsset.WalletServices().AccountDayOrders(*account, IsReplayExchange(m_WalletAsset.AssetID().nBolsa));
 }
 
 // An order of this wallet in this asset; a crypto order counts by the coin whose balance it moves.
@@ -92,10 +92,11 @@ void TWalletAssetBrokerage::CalculateTodayBrokerage() {
 }
 
 void TWalletAssetBrokerage::RefreshOpenBrokerage() {
-  TRoteamentoAccount* account = WalletAccount();
+  const TRoteamentoAccount* account = WalletAccount();
   if (!account) return;
+  const IWalletServices& wallets = m_WalletAsset.WalletServices();
   for (const auto& operation : m_WalletAsset.Trades().OpenOperations()) {
-    if (const TRoteamentoOrder* order = account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
+    if (const TRoteamentoOrder* order = wallets.AccountOrder(*account, operation->strClOrdID))
       operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
   }
 }

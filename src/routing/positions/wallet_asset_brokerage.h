@@ -27,7 +27,7 @@ class TWalletAssetBrokerage {
  private:
   // An order of this wallet in this asset; a crypto order counts by the coin whose balance it moves.
   bool OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset, TAssetIdentifier& LastBalanceID) const;
-  // The account of the wallet; null without it, its broker or the routing manager.
+  // The account of the wallet; null without it or its broker.
   TRoteamentoAccount* WalletAccount() const;
   // Today's orders of the wallet's account, or its replay orders for a replay asset; null without the account.
   const TOrderList* DayOrders() const;

@@ -22,7 +22,6 @@
 #include "model/routing/live_counts.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
@@ -30,8 +29,8 @@
 #include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
-#include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 namespace {
@@ -49,6 +48,9 @@ TAsset* HubAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bool 
 std::string DisplayCurrency(const TRotConfigManager* settings) {
   return TRotConfigManager::CurrencyViewString2(settings);
 }
+
+// The currency of the wallets' crypto balances as its byte.
+std::uint8_t AccountCurrency(const IWalletServices& Wallets) { return StrToCurrency(Wallets.AccountCurrencyText()); }
 
 bool IsOpenSide(TOrderSide Side) { return Side == TOrderSide::bosBuy || Side == TOrderSide::bosSell; }
 
@@ -92,7 +94,7 @@ TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
 
 TWalletPosition& TRoteamentoWalletAsset::Wallet() const { return static_cast<TWalletPosition&>(m_Position); }
 
-TRoteamentoManager& TRoteamentoWalletAsset::Roteamento() const { return Wallet().Roteamento(); }
+IWalletServices& TRoteamentoWalletAsset::WalletServices() const { return Wallet().WalletServices(); }
 
 TAccountDescription TRoteamentoWalletAsset::GetAccountDesc() const { return m_Position.GetAccDesc(); }
 
@@ -104,7 +106,7 @@ void TRoteamentoWalletAsset::GetAssetKey() {
 // coin is then the pair of itself.
 bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
   if (!m_Asset || !m_Asset->IsCripto()) return false;
-  const std::string strCoin = WalletAccountCurrencyText(Roteamento());
+  const std::string strCoin = WalletServices().AccountCurrencyText();
   const std::string& strTicker = m_Asset->Ticker();
   return strTicker == strCoin || strTicker == strCoin + "/" + strCoin;
 }
@@ -115,7 +117,7 @@ void TRoteamentoWalletAsset::CreateAssets() {
   m_Fracionary.SetReference(nullptr);
   m_Asset = HubAsset(DataLoader(), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
-    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(Roteamento()));
+    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, AccountCurrency(WalletServices()));
     m_Asset->AddInfoSubscriber(&m_Listener);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
@@ -142,10 +144,9 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
   bool bChanged = false;
   if (m_Asset && m_Asset->IsCripto()) {
     if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer()) {
-      TAsset* candidate =
-          pAssetID && m_Asset->IsCriptoSpot()
-              ? HubAsset(DataLoader(), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
-              : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
+      TAsset* candidate = pAssetID && m_Asset->IsCriptoSpot()
+                              ? HubAsset(DataLoader(), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
+                              : GetAssetReference(DataLoader(), m_Asset->AssetID(), AccountCurrency(WalletServices()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
         if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(&m_Listener);
         m_AssetReference = candidate;
@@ -201,12 +202,12 @@ std::string TRoteamentoWalletAsset::GetCurrencyCode() {
     return Kind().GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                                 : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (Kind().GetIsCripto()) return WalletAccountCurrencyText(Roteamento());
+  if (Kind().GetIsCripto()) return WalletServices().AccountCurrencyText();
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
 std::string TRoteamentoWalletAsset::GetCurrencyOrigin() {
-  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency(Roteamento()));
+  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(AccountCurrency(WalletServices()));
   if (m_AssetReference && m_AssetReference->IsCripto() && m_AssetReference->IsCriptoFuture() &&
       m_AssetReference->IsCriptoOption()) {
     return CurrencyToStr(m_AssetReference->GetPriceCurrency());
@@ -438,10 +439,11 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
   const TWalletPosition& wallet = Wallet();
   IAccountBroker* broker = Services().FindBroker(wallet.BrokerID());
-  TRoteamentoAccount* account = broker ? broker->LookUpAccount(wallet.Account(), "TRoteamentoWalletAsset") : nullptr;
+  const TRoteamentoAccount* account =
+      broker ? broker->LookUpAccount(wallet.Account(), "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
   const bool bNotPending =
-      !account->CancelThenZero().HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());
+      !WalletServices().HasPendingCancelOrders(*account, m_AssetID, m_ZeroRequest.PendingWalletID());
   AppendLogRoteamento("TRoteamentoWalletAsset.UpdateCancelOrders : {} AssetID={} CancelResp={} NotPending={}",
                       GetAccountDesc().ToString(), m_AssetID.ToString(),
                       BoolToStr(m_ZeroRequest.PendingCancelResponse() != nullptr), BoolToStr(bNotPending));
@@ -562,20 +564,14 @@ void TRoteamentoWalletAsset::UpdateFinancialResult() {
   } else if (GetQtdOpenPosition(ptCustody) != 0) {
     type = TFinancialResultChangeType::frcCustody;
   }
-  NotifyWalletFinancialResult(Roteamento(), &Wallet(), this, type);
+  WalletServices().UpdateFinancialResult(&Wallet(), this, type);
 }
 
 void TRoteamentoWalletAsset::RefreshCurrencyView() {
   InvalidatePosition();
   const TRotConfigManager* settings = Settings();
   if (settings && settings->Results().UseBrokerageValues()) Brokerage().RecalcOpenBrokerage();
-  NotifyWalletFinancialResult(Roteamento(), &Wallet(), this, TFinancialResultChangeType::frcBoth);
-}
-
-TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
-                                        const TAssetIdentifier& AssetID) {
-  if (AccDesc.nWalletID == 0) return nullptr;
-  return FindWalletPositionAsset(Routing, AccDesc, AssetID);
+  WalletServices().UpdateFinancialResult(&Wallet(), this, TFinancialResultChangeType::frcBoth);
 }
 
 }  // namespace velmar

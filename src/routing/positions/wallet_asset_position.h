@@ -18,7 +18,7 @@
 
 namespace velmar {
 
-class TRoteamentoManager;
+class IWalletServices;
 class TWalletPosition;
 
 class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
@@ -137,8 +137,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
 
   // Properties.
   TWalletPosition& Wallet() const;
-  // The routing manager of the wallet.
-  TRoteamentoManager& Roteamento() const;
+  // What the wallet asks of its wallet manager.
+  IWalletServices& WalletServices() const;
   const std::vector<std::unique_ptr<PositionTradeRec>>& HistoryTrades() const { return m_lstTradesHistory; }
   bool HasSendUpdate() const { return m_bHasSendUpdate; }
   std::int64_t LastUpdatePositionTime() const { return m_nLastUpdatePositionTime; }
@@ -160,9 +160,5 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
   TAssetDeferredZero m_DeferredZero{*this};
 };
-
-// The wallet asset of a description and asset; null without a wallet id.
-TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
-                                        const TAssetIdentifier& AssetID);
 
 }  // namespace velmar

@@ -23,7 +23,7 @@
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager_link.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 
@@ -131,7 +131,7 @@ bool TWalletAssetResults::CalculateOpenResult(TPositionResult& Result, TPosition
   if (close == 0) return false;
   if (IsExpiredOption(reference)) close = 0;
   double avg = m_WalletAsset.GetAvgPriceOpenPosition(nullptr, {}, ptPositionType);
-  const std::string accountCoin = WalletAccountCurrencyText(m_WalletAsset.Roteamento());
+  const std::string accountCoin = m_WalletAsset.WalletServices().AccountCurrencyText();
   if (m_WalletAsset.Asset() && m_WalletAsset.Asset()->IsCriptoSpot() &&
       m_WalletAsset.Asset()->Ticker() != accountCoin) {
     const double rate = m_WalletAsset.Rate(accountCoin, reference->CurrencyAsset(), m_WalletAsset.Asset()->Bolsa(),
@@ -255,7 +255,7 @@ void TWalletAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvertR
   if (IsExpiredOption(&Reference)) close = 0;
   double PB = figures.dBuyPrice;
   double PS = figures.dSellPrice;
-  const std::string accountCoin = WalletAccountCurrencyText(m_WalletAsset.Roteamento());
+  const std::string accountCoin = m_WalletAsset.WalletServices().AccountCurrencyText();
   if (m_WalletAsset.Asset() && m_WalletAsset.Asset()->IsCriptoSpot() &&
       m_WalletAsset.Asset()->Ticker() != accountCoin) {
     const double rate = m_WalletAsset.Rate(accountCoin, Reference.CurrencyAsset(), m_WalletAsset.Asset()->Bolsa(), 0);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -164,8 +163,6 @@ std::string TWalletGroupPosition::Account() const {
 }
 
 // The groups.
-
-TWalletGroup::TWalletGroup() { AddWalletGroupListener(this); }
 
 TWalletGroupPosition* TWalletGroup::GetGroupPosition(const std::string& strGroupID) const {
   const auto found = m_dctGroupPosition.find(strGroupID);

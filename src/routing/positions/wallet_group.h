@@ -116,9 +116,9 @@ class TWalletGroupPosition {
 
 class TWalletGroup final : public IWalletNotifiable {
  public:
-  // Registers with the wallet manager as a wallet listener. The manager frees the group once notifications have
-  // stopped, so it never unregisters.
-  TWalletGroup();
+  // The wallet manager tells its group of every position change itself, so the group takes no place among the wallet
+  // listeners; the manager frees it once notifications have stopped.
+  TWalletGroup() = default;
   TWalletGroup(const TWalletGroup&) = delete;
   TWalletGroup& operator=(const TWalletGroup&) = delete;
 

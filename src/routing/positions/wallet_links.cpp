@@ -1,8 +1,8 @@
 // The descriptions of the accounts a wallet is linked to, and the answers about its copy-trading instance.
 #include "routing/positions/wallet_links.h"
 
-#include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 
@@ -35,20 +35,20 @@ TAccountDescription TWalletLinks::GetSignalDesc() const {
 
 bool TWalletLinks::GetFavorite() const {
   const TWalletCopyFields& copy = m_Wallet.CopyFields();
-  return IsFavoriteWallet(m_Wallet.Roteamento(), copy.SignalBrokerID(), copy.SignalUserID(), copy.SignalWalletID(),
-                          copy.InstanceID());
+  return m_Wallet.WalletServices().IsFavorite(copy.SignalBrokerID(), copy.SignalUserID(), copy.SignalWalletID(),
+                                              copy.InstanceID());
 }
 
 TBrokerConnectionState TWalletLinks::GetInstanceConnectionState() const {
-  return WalletInstanceConnectionState(m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
+  return m_Wallet.WalletServices().InstanceConnectionState(m_Wallet.CopyFields().InstanceID());
 }
 
 bool TWalletLinks::GetIsValidInstance() const {
-  return IsValidWalletInstance(m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
+  return m_Wallet.WalletServices().IsValidInstance(m_Wallet.CopyFields().InstanceID());
 }
 
 std::string TWalletLinks::GetInstanceName() const {
-  return WalletInstanceName(m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
+  return m_Wallet.WalletServices().InstanceName(m_Wallet.CopyFields().InstanceID());
 }
 
 }  // namespace velmar

@@ -1,6 +1,6 @@
 // The wallets' performance reports from the server: a request that failed, an update of one operation and a report's
 // history each reach the wallet that the record names, and the report listeners hear of what changed. Part of the
-// wallet manager that owns it; connector thread only.
+// wallet manager that owns it, which finds the wallets and tells the listeners; connector thread only.
 #pragma once
 
 #include <vector>
@@ -8,13 +8,13 @@
 namespace velmar {
 
 class IReportNotifiable;
+class IWalletServices;
 struct KrovanReportPerformance;
 struct RequestPerformance;
-class TWalletManager;
 
 class TWalletPerformanceReports {
  public:
-  explicit TWalletPerformanceReports(TWalletManager& Manager) : m_Manager(Manager) {}
+  explicit TWalletPerformanceReports(IWalletServices& Wallets) : m_Wallets(Wallets) {}
   TWalletPerformanceReports(const TWalletPerformanceReports&) = delete;
   TWalletPerformanceReports& operator=(const TWalletPerformanceReports&) = delete;
 
@@ -25,7 +25,7 @@ class TWalletPerformanceReports {
   void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record);
 
  private:
-  TWalletManager& m_Manager;
+  IWalletServices& m_Wallets;
   std::vector<IReportNotifiable*> m_lstReportSubscribers;
 };
 

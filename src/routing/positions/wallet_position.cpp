@@ -33,7 +33,6 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_basic_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/account_broker.h"
@@ -42,7 +41,7 @@
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
-#include "routing/positions/wallet_manager_link.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 namespace {
@@ -86,9 +85,9 @@ bool IsSignalSourceWalletType(TWalletType Type) { return c_setSignalSource.Conta
 bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
 bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
-TWalletPosition::TWalletPosition(IPositionServices& Services, TRoteamentoManager& Roteamento, TNewWallet& PWallet,
+TWalletPosition::TWalletPosition(IPositionServices& Services, IWalletServices& WalletServices, TNewWallet& PWallet,
                                  bool bFromServer)
-    : TRoteamentoBasicPosition(Services), m_Roteamento(Roteamento), m_Flags(PWallet.nMessageID, !bFromServer) {
+    : TRoteamentoBasicPosition(Services), m_WalletServices(WalletServices), m_Flags(PWallet.nMessageID, !bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_Automation.TakeStrategy(PWallet);
@@ -240,7 +239,7 @@ TAccountDescription TWalletPosition::GetAccDesc() const {
   const TRoteamentoBasicAccount* account = broker ? broker->FindAccount(m_strAccount, m_strSubAccount) : nullptr;
   TAccountDescription desc;
   if (account) {
-    desc = account->GetAccountDescription();
+    desc = m_WalletServices.AccountDescription(*account);
   } else {
     desc = TAccountDescription(m_nCorretora, m_strAccount, m_strSubAccount);
     if (broker) {
@@ -274,10 +273,6 @@ std::string TWalletPosition::GetWalletNamePretty() const {
 // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
 std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
   return fmt::format("{}\\ControlRisk\\Wallets\\{}\\{}", RegistryKeys().strRoteamento, m_nUserID, m_nWalletID);
-}
-
-TWalletPosition* WalletOfAccountDescription(TRoteamentoManager& Routing, const TAccountDescription& AccDesc) {
-  return FindWalletByDescription(Routing, AccDesc);
 }
 
 TAssetIdentifier TWalletPosition::NormalizeAssetID(const TAssetIdentifier& AssetID) const {
@@ -392,7 +387,7 @@ void TWalletPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
 }
 
 void TWalletPosition::DateChanged() {
-  const TWalletGroup* group = FindManagerWalletGroup(Roteamento());
+  const TWalletGroup* group = m_WalletServices.WalletGroup();
   const TWalletGroupPosition* groupPosition = group ? group->GetGroupPosition(GetGroupID()) : nullptr;
   WalkAssets([&](TRoteamentoWalletAsset& asset) {
     asset.DateChanged();
@@ -400,7 +395,7 @@ void TWalletPosition::DateChanged() {
     if (TWalletGroupAsset* groupAsset = groupPosition->GetGroupAsset(asset.AssetID().ToString()))
       groupAsset->DateChanged();
   });
-  NotifyWalletFinancialResult(Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
+  m_WalletServices.UpdateFinancialResult(this, nullptr, TFinancialResultChangeType::frcBoth);
   RefreshBrokerage();
   m_Reports.ClearRequests();
 }

@@ -38,8 +38,8 @@
 namespace velmar {
 
 class IPositionServices;
+class IWalletServices;
 class TByteWriter;
-class TRoteamentoManager;
 class TRoteamentoOrder;
 class TRoteamentoWalletAsset;
 
@@ -55,12 +55,12 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
  public:
   // Definition.
   // The record's status is evaluated in place: a signal source that says running is created stopped, and the record
-  // then says so too. bFromServer is false for a wallet read back from the wallet file. The services and the routing
-  // manager are those of the wallet manager that owns the wallet.
-  TWalletPosition(IPositionServices& Services, TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer);
+  // then says so too. bFromServer is false for a wallet read back from the wallet file. Both services are those of
+  // the wallet manager that owns the wallet.
+  TWalletPosition(IPositionServices& Services, IWalletServices& WalletServices, TNewWallet& PWallet, bool bFromServer);
   ~TWalletPosition() override;
-  // The routing manager, for what the wallet asks beyond the position's services.
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  // What the wallet asks of its wallet manager beyond the position's services.
+  IWalletServices& WalletServices() const { return m_WalletServices; }
 
   // Applies a later record; wutUpdatedLight when it left the wallet's identity as it was.
   TWalletUpdateType Update(const TNewWallet& PWallet, bool bCopy, bool bFromFull);
@@ -169,7 +169,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   const TWalletAllowedAssets& AllowedAssets() const { return m_AllowedAssets; }
 
  private:
-  TRoteamentoManager& m_Roteamento;  // not owned
+  IWalletServices& m_WalletServices;  // not owned
   // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
   TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID) const;
   TRoteamentoWalletAsset* FindAsset(const TAssetIdentifier& AssetID) const;
@@ -205,8 +205,5 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TWalletLinks m_Links{*this};
   TWalletPositionSummary m_PositionSummary{*this};
 };
-
-// The wallet that an account description names, through the routing manager's wallet manager; null without one.
-TWalletPosition* WalletOfAccountDescription(TRoteamentoManager& Routing, const TAccountDescription& AccDesc);
 
 }  // namespace velmar

@@ -9,8 +9,7 @@
 #include "platform/number_text.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/position_services.h"
-#include "routing/positions/wallet_manager_link.h"
-#include "routing/positions/wallet_utils.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 
@@ -18,20 +17,20 @@ std::string MakeStrategyKey(std::int64_t nUserID, std::int64_t nWalletID) {
   return fmt::format("{}_{}", nUserID, nWalletID);
 }
 
-TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento)
-    : m_Services(Services), m_Roteamento(Roteamento) {}
+TWalletStrategy::TWalletStrategy(IPositionServices& Services, IWalletServices& WalletServices)
+    : m_Services(Services), m_WalletServices(WalletServices) {}
 
-TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+TWalletStrategy::TWalletStrategy(IPositionServices& Services, IWalletServices& WalletServices,
                                  const WalletStrategyRec& PWalletStrategy)
-    : TWalletStrategy(Services, Roteamento) {
+    : TWalletStrategy(Services, WalletServices) {
   UpdateWalletStrategyFull(PWalletStrategy);
   m_bPlayOnFollow = false;
 }
 
 // The details carry no broker or account.
-TWalletStrategy::TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+TWalletStrategy::TWalletStrategy(IPositionServices& Services, IWalletServices& WalletServices,
                                  const StrategyInfoResultRec& PWalletInfo)
-    : TWalletStrategy(Services, Roteamento) {
+    : TWalletStrategy(Services, WalletServices) {
   m_nUserID = PWalletInfo.nUserID;
   m_nWalletID = PWalletInfo.nWalletID;
   UpdateWalletStrategyAdminInfo(PWalletInfo);
@@ -193,16 +192,16 @@ TAssetIdentifier TWalletStrategy::AssetID() const {
   return id;
 }
 
-std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(m_Roteamento, m_nInstanceID); }
+std::string TWalletStrategy::InstanceName() const { return m_WalletServices.InstanceName(m_nInstanceID); }
 
 bool TWalletStrategy::Favorite() const {
-  return IsFavoriteWallet(m_Roteamento, m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
+  return m_WalletServices.IsFavorite(m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
 }
 
 TBrokerConnectionState TWalletStrategy::InstanceConnectionState() const {
-  return WalletInstanceConnectionState(m_Roteamento, m_nInstanceID);
+  return m_WalletServices.InstanceConnectionState(m_nInstanceID);
 }
 
-bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(m_Roteamento, m_nInstanceID); }
+bool TWalletStrategy::IsValidInstance() const { return m_WalletServices.IsValidInstance(m_nInstanceID); }
 
 }  // namespace velmar

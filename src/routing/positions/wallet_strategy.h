@@ -28,11 +28,11 @@ namespace velmar {
 
 class IPositionServices;
 class IResultDisplaySettings;
+class IWalletServices;
 class TAsset;
 class TAssetQuote;
 class TCustomAsset;
 class TRotConfigManager;
-class TRoteamentoManager;
 class TWalletStrategyAsset;
 
 // The key under which the catalogue files a strategy, and under which the commands and queries look it up: the user
@@ -60,12 +60,12 @@ class TWalletStrategy : public TAllowedMarketsHolder {
  public:
   using TChartInfo = std::map<std::int32_t, WalletStrategyChartInfo>;  // by days of the period
 
-  // From a catalogue entry, or from the details of a strategy that the catalogue lacks. Roteamento is the routing
-  // manager whose wallet manager keeps the catalogue, and Services are those it hands its positions; the strategy
-  // reads their settings and data loader.
-  TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+  // From a catalogue entry, or from the details of a strategy that the catalogue lacks. Both services are those of
+  // the wallet manager that keeps the catalogue: the strategy reads the settings, the data loader and the clock of
+  // the positions' ones, and asks the wallet manager's of its instance, its favourite and its listeners.
+  TWalletStrategy(IPositionServices& Services, IWalletServices& WalletServices,
                   const WalletStrategyRec& PWalletStrategy);
-  TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento,
+  TWalletStrategy(IPositionServices& Services, IWalletServices& WalletServices,
                   const StrategyInfoResultRec& PWalletInfo);
   ~TWalletStrategy();
   TWalletStrategy(const TWalletStrategy&) = delete;
@@ -143,15 +143,16 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   bool Favorite() const;
   TBrokerConnectionState InstanceConnectionState() const;
   bool IsValidInstance() const;
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  IPositionServices& Services() const { return m_Services; }
+  IWalletServices& WalletServices() const { return m_WalletServices; }
   TRotConfigManager* Settings() const;
   const IResultDisplaySettings* ResultDisplay() const;
 
  private:
-  TWalletStrategy(IPositionServices& Services, TRoteamentoManager& Roteamento);
+  TWalletStrategy(IPositionServices& Services, IWalletServices& WalletServices);
 
-  IPositionServices& m_Services;     // not owned
-  TRoteamentoManager& m_Roteamento;  // not owned
+  IPositionServices& m_Services;      // not owned
+  IWalletServices& m_WalletServices;  // not owned
 
   std::int64_t m_nInstanceID = 0;
   std::int64_t m_nUserID = 0;

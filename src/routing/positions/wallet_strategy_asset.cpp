@@ -14,8 +14,8 @@
 #include "model/market/currency.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
-#include "routing/manager/roteamento_manager.h"
-#include "routing/manager/wallets/wallet_manager.h"
+#include "routing/positions/position_services.h"
+#include "routing/positions/wallet_services.h"
 #include "routing/positions/wallet_strategy.h"
 
 namespace velmar {
@@ -42,8 +42,8 @@ bool IsMarketOpen(TAsset& Asset) {
 }
 
 // The date part of the routing server's clock, or of the replay clock for a replay asset.
-TDateTime RoutingToday(const TRoteamentoManager& Routing, const TAsset& Asset) {
-  return DateOf(Routing.Clock().ServerClock(Asset.Replay()));
+TDateTime RoutingToday(const IPositionServices& Services, const TAsset& Asset) {
+  return DateOf(Services.ServerClock(Asset.Replay()));
 }
 
 double Quotient(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }
@@ -54,7 +54,7 @@ TWalletStrategyAsset::TWalletStrategyAsset(TWalletStrategy& Parent, const RealTi
   UpdateStrategyRealTime(Position);
 }
 
-TRoteamentoManager& TWalletStrategyAsset::Roteamento() const { return m_Strat.Roteamento(); }
+TBaseDataLoader* TWalletStrategyAsset::DataLoader() const { return m_Strat.Services().DataLoaderSlot().load(); }
 
 TRotConfigManager* TWalletStrategyAsset::Settings() const { return m_Strat.Settings(); }
 
@@ -74,8 +74,7 @@ void TWalletStrategyAsset::LeaveAsset() {
 bool TWalletStrategyAsset::UpdateStrategyRealTime(const RealTimePacket& Position) {
   if (Position.AssetID != m_AssetID) {
     if (m_AssetID != TAssetIdentifier::Clear()) LeaveAsset();
-    m_Asset =
-        LoaderAsset(Roteamento().DataLoader(), Position.AssetID, true, "TWalletStrategyAsset.UpdateStrategyRealTime");
+    m_Asset = LoaderAsset(DataLoader(), Position.AssetID, true, "TWalletStrategyAsset.UpdateStrategyRealTime");
     if (m_Asset) {
       m_Asset->AddInfoSubscriber(this);
       m_Asset->Quote().AddCotationSubscriber(this, {.strName = "TWalletStrategyAsset"});
@@ -121,13 +120,13 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   dResultPt = 0;
   const double B = static_cast<double>(m_nDailyBuyQtd);
   const double S = static_cast<double>(m_nDailySellQtd);
-  TAsset* asset = LoaderAsset(Roteamento().DataLoader(), m_AssetID, false, "TWalletStrategyAsset.GetDailyResult");
+  TAsset* asset = LoaderAsset(DataLoader(), m_AssetID, false, "TWalletStrategyAsset.GetDailyResult");
   if (!asset || (m_nDailyBuyQtd <= 0 && m_nDailySellQtd <= 0)) return false;
   if (!IsMarketOpen(*asset)) return false;
 
   double C = ClosePrice(*asset);
   if (C == 0 && m_nDailyBuyQtd != m_nDailySellQtd) return false;
-  if (asset->TipoAtivo() == TAtivoType::atOpcao && RoutingToday(Roteamento(), *asset) > DateOf(asset->Validity()))
+  if (asset->TipoAtivo() == TAtivoType::atOpcao && RoutingToday(m_Strat.Services(), *asset) > DateOf(asset->Validity()))
     C = 0;
 
   const double CM = asset->ContractMultiplier();
@@ -146,7 +145,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   dResult = dSellValue - dBuyValue;
 
   const double dTraded = RI * std::max(B, S);
-  if (IsPointsResultAssetID(Roteamento().DataLoader(), Settings(), m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoader(), Settings(), m_AssetID)) {
     dResultPt = UseResultPtsAvg(Settings()) ? Quotient(Quotient(dResult, dTraded), CM) : Quotient(dResult, CM);
   } else if (IsPipsResultAsset(Settings(), asset)) {
     dResultPt = Quotient(Quotient(dResult, asset->PipValue()), dTraded);
@@ -192,8 +191,7 @@ void TWalletStrategyAsset::AssetCurrencyConverterChange(TAsset& /*Sender*/, TDat
 void TWalletStrategyAsset::RefreshCurrencyView() { NotifyFinancialResult(); }
 
 void TWalletStrategyAsset::NotifyFinancialResult() {
-  if (TWalletManager* wallets = Roteamento().GetWalletManager())
-    wallets->UpdateStrategyFinancialResult(&m_Strat, this, TFinancialResultChangeType::frcBoth);
+  m_Strat.WalletServices().UpdateStrategyFinancialResult(&m_Strat, this, TFinancialResultChangeType::frcBoth);
 }
 
 // A new trading day: the open position stays until the next packet.

@@ -15,9 +15,9 @@ namespace velmar {
 
 class TAsset;
 class TAssetQuote;
+class TBaseDataLoader;
 class TCustomAsset;
 class TRotConfigManager;
-class TRoteamentoManager;
 class TWalletStrategy;
 
 // The live position of one asset of a strategy, as the service streams it. While it holds the asset's descriptor it
@@ -65,8 +65,8 @@ class TWalletStrategyAsset final : public ICurrencyConverterNotifiable,
   void NotifyFinancialResult();
   void LeaveAsset();
   double ClosePrice(const TAsset& Asset) const;
-  // The strategy's manager and settings; null without a strategy.
-  TRoteamentoManager& Roteamento() const;
+  // The data loader and the settings of the strategy's positions; null without them.
+  TBaseDataLoader* DataLoader() const;
   TRotConfigManager* Settings() const;
 
   TWalletStrategy& m_Strat;  // the owner

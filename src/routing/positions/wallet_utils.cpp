@@ -5,8 +5,8 @@
 
 #include "core/text_utils.h"
 #include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 namespace {
@@ -27,21 +27,17 @@ bool IsValidMockedAccountName(std::string_view strName) {
   return std::ranges::all_of(name, IsNameChar);
 }
 
-std::string GetWalletInstanceName(TRoteamentoManager& Routing, std::int64_t nInstanceID) {
-  return WalletInstanceName(Routing, nInstanceID);
-}
-
-bool TransferBetweenWallets(TRoteamentoManager& Routing, const TAccountDescription& Origin,
+bool TransferBetweenWallets(IWalletServices& Wallets, const TAccountDescription& Origin,
                             const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
                             bool /*bConfirm*/, bool bUseQuotePrice) {
   if (nQtd == 0 || Origin.nWalletID == 0 || Destination.nWalletID == 0) return false;
-  const TWalletPosition* wallet = FindWalletByDescription(Routing, Origin);
+  const TWalletPosition* wallet = Wallets.FindWallet(Origin);
   const TRoteamentoWalletAsset* position = wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
   if (!position) return false;
   const TOrderSide side = position->GetSideOpenPosition(TPositionType::ptUndefined);
   if (side != TOrderSide::bosBuy && side != TOrderSide::bosSell) return false;
   // The manager logs its own refusals.
-  SendWalletTransfer(Routing, Origin, Destination, AssetID, nQtd, side, bUseQuotePrice);
+  Wallets.SendTransfer(Origin, Destination, AssetID, nQtd, side, bUseQuotePrice);
   return true;
 }
 

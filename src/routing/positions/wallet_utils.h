@@ -11,21 +11,18 @@
 
 namespace velmar {
 
-class TRoteamentoManager;
+class IWalletServices;
 
 // 1 to 60 characters, accents aside, of letters, digits, blanks and underscores, and not starting with a blank or a
 // digit.
 bool IsValidMockedAccountName(std::string_view strName);
-
-// The name of the wallet manager's copy-service instance of that id; empty when it holds none. Creates no instance.
-std::string GetWalletInstanceName(TRoteamentoManager& Routing, std::int64_t nInstanceID);
 
 // Moves an origin wallet's open position in an asset to the destination wallet of the same account, without an order.
 // False, doing nothing, for a zero quantity, a description without wallet on either side, or an origin without an open
 // position in the asset. Otherwise true once the request is handed to the wallet manager, whatever it makes of it:
 // the zeroing that asks must not go on to send an order for an account that is flat. No question is asked, whatever
 // bConfirm says.
-bool TransferBetweenWallets(TRoteamentoManager& Routing, const TAccountDescription& Origin,
+bool TransferBetweenWallets(IWalletServices& Wallets, const TAccountDescription& Origin,
                             const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
                             bool bConfirm, bool bUseQuotePrice);
 

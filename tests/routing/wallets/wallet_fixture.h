@@ -15,6 +15,7 @@
 #include "model/routing/wallet_records.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
@@ -72,7 +73,8 @@ class WalletFixture : public testing::Test {
   }
 
   TWalletPosition& Wallet(TNewWallet record = WalletRecord(5, TWalletType::wtCreatedByUser)) {
-    m_Wallets.push_back(std::make_unique<TWalletPosition>(m_Routing.PositionServices(), m_Routing, record, true));
+    m_Wallets.push_back(std::make_unique<TWalletPosition>(
+        m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), record, true));
     return *m_Wallets.back();
   }
 

@@ -24,14 +24,17 @@ TEST_F(WalletDefinition, ASignalSourceThatSaysRunningIsCreatedStoppedAndTheRecor
   for (const TWalletType type : {wtSignalAdmin, wtAutomatedStrategies, wtRobot, wtSignalMAM}) {
     TNewWallet record = WalletRecord(5, type);
     record.wsStatus = TStrategyRunState::wsRunning;
-    const TWalletPosition wallet(m_Routing.PositionServices(), m_Routing, record, true);
+    const TWalletPosition wallet(m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), record,
+                                 true);
     EXPECT_EQ(wallet.Status(), TStrategyRunState::wsStopped) << ToString(type);
     EXPECT_EQ(record.wsStatus, TStrategyRunState::wsStopped) << ToString(type);
   }
   TNewWallet follower = WalletRecord(6, wtSignalFollower);
   follower.wsStatus = TStrategyRunState::wsRunning;
-  EXPECT_EQ(TWalletPosition(m_Routing.PositionServices(), m_Routing, follower, true).Status(),
-            TStrategyRunState::wsRunning);
+  EXPECT_EQ(
+      TWalletPosition(m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), follower, true)
+          .Status(),
+      TStrategyRunState::wsRunning);
 }
 
 TEST_F(WalletDefinition, ALaterRecordMayRunASignalButTheUnknownStatusChangesNothing) {
@@ -233,7 +236,7 @@ TEST_F(WalletDefinition, CreationUpdateAndEndOfAWalletAreLoggedWithItsDefinition
       "dEntrySpread=0.5 nEntrySpreadTimer=3 cosOutStrategy=cosMarket dOutSpread=0.25 nOutSpreadTimer=4 "
       "dTotalFollowersMultp=2.5 dTotalInvertedFollowersMultp=0.75";
   {
-    TWalletPosition wallet(m_Routing.PositionServices(), m_Routing, record, true);
+    TWalletPosition wallet(m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), record, true);
     EXPECT_TRUE(m_Log.Contains("TWalletPosition.EvaluateInitialStatus : nInstanceID=9 UserID=77 WalletID=5"))
         << m_Log.Text();
     EXPECT_TRUE(m_Log.Contains("TWalletPosition.Create" + identity + definition)) << m_Log.Text();
@@ -290,7 +293,7 @@ TEST_F(WalletDefinition, AnEmptyHolderNameNeverOverwritesTheKnownOneOfAMultiAcco
 
 TEST_F(WalletDefinition, AWalletFromTheFileEvaluatesItsStatusOnItsFirstFullUpdateOnly) {
   TNewWallet record = WalletRecord(5, wtRobot);
-  TWalletPosition wallet(m_Routing.PositionServices(), m_Routing, record, false);
+  TWalletPosition wallet(m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), record, false);
   EXPECT_TRUE(wallet.Flags().FirstAfterCreate());
   EXPECT_FALSE(wallet.Flags().UpdatedOpenPosition());
   record.wsStatus = TStrategyRunState::wsRunning;
@@ -439,7 +442,7 @@ TEST_F(WalletDefinition, TheBrokerAnswersForTheWalletsTestAndDayTradeQuestions) 
       routing.Brokers().AddBroker(12, std::move(broker));
     }
     TNewWallet record = WalletRecord(5, wtCreatedByUser);
-    TWalletPosition wallet(routing.PositionServices(), routing, record, true);
+    TWalletPosition wallet(routing.PositionServices(), routing.GetWalletManager()->WalletServices(), record, true);
     EXPECT_EQ(wallet.GetBrokerIsTest(), test.bTest);
     EXPECT_EQ(wallet.HasDayTrade('B'), test.bHasDayTrade);
     EXPECT_EQ(wallet.IsDayTrade(), test.bIsDayTrade);

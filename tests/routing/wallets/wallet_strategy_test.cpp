@@ -10,6 +10,7 @@
 #include "model/market/currency.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
 #include "routing/positions/wallet_strategy_asset.h"
 #include "support/idle_market_data_feed.h"
@@ -54,6 +55,9 @@ RealTimePacket Packet(const TAssetIdentifier& AssetID, std::int64_t nBought, dou
 // A strategy of the catalogue, kept by the wallet manager of a routing manager without brokers.
 class TStrategyOwnerTest : public testing::Test {
  protected:
+  IPositionServices& Services() { return m_Owner.Manager().PositionServices(); }
+  IWalletServices& Wallets() { return m_Owner.Manager().GetWalletManager()->WalletServices(); }
+
   TTempDataFolder m_Folder;
   test::TRoutingOwner m_Owner;
 };
@@ -65,15 +69,15 @@ TEST_F(WalletStrategyKeys, TheKeysKeepTheTwoIdsApart) {
   EXPECT_NE(MakeStrategyKey(15, 7), MakeStrategyKey(1, 57));
 
   WalletStrategyRec entry = CatalogueEntry(15, 7);
-  const TWalletStrategy free(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry);
+  const TWalletStrategy free(Services(), Wallets(), entry);
   EXPECT_EQ(free.KeyCode(), "15_7");
   EXPECT_EQ(free.KeyPlan(), "P15");
 
   entry.ptPlanType = TCopyPlanType::cptSigned;
   entry.nStoreID = 900;
-  EXPECT_EQ(TWalletStrategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry).KeyPlan(), "900");
+  EXPECT_EQ(TWalletStrategy(Services(), Wallets(), entry).KeyPlan(), "900");
   entry.ptPlanType = TCopyPlanType::cptUnknown;
-  EXPECT_EQ(TWalletStrategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry).KeyPlan(), "P15");
+  EXPECT_EQ(TWalletStrategy(Services(), Wallets(), entry).KeyPlan(), "P15");
 }
 
 TEST_F(WalletStrategyKeys, OnlyAStrategyOfOneAssetNamesIt) {
@@ -82,19 +86,17 @@ TEST_F(WalletStrategyKeys, OnlyAStrategyOfOneAssetNamesIt) {
   TAssetIdentifier single = TAssetIdentifier::Clear();
   single.strTicker = "PETR4";
   single.nBolsa = 'B';
-  EXPECT_EQ(TWalletStrategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry).AssetID(), single);
+  EXPECT_EQ(TWalletStrategy(Services(), Wallets(), entry).AssetID(), single);
 
   entry.dctAssets[TAssetClassType::actFutures] = {{.nBolsa = 'F', .strTicker = "WINZ26"}};
-  EXPECT_EQ(TWalletStrategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry).AssetID(),
-            TAssetIdentifier::Clear());
+  EXPECT_EQ(TWalletStrategy(Services(), Wallets(), entry).AssetID(), TAssetIdentifier::Clear());
   entry.dctAssets.erase(TAssetClassType::actFutures);
   entry.dctAssets[TAssetClassType::actSpot].push_back({.nBolsa = 'B', .strTicker = "VALE3"});
-  EXPECT_EQ(TWalletStrategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry).AssetID(),
-            TAssetIdentifier::Clear());
+  EXPECT_EQ(TWalletStrategy(Services(), Wallets(), entry).AssetID(), TAssetIdentifier::Clear());
 }
 
 TEST_F(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDescription) {
-  TWalletStrategy strategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), CatalogueEntry(15, 7));
+  TWalletStrategy strategy(Services(), Wallets(), CatalogueEntry(15, 7));
   EXPECT_TRUE(strategy.DayTradeStrat());
   EXPECT_FALSE(strategy.PlayOnFollow());
 
@@ -126,7 +128,7 @@ TEST_F(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDes
   EXPECT_EQ(strategy.StrategyDescription(), "Now with stops");
   EXPECT_TRUE(strategy.AllowedBrokers().empty());
 
-  const TWalletStrategy fromDetails(m_Owner.Manager().PositionServices(), m_Owner.Manager(), details);
+  const TWalletStrategy fromDetails(Services(), Wallets(), details);
   EXPECT_EQ(fromDetails.UserID(), 15);
   EXPECT_EQ(fromDetails.BrokerID(), 0) << "details carry no broker";
 }
@@ -180,7 +182,7 @@ TEST_F(WalletStrategyUpdates, ACatalogueEntryIsTakenFieldByField) {
   entry.wtWallet = TWalletType::wtSignalAdmin;
   entry.bRemove = true;
 
-  TWalletStrategy strategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry);
+  TWalletStrategy strategy(Services(), Wallets(), entry);
   EXPECT_EQ(strategy.InstanceID(), 3);
   EXPECT_EQ(strategy.UserID(), 15);
   EXPECT_EQ(strategy.WalletID(), 7);
@@ -251,7 +253,7 @@ TEST_F(WalletStrategyUpdates, DetailsAreTakenFieldByField) {
   entry.dMonthlyPts = 2.2;
   entry.dYearlyPips = 3.3;
   entry.nFollowers = 20;
-  TWalletStrategy strategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), entry);
+  TWalletStrategy strategy(Services(), Wallets(), entry);
 
   StrategyInfoResultRec info;
   info.nUserID = 15;
@@ -359,7 +361,7 @@ TEST_F(WalletStrategyUpdates, DetailsAreTakenFieldByField) {
 }
 
 TEST_F(WalletStrategyUpdates, AChartReplacesItsPeriodAndCountsTheDaysThatWereNotFlat) {
-  TWalletStrategy strategy(m_Owner.Manager().PositionServices(), m_Owner.Manager(), CatalogueEntry(15, 7));
+  TWalletStrategy strategy(Services(), Wallets(), CatalogueEntry(15, 7));
   ChartInfoResultRec chart;
   chart.nDaysCount = 30;
   chart.lstDailyResults = {{.dResult = 5}, {.dResult = -2}, {.dResult = 0}, {.dResult = 1}};
@@ -390,8 +392,8 @@ class WalletStrategyPositions : public PricedStockFixture {
 
   // The strategy's manager, through which it takes the loader's assets.
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  std::unique_ptr<TWalletStrategy> m_Strategy =
-      std::make_unique<TWalletStrategy>(m_Routing.PositionServices(), m_Routing, CatalogueEntry(15, 7));
+  std::unique_ptr<TWalletStrategy> m_Strategy = std::make_unique<TWalletStrategy>(
+      m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), CatalogueEntry(15, 7));
 };
 
 TEST_F(WalletStrategyPositions, ADayThatSoldMoreValuesTheRestAtTheClose) {
@@ -448,7 +450,8 @@ TEST_F(WalletStrategyPositions, APreviousCloseStandsInForTheLastPriceAndAnExpire
   info.dtValidity = EncodeDateTime(2026, 12, 27, 0, 0, 0, 0);
   TAsset& option = m_Loader.Add(info);
   TTestLoader::SetPrice(option, 3);
-  auto strategy = std::make_unique<TWalletStrategy>(m_Routing.PositionServices(), m_Routing, CatalogueEntry(16, 8));
+  auto strategy = std::make_unique<TWalletStrategy>(
+      m_Routing.PositionServices(), m_Routing.GetWalletManager()->WalletServices(), CatalogueEntry(16, 8));
   ASSERT_TRUE(strategy->UpdateStrategyRealTime(Packet(option.AssetID(), 10, 2, 0, 0)));
   TStrategyDailyResult result;
   ASSERT_TRUE(strategy->GetDailyResult(result));

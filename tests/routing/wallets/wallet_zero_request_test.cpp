@@ -5,6 +5,7 @@
 
 #include "model/routing/order_records.h"
 #include "routing/manager/order_entry_fixture.h"
+#include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
@@ -25,7 +26,8 @@ class WalletZeroRequest : public OrderEntryFixture {
     record.nUserID = 77;
     record.nBrokerID = 12;
     record.strAccountID = "A1";
-    m_Wallet = std::make_unique<TWalletPosition>(m_Manager->PositionServices(), *m_Manager, record, true);
+    m_Wallet = std::make_unique<TWalletPosition>(m_Manager->PositionServices(),
+                                                 m_Manager->GetWalletManager()->WalletServices(), record, true);
     m_Asset = m_Wallet->GetAsset(m_Stock->AssetID());
   }
   ~WalletZeroRequest() override {

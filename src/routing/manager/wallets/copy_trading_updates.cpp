@@ -70,7 +70,7 @@ TWalletStrategy* TCopyTradingUpdates::AddOrUpdateStrategy(const WalletStrategyRe
     LogStrategy(strOperation, "UPDATE", Record);
   } else {
     held = std::make_unique<TWalletStrategy>(m_Manager.ParentManager().PositionServices(),
-                                             m_Manager.ParentManager().Roteamento(), Record);
+                                             m_Manager.ParentManager().WalletServices(), Record);
     LogStrategy(strOperation, "NEW", Record);
   }
   return held.get();
@@ -186,7 +186,7 @@ void TCopyTradingUpdates::ProcessCopyTradingWalletDetails(TMessage& Message) {
     held->UpdateWalletStrategyAdminInfo(info);
   } else {
     held = std::make_unique<TWalletStrategy>(m_Manager.ParentManager().PositionServices(),
-                                             m_Manager.ParentManager().Roteamento(), info);
+                                             m_Manager.ParentManager().WalletServices(), info);
     strKind = "CREATED";
   }
   m_Manager.Listeners().NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);

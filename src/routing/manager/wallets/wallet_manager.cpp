@@ -173,7 +173,7 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
                    Record.nUserID, Record.strWalletName, error);
     return nullptr;
   }
-  auto created = std::make_unique<TWalletPosition>(PositionServices(), m_Manager, Record, bFromServer);
+  auto created = std::make_unique<TWalletPosition>(PositionServices(), m_WalletServices, Record, bFromServer);
   const bool bOwn = created->Flags().FromThisLicense();
   TWalletPosition* wallet =
       bOwn ? AddWalletToDictionary(std::move(created)) : AddWalletToMAMDictionary(std::move(created));

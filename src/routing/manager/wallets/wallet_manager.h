@@ -244,7 +244,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletIntake m_Intake{*this};
   TWalletOrders m_Orders{*this};
   TWalletLists m_Lists{*this};
-  TWalletPerformanceReports m_PerformanceReports{*this};
+  TWalletPerformanceReports m_PerformanceReports{m_WalletServices};
   std::vector<IWalletNotifiable*> m_lstWalletSubscribers;
   std::vector<IWalletFinancialNotifiable*> m_lstFinancialSubscribers;
   std::int32_t m_nQtdRunning = 0;
