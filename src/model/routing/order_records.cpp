@@ -75,7 +75,7 @@ TFmtBlock KrovanOrderEventRec::ToFmtBlock() const {
           "OrderType=%s Price=%f Side=%s TimeInForce=%d LeavesQtd=%d TipoStop=%d "
           "ExpireDate=%sStopPrice=%f StopLossPrice=%f LossPrice=%f StopGainPrice=%f GainPrice=%f "
           "StopTriggeredSide=%d ostOrigin=%s",
-          {strLogin, RoutingLogDate(dtDate), nMessageID, strClOrdID, strExecID, strExecRefID, ExecType,
+          {strLogin, RoutingLogDate(dtDate), nMessageID, strClOrdID, strExecID, strExecRefID, Ord(ExecType),
            ToString(OrdStatus), RejectReason, sAvgPrice, nCumQtd, sLastPrice, nLastQtd, nOrderQtd, nOrderMaxFloor,
            ToString(OrdType), dPrice, ToString(Side), Ord(TimeInForce), nLeavesQtd, Ord(TipoStop),
            RoutingLogDate(dtExpireDate), sStopPrice, sStopLossPrice, sLossPrice, sStopGainPrice, sGainPrice,

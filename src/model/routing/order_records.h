@@ -115,8 +115,8 @@ struct KrovanOrderEventRec {
   std::int64_t nMessageID = 0;
   std::string strClOrdID;
   std::string strExecID;
-  std::string strExecRefID;   // the execution that this one refers to
-  std::uint8_t ExecType = 0;  // as received
+  std::string strExecRefID;    // the execution that this one refers to
+  TReportExecType ExecType{};  // as received
   TOrderStatus OrdStatus{};
   std::uint8_t RejectReason = 0;  // as received
   std::string strText;

@@ -102,7 +102,7 @@ bool TAccountOrderRequests::AddOrderCancel(const std::string& strClOrdID, std::s
     ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return true;
   }
-  const TReportExecType execType{order->m_Details.m_ExecType};
+  const TReportExecType execType = order->m_Details.m_ExecType;
   if (execType == TReportExecType::retCancelRequest) {
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem já está aguardando cancelamento : {}",
                    order->ToStringShort());

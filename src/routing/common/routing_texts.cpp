@@ -201,7 +201,8 @@ bool IsInvisibleAccountsText(std::string_view text) { return text == RotText("In
 
 std::string GetDeskIDMEMOKey() { return RotText("AllAccounts"); }
 
-std::string ExecTypeToString(std::uint8_t code) {
+std::string ExecTypeToString(TReportExecType type) {
+  const std::uint8_t code = Ord(type);
   // clang-format off
   static constexpr std::string_view c_arNames[] = {
       "New", "PartialFill", "Fill", "DoneForDay", "Canceled", "Replace", "PendingCancel", "Stopped", "Rejected",
@@ -215,9 +216,10 @@ std::string ExecTypeToString(std::uint8_t code) {
       "IncompleteTrade", "RequestRejectedRF", "CanceledWithoutTrades", "CounterpartLiquidation"};
   // clang-format on
   if (code < std::size(c_arNames)) return std::string(c_arNames[code]);
-  if (code == 33) return RotText("Received");
-  if (code == 205) return RotText("CreatedByKrovan");
-  if (code >= 200 && code < 200 + std::size(c_arLibraryNames)) return std::string(c_arLibraryNames[code - 200]);
+  if (type == TReportExecType::retReceived) return RotText("Received");
+  if (type == TReportExecType::retCreatedByKrovan) return RotText("CreatedByKrovan");
+  const std::uint8_t first = Ord(TReportExecType::retUnknown);
+  if (code >= first && code < first + std::size(c_arLibraryNames)) return std::string(c_arLibraryNames[code - first]);
   return "Desconhecido";
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/routing/account_enums.h"
 #include "model/routing/order_enums.h"
+#include "model/routing/report_exec_type.h"
 
 namespace velmar {
 
@@ -40,7 +41,7 @@ bool IsInvisibleAccountsText(std::string_view text);
 std::string GetDeskIDMEMOKey();
 
 // Code-to-text. The names of log lines and stored settings are fixed; the Display forms are in the user's language.
-std::string ExecTypeToString(std::uint8_t code);
+std::string ExecTypeToString(TReportExecType type);
 std::string ValidityDisplayText(std::uint8_t validity, std::uint8_t status);
 std::string OperationTypeToString(std::uint16_t code);
 std::string UserTypeToString(std::uint8_t code);

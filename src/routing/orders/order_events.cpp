@@ -223,7 +223,7 @@ bool TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder, TReportTexts texts) 
 // The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
 // every report.
 void TOrderEvents::ClearChangeAfterReport() {
-  if (EndsPendingChange(TReportExecType{m_Order.m_Details.m_ExecType})) {
+  if (EndsPendingChange(m_Order.m_Details.m_ExecType)) {
     m_dChangingPrice = -1.0;
     m_dChangingStopPrice = -1.0;
   }
@@ -313,7 +313,7 @@ bool TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   const TTransition& row = TransitionOf(oekStatusMark, m_Status);
   if (Status != row.Status) return false;
   SetStatus(Status, oekStatusMark);
-  order.m_Details.m_ExecType = static_cast<std::uint8_t>(TReportExecType::retUnknown);
+  order.m_Details.m_ExecType = TReportExecType::retUnknown;
   TOrderReports(order).SetMessage(TextOf(row));
   order.m_Details.m_dtCloseDate = order.Date();
   return true;

@@ -10,6 +10,7 @@
 #include "model/market/asset_identifier.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/order_records.h"
+#include "model/routing/report_exec_type.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 
@@ -62,7 +63,7 @@ struct TOrderFill {
 // route, and where the order came from.
 struct TOrderReportDetails {
   std::string m_strMessage;
-  std::uint8_t m_ExecType = 200;
+  TReportExecType m_ExecType = TReportExecType::retUnknown;
   TDateTime m_dtCreationDate = 0;
   TDateTime m_dtLastUpdate = 0;
   TDateTime m_dtCloseDate = 0;

@@ -145,7 +145,7 @@ void TOrderReports::TakeReportDetails(KrovanOrderRec& report, TReportTexts texts
     SetMessage(report.strMessage);
   }
 
-  details.m_ExecType = Ord(report.ExecType);
+  details.m_ExecType = report.ExecType;
   details.m_ostOrigin = report.ostOrigin;
   details.m_ostFirstOrigin = report.ostFirstOrigin;
   details.m_bIsFinancial = report.bIsFinancial;

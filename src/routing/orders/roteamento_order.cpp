@@ -264,7 +264,7 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   report->dtLastUpdate = m_Details.m_dtLastUpdate;
   report->dtCloseDate = m_Details.m_dtCloseDate;
   report->strMessage = m_Details.m_strMessage;
-  report->ExecType = TReportExecType{m_Details.m_ExecType};
+  report->ExecType = m_Details.m_ExecType;
   report->curBrokerage = m_Details.m_curBrokerage;
   report->nTaskID = m_Identity.m_nTaskID;
   report->ostOrigin = m_Details.m_ostOrigin;

@@ -427,7 +427,7 @@ TEST(OrderReport, EventsExecutionsResultsAndStrategyOrdersPrintEachValueBehindIt
                                   .strClOrdID = "cl",
                                   .strExecID = "e1",
                                   .strExecRefID = "e0",
-                                  .ExecType = 70,
+                                  .ExecType = TReportExecType{70},
                                   .OrdStatus = TOrderStatus::bstPartiallyFilled,
                                   .RejectReason = 3,
                                   .strText = "not printed",

@@ -136,17 +136,18 @@ void ExpectTexts(std::string (*ToText)(Code), std::initializer_list<TCodeText<st
 
 TEST(RoutingCodeTextsTest, ExecutionTypes) {
   UseLanguage(TVelmarLanguage::EN_US);
-  ExpectTexts(ExecTypeToString, {{0, "New"},
-                                 {29, "SheduledCancelCancel"},
-                                 {31, "ScheduledOrderReplace"},
-                                 {32, "Desconhecido"},
-                                 {33, "Received"},
-                                 {34, "Desconhecido"},
-                                 {200, "Unknown"},
-                                 {204, "BrokerSent"},
-                                 {205, "Created By Krovan"},
-                                 {210, "CounterpartLiquidation"},
-                                 {211, "Desconhecido"}});
+  const auto execTypeText = [](std::uint8_t code) { return ExecTypeToString(TReportExecType{code}); };
+  ExpectTexts<std::uint8_t>(+execTypeText, {{0, "New"},
+                                            {29, "SheduledCancelCancel"},
+                                            {31, "ScheduledOrderReplace"},
+                                            {32, "Desconhecido"},
+                                            {33, "Received"},
+                                            {34, "Desconhecido"},
+                                            {200, "Unknown"},
+                                            {204, "BrokerSent"},
+                                            {205, "Created By Krovan"},
+                                            {210, "CounterpartLiquidation"},
+                                            {211, "Desconhecido"}});
 }
 
 TEST(RoutingCodeTextsTest, ValiditiesOperationsUsersAndAccessTypes) {

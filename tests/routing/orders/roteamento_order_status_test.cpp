@@ -302,7 +302,7 @@ TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) 
 
   order->m_Events.Apply(TOrderEvent::StatusMark(bstOrderNotCreated));
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
-  EXPECT_EQ(order->m_Details.m_ExecType, 200);
+  EXPECT_EQ(Ord(order->m_Details.m_ExecType), 200);
   EXPECT_EQ(order->m_Details.m_strMessage, "Order not created");
   EXPECT_EQ(order->CloseDate(), c_dtFirstReport);
 }
@@ -462,7 +462,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   EXPECT_EQ(order->m_Details.m_strTitular, "Ana Lima");
   EXPECT_EQ(order->Titular(), "Maria Silva");  // the account's holder comes first
   EXPECT_EQ(order->GroupID(), 12);
-  EXPECT_EQ(order->m_Details.m_ExecType, 5);
+  EXPECT_EQ(Ord(order->m_Details.m_ExecType), 5);
   EXPECT_EQ(order->m_Details.m_ostOrigin, TOrderOrigin::ostDLL);
   EXPECT_EQ(order->m_Details.m_ostFirstOrigin, TOrderOrigin::ostDomPanel);
   EXPECT_EQ(order->WalletID(), 31);
