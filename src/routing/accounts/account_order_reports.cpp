@@ -72,9 +72,10 @@ bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& Messag
   const Currency oldBrokerage = TOrderBrokerage(*order).Brokerage();
   const TOrderApplied applied = order->m_Events.Apply(TOrderEvent::Result(MessageResult));
   m_Account.OrderQueries().RepositionOrder(*list, index);
+  // The result's row says whether the figures follow: where it refuses the request.
+  m_Account.OrderApplied(*order, applied, oldBrokerage);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, m_Account.GetCorretoraName(), OriginAndType(*order));
-    m_Account.OrderApplied(*order, applied, oldBrokerage);
     m_Account.CancelThenZero().RemovePendingCancelOrder(order);
     m_Account.CancelThenZero().UpdateAssetCancelOrders(order);
     m_Account.CancelThenZero().ShowBlockedByRiskPopup(order, MessageResult.strMessage);
