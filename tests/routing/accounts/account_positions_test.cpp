@@ -6,6 +6,7 @@
 
 #include "account_fixture.h"
 #include "core/globals.h"
+#include "model/ports/replay_manager.h"
 #include "model/routing/position_records.h"
 #include "model/routing/simulator_records.h"
 #include "model/routing/sub_account_requests.h"
@@ -466,6 +467,61 @@ TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancia
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_EQ(listener.lstCalls[0].frcType, TFinancialResultChangeType::frcBoth);
   EXPECT_EQ(listener.lstCalls[0].Asset, std::nullopt);
+}
+
+// Every replay runs.
+class TRunningReplays final : public IReplayManager {
+ public:
+  TRunningReplays() { g_ReplayManager = this; }
+  ~TRunningReplays() { g_ReplayManager = nullptr; }
+  TRunningReplays(const TRunningReplays&) = delete;
+  TRunningReplays& operator=(const TRunningReplays&) = delete;
+
+ private:
+  bool HasActiveReplay() override { return true; }
+  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
+  void NewReplaySignal(TDateTime, bool) override {}
+  void UpdateCurrentClock(TDateTime) override {}
+};
+
+// The orders that the day's history brings reach the account's position and that of the sub-account they name, as a
+// report does, and so do the orders of a replay's history.
+TEST_F(AccountBrokerageRefresh, TheOrdersOfTheDaysHistoryAndOfAReplayReachTheAccountsPositions) {
+  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) m_Market.AddStock(ticker);
+  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
+  ASSERT_TRUE(account.SubAccounts().UpdateSubAccountDefinition(
+      {SubAccountDesc{.strAccountID = "A1", .strSubAccountID = "S1", .strNomeTitular = "Trader", .bValid = true}}));
+  const auto history = [](TKrovanResultType type) {
+    KrovanOrderHistoryListRec answer;
+    answer.nBrokerID = 10;
+    answer.strAccountID = "A1";
+    answer.ResultType = type;
+    return answer;
+  };
+  const auto report = [](const char* id, const char* subAccount, const char* ticker) {
+    KrovanOrderRec order =
+        AccountFixture::ReportOf("A1", {.strClOrdID = id, .strSubAccountID = subAccount, .AssetID = {ticker, 'B'}});
+    order.nBrokerID = 10;
+    return order;
+  };
+  KrovanOrderHistoryListRec day = history(TKrovanResultType::hrtFinal);
+  day.lstOrderToday = {report("A", "S1", "PETR4"), report("B", "", "VALE3")};
+  account.History().OrderHistory(day, 0);
+  ASSERT_EQ(account.OrdersToday().size(), 2U);
+  EXPECT_NE(account.Position()->GetBasicAsset({"PETR4", 'B'}, 0), nullptr);
+  EXPECT_NE(account.Position()->GetBasicAsset({"VALE3", 'B'}, 0), nullptr);
+  EXPECT_NE(account.Positions().GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.Positions().GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
+
+  const TRunningReplays replays;
+  KrovanOrderHistoryListRec replay = history(TKrovanResultType::hrtReplayFinal);
+  replay.lstOrderReplay = {report("C", "S1", "ITUB4")};
+  account.History().OrderHistory(replay, 0);
+  ASSERT_EQ(account.OrdersReplay().size(), 1U);
+  EXPECT_NE(account.Position()->GetBasicAsset({"ITUB4", 'B'}, 0), nullptr);
+  EXPECT_NE(account.Positions().GetSubPositionAsset("S1", {"ITUB4", 'B'}, 0), nullptr);
+  ReleaseManager();
 }
 
 }  // namespace
