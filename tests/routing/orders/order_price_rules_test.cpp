@@ -63,20 +63,26 @@ TEST(PriceToSendOrderTest, CutsTowardZeroOntoTheGrid) {
 }
 
 TEST(PriceToSendOrderTest, LogsHowItGotThere) {
-  const TLogCapture log;
-  PriceToSendOrder(0, 103, 5);
-  EXPECT_TRUE(
-      log.Contains("RoteamentoUtilsU.PriceToSendOrder : Price=103.00000000 AuxPrice=100.00000000 "
-                   "dDiv=20.60000000 strDiv=20 Trunc=20 Round=21 FromStr=20 FloatDigits=0 "
-                   "Precision=0.00000000 RoundMode=rmNearest"))
-      << log.Text();
-  const TLogCapture thousands;
-  PriceToSendOrder(2, 12345.68, 0.05);
-  EXPECT_TRUE(
-      thousands.Contains("Price=12,345.68000000 AuxPrice=12,345.65000000 dDiv=246,913.60000000 "
-                         "strDiv=246913 Trunc=246913 Round=246914 FromStr=246913 FloatDigits=2 "
-                         "Precision=0.05000000"))
-      << thousands.Text();
+  struct TCase {
+    int nDigits;
+    double dPrice;
+    double dTick;
+    std::string_view strLine;  // what the line holds
+  };
+  const TCase cases[] = {
+      {0, 103, 5,
+       "RoteamentoUtilsU.PriceToSendOrder : Price=103.00000000 AuxPrice=100.00000000 dDiv=20.60000000 strDiv=20 "
+       "Trunc=20 Round=21 FromStr=20 FloatDigits=0 Precision=0.00000000 RoundMode=rmNearest"},
+      // Its numbers with thousands separators, and the quotient's text without them.
+      {2, 12345.68, 0.05,
+       "Price=12,345.68000000 AuxPrice=12,345.65000000 dDiv=246,913.60000000 strDiv=246913 Trunc=246913 "
+       "Round=246914 FromStr=246913 FloatDigits=2 Precision=0.05000000"},
+  };
+  for (const TCase& entry : cases) {
+    const TLogCapture log;
+    PriceToSendOrder(entry.nDigits, entry.dPrice, entry.dTick);
+    EXPECT_TRUE(log.Contains(entry.strLine)) << entry.dPrice << " at " << entry.dTick << ": " << log.Text();
+  }
 }
 
 // Spreads and roll-overs may trade below zero by their sub-type; without one (sub-type 17) only a roll between two
