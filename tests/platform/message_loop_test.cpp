@@ -1369,6 +1369,53 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
   loop->SetAwakeForLiveData(false);
 }
 
+// The socket thread's own loop watching the first end of a pair for live data that it hands to another loop: each read
+// takes the byte sent, does what `read` says, if anything, and is counted. Made on the watching thread and dropped
+// there, when the test stops it or at its end; the sockets and both loops outlive it.
+class TLiveDataSocketWatch {
+ public:
+  TLiveDataSocketWatch(const TLoopThread& watching, const TSocketPair& sockets, const TLoopThread& handedTo,
+                       std::function<void()> read = {})
+      : m_Watching(watching), m_Sockets(sockets), m_Read(std::move(read)) {
+    watching.Run([&] {
+      m_Watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [this, &handedTo](TSocketReadiness) {
+        ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
+        m_Sockets.Receive();
+        if (m_Read) m_Read();
+        ++m_nReads;
+      });
+    });
+  }
+  ~TLiveDataSocketWatch() { Stop(); }
+  TLiveDataSocketWatch(const TLiveDataSocketWatch&) = delete;
+  TLiveDataSocketWatch& operator=(const TLiveDataSocketWatch&) = delete;
+
+  void Stop() {
+    m_Watching.Run([&] { m_Watch.reset(); });
+  }
+  int Reads() const { return m_nReads; }
+
+  // Live data received `gap` after the last on the driven clock, once the watching loop sleeps: how many waits awake
+  // for what comes next the loop began by the time it had read them.
+  std::uint64_t WaitsBegunAfterReceipt(TTestClock& clock, std::chrono::nanoseconds gap) {
+    const auto loop = TMessageLoop::Find(m_Watching.ThreadID());
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    const std::uint64_t before = loop->LiveDataWaits().nBegun;
+    const int read = m_nReads;
+    clock.Advance(gap);
+    m_Sockets.Send();
+    EXPECT_TRUE(WaitUntil([&] { return m_nReads > read; }));
+    return loop->LiveDataWaits().nBegun - before;
+  }
+
+ private:
+  const TLoopThread& m_Watching;
+  const TSocketPair& m_Sockets;
+  std::function<void()> m_Read;
+  std::atomic<int> m_nReads = 0;
+  std::optional<TSocketWatch> m_Watch;
+};
+
 // The socket thread's own loop, once live data were received on its socket, looks at the socket without blocking for
 // a moment, as the loops further on wait on, and still hears what comes; then it sleeps on it again. A yield of its
 // look that finds the machine busy has it sleep on the socket at once, and after the next live data too. Real time,
@@ -1378,19 +1425,12 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
   using std::chrono::steady_clock;
   const TSocketPair sockets;
   const TLoopThread handedTo, watching;
-  std::atomic<int> reads = 0;
   std::atomic<steady_clock::rep> received = 0;
   const TProcessorTime time(watching);
   std::atomic<std::chrono::nanoseconds> ran{};
-  std::optional<TSocketWatch> watch;
-  watching.Run([&] {
-    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
-      ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
-      sockets.Receive();
-      received = steady_clock::now().time_since_epoch().count();
-      ran = time.Now();
-      ++reads;
-    });
+  TLiveDataSocketWatch watch(watching, sockets, handedTo, [&] {
+    received = steady_clock::now().time_since_epoch().count();
+    ran = time.Now();
   });
   const auto loop = TMessageLoop::Find(watching.ThreadID());
   const auto next = TMessageLoop::Find(handedTo.ThreadID());
@@ -1409,13 +1449,13 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
     int found = 0;
     for (int i = 0; i < 200 && found < 10; ++i) {
       if (!awake && !WaitUntil([&] { return loop->IsSleeping(); })) break;
-      const int before = reads;
+      const int before = watch.Reads();
       clock.Advance(gap);
       sockets.Send();
       // Looked for awake: a wait that sleeps would make the look late.
-      for (const auto sent = steady_clock::now(); reads == before && steady_clock::now() - sent < 10s;) {
+      for (const auto sent = steady_clock::now(); watch.Reads() == before && steady_clock::now() - sent < 10s;) {
       }
-      if (reads == before) {
+      if (watch.Reads() == before) {
         ADD_FAILURE() << "The loop did not read its socket within ten seconds";
         break;
       }
@@ -1447,7 +1487,6 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
         << readings.Yield.count() << " ns, " << readings.nReadyThreads << " ready, " << gap.count() << " ns apart";
   }
   EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
-  watching.Run([&] { watch.reset(); });
 }
 
 // The socket thread's own loop looks at its socket awake after live data by the same rule as the loops further on, with
@@ -1457,28 +1496,13 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
 TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyComeCloseAndWithinItsBudget) {
   const TSocketPair sockets;
   const TLoopThread handedTo, watching;
-  std::atomic<int> reads = 0;
-  std::optional<TSocketWatch> watch;
-  watching.Run([&] {
-    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
-      ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
-      sockets.Receive();
-      ++reads;
-    });
-  });
-  const auto loop = TMessageLoop::Find(watching.ThreadID());
-  ASSERT_TRUE(loop);
+  TLiveDataSocketWatch watch(watching, sockets, handedTo);
+  ASSERT_TRUE(TMessageLoop::Find(watching.ThreadID()));
   TTestClock clock;
   const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
   // A receipt `gap` after the last, once the loop sleeps: whether it began to look awake after it.
   const auto looks = [&](std::chrono::nanoseconds gap) {
-    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
-    const std::uint64_t before = loop->LiveDataWaits().nBegun;
-    const int read = reads;
-    clock.Advance(gap);
-    sockets.Send();
-    EXPECT_TRUE(WaitUntil([&] { return reads > read; }));
-    return static_cast<int>(loop->LiveDataWaits().nBegun - before);
+    return static_cast<int>(watch.WaitsBegunAfterReceipt(clock, gap));
   };
   // From its whole budget: a hundred lapsed looks of 100 us each, then one in forty.
   for (int i = 0; i < 100; ++i) EXPECT_EQ(looks(100us), 1) << i;
@@ -1490,7 +1514,6 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyCome
   for (int i = 0; i < 2; ++i) EXPECT_EQ(looks(100us), 0) << "the long gap is among the recent ones";
   for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(100us), 1) << "100 us apart, " << i;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(5ms), 0) << "5 ms apart, " << i;
-  watching.Run([&] { watch.reset(); });
 }
 
 // Live data that come 5 ms apart from the first have each loop on their way wait on after the first alone, of which it
@@ -1504,30 +1527,14 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveData5msApartWaitOnAfterTheFirstAloneAndThen
   const auto socketLoop = TMessageLoop::Find(watching.ThreadID());
   ASSERT_TRUE(loop && socketLoop);
   loop->SetAwakeForLiveData(true);
-  std::atomic<int> reads = 0;
-  std::optional<TSocketWatch> watch;
-  watching.Run([&] {
-    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
-      ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
-      sockets.Receive();
-      ++reads;
-    });
-  });
+  TLiveDataSocketWatch watch(watching, sockets, handedTo);
   TTestClock clock;
   const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
   // The socket loop, as its own receipts come.
   std::vector<std::uint64_t> socketBegun;
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_TRUE(WaitUntil([&] { return socketLoop->IsSleeping(); }));
-    const std::uint64_t before = socketLoop->LiveDataWaits().nBegun;
-    const int read = reads;
-    clock.Advance(5ms);
-    sockets.Send();
-    EXPECT_TRUE(WaitUntil([&] { return reads > read; }));
-    socketBegun.push_back(socketLoop->LiveDataWaits().nBegun - before);
-  }
+  for (int i = 0; i < 6; ++i) socketBegun.push_back(watch.WaitsBegunAfterReceipt(clock, 5ms));
   EXPECT_THAT(socketBegun, ElementsAre(1, 0, 0, 0, 0, 0));
-  watching.Run([&] { watch.reset(); });
+  watch.Stop();
   // The loops further on, from the first of what the data brought that each took in time.
   std::uint64_t taken[2] = {}, begun[2] = {};
   for (int i = 0; i < 10; ++i) {
