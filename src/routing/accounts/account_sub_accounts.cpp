@@ -46,10 +46,13 @@ std::string TAccountSubAccounts::SubAccountsFileName() const {
   return SubAccountFilePath(m_Account.GetCorretoraID(), m_Account.AccountID());
 }
 
-void TAccountSubAccounts::AddSubAccountToDictionary(std::unique_ptr<TRoteamentoSubAccount> a_SubAccount) {
-  if (!m_dctSubAccounts || !a_SubAccount || m_dctSubAccounts->ContainsKey(a_SubAccount->SubAccountID())) return;
+TRoteamentoSubAccount* TAccountSubAccounts::AddSubAccountToDictionary(
+    std::unique_ptr<TRoteamentoSubAccount> a_SubAccount) {
+  if (!m_dctSubAccounts || !a_SubAccount || m_dctSubAccounts->ContainsKey(a_SubAccount->SubAccountID())) return nullptr;
+  TRoteamentoSubAccount* taken = a_SubAccount.get();
   auto id = a_SubAccount->SubAccountID();
   m_dctSubAccounts->Add(std::move(id), std::move(a_SubAccount));
+  return taken;
 }
 
 std::unique_ptr<TRoteamentoSubAccount> TAccountSubAccounts::RemoveSubAccountToDictionary(
@@ -174,16 +177,17 @@ bool TAccountSubAccounts::UpdateSubAccountDefinition(const std::vector<SubAccoun
       changed = held->UpdateSubAccount(entry) || changed;
       continue;
     }
+    // The map is there and holds no sub-account of this id, as looked up above, so it takes the new one: an id that
+    // the list names twice finds the first one's sub-account there.
     if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
-    auto created = std::make_unique<TRoteamentoSubAccount>(m_Account.Services(), m_Account.Broker(), m_Account,
-                                                           entry.strSubAccountID, entry.strNomeTitular,
-                                                           entry.bHabilitado, entry.nSubAccountPlanoID);
-    TRoteamentoSubAccount& sub = *created;
-    AddSubAccountToDictionary(std::move(created));
+    TRoteamentoSubAccount* sub = AddSubAccountToDictionary(std::make_unique<TRoteamentoSubAccount>(
+        m_Account.Services(), m_Account.Broker(), m_Account, entry.strSubAccountID, entry.strNomeTitular,
+        entry.bHabilitado, entry.nSubAccountPlanoID));
     changed = true;
     if (const auto waiting = m_dctSubAccOpPerformance.find(entry.strSubAccountID);
-        waiting != m_dctSubAccOpPerformance.end()) {
-      for (OperationPerformance& report : waiting->second) sub.Performance().UpdateReportPerformance(std::move(report));
+        sub != nullptr && waiting != m_dctSubAccOpPerformance.end()) {
+      for (OperationPerformance& report : waiting->second)
+        sub->Performance().UpdateReportPerformance(std::move(report));
       m_dctSubAccOpPerformance.erase(waiting);
       AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID={}",
                           entry.strSubAccountID);

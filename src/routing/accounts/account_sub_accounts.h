@@ -28,7 +28,9 @@ class TAccountSubAccounts final : public IOrderListener {
   TAccountSubAccounts(const TAccountSubAccounts&) = delete;
   TAccountSubAccounts& operator=(const TAccountSubAccounts&) = delete;
 
-  void AddSubAccountToDictionary(std::unique_ptr<TRoteamentoSubAccount> a_SubAccount);
+  // The sub-account that the map took, or null when it took none, as when its id is held already or there is no map:
+  // the one given is then freed.
+  TRoteamentoSubAccount* AddSubAccountToDictionary(std::unique_ptr<TRoteamentoSubAccount> a_SubAccount);
   // The caller takes the sub-account over; null when the map does not hold the id.
   std::unique_ptr<TRoteamentoSubAccount> RemoveSubAccountToDictionary(const std::string& a_SubAccountID);
   void DeleteAllSubAccounts();

@@ -127,6 +127,26 @@ TEST_F(SubAccountPlans, ANewSubAccountTakesTheReportsThatWaitedForItAndTheOthers
   EXPECT_TRUE(m_Account->SubAccounts().GetSubAccountByID("S9")->Performance().OperationTodayReport().empty());
 }
 
+// A list that names a sub-account twice holds one: the first entry makes it and hands it the reports that waited for
+// it, and the second updates it.
+TEST_F(SubAccountPlans, AListThatNamesASubAccountTwiceMakesOneWhichTheSecondEntryUpdates) {
+  KrovanReportPerformance report{.strAccountID = "4321"};
+  report.lstOperation.push_back(
+      {.nOperationID = 1, .strSubAccID = "S1", .AssetID = {"PETR4", 'B'}, .dtOpen = 46'000.4, .nBuyQtd = 100});
+  m_Account->HistoryResultReportPerformance(report);
+  SubAccountDesc renamed = Sub("S1");
+  renamed.strNomeTitular = "Other";
+
+  ASSERT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1"), renamed}));
+  EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1"));
+  EXPECT_EQ(m_Log.Count("TRoteamentoSubAccount.Create : "), 1) << m_Log.Text();
+  const TRoteamentoSubAccount* sub = m_Account->SubAccounts().GetSubAccountByID("S1");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->SubTitular(), "Other");
+  ASSERT_EQ(sub->Performance().OperationTodayReport().size(), 1U);
+  EXPECT_EQ(sub->Performance().OperationTodayReport()[0].nBuyQtd, 100);
+}
+
 // The account's report answers for its sub-accounts too, though they never asked for one themselves.
 TEST_F(SubAccountPlans, TheAccountsReportSubscribesItsSubAccounts) {
   ASSERT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")}));
