@@ -137,9 +137,12 @@ set_tests_properties(platform/HostLocale/TextsIgnoreIt PROPERTIES
                      ENVIRONMENT "LOCPATH=${host_locales};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;VELMAR_TEST_HOST_LOCALE=de_DE.UTF-8;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/host_locale.supp")
 velmar_label_tests(test_platform platform/HostLocale/Build platform/HostLocale/TextsIgnoreIt)
 
-# The layer check's own rules, each shown on a small tree of the test's making. The target builds nothing: it stands
-# for the test in the list of programs that CI builds and runs one at a time.
+# The own rules of the layer check and of the check of the files that the docs name, each shown on a small tree of the
+# test's making. The target builds nothing: it stands for the tests in the list of programs that CI builds and runs one
+# at a time.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_target(test_scripts)
 add_test(NAME scripts/CheckLayers COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/check_layers_test.py)
-velmar_label_tests(test_scripts scripts/CheckLayers)
+add_test(NAME scripts/CheckDocPaths
+         COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/check_doc_paths_test.py)
+velmar_label_tests(test_scripts scripts/CheckLayers scripts/CheckDocPaths)
