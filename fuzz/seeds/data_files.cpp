@@ -43,8 +43,8 @@
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/brokers_file.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/settings/rot_config_manager.h"
 #include "series/calc_adjust_asset.h"
 #include "series/studies_file.h"
 

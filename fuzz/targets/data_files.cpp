@@ -41,10 +41,10 @@
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/brokers_file.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/wallets/wallet_favorites.h"
 #include "routing/manager/wallets/wallet_file.h"
 #include "routing/manager/wallets/wallet_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "series/studies_file.h"
 
 namespace velmar {

@@ -47,9 +47,9 @@
 #include "periphery/updates/update_thread.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/routing_services.h"
+#include "routing/settings/rot_config_manager.h"
 #include "series/adjust_manager.h"
 #include "strategy/assistant/velmar_ai_strix_adapter.h"
 

@@ -13,9 +13,9 @@
 #include "model/ports/roteamento_manager.h"
 #include "model/ports/routing_services.h"
 #include "platform/clock.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

@@ -18,7 +18,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -8,7 +8,6 @@
 #include "platform/encodings.h"
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_services.h"
-#include "routing/accounts/rot_session_values.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/account_wallets.h"
@@ -17,6 +16,7 @@
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/settings/rot_session_values.h"
 
 namespace velmar {
 void TAccountPositions::AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily) {

@@ -1,7 +1,7 @@
 #include "routing/brokers/broker_account_services.h"
 
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

@@ -4,7 +4,7 @@
 #include "logging/log.h"
 #include "model/ports/routing_feed.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

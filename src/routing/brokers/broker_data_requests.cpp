@@ -10,7 +10,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/broker_data_requests.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

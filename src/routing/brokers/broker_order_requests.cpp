@@ -27,13 +27,13 @@
 #include "routing/brokers/broker_order_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/gain_loss_validation.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_price_rules.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

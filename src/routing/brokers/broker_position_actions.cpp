@@ -23,7 +23,6 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/broker_position_actions.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/common/routing_texts.h"
@@ -33,6 +32,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

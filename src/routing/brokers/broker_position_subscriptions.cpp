@@ -13,8 +13,8 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

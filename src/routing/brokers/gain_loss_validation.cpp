@@ -11,9 +11,9 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/common/routing_utils.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

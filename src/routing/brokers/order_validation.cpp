@@ -14,9 +14,9 @@
 #include "platform/number_text.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/common/routing_utils.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

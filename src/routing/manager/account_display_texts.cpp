@@ -4,13 +4,13 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

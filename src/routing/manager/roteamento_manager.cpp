@@ -24,13 +24,13 @@
 #include "routing/baskets/order_basket.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/algoritmos_manager.h"
 #include "routing/manager/roteamento_alarm.h"
 #include "routing/manager/routing_message_timing.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

@@ -11,9 +11,9 @@
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_group_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_account_lookups.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

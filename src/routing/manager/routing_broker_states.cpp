@@ -18,10 +18,10 @@
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/copy_service.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

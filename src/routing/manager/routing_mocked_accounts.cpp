@@ -23,12 +23,12 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_utils.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -21,7 +21,6 @@
 #include "platform/number_text.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/order_validation.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/special_order_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/order_asset_validation.h"
@@ -29,6 +28,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -13,10 +13,10 @@
 #include "model/routing/account_records.h"
 #include "model/routing/order_records.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/wallets/wallet_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -17,7 +17,6 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/order_validation.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
 #include "routing/manager/request_password.h"
 #include "routing/manager/roteamento_manager.h"
@@ -31,6 +30,7 @@
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_utils.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

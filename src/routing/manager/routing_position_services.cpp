@@ -2,12 +2,12 @@
 
 #include "model/routing/order_requests.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/account_display_texts.h"
 #include "routing/manager/order_asset_validation.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_account_lookups.h"
 #include "routing/positions/asset_zero_request.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

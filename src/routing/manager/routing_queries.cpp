@@ -18,11 +18,11 @@
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

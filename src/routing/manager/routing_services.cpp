@@ -1,8 +1,8 @@
 #include "routing/manager/routing_services.h"
 
 #include "model/ports/routing_services.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

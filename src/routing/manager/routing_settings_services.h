@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "routing/brokers/rot_settings_services.h"
+#include "routing/settings/rot_settings_services.h"
 
 namespace velmar {
 

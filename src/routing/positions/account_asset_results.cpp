@@ -16,11 +16,11 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/asset_daily_calc_log.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

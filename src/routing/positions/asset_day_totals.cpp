@@ -9,9 +9,9 @@
 #include "logging/log.h"
 #include "model/routing/live_counts.h"
 #include "platform/number_text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -9,12 +9,12 @@
 #include "model/market/currency.h"
 #include "model/market/market_session.h"
 #include "routing/accounts/roteamento_basic_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/asset_results.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

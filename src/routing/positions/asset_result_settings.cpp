@@ -1,7 +1,7 @@
 #include "routing/positions/asset_result_settings.h"
 
 #include "core/globals.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

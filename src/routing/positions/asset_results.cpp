@@ -10,9 +10,9 @@
 #include "loaders/asset.h"
 #include "logging/silent_error.h"
 #include "platform/date_time.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -11,12 +11,12 @@
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -20,11 +20,11 @@
 #include "platform/number_text_buffer.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

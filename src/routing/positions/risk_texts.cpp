@@ -9,9 +9,9 @@
 #include "core/translator.h"
 #include "model/market/currency.h"
 #include "platform/number_text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -30,7 +30,6 @@
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
@@ -38,6 +37,7 @@
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -24,13 +24,13 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/account_broker.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

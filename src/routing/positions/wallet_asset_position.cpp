@@ -22,7 +22,6 @@
 #include "model/routing/live_counts.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
@@ -31,6 +30,7 @@
 #include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_services.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

@@ -18,12 +18,12 @@
 #include "platform/number_text.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_services.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 

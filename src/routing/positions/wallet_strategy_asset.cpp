@@ -12,11 +12,11 @@
 #include "logging/log.h"
 #include "model/calendar/after_date_manager.h"
 #include "model/market/currency.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/wallet_services.h"
 #include "routing/positions/wallet_strategy.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {

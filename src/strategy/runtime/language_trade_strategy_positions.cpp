@@ -7,7 +7,7 @@
 #include "indicators/framework/custom_price_sgdb.h"
 #include "model/calendar/time_zone_manager.h"
 #include "platform/numbers.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "strategy/runtime/language_trade_strategy.h"
 #include "strategy/runtime/language_trade_strategy_items.h"
 

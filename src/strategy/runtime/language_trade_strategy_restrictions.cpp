@@ -9,7 +9,7 @@
 #include "loaders/currency_converter.h"
 #include "model/market/serie_items.h"
 #include "platform/numbers.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "strategy/runtime/language_trade_strategy.h"
 #include "strategy/runtime/language_trade_strategy_items.h"
 

@@ -4,7 +4,7 @@
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"

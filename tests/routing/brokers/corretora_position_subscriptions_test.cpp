@@ -7,7 +7,7 @@
 #include "model/routing/position_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
 #include "support/routing_owner.h"

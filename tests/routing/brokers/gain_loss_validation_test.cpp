@@ -4,7 +4,7 @@
 
 #include "core/translator.h"
 #include "model/routing/strategy_definition.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"

@@ -7,8 +7,8 @@
 
 #include "core/translator.h"
 #include "model/routing/order_requests.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_texts.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"

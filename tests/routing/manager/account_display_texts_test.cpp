@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/translator.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_utils_accounts.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 

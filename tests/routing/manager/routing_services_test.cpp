@@ -6,7 +6,7 @@
 
 #include "model/market/ticker_info.h"
 #include "model/ports/routing_services.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "loaders/asset.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/common/routing_asset_fixture.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/test_loader.h"
 
 namespace velmar {

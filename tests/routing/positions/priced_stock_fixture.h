@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "core/translator.h"
 #include "loaders/asset.h"
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"

@@ -2,7 +2,7 @@
 // rollback of trades.
 #include <gmock/gmock.h>
 
-#include "routing/brokers/rot_config_manager.h"
+#include "routing/settings/rot_config_manager.h"
 #include "trade_strategy_fixture.h"
 
 namespace velmar {

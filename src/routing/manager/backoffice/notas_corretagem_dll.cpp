@@ -17,12 +17,12 @@
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/extrato_cc.h"
 #include "routing/manager/backoffice/financial_reports.h"
 #include "routing/manager/backoffice/nota_bmf.h"
 #include "routing/manager/backoffice/nota_bovespa.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
 namespace {
