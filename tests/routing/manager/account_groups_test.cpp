@@ -116,6 +116,19 @@ TEST_F(AccountGroupsTest, LoadingTheSettingsLoadsTheStoredGroups) {
   EXPECT_EQ(desk->Accounts()[0].strAccountID, "A1");
 }
 
+// While the settings serve no manager, as while the manager is being made, a stored group loads without its members.
+TEST_F(AccountGroupsTest, StoredGroupsLoadWithoutMembersWhileTheSettingsServeNoManager) {
+  const TRegIniFile settings(ProgramRegistryKey());
+  settings.WriteInteger("Roteamento", "GroupCount", 1);
+  settings.WriteString("Roteamento", "Group_0", "Desk;" + TAccountDescription(10, "A1").ToKey());
+  m_Settings.SetRoutingServices(nullptr);
+  m_Manager->AccountGroups().LoadGroupAccounts();
+  const TRoteamentoGroupAccount* desk = m_Manager->AccountGroups().GetGroupAccountName("Desk");
+  ASSERT_NE(desk, nullptr);
+  EXPECT_TRUE(desk->Accounts().empty());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Desk nQtdAccount =0"));
+}
+
 // The old recent and favourite lists give the accounts they still name, and let go of each one they gave.
 TEST_F(AccountGroupsTest, OldAccountListsGiveTheAccountsTheyStillNameAndForgetThem) {
   const TRegistryKey routing(TRotConfigKeys::Current().strR);
