@@ -39,7 +39,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(IAccountServices& Services, IAc
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(Definition.aotAccountOperationType, Definition.atAccType);
   m_Position = std::make_unique<TRoteamentoAccountPosition>(
-      m_Services.PositionServices(), m_Broker, *this,
+      m_Services.PositionServices(), m_Broker, m_PositionOwner,
       TPositionHolder{m_strAccountID, GetSubAccountID(), m_strTitular, GetSubAccountTitular()}, m_nCorretoraID,
       static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();

@@ -36,6 +36,7 @@
 #include "routing/accounts/account_order_admission.h"
 #include "routing/accounts/account_order_queries.h"
 #include "routing/accounts/account_performance.h"
+#include "routing/accounts/account_position_owner.h"
 #include "routing/accounts/account_request_state.h"
 #include "routing/accounts/account_trading_dates.h"
 #include "routing/orders/order_list.h"
@@ -173,6 +174,8 @@ class TRoteamentoBasicAccount {
   const TAccountTradingDates& TradingDates() const { return m_TradingDates; }
 
  protected:
+  friend class TAccountPositionOwner;
+
   // What a sub-account adds to the identity. The base needs it while it is built, before the sub-account's own part
   // exists.
   struct TSubAccountIdentity {
@@ -204,7 +207,9 @@ class TRoteamentoBasicAccount {
   // Built from the broker and its id above.
   TAccountBrokerFacts m_BrokerFacts{*this};
 
-  // The position of the account, and the brokerage of its open operations.
+  // What the account answers its position, and a sub-account's answers of its master's; the position of the account,
+  // and the brokerage of its open operations.
+  TAccountPositionOwner m_PositionOwner{*this};
   std::unique_ptr<TRoteamentoAccountPosition> m_Position;
   TAccountOpenBrokerage m_OpenBrokerage{*this};
 

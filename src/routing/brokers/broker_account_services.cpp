@@ -1,6 +1,8 @@
 #include "routing/brokers/broker_account_services.h"
 
+#include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "routing/settings/rot_config_manager.h"
 
 namespace velmar {
@@ -36,6 +38,14 @@ bool TBrokerAccountServices::IsNewTestAccount(const std::string& strAccountID) c
 TRoteamentoBasicAccount* TBrokerAccountServices::FindAccount(const std::string& strAccountID,
                                                              const std::string& strSubAccountID) const {
   return m_Corretora.Accounts().GetBasicAccountByID(strAccountID, strSubAccountID);
+}
+
+// Every account makes its position as it is made, and the position keeps what its account answers it.
+IPositionAccount* TBrokerAccountServices::FindPositionAccount(const std::string& strAccountID,
+                                                              const std::string& strSubAccountID) const {
+  const TRoteamentoBasicAccount* account = FindAccount(strAccountID, strSubAccountID);
+  const TRoteamentoAccountPosition* position = account ? account->Position() : nullptr;
+  return position ? &position->Owner() : nullptr;
 }
 
 TRoteamentoAccount* TBrokerAccountServices::LookUpAccount(const std::string& strAccountID, std::string_view strOrigin) {

@@ -33,6 +33,8 @@ class TBrokerAccountServices final : public IAccountBroker {
   bool IsNewTestAccount(const std::string& strAccountID) const override;
   TRoteamentoBasicAccount* FindAccount(const std::string& strAccountID,
                                        const std::string& strSubAccountID) const override;
+  IPositionAccount* FindPositionAccount(const std::string& strAccountID,
+                                        const std::string& strSubAccountID) const override;
   TRoteamentoAccount* LookUpAccount(const std::string& strAccountID, std::string_view strOrigin) override;
 
   bool HasRealTimeBalance() const override;

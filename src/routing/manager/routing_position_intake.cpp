@@ -82,9 +82,7 @@ struct TTouchedAssets {
   void Add(TKey key, TCorretora* broker, const TRoteamentoAccountAsset& asset) {
     if (!dctKeys.insert(std::move(key)).second) return;
     // The asset's own account: the sub-account of a sub-account's position.
-    TRoteamentoBasicAccount* account = asset.SubAccount();
-    if (!account) account = &asset.Account();
-    lstAssets.push_back({broker, account, asset.AssetID()});
+    lstAssets.push_back({broker, &asset.ResultAccount()->BasicAccount(), asset.AssetID()});
   }
 };
 

@@ -15,10 +15,10 @@
 #include "model/market/currency.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/asset_daily_calc_log.h"
 #include "routing/positions/asset_result_settings.h"
+#include "routing/positions/position_account.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/settings/rot_config_manager.h"
 

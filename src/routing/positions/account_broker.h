@@ -22,6 +22,7 @@
 
 namespace velmar {
 
+class IPositionAccount;
 class IResultDisplaySettings;
 class TCorretora;
 class TRotConfigManager;
@@ -59,6 +60,9 @@ class IAccountBroker {
   // The live account or sub-account of that id; null when there is none.
   virtual TRoteamentoBasicAccount* FindAccount(const std::string& strAccountID,
                                                const std::string& strSubAccountID) const = 0;
+  // What that live account or sub-account answers its position; null when there is none.
+  virtual IPositionAccount* FindPositionAccount(const std::string& strAccountID,
+                                                const std::string& strSubAccountID) const = 0;
 
   // The live account of that id; null when there is none. The look-up of an unknown id is logged with Origin.
   virtual TRoteamentoAccount* LookUpAccount(const std::string& strAccountID, std::string_view strOrigin) = 0;

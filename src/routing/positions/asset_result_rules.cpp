@@ -8,10 +8,10 @@
 #include "model/calendar/after_date_manager.h"
 #include "model/market/currency.h"
 #include "model/market/market_session.h"
-#include "routing/accounts/roteamento_basic_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/asset_results.h"
+#include "routing/positions/position_account.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/settings/rot_config_manager.h"
@@ -64,7 +64,7 @@ std::string TAssetResultRules::GetConversionCoin(const TAsset* Asset) const {
 }
 
 double TAssetResultRules::GetAccountLeverage() const {
-  const TRoteamentoBasicAccount* account = m_AccountAsset.ResultAccount();
+  const IPositionAccount* account = m_AccountAsset.ResultAccount();
   return account ? account->GetLeverage(m_AccountAsset.AssetID(), m_AccountAsset.HedgeID()).dLeverage : 1;
 }
 

@@ -10,10 +10,10 @@
 #include "logging/log.h"
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
-#include "routing/accounts/roteamento_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/position_account.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/settings/rot_config_manager.h"
@@ -54,7 +54,7 @@ void TAssetServerBrokerage::ZeroOpenServerBrokerage() {
 // The order's balance asset and the position are spot coins with the same base coin on the same exchange; for any
 // other pair of assets, the same identifier.
 bool TAssetServerBrokerage::SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const {
-  const TRoteamentoAccount& account = m_Asset.Account();
+  const IPositionAccount& account = m_Asset.Account();
   const TAsset* asset = m_Asset.Asset();
   TAssetIdentifier balance;
   GetAssetIDSaldo(m_Asset.DataLoader(), m_Asset.Settings(), Order.AssetID(), account.BrokerIsTest(), balance);
@@ -84,7 +84,7 @@ void TAssetServerBrokerage::RecalcBrokerage() {
     trades.SetTodayBrokerage(AddUnits(trades.TodayBrokerage(), brokerage.nUnits));
     if (TOrderBrokerage(order).IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
   };
-  const TRoteamentoAccount& account = m_Asset.Account();
+  const IPositionAccount& account = m_Asset.Account();
   if (const auto* byAsset = account.DicAuxOrderByAsset()) {
     const auto found = byAsset->find(m_Asset.AssetID());
     if (found == byAsset->end()) return;

@@ -25,11 +25,10 @@
 #include "model/market/security_types.h"
 #include "model/market/ticker_info.h"
 #include "model/ports/ticker_info_manager.h"
+#include "model/routing/live_counts.h"
 #include "model/routing/order_requests.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_sub_account.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
@@ -71,17 +70,12 @@ namespace {
 // Read by the memory log and the quote-notification timer of the market-data hub.
 std::atomic<std::int64_t> s_nLiveCount{0};
 
-TRoteamentoAccount& AccountOf(TRoteamentoBasicAccount& Account) {
-  if (auto* sub = dynamic_cast<TRoteamentoSubAccount*>(&Account)) return sub->MasterAccount();
-  return dynamic_cast<TRoteamentoAccount&>(Account);
-}
-
 }  // namespace
 
 std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std::memory_order_relaxed); }
 
 std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
-    IAccountBroker& Broker, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
+    IAccountBroker& Broker, IPositionAccount& Account, TRoteamentoBasicPosition& Position,
     const TPositionHolder& Holder, const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
   // The constructor is private: the base's slots may run only once the account fields are set.
   std::unique_ptr<TRoteamentoAccountAsset> asset(new TRoteamentoAccountAsset(
@@ -91,14 +85,14 @@ std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
   return asset;
 }
 
-TRoteamentoAccountAsset::TRoteamentoAccountAsset(IAccountBroker& Broker, TRoteamentoBasicAccount& Account,
+TRoteamentoAccountAsset::TRoteamentoAccountAsset(IAccountBroker& Broker, IPositionAccount& Account,
                                                  TRoteamentoBasicPosition& Position, const std::string& strAccount,
                                                  const std::string& strSubAccount, const TAssetIdentifier& AssetID,
                                                  std::int32_t nHedgeID)
     : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
       m_Broker(Broker),
-      m_Account(AccountOf(Account)),
-      m_SubAccount(dynamic_cast<TRoteamentoSubAccount*>(&Account)),
+      m_Account(Account.Master()),
+      m_SubAccount(Account.IsSubAccount() ? &Account : nullptr),
       m_nCorretoraID(Broker.CorretoraID()),
       m_ftFeedID(static_cast<TFeedType>(Broker.FeedID())),
       m_strAccount(strAccount),
@@ -136,7 +130,7 @@ TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
 }
 
 TAccountDescription TRoteamentoAccountAsset::GetAccountDesc() const {
-  const TRoteamentoBasicAccount* account = ResultAccount();
+  const IPositionAccount* account = ResultAccount();
   return account ? account->GetAccountDescription() : TRoteamentoBasicAsset::GetAccountDesc();
 }
 
@@ -196,7 +190,7 @@ void TRoteamentoAccountAsset::RecalcServerBrokerage() { m_ServerBrokerage.Recalc
 void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
   if (!m_Trades.ComputeBrokerage()) return;
   for (const auto& operation : m_Trades.OpenOperations()) {
-    if (const TRoteamentoOrder* order = m_Account.OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
+    if (const TRoteamentoOrder* order = m_Account.GetOrder(operation->strClOrdID))
       operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
   }
 }
@@ -386,13 +380,13 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
   if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
-  const bool bPending = m_Account.CancelThenZero().HasPendingCancelOrders();
+  const bool bPending = m_Account.HasPendingCancelOrders();
   AppendLogRoteamento(
       "TRoteamentoAccountAsset.UpdateCancelOrders : {} AssetID={} PendingOrdersCancelCount={} Orders={} Pending={}",
       GetAccountDesc().ToString(), m_AssetID.ToString(),
       m_ZeroRequest.PendingCancelResponse() ? m_ZeroRequest.PendingCancelResponse()->size() : 0,
       PendingCancelText(m_ZeroRequest.PendingCancelResponse()), BoolToStr(bPending));
-  if (!m_ZeroRequest.PendingCancelResponse() && !m_Account.CancelThenZero().HasPendingCancelOrders(m_AssetID, 0)) {
+  if (!m_ZeroRequest.PendingCancelResponse() && !m_Account.HasPendingCancelOrders(m_AssetID, 0)) {
     SendPendingRequest();
   }
 }
@@ -427,7 +421,7 @@ void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
 namespace {
 
 // Subscription lines stop once so many accounts exist that they would flood the log.
-bool SubscriptionLogging() { return TRoteamentoAccount::DetailedOrderLogging(); }
+bool SubscriptionLogging() { return g_bDetailedAccountLog; }
 
 TAsset* HubAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, std::string_view strFromClass) {
   return loader ? loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = strFromClass}) : nullptr;
@@ -579,8 +573,8 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     m_bFirstAssetCotation = false;
     m_Results.NeedOpenCalculation();
     m_Results.NeedDailyCalculation();
-    Services().UpdateFinancialResult(&m_Broker.Corretora(), ResultAccount(), this, TFinancialResultChangeType::frcBoth,
-                                     false);
+    Services().UpdateFinancialResult(&m_Broker.Corretora(), &ResultAccount()->BasicAccount(), this,
+                                     TFinancialResultChangeType::frcBoth, false);
   }
   if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || Kind().GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
@@ -593,8 +587,8 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   const bool bOpposite = settings && settings->Results().UseOppositeValues();
   if (Services().HeavyLoading() || (bOpposite && m_bRefreshedWithTiny)) return;
   const bool bOnlyPositions = settings && settings->Results().ShowOnlyPositonAsset();
-  const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() &&
-                                            m_Account.OpenOrders().GetHasOpensOrders(m_AssetID));
+  const bool bActive =
+      HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() && m_Account.HasOpenOrders(m_AssetID));
   if (bActive) {
     m_Position.RiskRules().EvaluateControlRiskProximit();
     QueueFinancialResultUpdate();
@@ -635,10 +629,10 @@ void TRoteamentoAccountAsset::UpdateFinancialResult() {
       kind = TFinancialResultChangeType::frcCustody;
     }
   }
-  Services().UpdateFinancialResult(&m_Broker.Corretora(), ResultAccount(), this, kind, false);
+  Services().UpdateFinancialResult(&m_Broker.Corretora(), &ResultAccount()->BasicAccount(), this, kind, false);
 }
 
-TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {
+IPositionAccount* TRoteamentoAccountAsset::ResultAccount() const {
   if (m_SubAccount) return m_SubAccount;
   return &m_Account;
 }

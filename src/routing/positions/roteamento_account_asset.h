@@ -17,6 +17,7 @@
 #include "routing/positions/asset_order_lists.h"
 #include "routing/positions/asset_result_rules.h"
 #include "routing/positions/asset_server_brokerage.h"
+#include "routing/positions/position_account.h"
 #include "routing/positions/position_holder.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
@@ -24,15 +25,12 @@
 namespace velmar {
 
 class TCorretora;
-class TRoteamentoAccount;
-class TRoteamentoBasicAccount;
-class TRoteamentoSubAccount;
 
 class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
  public:
-  // Account is the account or the sub-account of the position, and Broker what its broker answers; the asset asks the
-  // routing manager through the position's services. The holders' names are not used.
-  static std::unique_ptr<TRoteamentoAccountAsset> Create(IAccountBroker& Broker, TRoteamentoBasicAccount& Account,
+  // Account is what the account or the sub-account of the position answers, and Broker what its broker answers; the
+  // asset asks the routing manager through the position's services. The holders' names are not used.
+  static std::unique_ptr<TRoteamentoAccountAsset> Create(IAccountBroker& Broker, IPositionAccount& Account,
                                                          TRoteamentoBasicPosition& Position,
                                                          const TPositionHolder& Holder, const TAssetIdentifier& AssetID,
                                                          std::int32_t nHedgeID);
@@ -101,7 +99,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAsset* GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
   void UpdateFinancialResult();
   // The account of the position, whose description and results the asset gives: its sub-account when it has one.
-  TRoteamentoBasicAccount* ResultAccount() const;
+  IPositionAccount* ResultAccount() const;
   void QueueFinancialResultUpdate();
 
   // Accessors.
@@ -123,8 +121,10 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
   // Properties.
   TCorretora& Corretora() const { return m_Broker.Corretora(); }
-  TRoteamentoAccount& Account() const { return m_Account; }
-  TRoteamentoSubAccount* SubAccount() const { return m_SubAccount; }
+  // What the account answers: the account itself, or a sub-account's master; and the sub-account, null for the
+  // account's own position.
+  IPositionAccount& Account() const { return m_Account; }
+  IPositionAccount* SubAccount() const { return m_SubAccount; }
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
@@ -134,7 +134,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
  private:
-  TRoteamentoAccountAsset(IAccountBroker& Broker, TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
+  TRoteamentoAccountAsset(IAccountBroker& Broker, IPositionAccount& Account, TRoteamentoBasicPosition& Position,
                           const std::string& strAccount, const std::string& strSubAccount,
                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
   // The steps of creation that follow the base's.
@@ -148,9 +148,9 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void ReferenceCommonForward();
   void ForgetInvalidReference();
 
-  IAccountBroker& m_Broker;                       // not owned
-  TRoteamentoAccount& m_Account;                  // not owned; a sub-account's master account
-  TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned; null for the account's own position
+  IAccountBroker& m_Broker;                  // not owned
+  IPositionAccount& m_Account;               // not owned; what a sub-account's master account answers
+  IPositionAccount* m_SubAccount = nullptr;  // not owned; null for the account's own position
   std::int32_t m_nCorretoraID = -1;
   TFeedType m_ftFeedID = TFeedType::ftUnknown;
   std::string m_strAccount;

@@ -18,10 +18,10 @@
 #include "platform/files.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/accounts/roteamento_basic_account.h"
 #include "routing/common/corretora_texts.h"
 #include "routing/common/routing_utils.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/positions/position_account.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/position_services.h"
 #include "routing/positions/replay_state.h"
@@ -44,11 +44,11 @@ TRoteamentoAccountAsset* AssetUnder(const TRoteamentoBasicPosition::TAssetMap& a
 }  // namespace
 
 TRoteamentoAccountPosition::TRoteamentoAccountPosition(IPositionServices& Services, IAccountBroker& Broker,
-                                                       TRoteamentoBasicAccount& Account, const TPositionHolder& Holder,
+                                                       IPositionAccount& Account, const TPositionHolder& Holder,
                                                        std::int32_t nCorretora, TFeedType ftFeed)
     : TRoteamentoBasicPosition(Services),
       m_Broker(Broker),
-      m_BasicAccount(Account),
+      m_Owner(Account),
       m_strAccount(Holder.strAccount),
       m_strSubAccount(Holder.strSubAccount),
       m_strName(Holder.strName),
@@ -136,7 +136,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
   auto created = TRoteamentoAccountAsset::Create(
-      m_Broker, m_BasicAccount, *this, {m_strAccount, m_strSubAccount, m_strName, m_strSubName}, mapped, nHedgeID);
+      m_Broker, m_Owner, *this, {m_strAccount, m_strSubAccount, m_strName, m_strSubName}, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(
         "TRoteamentoAccountPosition.GetAsset Asset Nil : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
@@ -157,7 +157,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
 
 // The pair position of a test broker's crypto asset came late: the account's orders of it are taken in now.
 void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) {
-  TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount);
+  const IPositionAccount* account = m_Broker.FindPositionAccount(m_strAccount, m_strSubAccount);
   if (!account) return;
   std::vector<TRoteamentoOrder*> orders;
   for (const auto* list : {&account->OrdersToday(), &account->OrdersReplay()}) {
@@ -433,7 +433,7 @@ bool TRoteamentoAccountPosition::ClearAccountPositions(TKrovanResultType ResultT
 TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   TAccountDescription desc(m_nCorretora, m_strAccount, m_strSubAccount);
   if (m_bConstructed) {
-    if (const TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount)) {
+    if (const IPositionAccount* account = m_Broker.FindPositionAccount(m_strAccount, m_strSubAccount)) {
       desc = account->GetAccountDescription();
     }
   }
@@ -443,7 +443,7 @@ TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
 
 std::int64_t TRoteamentoAccountPosition::WalletID() const {
   if (m_bConstructed) {
-    if (const TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount)) {
+    if (const IPositionAccount* account = m_Broker.FindPositionAccount(m_strAccount, m_strSubAccount)) {
       account->GetAccountDescription();
     }
   }
@@ -470,9 +470,9 @@ void TRoteamentoAccountPosition::DateChanged() {
   WalkAssets([](TRoteamentoAccountAsset& asset) { asset.DateChanged(); });
   RefreshBrokerage();
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
-  if (TRoteamentoBasicAccount* account = m_Broker.FindAccount(m_strAccount, m_strSubAccount)) {
-    m_Services.UpdateFinancialResult(&m_Broker.Corretora(), account, nullptr, TFinancialResultChangeType::frcBoth,
-                                     true);
+  if (const IPositionAccount* account = m_Broker.FindPositionAccount(m_strAccount, m_strSubAccount)) {
+    m_Services.UpdateFinancialResult(&m_Broker.Corretora(), &account->BasicAccount(), nullptr,
+                                     TFinancialResultChangeType::frcBoth, true);
   }
   TRoteamentoBasicPosition::DateChanged();
 }

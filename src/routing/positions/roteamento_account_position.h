@@ -24,8 +24,8 @@
 namespace velmar {
 
 class IAccountBroker;
+class IPositionAccount;
 class TRoteamentoAccountAsset;
-class TRoteamentoBasicAccount;
 class IPositionServices;
 struct KrovanBalanceReturnRec;
 
@@ -43,12 +43,14 @@ using TBrokerageTypeSet = std::uint8_t;
 
 class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public IOrderListener {
  public:
-  // Loads the account's risk rules. The services, the broker and the account are not owned and outlive the position.
-  TRoteamentoAccountPosition(IPositionServices& Services, IAccountBroker& Broker, TRoteamentoBasicAccount& Account,
+  // Loads the account's risk rules. The services, the broker and what the account answers are not owned and outlive
+  // the position.
+  TRoteamentoAccountPosition(IPositionServices& Services, IAccountBroker& Broker, IPositionAccount& Account,
                              const TPositionHolder& Holder, std::int32_t nCorretora, TFeedType ftFeed);
   ~TRoteamentoAccountPosition() override;
 
-  TRoteamentoBasicAccount& BasicAccount() const { return m_BasicAccount; }
+  // What the account that owns the position answers it.
+  IPositionAccount& Owner() const { return m_Owner; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
   const std::string& Titular() const { return m_strName; }
@@ -147,7 +149,7 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
   void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
 
   IAccountBroker& m_Broker;
-  TRoteamentoBasicAccount& m_BasicAccount;
+  IPositionAccount& m_Owner;
   std::string m_strAccount;
   std::string m_strSubAccount;  // empty for an account
   std::string m_strName;

@@ -63,8 +63,9 @@ class AccountAssetResults : public PricedStockFixture {
  protected:
   TRoteamentoAccountAsset& Position() {
     if (!m_Position) {
-      m_Position = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
-                                                   {.strAccount = "4321"}, m_Asset->AssetID(), 0);
+      m_Position =
+          TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(),
+                                          *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     }
     return *m_Position;
   }
@@ -205,7 +206,7 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
 TEST_F(AccountAssetResults, ASubAccountsOpenOperationsAreRebuiltFromItsOwnOrdersOnly) {
   TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Account, "S1", "Sub", true, 0);
   const auto asset =
-      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub.Position()->Owner(), *sub.Position(),
                                       {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
   // The server gives no open brokerage: the sub-account's position computes its own.
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0));
@@ -235,8 +236,9 @@ TEST_F(AccountAssetResults, TheLeverageOfACriptoContractScalesItsPercentOnceAndN
   ASSERT_EQ(contract.QtdRotIncrement(), 1);
   TTestLoader::SetPrice(contract, 50'000);
   m_Account->Leverages().AddLeverage(contract.AssetID(), 5, 0);
-  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
-                                                     {.strAccount = "4321"}, contract.AssetID(), 0);
+  const auto asset =
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(), *m_Account->Position(),
+                                      {.strAccount = "4321"}, contract.AssetID(), 0);
   ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 40'000)));
 
   TPositionResult result;
@@ -346,8 +348,8 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
 TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
   TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
   TTestLoader::SetPrice(di1, 12.50);
-  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
-                                                     {.strAccount = "4321"}, di1.AssetID(), 0);
+  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(),
+                                                     *m_Account->Position(), {.strAccount = "4321"}, di1.AssetID(), 0);
   ASSERT_TRUE(asset->IsDI1());
   ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 12.00)));
 
@@ -418,11 +420,12 @@ TEST_F(AccountAssetResults, AnOpenPositionsRoutingLineShowsItsSidesStatusesAndDa
 TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
   TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Account, "S1", "Sub", true, 0);
   const auto asset =
-      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub.Position()->Owner(), *sub.Position(),
                                       {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
   EXPECT_FALSE(asset->Trades().ComputeBrokerage());
-  EXPECT_EQ(&asset->Account(), m_Account.get());
-  EXPECT_EQ(asset->SubAccount(), &sub);
+  EXPECT_EQ(&asset->Account().BasicAccount(), m_Account.get());
+  ASSERT_NE(asset->SubAccount(), nullptr);
+  EXPECT_EQ(&asset->SubAccount()->BasicAccount(), &sub);
 
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0));
   EXPECT_TRUE(asset->Trades().ComputeBrokerage());
@@ -433,7 +436,7 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   const std::string key = std::string("4321") + '\x1D' + "12" + '\x1D' + "0 | S1_" + m_Asset->AssetID().ToString();
   EXPECT_EQ(asset->GridDictionaryKey(), key);
   const auto hedged =
-      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub.Position()->Owner(), *sub.Position(),
                                       {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 2);
   EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
 }
@@ -442,8 +445,9 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
 TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePositionIsStillTakenIn) {
   for (const double dBrokerage : {NaN, Infinity, NegInfinity, 1e300}) {
     SCOPED_TRACE(dBrokerage);
-    const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
-                                                       {.strAccount = "4321"}, m_Asset->AssetID(), 0);
+    const auto asset =
+        TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(),
+                                        *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, dBrokerage)));
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 10);
     EXPECT_EQ(asset->ServerBrokerage().OpenServerBrokerage().nUnits, -10'000);
@@ -458,8 +462,9 @@ TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePosi
 
 // The routing manager hears of a brokerage change, once per asset until it takes the notice.
 TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManager) {
-  const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
-                                                     {.strAccount = "4321"}, m_Asset->AssetID(), 0);
+  const auto asset =
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(), *m_Account->Position(),
+                                      {.strAccount = "4321"}, m_Asset->AssetID(), 0);
   ASSERT_TRUE(asset->UpdateDailyPosition(Day(10, 20, 0, 0)));
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   ASSERT_EQ(m_Routing.FinancialUpdates().QueuedAssetUpdates(true), 0u);
@@ -476,8 +481,9 @@ TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManage
 TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
   for (const double dServerBrokerage : {5.0, -1.0}) {
     SCOPED_TRACE(dServerBrokerage);
-    const auto asset = TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), *m_Account, *m_Account->Position(),
-                                                       {.strAccount = "4321"}, m_Asset->AssetID(), 0);
+    const auto asset =
+        TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(),
+                                        *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     AccountTotalPositionRec day = Day(10, 20, 0, 0);
     day.curTodayServerBrokerage = dServerBrokerage;
     ASSERT_TRUE(asset->UpdateDailyPosition(day));
@@ -601,8 +607,9 @@ TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosit
         TCase{"all three", 7, 5, 12, frcBoth}, TCase{"day only", 0, 5, 0, frcIntraday},
         TCase{"day and custody", 7, -5, 0, frcIntraday}, TCase{"custody only", 7, 0, 0, frcCustody}}) {
     SCOPED_TRACE(test.strName);
-    std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
-        m_Broker.AccountBroker(), *m_Account, *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
+    std::unique_ptr<TRoteamentoAccountAsset> asset =
+        TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), m_Account->Position()->Owner(),
+                                        *m_Account->Position(), {.strAccount = "4321"}, m_Asset->AssetID(), 0);
     if (test.nCustody != 0)
       asset->Custody().AddCustodyQuantities({.AssetID = m_Asset->AssetID(), .nQtd = test.nCustody});
     if (test.nIntraday != 0 || test.nConsolidated != 0) {
@@ -657,7 +664,7 @@ TEST_F(AccountAssetResults, TheFirstPriceTellsTheListenersOfBothResultsAtOnce) {
 TEST_F(AccountAssetResults, ASubAccountsAssetTellsOfTheSubAccount) {
   TRoteamentoSubAccount sub(m_Routing.AccountServices(), m_Broker.AccountBroker(), *m_Account, "S1", "", true, 0);
   std::unique_ptr<TRoteamentoAccountAsset> asset =
-      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub, *sub.Position(),
+      TRoteamentoAccountAsset::Create(m_Broker.AccountBroker(), sub.Position()->Owner(), *sub.Position(),
                                       {.strAccount = "4321", .strSubAccount = "S1"}, m_Asset->AssetID(), 0);
   TFinancialListener heard;
   m_Routing.Subscribers().AddFinancialSubscriber(&heard);
