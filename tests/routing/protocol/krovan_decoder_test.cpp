@@ -307,6 +307,30 @@ TEST_F(KrovanDecoder, CollectsTheEventsOfOneOrder) {
             std::tuple(40, "desk", 0.5, "r"));
 }
 
+// A report's execution type, and an event's, come out as the named enumeration of the code received; a code without
+// a name travels as it came.
+TEST_F(KrovanDecoder, ReadsTheExecutionTypeAsItsNamedEnumeration) {
+  const struct {
+    std::uint8_t nCode;
+    TReportExecType Expected;
+  } cases[] = {
+      {0, TReportExecType::retNew},       {5, TReportExecType::retReplace},           {15, TReportExecType::retTrade},
+      {33, TReportExecType::retReceived}, {203, TReportExecType::retRequestRejected}, {32, TReportExecType{32}}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(+test.nCode);
+    Receive(OrderReport{.nExecType = test.nCode}.Bytes());
+    const auto reports = m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].ExecType, test.Expected);
+
+    Receive(OrderEvents{.lstEvents = {{.nExecType = test.nCode}}}.Bytes());
+    const auto lists = m_Manager.TakePosted<KrovanOrderEventHistoryReturnRec>(WM_KROVAN_EVENT_HISTORY_RETURN);
+    ASSERT_EQ(lists.size(), 1U);
+    ASSERT_EQ(lists[0].lstEvent.size(), 1U);
+    EXPECT_EQ(lists[0].lstEvent[0].ExecType, test.Expected);
+  }
+}
+
 TEST_F(KrovanDecoder, SortsAHistoryIntoItsListsWithClosedOrdersFirst) {
   Receive(Frame(TFromServer::ImAlive, TFields().Double(45'000.5)));
   Receive(HistoryReport("open", 45'000.1, 0));
