@@ -53,16 +53,16 @@ TRoutingPassword::TMessageHandler TRoutingPassword::FindPasswordHandler(TMessage
   return FindHandler(c_arHandlers, id);
 }
 
-bool NeedsRoutingPassword(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc) {
+bool NeedsRoutingPassword(const TRoutingBrokers& Brokers, const TAccountDescription& AccDesc) {
   if (AccDesc == TAccountDescription::Empty()) return true;
-  const TCorretora* broker = Routing.Brokers().FindBroker(AccDesc.nCorretoraID);
+  const TCorretora* broker = Brokers.FindBroker(AccDesc.nCorretoraID);
   return broker && broker->Definition().AuthenticatePasswd();
 }
 
 std::uint8_t TRoutingPassword::GetSenhaMD5(const IRequestSender*, const TAccountDescription& AccDesc, bool,
                                            const std::string& Password, std::uint8_t) const {
   if (!Password.empty()) return c_nPasswordReady;
-  return NeedsRoutingPassword(m_Manager, AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
+  return NeedsRoutingPassword(m_Manager.Brokers(), AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
 }
 
 void TRoutingPassword::SetPassword(const std::string& strPassword) {

@@ -17,6 +17,7 @@ namespace velmar {
 class IRequestSender;
 class TCorretora;
 class TRoteamentoManager;
+class TRoutingBrokers;
 
 // The password state of a request: ready (a digest is given, or none is needed), cancelled by the user (never in this
 // library, which asks nobody), missing.
@@ -25,7 +26,7 @@ inline constexpr std::uint8_t c_nPasswordCancelled = 1;
 inline constexpr std::uint8_t c_nPasswordMissing = 2;
 // Whether the account's broker asks for the routing password: always for the empty description, never for an unknown
 // broker.
-bool NeedsRoutingPassword(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc);
+bool NeedsRoutingPassword(const TRoutingBrokers& Brokers, const TAccountDescription& AccDesc);
 
 class TRoutingPassword {
  public:

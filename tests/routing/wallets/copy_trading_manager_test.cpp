@@ -70,7 +70,7 @@ class CopyTradingManagerTest : public OrderEntryFixture {
     return queries;
   }
 
-  TCopyTradingManager m_Catalogue{Wallets()};
+  TCopyTradingManager m_Catalogue{Wallets(), m_Manager->Brokers(), m_Manager->Clock()};
   TRecordingFollows m_Follows;
 };
 

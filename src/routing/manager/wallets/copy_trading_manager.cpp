@@ -11,7 +11,8 @@
 #include "logging/silent_error.h"
 #include "platform/clock.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_brokers.h"
+#include "routing/manager/routing_clock.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_strategy.h"
@@ -28,8 +29,12 @@ bool IsServiceConnected(TBrokerConnectionState State) {
 
 }  // namespace
 
-TCopyTradingManager::TCopyTradingManager(TWalletManager& Parent)
-    : m_ParentManager(Parent), m_Window([this](TMessage& Message) { ProcessMessage(Message); }) {
+TCopyTradingManager::TCopyTradingManager(TWalletManager& Parent, const TRoutingBrokers& Brokers,
+                                         const TRoutingClock& Clock)
+    : m_ParentManager(Parent),
+      m_Brokers(Brokers),
+      m_Clock(Clock),
+      m_Window([this](TMessage& Message) { ProcessMessage(Message); }) {
   AddHandleToDropBlacklist(m_Window.Handle());
   AppendLogMessages("TCopyTradingManager Handle: {}", static_cast<std::uint32_t>(m_Window.Handle()));
 }
@@ -115,9 +120,8 @@ void TCopyTradingManager::RequestAllSarvell() {
 // custom time zone only the brokers of that zone.
 void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TCopyTradingManager.DateChanged : Start");
-  TRoteamentoManager& routing = m_ParentManager.Roteamento();
   const auto brokerChanged = [&](std::int32_t nBrokerID) {
-    TCorretora* broker = routing.Brokers().FindBroker(nBrokerID);
+    TCorretora* broker = m_Brokers.FindBroker(nBrokerID);
     return broker && broker->Capabilities().BrokerUseUTC() == bUTC;
   };
   if (nCustomTZone == -100) {
@@ -125,7 +129,7 @@ void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
       if (brokerChanged(strategy->BrokerID())) strategy->DateChanged();
     }
   } else {
-    const auto& zones = routing.Clock().BrokerTimeZones();
+    const auto& zones = m_Clock.BrokerTimeZones();
     if (const auto zone = zones.find(nCustomTZone); zone != zones.end()) {
       for (const auto& [key, strategy] : m_dctCopyTradings) {
         for (const std::int32_t nBrokerID : zone->second) {

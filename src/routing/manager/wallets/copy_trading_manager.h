@@ -21,6 +21,8 @@
 
 namespace velmar {
 
+class TRoutingBrokers;
+class TRoutingClock;
 class TWalletManager;
 class TWalletStrategy;
 
@@ -28,7 +30,9 @@ class TCopyTradingManager {
  public:
   using TStrategies = std::map<std::string, std::unique_ptr<TWalletStrategy>>;  // by strategy key
 
-  explicit TCopyTradingManager(TWalletManager& Parent);
+  // The brokers and the clock, which tell whose trading day changed, are those of the routing manager that owns the
+  // wallet manager.
+  TCopyTradingManager(TWalletManager& Parent, const TRoutingBrokers& Brokers, const TRoutingClock& Clock);
   ~TCopyTradingManager();
   TCopyTradingManager(const TCopyTradingManager&) = delete;
   TCopyTradingManager& operator=(const TCopyTradingManager&) = delete;
@@ -61,6 +65,8 @@ class TCopyTradingManager {
   SearchQueryRequestRec CatalogueQuery(TRequestType rtRequestType) const;
 
   TWalletManager& m_ParentManager;
+  const TRoutingBrokers& m_Brokers;
+  const TRoutingClock& m_Clock;
   TMessageWindow m_Window;
   TStrategies m_dctCopyTradings;
   TCopyTradingUpdates m_Updates{*this};

@@ -10,7 +10,9 @@
 #include "logging/silent_error.h"
 #include "model/ports/routing_feed.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_brokers.h"
+#include "routing/manager/routing_password.h"
+#include "routing/manager/routing_subscribers.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -39,24 +41,33 @@ void AddFollower(TMultiAccountManagementManager::TMasterEntry& Entry, TWalletPos
 
 TMultiAccountManagementManager* MultiAccountManagementManager() { return Instance().get(); }
 
-void CreateMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets) {
+void CreateMultiAccountManagementManager(TRoutingSubscribers& Subscribers, const TRoutingBrokers& Brokers,
+                                         const TRoutingPassword& Password, TWalletManager& Wallets) {
   if (Instance()) return;
-  GuardedSilent("CreateMultiAccountManagementManager Failed | ",
-                [&] { Instance() = std::make_unique<TMultiAccountManagementManager>(Routing, Wallets); });
+  GuardedSilent("CreateMultiAccountManagementManager Failed | ", [&] {
+    Instance() = std::make_unique<TMultiAccountManagementManager>(Subscribers, Brokers, Password, Wallets);
+  });
 }
 
 void DestroyMultiAccountManagementManager() { Instance().reset(); }
 
 // The window handles no message: it only publishes the manager.
-TMultiAccountManagementManager::TMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets)
-    : m_Routing(Routing), m_Wallets(Wallets), m_Handle(g_MultiAccountManagementHandle, [](TMessage&) {}) {
+TMultiAccountManagementManager::TMultiAccountManagementManager(TRoutingSubscribers& Subscribers,
+                                                               const TRoutingBrokers& Brokers,
+                                                               const TRoutingPassword& Password,
+                                                               TWalletManager& Wallets)
+    : m_Subscribers(Subscribers),
+      m_Brokers(Brokers),
+      m_RoutingPassword(Password),
+      m_Wallets(Wallets),
+      m_Handle(g_MultiAccountManagementHandle, [](TMessage&) {}) {
   m_Wallets.AddWalletSubscriber(this);
-  m_Routing.Subscribers().AddAuthSubscriber(this);
+  m_Subscribers.AddAuthSubscriber(this);
 }
 
 TMultiAccountManagementManager::~TMultiAccountManagementManager() {
   m_Wallets.RemoveWalletSubscriber(this);
-  m_Routing.Subscribers().RemoveAuthSubscriber(this);
+  m_Subscribers.RemoveAuthSubscriber(this);
 }
 
 // The structure.
@@ -290,7 +301,7 @@ void TMultiAccountManagementManager::FollowEdit(std::unique_ptr<FollowStrategyRe
   }
   AppendLogRoteamento("TMultiAccountManagementManager.FollowEdit :  BrokerID={} Conta={} WalletID{}",
                       WalletFollow->nFollowBrokerID, AccDesc.strAccountID, WalletFollow->nSignalWalletID);
-  TCorretora* broker = m_Routing.Brokers().FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Brokers.FindBroker(AccDesc.nCorretoraID);
   std::string strMessage;
   if (broker && broker->CopyRequests().SendFollowEdit(AccDesc, WalletFollow, strMessage)) return;
   // The broker's refusal text is not used: the hub takes the edit instead.
@@ -334,12 +345,12 @@ std::unique_ptr<FollowStrategyRequestRec> TMultiAccountManagementManager::Create
 // The routing-password gate.
 
 bool TMultiAccountManagementManager::NeedPasswordVerification(const TAccountDescription& AccDesc) const {
-  return m_Routing.RoutingPassword().Password().empty() && NeedsRoutingPassword(m_Routing, AccDesc);
+  return m_RoutingPassword.Password().empty() && NeedsRoutingPassword(m_Brokers, AccDesc);
 }
 
 // A final answer (the password is needed and not at hand) drops the request; a pending one keeps it for the outcome.
 void TMultiAccountManagementManager::EnqueueRequest(TParamRequestPool rpParam, TRequestProcedure Request) {
-  const std::uint8_t outcome = m_Routing.RoutingPassword().GetSenhaMD5(nullptr, rpParam.AccDesc, false, {}, 0);
+  const std::uint8_t outcome = m_RoutingPassword.GetSenhaMD5(nullptr, rpParam.AccDesc, false, {}, 0);
   if (outcome != 0) return Request(rpParam, false);
   m_lstRequestPool.push_back({std::move(rpParam), std::move(Request)});
 }
@@ -348,7 +359,7 @@ void TMultiAccountManagementManager::AuthResult(std::uint8_t Result, const std::
   // The requests that wait now: one that a procedure queues again waits for the next result.
   std::deque<TProcedureRequestPool> pool = std::exchange(m_lstRequestPool, {});
   for (TProcedureRequestPool& waiting : pool) {
-    const bool bAuthorized = Result == 0 && !m_Routing.RoutingPassword().Password().empty();
+    const bool bAuthorized = Result == 0 && !m_RoutingPassword.Password().empty();
     waiting.rpProcedure(waiting.rpParam, bAuthorized);
   }
 }

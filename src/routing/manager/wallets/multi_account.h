@@ -25,7 +25,9 @@
 
 namespace velmar {
 
-class TRoteamentoManager;
+class TRoutingBrokers;
+class TRoutingPassword;
+class TRoutingSubscribers;
 class TWalletPosition;
 
 // A follower account that waits for its master wallet, with the quantity multiplier it copies by.
@@ -57,8 +59,10 @@ class TMultiAccountManagementManager final : public IRotAuthNotifiable, public I
   static constexpr std::uint8_t c_nKindRemoved = 2;
   static constexpr std::uint8_t c_nKindUpdated = 4;
 
-  // Registers with the wallet manager and with the routing manager, which both outlive it.
-  TMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets);
+  // Registers with the wallet manager and with the routing manager's listeners; the routing manager's brokers send the
+  // follows and its routing password gates them. All of them outlive it.
+  TMultiAccountManagementManager(TRoutingSubscribers& Subscribers, const TRoutingBrokers& Brokers,
+                                 const TRoutingPassword& Password, TWalletManager& Wallets);
   ~TMultiAccountManagementManager() override;
   TMultiAccountManagementManager(const TMultiAccountManagementManager&) = delete;
   TMultiAccountManagementManager& operator=(const TMultiAccountManagementManager&) = delete;
@@ -101,7 +105,9 @@ class TMultiAccountManagementManager final : public IRotAuthNotifiable, public I
  private:
   TStructure& EnsureStructure();
 
-  TRoteamentoManager& m_Routing;
+  TRoutingSubscribers& m_Subscribers;
+  const TRoutingBrokers& m_Brokers;
+  const TRoutingPassword& m_RoutingPassword;
   TWalletManager& m_Wallets;
   TPublishedWindow m_Handle;
   std::unique_ptr<TSubscriberCollection<IMultiAccountManagementNotifiable>> m_lstSubscribers;
@@ -116,7 +122,8 @@ class TMultiAccountManagementManager final : public IRotAuthNotifiable, public I
 TMultiAccountManagementManager* MultiAccountManagementManager();
 // Creates the instance when none exists; a failure is reported and leaves none. The wallet manager creates it once
 // both managers exist, and destroys it before it lets go of its wallets.
-void CreateMultiAccountManagementManager(TRoteamentoManager& Routing, TWalletManager& Wallets);
+void CreateMultiAccountManagementManager(TRoutingSubscribers& Subscribers, const TRoutingBrokers& Brokers,
+                                         const TRoutingPassword& Password, TWalletManager& Wallets);
 void DestroyMultiAccountManagementManager();
 
 }  // namespace velmar

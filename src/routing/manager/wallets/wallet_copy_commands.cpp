@@ -17,7 +17,8 @@
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_brokers.h"
+#include "routing/manager/routing_password.h"
 #include "routing/manager/wallets/copy_trading_manager.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/manager/wallets/wallet_notifications.h"
@@ -59,8 +60,7 @@ TParamRequestPool ConfirmedCopyAction(const TAccountDescription& AccDesc, std::i
 }  // namespace
 
 bool TWalletCopyCommands::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
-  return m_Manager.Roteamento().RoutingPassword().Password().empty() &&
-         NeedsRoutingPassword(m_Manager.Roteamento(), AccDesc);
+  return m_RoutingPassword.Password().empty() && NeedsRoutingPassword(m_Brokers, AccDesc);
 }
 
 // Following.
@@ -102,7 +102,7 @@ TRotResultType TWalletCopyCommands::SendFollowStrategy(const TAccountDescription
   TRotResultType result = TRotResultType::rrFail;
   if (!bPrivateWallet) strategy = m_Manager.CopyQueries().GetStrategyByID(nUserID, nWalletID);
   if (bPrivateWallet || strategy) {
-    broker = m_Manager.Roteamento().Brokers().FindBroker(AccDesc.nCorretoraID);
+    broker = m_Brokers.FindBroker(AccDesc.nCorretoraID);
     if (broker &&
         broker->CopyRequests().SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
       result = TRotResultType::rrSucess;
@@ -167,7 +167,7 @@ bool TWalletCopyCommands::ResendPendingEditFollow(std::int64_t nUserID, std::int
 bool TWalletCopyCommands::BeginCopyAction(std::string_view strCommand, const TAccountDescription& AccDesc,
                                           std::int64_t nUserID, std::int64_t nInstanceID, std::int64_t nSignalWalletID,
                                           bool bSkipConfirmation, TCorretora*& Broker, std::string& strMessage) {
-  Broker = m_Manager.Roteamento().Brokers().FindBroker(AccDesc.nCorretoraID);
+  Broker = m_Brokers.FindBroker(AccDesc.nCorretoraID);
   AppendLogRoteamento("TWalletManager.{} : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}", strCommand,
                       nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
   if (!Broker) {
@@ -285,8 +285,7 @@ bool TWalletCopyCommands::SendStartTrading(const TAccountDescription& AccDesc, s
 // The routing-password gate.
 
 void TWalletCopyCommands::RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure) {
-  if (m_Manager.Roteamento().RoutingPassword().GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) !=
-      c_nPasswordReady) {
+  if (m_RoutingPassword.GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) != c_nPasswordReady) {
     Procedure(Param, false);
     return;
   }
@@ -297,7 +296,7 @@ void TWalletCopyCommands::RunOrQueueRequest(TParamRequestPool Param, TRequestPro
 void TWalletCopyCommands::AuthResult(std::uint8_t Result) {
   std::deque<TProcedureRequestPool> waiting = std::exchange(m_lstRequestPool, {});
   for (TProcedureRequestPool& request : waiting) {
-    request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Roteamento().RoutingPassword().Password().empty());
+    request.rpProcedure(request.rpParam, Result == 0 && !m_RoutingPassword.Password().empty());
   }
 }
 

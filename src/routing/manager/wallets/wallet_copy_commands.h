@@ -22,6 +22,8 @@ namespace velmar {
 
 class IRequestSender;
 class TCorretora;
+class TRoutingBrokers;
+class TRoutingPassword;
 class TWalletManager;
 class TWalletPosition;
 class TWalletStrategy;
@@ -56,7 +58,10 @@ struct TPendingEditAcc {
 
 class TWalletCopyCommands {
  public:
-  explicit TWalletCopyCommands(TWalletManager& Manager) : m_Manager(Manager) {}
+  // The brokers send the commands and the routing password gates them; both belong to the routing manager that owns
+  // the wallet manager.
+  TWalletCopyCommands(TWalletManager& Manager, const TRoutingBrokers& Brokers, const TRoutingPassword& Password)
+      : m_Manager(Manager), m_Brokers(Brokers), m_RoutingPassword(Password) {}
   TWalletCopyCommands(const TWalletCopyCommands&) = delete;
   TWalletCopyCommands& operator=(const TWalletCopyCommands&) = delete;
 
@@ -95,6 +100,8 @@ class TWalletCopyCommands {
                        TCorretora*& Broker, std::string& strMessage);
 
   TWalletManager& m_Manager;  // the owner
+  const TRoutingBrokers& m_Brokers;
+  const TRoutingPassword& m_RoutingPassword;
   std::vector<FavoriteStrat> m_lstWaitingCopy;
   std::deque<TProcedureRequestPool> m_lstRequestPool;
   std::vector<TPendingEditAcc> m_lstPendingEditAcc;

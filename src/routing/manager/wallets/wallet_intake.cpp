@@ -22,7 +22,9 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/number_text.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/pending_order_signals.h"
+#include "routing/manager/routing_clock.h"
+#include "routing/manager/routing_order_results.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/positions/wallet_asset_position.h"
@@ -48,8 +50,12 @@ std::int32_t BatchKey(std::int64_t nWalletID) { return static_cast<std::int32_t>
 
 }  // namespace
 
-TWalletIntake::TWalletIntake(TWalletManager& Manager)
+TWalletIntake::TWalletIntake(TWalletManager& Manager, TRoutingOrderResults& OrderResults,
+                             const TPendingOrderSignalList& OrderSignals, const TRoutingClock& Clock)
     : m_Manager(Manager),
+      m_OrderResults(OrderResults),
+      m_OrderSignals(OrderSignals),
+      m_Clock(Clock),
       m_mhOpenPosition(Manager.Handle(), WM_WALLET_OPEN_POSITION_RETURN),
       m_mhDailyPosition(Manager.Handle(), WM_WALLET_DAILY_POSITION_RETURN),
       m_mhAddFullPosition(Manager.Handle(), WM_WALLET_POSITION_FULL) {}
@@ -102,7 +108,7 @@ template <class Record, class Update, class Keep>
 void TWalletIntake::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, std::string_view strName,
                                            bool bCountFirst, Update&& update, Keep&& keep) {
   const TResendOnExit<TMessageQueueHandler<Record>> resend{Queue};
-  if (m_mhAddFullPosition.Count() > 0 || !m_Manager.Roteamento().OrderResults().HasProcessAllPendingOrders()) {
+  if (m_mhAddFullPosition.Count() > 0 || !m_OrderResults.HasProcessAllPendingOrders()) {
     AppendLogRotOptional("TWalletManager.{} : Retry", strName);
     return;
   }
@@ -110,7 +116,7 @@ void TWalletIntake::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, 
   TBatchNotifySet batch;
   const std::size_t nLimit = std::min(Queue.Count(), c_nMaxBatch) + 1;
   for (std::size_t nTaken = 0; nTaken < nLimit; ++nTaken) {
-    if (nTaken > 0 && m_Manager.Roteamento().HasPendingOrderSignals()) break;
+    if (nTaken > 0 && m_OrderSignals.Count() > 0) break;
     std::optional<Record> position = Queue.Get();
     if (!position) break;
     if (update(*position, batch) == TRotResultType::rrPending) keep(std::move(*position));
@@ -151,7 +157,7 @@ void TWalletIntake::NotifyBatch(const TBatchNotifySet& Batch) {
 
 void TWalletIntake::ProcessWalletPositionFull() {
   const TResendOnExit<TMessageQueueHandler<WalletHistoryListRec>> resend{m_mhAddFullPosition};
-  if (!m_Manager.Roteamento().OrderResults().HasProcessAllPendingOrders()) {
+  if (!m_OrderResults.HasProcessAllPendingOrders()) {
     AppendLogRotOptional("TWalletManager.ProcessWalletPositionFull : Retry");
     return;
   }
@@ -368,7 +374,7 @@ bool TWalletIntake::UpdateWalletPositionResume(const TPositionResumeRec& Record,
   }
   Wallet = found->second.get();
   Wallet->PositionSummary().UpdatePositionResume(Record);
-  const TDateTime dtNow = m_Manager.Roteamento().Clock().ServerClock();
+  const TDateTime dtNow = m_Clock.ServerClock();
   if ((dtNow - m_dtLastLogPosResume) * SecsPerDay >= c_nLogPositionResumeSeconds) {
     std::string text = fmt::format("TWalletManager.UpdateWalletPositionResume : UPDATE : WalletID={} nUserID={}",
                                    Record.nWalletID, Record.nUserID);

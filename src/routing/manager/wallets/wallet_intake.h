@@ -21,14 +21,19 @@
 
 namespace velmar {
 
+class TPendingOrderSignalList;
 class TRoteamentoWalletAsset;
+class TRoutingClock;
+class TRoutingOrderResults;
 class TWalletManager;
 class TWalletPosition;
 
 class TWalletIntake {
  public:
-  // The queues wake the owner's window, which must exist already.
-  explicit TWalletIntake(TWalletManager& Manager);
+  // The queues wake the owner's window, which must exist already. The order results and the signals of those still
+  // to come, which a position waits behind, and the clock belong to the routing manager that owns the wallet manager.
+  TWalletIntake(TWalletManager& Manager, TRoutingOrderResults& OrderResults,
+                const TPendingOrderSignalList& OrderSignals, const TRoutingClock& Clock);
   TWalletIntake(const TWalletIntake&) = delete;
   TWalletIntake& operator=(const TWalletIntake&) = delete;
 
@@ -81,6 +86,9 @@ class TWalletIntake {
                                 Keep&& keep);
 
   TWalletManager& m_Manager;  // the owner
+  TRoutingOrderResults& m_OrderResults;
+  const TPendingOrderSignalList& m_OrderSignals;
+  const TRoutingClock& m_Clock;
   TMessageQueueHandler<AccountOpenPositionRec> m_mhOpenPosition;
   TMessageQueueHandler<AccountTotalPositionRec> m_mhDailyPosition;
   TMessageQueueHandler<WalletHistoryListRec> m_mhAddFullPosition;

@@ -20,7 +20,6 @@
 #include "logging/usage_statistics.h"
 #include "model/market/notifications.h"
 #include "platform/clock.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/wallets/copy_trading_manager.h"
 #include "routing/manager/wallets/multi_account.h"
 #include "routing/manager/wallets/wallet_manager.h"

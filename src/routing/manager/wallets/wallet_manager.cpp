@@ -55,7 +55,10 @@ void PublishWalletCount(const TWalletManager::TWalletMap& Wallets) {
 TWalletManager::TWalletManager(TRoteamentoManager& Manager)
     : m_Manager(Manager),
       m_WndHandle(g_WalletManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
-      m_pcCurrency(GetDefaultCurrency()) {
+      m_pcCurrency(GetDefaultCurrency()),
+      m_CopyCommands(*this, Manager.Brokers(), Manager.RoutingPassword()),
+      m_Intake(*this, Manager.OrderResults(), Manager.PendingOrderSignals(), Manager.Clock()),
+      m_Orders(*this, Manager.Brokers(), Manager.Clock()) {
   AppendLogMessages("TWalletManager Handle: {}", m_WndHandle.Handle());
 }
 
@@ -63,11 +66,12 @@ IPositionServices& TWalletManager::PositionServices() const { return m_Manager.P
 
 void TWalletManager::AfterCreate() {
   m_ManagerWalletGroup = std::make_unique<TWalletGroup>();
-  m_CopyTradingsManager = std::make_unique<TCopyTradingManager>(*this);
+  m_CopyTradingsManager = std::make_unique<TCopyTradingManager>(*this, m_Manager.Brokers(), m_Manager.Clock());
   m_Manager.Subscribers().AddAuthSubscriber(this);
   m_Manager.Subscribers().AddRoteamentoSubscriber(this);
   if (!MultiAccountManagementManager()) {
-    CreateMultiAccountManagementManager(m_Manager, *this);
+    CreateMultiAccountManagementManager(m_Manager.Subscribers(), m_Manager.Brokers(), m_Manager.RoutingPassword(),
+                                        *this);
     m_bCreatedMultiAccountManager = MultiAccountManagementManager() != nullptr;
   }
   m_File.LoadFromFile();

@@ -239,10 +239,10 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::unique_ptr<TCopyTradingManager> m_CopyTradingsManager;
   TWalletFile m_File{*this};
   TWalletFavorites m_Favorites{*this};
-  TWalletCopyCommands m_CopyCommands{*this};
+  TWalletCopyCommands m_CopyCommands;
   TWalletCopyQueries m_CopyQueries{*this};
-  TWalletIntake m_Intake{*this};
-  TWalletOrders m_Orders{*this};
+  TWalletIntake m_Intake;
+  TWalletOrders m_Orders;
   TWalletLists m_Lists{*this};
   TWalletPerformanceReports m_PerformanceReports{m_WalletServices};
   std::vector<IWalletNotifiable*> m_lstWalletSubscribers;

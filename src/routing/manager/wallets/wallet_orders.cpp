@@ -21,7 +21,8 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
-#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_brokers.h"
+#include "routing/manager/routing_clock.h"
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/manager/wallets/wallet_notifications.h"
 #include "routing/orders/order_brokerage.h"
@@ -89,7 +90,7 @@ void TWalletOrders::ProcessOrder(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID != 0) {
     ReprocessAccountOrders(m_Manager.PositionServices().AccountOfDescription(AccDesc), AccDesc.nWalletID);
   } else {
-    for (const auto& broker : m_Manager.Roteamento().Brokers().CorretoraItems().Values()) {
+    for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;
       for (const auto& account : broker->Accounts().AccountItems().Values()) ReprocessAccountOrders(account.get(), -1);
     }
@@ -116,7 +117,7 @@ void TWalletOrders::AddTradesHistory(const TAccountDescription& AccDesc,
   TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
   if (!wallet || lstTrades.empty()) return;
   // Today's trades come with the live orders.
-  const double dToday = std::floor(m_Manager.Roteamento().Clock().KrovanClock());
+  const double dToday = std::floor(m_Clock.KrovanClock());
   for (const PositionTradeRec& trade : lstTrades) {
     if (std::floor(trade.dtDate) < dToday) wallet->AddTradesHistory(trade);
   }
@@ -156,8 +157,7 @@ std::string TWalletOrders::TransferError(const TAccountDescription& Origin, cons
                                          TRoteamentoBasicAsset*& Position, bool& bFailed) const {
   bFailed = true;
   TCorretora* broker = nullptr;
-  if (!m_Manager.Roteamento().Brokers().TryGetBrokerByID(Origin.nCorretoraID, broker) || !broker)
-    return Text("ErrorCantComplete");
+  if (!m_Brokers.TryGetBrokerByID(Origin.nCorretoraID, broker) || !broker) return Text("ErrorCantComplete");
   if (Origin.nCorretoraID == Destination.nCorretoraID && Origin.strAccountID == Destination.strAccountID &&
       Origin.strSubAccountID == Destination.strSubAccountID && Origin.nWalletID == Destination.nWalletID) {
     return Text("ErrorSameWallet");
@@ -217,7 +217,7 @@ bool TWalletOrders::SendTransferWalletAsset(const TAccountDescription& Origin, c
       dPrice = position->AvgPrices().GetAvgPriceOpenPosition(std::string(), TPositionType::ptConsolidated);
     }
     TCorretora* broker = nullptr;
-    m_Manager.Roteamento().Brokers().TryGetBrokerByID(Origin.nCorretoraID, broker);
+    m_Brokers.TryGetBrokerByID(Origin.nCorretoraID, broker);
     bSent = broker->CopyRequests().SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, dPrice, strNote,
                                                            strError);
   }

@@ -19,12 +19,17 @@ namespace velmar {
 class TRoteamentoAccount;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
+class TRoutingBrokers;
+class TRoutingClock;
 class TWalletManager;
 class TWalletPosition;
 
 class TWalletOrders final : public IOrderListener {
  public:
-  explicit TWalletOrders(TWalletManager& Manager) : m_Manager(Manager) {}
+  // The brokers are walked for their accounts' orders and the clock gives today for the trade history; both belong to
+  // the routing manager that owns the wallet manager.
+  TWalletOrders(TWalletManager& Manager, const TRoutingBrokers& Brokers, const TRoutingClock& Clock)
+      : m_Manager(Manager), m_Brokers(Brokers), m_Clock(Clock) {}
   TWalletOrders(const TWalletOrders&) = delete;
   TWalletOrders& operator=(const TWalletOrders&) = delete;
 
@@ -59,6 +64,8 @@ class TWalletOrders final : public IOrderListener {
                             TRoteamentoBasicAsset*& Position, bool& bFailed) const;
 
   TWalletManager& m_Manager;  // the owner
+  const TRoutingBrokers& m_Brokers;
+  const TRoutingClock& m_Clock;
 };
 
 }  // namespace velmar
