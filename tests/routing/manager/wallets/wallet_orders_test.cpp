@@ -8,7 +8,7 @@
 #include "routing/manager/wallets/wallet_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_position.h"
-#include "wallet_fixture.h"
+#include "tests/routing/wallets/wallet_fixture.h"
 
 namespace velmar::test {
 namespace {
