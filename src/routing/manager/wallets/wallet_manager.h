@@ -42,11 +42,11 @@
 #include "routing/manager/wallets/wallet_file.h"
 #include "routing/manager/wallets/wallet_intake.h"
 #include "routing/manager/wallets/wallet_lists.h"
+#include "routing/manager/wallets/wallet_manager_services.h"
 #include "routing/manager/wallets/wallet_orders.h"
 #include "routing/positions/account_wallets.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_performance_reports.h"
-#include "routing/positions/wallet_services.h"
 
 namespace velmar {
 
@@ -68,41 +68,6 @@ class TSectionedBinaryReader;
 
 // The number of the user's own wallets, for the periodic object-count line.
 inline constinit std::atomic<std::int64_t> g_nWalletCount{0};
-
-class TWalletManager;
-
-// The wallet manager's answers to its wallets and strategies (IWalletServices), for the manager that owns this object;
-// each one hands the question to the part of the manager that holds it.
-class TWalletManagerServices final : public IWalletServices {
- public:
-  explicit TWalletManagerServices(TWalletManager& Manager) : m_Manager(Manager) {}
-  TWalletManagerServices(const TWalletManagerServices&) = delete;
-  TWalletManagerServices& operator=(const TWalletManagerServices&) = delete;
-
-  std::string AccountCurrencyText() const override;
-  TWalletPosition* FindWallet(const TAccountDescription& AccDesc) const override;
-  TWalletGroup* WalletGroup() const override;
-  bool IsFavorite(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
-                  std::int64_t nInstanceID) const override;
-  TBrokerConnectionState InstanceConnectionState(std::int64_t nInstanceID) const override;
-  bool IsValidInstance(std::int64_t nInstanceID) const override;
-  std::string InstanceName(std::int64_t nInstanceID) const override;
-  bool SendTransfer(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                    const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, bool bUseQuotePrice) override;
-  void UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
-                             TFinancialResultChangeType frcType) override;
-  void UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
-                                     TFinancialResultChangeType frcType) override;
-  void NotifyReportUpdate(TWalletPosition* Wallet, const KrovanReportPerformance& Report, std::int64_t Value) override;
-  TAccountDescription AccountDescription(const TRoteamentoBasicAccount& Account) const override;
-  const TOrderList& AccountDayOrders(const TRoteamentoAccount& Account, bool bReplay) const override;
-  const TRoteamentoOrder* AccountOrder(const TRoteamentoAccount& Account, const std::string& strClOrdID) const override;
-  bool HasPendingCancelOrders(const TRoteamentoAccount& Account, const TAssetIdentifier& AssetID,
-                              std::int64_t nWalletID) const override;
-
- private:
-  TWalletManager& m_Manager;
-};
 
 class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable, public IAccountWallets {
  public:
