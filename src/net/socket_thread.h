@@ -35,7 +35,7 @@ class TSocketThread {
   void WaitFor() { m_Thread.WaitFor(); }
   TThreadID ThreadID() const { return m_Thread.ThreadID(); }
   // Its loop looks at the socket without blocking while an answer is awaited (ExpectAnswer).
-  void SetAwakeForAnswers() { m_Thread.Loop().SetAwakeForAnswers(true); }
+  void SetAwakeForAnswers() { m_Thread.Loop().SetAwakeForAnswers(true, TAnswerWay::OutAndBack); }
   // What it receives is live data (ExpectLiveData): the owner, and the loops further on their way, are woken as soon
   // as the socket is readable.
   void SetCarriesLiveData() { m_bCarriesLiveData = true; }

@@ -183,10 +183,13 @@ constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 constinit std::atomic<std::int64_t> g_nAwakeAfterAnswerUntil = 0;
 // Until when no loop waits awake after live data, since a yield found the machine busy; as above.
 constinit std::atomic<std::int64_t> g_nNoWaitAfterLiveDataUntil = 0;
-// What a test says that the loops find after a yield (TMachineSaidToBe): its length in nanoseconds, none said while
-// negative, and whether more threads are ready than there are processors. The length is written last and read first.
+// What a test says that the loops find after a yield, and of the machine when an answer is expected
+// (TMachineSaidToBe): the yield's length in nanoseconds, none said while negative, and how many threads are ready to
+// run on how many processors. The length is written last and read first.
 constinit std::atomic<std::int64_t> g_nSaidYield = -1;
-constinit std::atomic<bool> g_bSaidCrowded = false;
+constinit std::atomic<unsigned> g_nSaidReadyThreads = 0;
+constinit std::atomic<unsigned> g_nSaidProcessors = 1;
+constinit std::atomic<double> g_dSaidMinuteLoad = 0;
 // How long an answer is awaited at most, in nanoseconds: c_AnswerPatience, unless a test has answers awaited until
 // they arrive (TAnswersAwaitedUntilTheyArrive). Relaxed: it is read as the constant would be.
 constinit std::atomic<std::int64_t> g_nAnswerPatience = c_nAnswerPatience;
@@ -216,21 +219,49 @@ std::chrono::steady_clock::time_point AwakeForAnswersUntil() {
       std::chrono::nanoseconds(std::max(awaited, g_nAwakeAfterAnswerUntil.load())));
 }
 
-// Whether those ready threads are more than the processors, what the machine tells and what a test says alike.
-bool Crowded(unsigned ready, unsigned processors) { return ready > processors; }
+// What the machine tells of its load: the threads ready to run at this moment, the reader among them, and the load
+// averaged over the last minute; none where it does not tell. What a test says of the machine stands for it. A system
+// call and a short read: for rare moments, not for every round of a wait.
+struct TLoadReadings {
+  std::optional<unsigned> nReady;
+  std::optional<double> dMinuteLoad;
+};
 
-// Whether more threads are ready to run at this moment than the machine has processors; unknown counts as more. A
-// system call and a short read: for rare moments, not for every round of a wait.
-bool MoreThreadsReadyThanProcessors() {
-  static const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+TLoadReadings ReadLoad() {
+  if (g_nSaidYield.load(std::memory_order_acquire) >= 0) [[unlikely]] {
+    return {g_nSaidReadyThreads.load(std::memory_order_relaxed), g_dSaidMinuteLoad.load(std::memory_order_relaxed)};
+  }
   const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-  if (file < 0) return true;
+  if (file < 0) return {};
   std::array<char, 128> text{};
   const ssize_t size = ::read(file, text.data(), text.size() - 1);
   ::close(file);
-  if (size <= 0) return true;
-  const auto ready = ReadyThreadsIn(std::string_view(text.data(), static_cast<std::size_t>(size)));
-  return !ready || Crowded(*ready, processors);
+  if (size <= 0) return {};
+  const std::string_view loadavg(text.data(), static_cast<std::size_t>(size));
+  return {ReadyThreadsIn(loadavg), MinuteLoadIn(loadavg)};
+}
+
+unsigned Processors() {
+  if (g_nSaidYield.load(std::memory_order_acquire) >= 0) [[unlikely]] {
+    return g_nSaidProcessors.load(std::memory_order_relaxed);
+  }
+  static const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+  return processors;
+}
+
+// Whether more threads are ready to run at this moment than the machine has processors; unknown counts as more.
+bool MoreReadyThanProcessors() {
+  const std::optional<unsigned> ready = ReadLoad().nReady;
+  return !ready || *ready > Processors();
+}
+
+// Whether `loops` woken now would each find a processor of their own: the threads ready at this moment and the load
+// of the last minute leave that many idle. The moment alone is a poor guide on a busy machine, where builds and the
+// like come and go between two readings; unknown counts as no.
+bool ProcessorsToSpareFor(unsigned loops) {
+  const auto [ready, load] = ReadLoad();
+  const unsigned processors = Processors();
+  return ready && load && *ready + loops <= processors && *load + loops <= processors;
 }
 
 // Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
@@ -245,7 +276,7 @@ bool YieldFoundMachineBusy(std::chrono::steady_clock::duration given) {
   }
   if (given > c_YieldToAFullTurn) return true;
   if (given <= c_YieldWhenIdle) return false;
-  return said >= 0 ? g_bSaidCrowded.load(std::memory_order_relaxed) : MoreThreadsReadyThanProcessors();
+  return MoreReadyThanProcessors();
 }
 
 // The loops that wait awake for answers, to be woken when one is expected.
@@ -969,11 +1000,11 @@ void ExpectAnswer() {
   // Those that watch sockets first: the request leaves through them, and the others see its answer later.
   // Before them those that have posts waiting, such as the request itself when its wake-up waited for the export's
   // end: the others have nothing to do until it has been handled. Woken first, they are not woken again.
+  static constexpr auto watches = [](const TMessageLoop& loop) {
+    const std::lock_guard lock(loop.m_Lock);
+    return !loop.m_lstWatches.empty();
+  };
   constexpr auto prod = [] {
-    const auto watches = [](const TMessageLoop& loop) {
-      const std::lock_guard lock(loop.m_Lock);
-      return !loop.m_lstWatches.empty();
-    };
     AwakeLoops().ForEach([&](TMessageLoop& loop) {
       if (loop.m_bHasEntries.load(std::memory_order_acquire)) loop.Prod();
     });
@@ -993,8 +1024,26 @@ void ExpectAnswer() {
   if (g_nAnswerAwaitedUntil.exchange(until) > now) return;
   // A wake-up call takes the caller several microseconds, and the request that the caller is about to build and
   // hand over would wait for them: within a message or an export they are made at its end, once it is on its way.
-  if (TMessageEndPosts& posts = t_Loops.Posts; posts.InMessage()) return posts.ProdAtEnd(prod);
-  prod();
+  TMessageEndPosts& posts = t_Loops.Posts;
+  if (!posts.InMessage()) return prod();
+  // But a sleeping processor takes longer to wake than an export takes to build the request: inside one, the loops
+  // that carry it out are woken now, when each finds a processor of its own, so that it finds them running. The one
+  // that takes it first, which watches no socket, first.
+  if (t_Loops.InExport) {
+    const auto carriesOut = [](const TMessageLoop& loop) {
+      return loop.m_AnswerWay.load(std::memory_order_relaxed) == TAnswerWay::OutAndBack && loop.IsSleeping();
+    };
+    unsigned sleeping = 0;
+    AwakeLoops().ForEach([&](const TMessageLoop& loop) { sleeping += carriesOut(loop) ? 1 : 0; });
+    if (sleeping != 0 && ProcessorsToSpareFor(sleeping)) {
+      for (const bool withSockets : {false, true}) {
+        AwakeLoops().ForEach([&](TMessageLoop& loop) {
+          if (carriesOut(loop) && watches(loop) == withSockets) loop.Prod();
+        });
+      }
+    }
+  }
+  posts.ProdAtEnd(prod);
 }
 
 // Ends the wait for the answer; the loops that waited for it awake wait on a moment (c_AfterAnswer) before they sleep.
@@ -1166,7 +1215,8 @@ std::size_t TMessageLoop::PendingCount() const {
   return m_nPosted;
 }
 
-void TMessageLoop::SetAwakeForAnswers(bool awake) {
+void TMessageLoop::SetAwakeForAnswers(bool awake, TAnswerWay way) {
+  if (awake) m_AnswerWay.store(way, std::memory_order_relaxed);
   if (awake) {
     std::unique_lock lock(m_Lock);
     // A closed loop's thread looks at nothing more: counted among the awake ones, it would leave what an export hands
@@ -1674,8 +1724,18 @@ std::optional<unsigned> ReadyThreadsIn(std::string_view loadavg) {
   return ready;
 }
 
+std::optional<double> MinuteLoadIn(std::string_view loadavg) {
+  const std::string_view field = loadavg.substr(0, loadavg.find(' '));
+  double load = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), load);
+  if (field.empty() || error != std::errc{} || end != field.data() + field.size() || !(load >= 0)) return std::nullopt;
+  return load;
+}
+
 TMachineSaidToBe::TMachineSaidToBe(const TMachineReadings& readings) {
-  g_bSaidCrowded.store(Crowded(readings.nReadyThreads, readings.nProcessors), std::memory_order_relaxed);
+  g_nSaidReadyThreads.store(readings.nReadyThreads, std::memory_order_relaxed);
+  g_nSaidProcessors.store(readings.nProcessors, std::memory_order_relaxed);
+  g_dSaidMinuteLoad.store(readings.dMinuteLoad, std::memory_order_relaxed);
   g_nSaidYield.store(std::max<std::int64_t>(readings.Yield.count(), 0), std::memory_order_release);
   g_nNoWaitAfterLiveDataUntil.store(0, std::memory_order_relaxed);
 }

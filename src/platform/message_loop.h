@@ -119,6 +119,10 @@ class TPostsWakeAtExportEnd {
 // waited for the export's end: TPostsWakeAtExportEnd), then those that watch sockets: within a message or an export
 // (TMessageEndScope) at its end, once the request is on its way, for a wake-up call takes its caller several
 // microseconds; elsewhere at once. While an answer is awaited already they are awake, and are not woken again.
+// Inside an export, on a machine with a processor to spare for each of them, the loops that carry the request out
+// (TAnswerWay::OutAndBack) and sleep are woken at once instead, the one that takes the request first first: a sleeping
+// processor takes longer to wake than the export takes to build the request, which then finds them running; a loop
+// woken at once on a machine without one only queues behind the host's thread. The others are woken at the end.
 // AnswerArrived ends the wait, as does the lapse of half a millisecond. Once an awaited answer has arrived, they wait
 // awake a moment more, for the request that often follows it (a cancel, the next order), and then sleep as before.
 // Once a few answers in a row have come after that lapse, the loops sleep while the next ones are awaited, and do not
@@ -176,6 +180,10 @@ class TAnswerPace {
   std::atomic<int> m_nLate = 0;          // answers in a row that came after their time, up to kLateInARow
 };
 
+// Where a loop that awaits answers stands on their way: on the way back alone, as the thread that hands an answer to
+// the host, or on the request's way out as well, as the threads that encode a request and write it to the wire.
+enum class TAnswerWay : std::uint8_t { Back, OutAndBack };
+
 struct TTimerState;
 struct TSocketWatchState;
 
@@ -216,8 +224,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // a thread that nobody waits for, such as a log writer, the wait only takes a processor from those that others do.
   void SetSpinWhenBusy(bool spin) { m_bSpinWhenBusy = spin; }
   // From any thread. Whether the loop waits awake while an answer is expected (ExpectAnswer): its thread spins, and
-  // one with sockets to watch looks at them without blocking, until something comes or the wait ends.
-  void SetAwakeForAnswers(bool awake);
+  // one with sockets to watch looks at them without blocking, until something comes or the wait ends. `way` tells
+  // whether it carries the request out too.
+  void SetAwakeForAnswers(bool awake, TAnswerWay way = TAnswerWay::Back);
   // From any thread. Whether the loop is woken as live data are received (ExpectLiveData) and waits awake for them.
   void SetAwakeForLiveData(bool awake);
   // From any thread, for tests: how often the loop has taken what live data brought while it waited for them, how
@@ -340,6 +349,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
   std::atomic<bool> m_bAwakeForAnswers = false;
+  std::atomic<TAnswerWay> m_AnswerWay = TAnswerWay::Back;
   // Whether it is in the count of the loops that await answers and are awake; guarded by the lock.
   bool m_bCountedAwake = false;
   std::atomic<bool> m_bAwakeForLiveData = false;

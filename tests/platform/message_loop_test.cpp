@@ -1030,6 +1030,62 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
   AnswerArrived();
 }
 
+// Inside an export, the loops that carry the request out and sleep are woken at once when the machine has a
+// processor to spare for each of them, both at this moment and over the last minute, so that they are running by the
+// time the request reaches them; the loop that only carries the answer back is woken at the export's end, as are all
+// of them on a machine without that many processors. Within a message of a thread's own loop nothing is woken before
+// the message's end, whatever the machine. Here two loops carry the request out, on a machine said to have 15
+// processors.
+TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsThatCarryTheRequestAtOnceWhileProcessorsAreToSpare) {
+  const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
+  const TLoopThread encoding, writing, back, handling;
+  const auto encodingLoop = TMessageLoop::Find(encoding.ThreadID());
+  const auto writingLoop = TMessageLoop::Find(writing.ThreadID());
+  const auto backLoop = TMessageLoop::Find(back.ThreadID());
+  ASSERT_TRUE(encodingLoop && writingLoop && backLoop);
+  encodingLoop->SetAwakeForAnswers(true, TAnswerWay::OutAndBack);
+  writingLoop->SetAwakeForAnswers(true, TAnswerWay::OutAndBack);
+  backLoop->SetAwakeForAnswers(true);
+  const auto asleep = [&] {
+    return std::array{encodingLoop->IsSleeping(), writingLoop->IsSleeping(), backLoop->IsSleeping()};
+  };
+  using TAsleep = std::array<bool, 3>;
+  struct TCase {
+    const char* pWhat;
+    unsigned nReady;
+    double dMinuteLoad;
+    bool bInExport;
+    TAsleep WhileExpected;
+  };
+  constexpr TCase cases[] = {
+      {"a processor to spare for each", 13, 13.0, true, {false, false, true}},
+      {"one short at this moment", 14, 0.5, true, {true, true, true}},
+      {"one short over the minute", 1, 13.01, true, {true, true, true}},
+      {"within a message, processors to spare", 1, 0.5, false, {true, true, true}},
+  };
+  for (const auto& [what, ready, load, inExport, whileExpected] : cases) {
+    AnswerArrived();
+    ASSERT_TRUE(WaitUntil([&] { return asleep() == TAsleep{true, true, true}; })) << what;
+    const TMachineSaidToBe said({.Yield = 0us, .nReadyThreads = ready, .nProcessors = 15, .dMinuteLoad = load});
+    // A wake-up marks the loop awake before it returns.
+    if (inExport) {
+      {
+        const TMessageEndScope scope;
+        ExpectAnswer();
+        EXPECT_EQ(asleep(), whileExpected) << what;
+      }
+    } else {
+      handling.Run([&] {
+        ExpectAnswer();
+        EXPECT_EQ(asleep(), whileExpected) << what;
+      });
+    }
+    EXPECT_TRUE(WaitUntil([&] { return asleep() == TAsleep{false, false, false}; })) << what;
+  }
+  AnswerArrived();
+  for (const auto& loop : {encodingLoop, writingLoop, backLoop}) loop->SetAwakeForAnswers(false);
+}
+
 // As live data are received, the thread that they are handed to and the loops further on their way are woken and wait
 // for them awake, even the first when it has not signed up, and sleep again once nothing more comes; a loop that is
 // not on their way, or no longer, is left asleep.
@@ -1146,6 +1202,25 @@ TEST(MessageLoop, TheReadyThreadsAreTheFirstNumberOfTheFourthFieldOfTheLoadAvera
       {"", std::nullopt},
   };
   for (const auto& [text, ready] : cases) EXPECT_EQ(ReadyThreadsIn(text), ready) << text;
+}
+
+// The load of the last minute is the first field of the load averages, and a text without it gives none, which the
+// loops take for a machine without processors to spare.
+TEST(MessageLoop, TheMinutesLoadIsTheFirstFieldOfTheLoadAverages) {
+  const struct {
+    std::string_view text;
+    std::optional<double> load;
+  } cases[] = {
+      {"0.52 0.58 0.59 3/1190 402321\n", 0.52},
+      {"27.18 25.95 17.34 16/1200 99", 27.18},
+      {"3 1 1 1/80 7", 3.0},
+      {" 0.52 0.58 0.59 3/1190 1", std::nullopt},
+      {"x 0.58 0.59 3/1190 1", std::nullopt},
+      {"0.52x 0.58 0.59 3/1190 1", std::nullopt},
+      {"-1.00 0.58 0.59 3/1190 1", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, load] : cases) EXPECT_EQ(MinuteLoadIn(text), load) << text;
 }
 
 // The processor time of a loop's thread, the time that it has run.

@@ -141,7 +141,7 @@ TKrovanClient::~TKrovanClient() {
 // An order's answer passes this thread and its socket thread: both wait for it awake while it is awaited.
 void TKrovanClient::ExecuteCreate() {
   TCustomClient::ExecuteCreate();
-  TMessageLoop::Current().SetAwakeForAnswers(true);
+  TMessageLoop::Current().SetAwakeForAnswers(true, TAnswerWay::OutAndBack);
   SocketThread()->SetAwakeForAnswers();
 }
 
