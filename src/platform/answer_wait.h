@@ -14,6 +14,11 @@ std::uint64_t WaitsAfterAnswersBegun();
 // are held as long; the loops that await answers wait for it awake all that time. As it starts and again as it ends,
 // it ends any wait for an answer under way, as a lapse of that wait would, and counts no answer as late, so that
 // nothing spills from one test into the next. One at a time.
+// For tests: when the loop that carries answers back last read the machine, as it waited for one, for the exports
+// that then decide whether to wake the loops that carry requests out at once (GetNanoTickCount); 0 when it has not
+// since a test last said what the machine is (TMachineSaidToBe).
+std::int64_t MachineReadForAnswersAt();
+
 class TAnswersAwaitedUntilTheyArrive {
  public:
   TAnswersAwaitedUntilTheyArrive();

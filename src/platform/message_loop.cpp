@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -255,13 +256,37 @@ bool MoreReadyThanProcessors() {
   return !ready || *ready > Processors();
 }
 
-// Whether `loops` woken now would each find a processor of their own: the threads ready at this moment and the load
-// of the last minute leave that many idle. The moment alone is a poor guide on a busy machine, where builds and the
-// like come and go between two readings; unknown counts as no.
-bool ProcessorsToSpareFor(unsigned loops) {
+// How many loops woken now would each find a processor of their own, as the loop that carries answers back last read
+// the machine while it waited for one (ReadSpareProcessors), and when it did (GetNanoTickCount; 0 when none has since
+// a test said what the machine is). Reading it takes a host's thread 11 to 26 us after a quiet moment, longer than a
+// request takes to build, so an export only looks at what was read; the time is written last and read first.
+constinit std::atomic<int> g_nSpareProcessors = 0;
+constinit std::atomic<std::int64_t> g_nSpareProcessorsReadAt = 0;
+// Whether an export has looked at that reading since it was last made, so that it is to be read again.
+constinit std::atomic<bool> g_bSpareProcessorsToRead = true;
+// A reading older than this tells nothing of the machine now.
+constexpr std::int64_t c_nSpareProcessorsAge = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
+
+// The threads ready at this moment and the load of the last minute both leave that many processors idle: the moment
+// alone is a poor guide on a busy machine, where builds and the like come and go between two readings. None when the
+// machine does not tell.
+void ReadSpareProcessors() {
   const auto [ready, load] = ReadLoad();
-  const unsigned processors = Processors();
-  return ready && load && *ready + loops <= processors && *load + loops <= processors;
+  const int processors = static_cast<int>(Processors());
+  const int spare =
+      ready && load ? std::min(processors - static_cast<int>(*ready), processors - static_cast<int>(std::ceil(*load)))
+                    : 0;
+  g_nSpareProcessors.store(spare, std::memory_order_relaxed);
+  g_nSpareProcessorsReadAt.store(GetNanoTickCount(), std::memory_order_release);
+}
+
+// Whether `loops` woken now would each find a processor of their own, as the machine was last read; one not read
+// within the last second has none to spare. Asks for the next reading.
+bool ProcessorsToSpareFor(unsigned loops) {
+  const std::int64_t readAt = g_nSpareProcessorsReadAt.load(std::memory_order_acquire);
+  const int spare = g_nSpareProcessors.load(std::memory_order_relaxed);
+  g_bSpareProcessorsToRead.store(true, std::memory_order_relaxed);
+  return readAt != 0 && GetNanoTickCount() - readAt <= c_nSpareProcessorsAge && static_cast<int>(loops) <= spare;
 }
 
 // Whether a loop's yield, which gave its processor to another thread for `given`, found the machine busy: it gave it
@@ -1642,6 +1667,12 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     const auto now = steady_clock::now();
     if (posts.HasHeld() && !HoldsUnhurried(posts, awaits, now)) posts.PostHeld();
     if (awaits && HandedWakeUps().Any() && !HoldsHanded(now)) HandedWakeUps().PostAll();
+    // The loop that only carries the answer back has nothing else to do until it comes: it reads the machine for the
+    // next export that expects one.
+    if (awaits && m_AnswerWay.load(std::memory_order_relaxed) == TAnswerWay::Back &&
+        g_bSpareProcessorsToRead.exchange(false, std::memory_order_relaxed)) {
+      ReadSpareProcessors();
+    }
     if (now >= end()) break;
     // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
     // every few microseconds the spin lets any thread that waits for the processor have it.
@@ -1706,6 +1737,8 @@ void AwaitAnswersFor(std::chrono::nanoseconds patience) {
 
 std::uint64_t WaitsAfterAnswersBegun() { return AfterAnswer().Begun(); }
 
+std::int64_t MachineReadForAnswersAt() { return g_nSpareProcessorsReadAt.load(std::memory_order_acquire); }
+
 TAnswersAwaitedUntilTheyArrive::TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AwaitedUntilArrival); }
 
 TAnswersAwaitedUntilTheyArrive::~TAnswersAwaitedUntilTheyArrive() { AwaitAnswersFor(c_AnswerPatience); }
@@ -1736,12 +1769,15 @@ TMachineSaidToBe::TMachineSaidToBe(const TMachineReadings& readings) {
   g_nSaidReadyThreads.store(readings.nReadyThreads, std::memory_order_relaxed);
   g_nSaidProcessors.store(readings.nProcessors, std::memory_order_relaxed);
   g_dSaidMinuteLoad.store(readings.dMinuteLoad, std::memory_order_relaxed);
+  g_bSpareProcessorsToRead.store(false, std::memory_order_relaxed);
+  g_nSpareProcessorsReadAt.store(0, std::memory_order_relaxed);
   g_nSaidYield.store(std::max<std::int64_t>(readings.Yield.count(), 0), std::memory_order_release);
   g_nNoWaitAfterLiveDataUntil.store(0, std::memory_order_relaxed);
 }
 
 TMachineSaidToBe::~TMachineSaidToBe() {
   g_nSaidYield.store(-1, std::memory_order_release);
+  g_nSpareProcessorsReadAt.store(0, std::memory_order_relaxed);
   g_nNoWaitAfterLiveDataUntil.store(0, std::memory_order_relaxed);
 }
 

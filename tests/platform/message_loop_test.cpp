@@ -1031,13 +1031,15 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsAtItsEnd) {
 }
 
 // Inside an export, the loops that carry the request out and sleep are woken at once when the machine has a
-// processor to spare for each of them, both at this moment and over the last minute, so that they are running by the
-// time the request reaches them; the loop that only carries the answer back is woken at the export's end, as are all
-// of them on a machine without that many processors. Within a message of a thread's own loop nothing is woken before
-// the message's end, whatever the machine. Here two loops carry the request out, on a machine said to have 15
-// processors.
+// processor to spare for each of them, both at the moment that it was read and over the minute before, so that they
+// are running by the time the request reaches them; the loop that only carries the answer back is woken at the
+// export's end, as are all of them on a machine without that many processors. The machine is read by that loop as it
+// waits for an answer, for the next export: one with no reading, or one older than a second, wakes them at its end.
+// Within a message of a thread's own loop nothing is woken before the message's end, whatever the machine. Here two
+// loops carry the request out, on a machine said to have 15 processors, and the clock is driven.
 TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsThatCarryTheRequestAtOnceWhileProcessorsAreToSpare) {
   const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
+  TTestClock clock;
   const TLoopThread encoding, writing, back, handling;
   const auto encodingLoop = TMessageLoop::Find(encoding.ThreadID());
   const auto writingLoop = TMessageLoop::Find(writing.ThreadID());
@@ -1046,10 +1048,34 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsThatCarryTheRequest
   encodingLoop->SetAwakeForAnswers(true, TAnswerWay::OutAndBack);
   writingLoop->SetAwakeForAnswers(true, TAnswerWay::OutAndBack);
   backLoop->SetAwakeForAnswers(true);
-  const auto asleep = [&] {
-    return std::array{encodingLoop->IsSleeping(), writingLoop->IsSleeping(), backLoop->IsSleeping()};
-  };
   using TAsleep = std::array<bool, 3>;
+  const auto asleep = [&] {
+    return TAsleep{encodingLoop->IsSleeping(), writingLoop->IsSleeping(), backLoop->IsSleeping()};
+  };
+  // An answer expected, in an export or in a message of another loop: whether each loop slept while it was expected.
+  const auto expect = [&](bool inExport) {
+    AnswerArrived();
+    EXPECT_TRUE(WaitUntil([&] { return asleep() == TAsleep{true, true, true}; }));
+    TAsleep whileExpected{};
+    if (inExport) {
+      {
+        const TMessageEndScope scope;
+        ExpectAnswer();
+        // A wake-up marks the loop awake before it returns.
+        whileExpected = asleep();
+        // The reading that the export asks for is told apart from those before it by its time.
+        clock.Advance(1ns);
+      }
+      EXPECT_TRUE(WaitUntil([] { return MachineReadForAnswersAt() == GetNanoTickCount(); }));
+    } else {
+      handling.Run([&] {
+        ExpectAnswer();
+        whileExpected = asleep();
+      });
+    }
+    EXPECT_TRUE(WaitUntil([&] { return asleep() == TAsleep{false, false, false}; }));
+    return whileExpected;
+  };
   struct TCase {
     const char* pWhat;
     unsigned nReady;
@@ -1059,29 +1085,22 @@ TEST(MessageLoop, AnAnswerExpectedInsideAnExportWakesTheLoopsThatCarryTheRequest
   };
   constexpr TCase cases[] = {
       {"a processor to spare for each", 13, 13.0, true, {false, false, true}},
-      {"one short at this moment", 14, 0.5, true, {true, true, true}},
+      {"one short at that moment", 14, 0.5, true, {true, true, true}},
       {"one short over the minute", 1, 13.01, true, {true, true, true}},
       {"within a message, processors to spare", 1, 0.5, false, {true, true, true}},
   };
   for (const auto& [what, ready, load, inExport, whileExpected] : cases) {
-    AnswerArrived();
-    ASSERT_TRUE(WaitUntil([&] { return asleep() == TAsleep{true, true, true}; })) << what;
     const TMachineSaidToBe said({.Yield = 0us, .nReadyThreads = ready, .nProcessors = 15, .dMinuteLoad = load});
-    // A wake-up marks the loop awake before it returns.
-    if (inExport) {
-      {
-        const TMessageEndScope scope;
-        ExpectAnswer();
-        EXPECT_EQ(asleep(), whileExpected) << what;
-      }
-    } else {
-      handling.Run([&] {
-        ExpectAnswer();
-        EXPECT_EQ(asleep(), whileExpected) << what;
-      });
-    }
-    EXPECT_TRUE(WaitUntil([&] { return asleep() == TAsleep{false, false, false}; })) << what;
+    // Not read yet: all at the end, and the loop that carries the answer back reads the machine as it waits.
+    EXPECT_EQ(expect(true), (TAsleep{true, true, true})) << what;
+    EXPECT_EQ(expect(inExport), whileExpected) << what;
   }
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15, .dMinuteLoad = 0.5});
+  expect(true);
+  clock.Advance(1s);
+  EXPECT_EQ(expect(true), (TAsleep{false, false, true})) << "read a second before";
+  clock.Advance(1s + 1ns);
+  EXPECT_EQ(expect(true), (TAsleep{true, true, true})) << "read longer ago";
   AnswerArrived();
   for (const auto& loop : {encodingLoop, writingLoop, backLoop}) loop->SetAwakeForAnswers(false);
 }
