@@ -76,7 +76,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
 
   // Registry, lifecycle and window procedure.
   explicit TWalletManager(TRoteamentoManager& Manager);
-  TRoteamentoManager& Roteamento() const { return m_Manager; }
   // What the routing manager hands the positions: the wallets' and the strategies'.
   IPositionServices& PositionServices() const;
   // What the manager hands its wallets and strategies.
