@@ -46,6 +46,11 @@ function(velmar_layer_of folder result)
   endif()
 endfunction()
 
+# The folders below the routing manager whose tests build their objects on the manager that owns them, as the library
+# does (tests/support/routing_owner.h): their programs link the manager's layer, and with it those between.
+set(velmar_tests_on_the_routing_manager routing/settings routing/orders routing/positions routing/accounts
+    routing/brokers routing/brokers/algoritmos routing/baskets)
+
 function(velmar_add_test_program folder)
   string(REPLACE "/" "_" name test_${folder})
   file(GLOB sources CONFIGURE_DEPENDS tests/${folder}/*.cpp)
@@ -68,6 +73,9 @@ function(velmar_add_test_program folder)
     target_link_libraries(${name} PRIVATE velmar_platform)
   else()
     velmar_layer_of(${folder} layer)
+    if(folder IN_LIST velmar_tests_on_the_routing_manager)
+      set(layer ${VELMAR_LAYER_OF_routing/manager})
+    endif()
     target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:velmar_test_support> ${layer})
   endif()
   if(NOT folder MATCHES "^(platform|core|logging|model)")
