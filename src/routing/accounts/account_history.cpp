@@ -155,6 +155,7 @@ void TAccountHistory::ReplayPendingOrderFull() {
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* order = m_Account.NewOrderFull(report, type, changed);
+    // Shown whether or not the report changed it: the rebuilt day replaced the order that the host last saw.
     if (order) m_Host.OrderShown(&m_Account.Corretora(), &m_Account, order, type);
   }
 }
@@ -437,6 +438,7 @@ bool TAccountHistory::RemoveExcludedOrders() {
     m_Account.CancelThenZero().ForgetWaitingToCancel(order.get());
     order->m_Events.Apply(TOrderEvent::StatusMark(TOrderStatus::bstOrderNotCreated));
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
+    // Shown now, as not created, since it cannot be once it is freed.
     m_Host.OrderShown(&m_Account.Corretora(), &m_Account, order.get(), TOrderUpdateType::outUpdate);
     if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZero().CancelThenZeroAsset(order->AssetID())) {
       asset->ZeroRequest().RemovePendingCancelResponse(order->ClOrdID());

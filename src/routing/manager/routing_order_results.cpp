@@ -142,7 +142,8 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
   TRoteamentoAccount* account = nullptr;
   TRoteamentoOrder* order = nullptr;
   if (broker && broker->MessageResults().NewMessageResult(Result, account, order) && order) {
-    // A result of the order's request shows the order whatever it applied: its message is the result's.
+    // A result shows the order that it reached whatever it applied, also one of an earlier request, which leaves the
+    // order as it was.
     OrderReached(*broker, account, *order, TOrderUpdateType::outUpdate);
   } else if (broker && broker->MessageResults().CanShowMessageResultSimulador(Result) &&
              Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
@@ -174,6 +175,7 @@ void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::o
         TLogNumber(Report.curBrokerage.ToExtended(), TFloatFormat::ffNumber, 18, 2), Report.nHedgeID,
         BoolToLogText(Report.bIsFinancial), OrderOriginLogName(Report.ostOrigin), Report.strOperatorID,
         TLogNumber(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
+    // A report that leaves the order reading as it did shows the host nothing.
     if (order) OrderReached(*broker, account, *order, bChanged ? std::optional(updateType) : std::nullopt);
   } else {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType",

@@ -53,9 +53,10 @@ class TRoutingOrderResults {
   void ProcessOrderFullSignal(KrovanOrderRec& Report, std::optional<TOrderStatus>& LastStatus);
   void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
   void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
-  // The one place where the host's side hears of an order that a result or a report reached, once the account has
-  // applied it and its figures have followed: the wait of the order's request ends, and the order is shown as
-  // `Shown` says, where the event changed what the host sees of it.
+  // The drain's one place where the host's side hears of an order that a result or a report reached, once the
+  // account has applied it and its figures have followed: the wait of the order's request ends, and the order is
+  // shown as `Shown` says, where the event changed what the host sees of it. The history shows the orders of its own
+  // moments itself (see IHostOrderListener::OrderShown).
   void OrderReached(TCorretora& Broker, TRoteamentoAccount* Account, TRoteamentoOrder& Order,
                     std::optional<TOrderUpdateType> Shown);
   template <class Record>

@@ -152,6 +152,49 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
     m_Clock.Advance(std::chrono::milliseconds(125));
   }
 
+  // An order sent, its request taken by the server and the order reported new `minutes` after the clock's start.
+  TRoteamentoOrder* SendTaken(int minutes) {
+    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
+    if (!order) return nullptr;
+    m_Manager->Intake().SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcSentToKrovan));
+    m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, minutes));
+    Step();
+    return order;
+  }
+
+  // The report of a new order that another terminal sent, `minutes` after the clock's start.
+  KrovanOrderRec AnotherTerminalsOrder(const TRoteamentoOrder& order, int minutes) const {
+    KrovanOrderRec report = Report(order, TOrderStatus::bstNew, 9.50, 0, minutes);
+    report.strClOrdID = "C2";
+    report.nVelmarID = order.VelmarID() + 1000;
+    report.nMessageID = order.GetLastMessageID() + 1000;
+    return report;
+  }
+
+  // The server's sum of the day disagrees with the account's, which asks for the day and holds back the reports
+  // meanwhile; the id of the message of the one request that it sends, -1 when it sends none or more.
+  std::int64_t AskForTheDay(TRoteamentoAccount& account) {
+    m_Feed.Take();
+    m_Manager->Intake().SafeAddOrderChecksum(
+        {.nBrokerID = 10, .strAccount = "A1", .nChecksum = account.Checksum() + 1, .nOrderCount = 1});
+    Step();
+    EXPECT_TRUE(account.History().RestoreOrders());
+    const auto requests = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
+    return requests.size() == 1 ? requests[0].nMessageID : -1;
+  }
+
+  // The server's day, as the answer of the request, with one order.
+  void AnswerTheDay(std::int64_t nMessageID, KrovanOrderRec order) {
+    KrovanOrderHistoryListRec history;
+    history.nBrokerID = 10;
+    history.strAccountID = "A1";
+    history.nMessageID = nMessageID;
+    history.ResultType = TKrovanResultType::hrtFinal;
+    history.lstOrderToday.push_back(std::move(order));
+    m_Manager->Intake().SafeAddOrderHistory(std::move(history));
+    Step();
+  }
+
   bool m_bDetailed = true, m_bOptional = true;
   const std::int64_t m_nStart = GetNanoTickCount();  // the clock stands still from the fixture's start
   const TDateTime m_dtStart = Now();
@@ -252,12 +295,9 @@ TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
 TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillInTheirOrder) {
   THostHearing host(m_Callbacks);
   m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
-  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
+  TRoteamentoOrder* order = SendTaken(1);
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
-  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcSentToKrovan));
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
-  Step();
   // The rebuild frees the order: what the server says of it later is made now.
   KrovanOrderRec rebuilt = Report(*order, TOrderStatus::bstNew, 10.00, 0, 2);
   KrovanOrderRec fill = Report(*order, TOrderStatus::bstPartiallyFilled, 10.00, 40, 3);
@@ -274,24 +314,12 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
   TRoteamentoAccount* account =
       m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
   ASSERT_NE(account, nullptr);
-  m_Feed.Take();
-  m_Manager->Intake().SafeAddOrderChecksum(
-      {.nBrokerID = 10, .strAccount = "A1", .nChecksum = account->Checksum() + 1, .nOrderCount = 1});
-  Step();
-  ASSERT_TRUE(account->History().RestoreOrders());
-  const auto requests = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
-  ASSERT_EQ(requests.size(), 1U);
+  const std::int64_t request = AskForTheDay(*account);
+  ASSERT_NE(request, -1);
 
   m_Manager->Intake().SafeAddFullOrder(std::move(fill));
   Step();
-  KrovanOrderHistoryListRec history;
-  history.nBrokerID = 10;
-  history.strAccountID = "A1";
-  history.nMessageID = requests[0].nMessageID;
-  history.ResultType = TKrovanResultType::hrtFinal;
-  history.lstOrderToday.push_back(std::move(rebuilt));
-  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
-  Step();
+  AnswerTheDay(request, std::move(rebuilt));
 
   EXPECT_FALSE(account->History().RestoreOrders());
   const std::string s = std::to_string(sent), r = std::to_string(second);
@@ -300,6 +328,68 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
                                       "outUpdate bstOrderNotCreated", "result " + r, "outUpdate bstOrderNotCreated",
                                       "outUpdate bstPartiallyFilled", "list"}));
   EXPECT_EQ(m_Callbacks.lstHistories, (std::vector<std::string>{"A1"}));
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
+}
+
+// A report that leaves the order reading as it did, the same report again or one that a later report overtook, shows
+// the host nothing; an order that the host first hears of by its report is shown as new; and a result of an earlier
+// request still shows the order that it reaches, as the order stands, before it reaches the host's callback.
+TEST_F(ManagerOrderLogTexts, OnlyAReportThatChangesTheOrderShowsItWhileEveryResultThatReachesItDoes) {
+  THostHearing host(m_Callbacks);
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  TRoteamentoOrder* order = SendTaken(2);
+  ASSERT_NE(order, nullptr);
+  const std::int64_t sent = order->GetLastMessageID();
+
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 2));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstPendingNew, 10.00, 0, 1));
+  m_Manager->Intake().SafeAddFullOrder(AnotherTerminalsOrder(*order, 3));
+  Step();
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+
+  const std::int64_t change = SendChange();
+  ASSERT_NE(change, -1);
+  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcAccepted));
+  Step();
+  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(order->GetLastMessageID(), change);
+
+  const std::string s = std::to_string(sent);
+  EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
+                                                    "outNew bstNew", "outUpdate bstClientCreated", "result " + s}));
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
+}
+
+// The reports held back while the day is rebuilt, once the rebuilt day is in: one older than what the rebuilt order
+// shows goes unheard, and one of an order that the server's day lacked makes that order, shown to the host as new,
+// before the account's list changes.
+TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldReportItDrops) {
+  THostHearing host(m_Callbacks);
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  TRoteamentoOrder* order = SendTaken(1);
+  ASSERT_NE(order, nullptr);
+  const std::int64_t sent = order->GetLastMessageID();
+  // The rebuild frees the order: what the server says of it later is made now.
+  KrovanOrderRec rebuilt = Report(*order, TOrderStatus::bstNew, 10.00, 0, 2);
+  KrovanOrderRec stale = Report(*order, TOrderStatus::bstNew, 10.00, 0, 1);
+  KrovanOrderRec other = AnotherTerminalsOrder(*order, 3);
+
+  TRoteamentoAccount* account =
+      m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
+  ASSERT_NE(account, nullptr);
+  const std::int64_t request = AskForTheDay(*account);
+  ASSERT_NE(request, -1);
+
+  m_Manager->Intake().SafeAddFullOrder(std::move(stale));
+  m_Manager->Intake().SafeAddFullOrder(std::move(other));
+  Step();
+  AnswerTheDay(request, std::move(rebuilt));
+
+  EXPECT_FALSE(account->History().RestoreOrders());
+  ASSERT_EQ(account->OrdersToday().size(), 2U);
+  const std::string s = std::to_string(sent);
+  EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
+                                                    "outNew bstNew", "list"}));
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
