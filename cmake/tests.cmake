@@ -153,4 +153,19 @@ add_custom_target(test_scripts)
 add_test(NAME scripts/CheckLayers COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/check_layers_test.py)
 add_test(NAME scripts/CheckDocPaths
          COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/check_doc_paths_test.py)
-velmar_label_tests(test_scripts scripts/CheckLayers scripts/CheckDocPaths)
+add_test(NAME scripts/CheckLayerLinks
+         COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/check_layer_links_test.py)
+set_tests_properties(scripts/CheckLayerLinks PROPERTIES
+                     ENVIRONMENT "CXX=${CMAKE_CXX_COMPILER};AR=${CMAKE_AR};NM=${CMAKE_NM}")
+velmar_label_tests(test_scripts scripts/CheckLayers scripts/CheckDocPaths scripts/CheckLayerLinks)
+
+# The libraries of the layers, lowest first, each calling only its own code and that of those below it. The linker
+# would not tell: it takes an archive's symbols from any other on its command line, whatever their order. The target
+# builds the libraries, for CI, which builds and runs one program at a time.
+add_custom_target(test_layer_links)
+add_dependencies(test_layer_links ${VELMAR_LAYERS})
+list(TRANSFORM VELMAR_LAYERS REPLACE ".+" "$<TARGET_FILE:\\0>" OUTPUT_VARIABLE layer_libraries)
+add_test(NAME layers/EachLibraryCallsOnlyThoseBelow
+         COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-layer-links ${layer_libraries})
+set_tests_properties(layers/EachLibraryCallsOnlyThoseBelow PROPERTIES ENVIRONMENT "NM=${CMAKE_NM}")
+velmar_label_tests(test_layer_links layers/EachLibraryCallsOnlyThoseBelow)
