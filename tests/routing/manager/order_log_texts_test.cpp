@@ -10,6 +10,7 @@
 #include "model/routing/krovan_messages.h"
 #include "model/routing/live_counts.h"
 #include "routing/common/routing_listeners.h"
+#include "routing/manager/routing_subscribers.h"
 #include "routing/orders/roteamento_order.h"
 #include "support/loops.h"
 #include "support/routing_log_lines.h"
@@ -20,10 +21,16 @@ namespace {
 
 // What the host hears of orders and results, in one list in the order heard: "UPDATETYPE STATUS" for an order shown to
 // the routing manager's listeners, "list" for a change of an account's order list, "result MESSAGEID" for a result that
-// reaches the host's callback.
+// reaches the host's callback. It listens to the routing manager's subscribers from its making to its end.
 class THostHearing final : public IRoteamentoNotifiable {
  public:
-  explicit THostHearing(TResultTexts& Callbacks) : m_Callbacks(Callbacks) {}
+  THostHearing(TResultTexts& Callbacks, TRoutingSubscribers& Subscribers)
+      : m_Callbacks(Callbacks), m_Subscribers(Subscribers) {
+    m_Subscribers.AddRoteamentoSubscriber(this);
+  }
+  ~THostHearing() override { m_Subscribers.RemoveRoteamentoSubscriber(this); }
+  THostHearing(const THostHearing&) = delete;
+  THostHearing& operator=(const THostHearing&) = delete;
 
   void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType UpdateType, TRoteamentoOrder* Order) override {
     Catch();
@@ -54,6 +61,7 @@ class THostHearing final : public IRoteamentoNotifiable {
   }
 
   TResultTexts& m_Callbacks;
+  TRoutingSubscribers& m_Subscribers;
   std::size_t m_nResults = 0;
   std::vector<std::string> lstHeard;
 };
@@ -69,6 +77,11 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
   ~ManagerOrderLogTexts() override {
     g_bDetailedAccountLog = m_bDetailed;
     g_bOptionalRoutingLog = m_bOptional;
+  }
+
+  // The account that the orders of these tests go to.
+  TRoteamentoAccount* AccountA1() {
+    return m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
   }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd) const {
@@ -204,8 +217,7 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
 };
 
 TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
-  THostHearing host(m_Callbacks);
-  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  THostHearing host(m_Callbacks, m_Manager->Subscribers());
   m_Log.Take();
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
   ASSERT_NE(order, nullptr);
@@ -244,7 +256,6 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
                                       "outUpdate bstClientCreated", "result " + c, "outUpdate bstReplaced",
                                       "outUpdate bstPartiallyFilled", "outUpdate bstClientCreated", "result " + x,
                                       "outUpdate bstCanceled"}));
-  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 // A change and a cancel that the broker refuses are undone from the copy that each request kept, and a new order that
@@ -293,8 +304,7 @@ TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
 // What the host hears while the day is rebuilt: the order that the server never took, shown as it goes, and a fill held
 // back during the rebuild, shown once it is applied after the rebuilt day, before the account's list changes.
 TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillInTheirOrder) {
-  THostHearing host(m_Callbacks);
-  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  THostHearing host(m_Callbacks, m_Manager->Subscribers());
   TRoteamentoOrder* order = SendTaken(1);
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
@@ -311,8 +321,7 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
   m_Manager->Intake().SafeAddOrderResult(std::move(result));
   Step();
 
-  TRoteamentoAccount* account =
-      m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
+  TRoteamentoAccount* account = AccountA1();
   ASSERT_NE(account, nullptr);
   const std::int64_t request = AskForTheDay(*account);
   ASSERT_NE(request, -1);
@@ -328,15 +337,13 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
                                       "outUpdate bstOrderNotCreated", "result " + r, "outUpdate bstOrderNotCreated",
                                       "outUpdate bstPartiallyFilled", "list"}));
   EXPECT_EQ(m_Callbacks.lstHistories, (std::vector<std::string>{"A1"}));
-  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 // A report that leaves the order reading as it did, the same report again or one that a later report overtook, shows
 // the host nothing; an order that the host first hears of by its report is shown as new; and a result of an earlier
 // request still shows the order that it reaches, as the order stands, before it reaches the host's callback.
 TEST_F(ManagerOrderLogTexts, OnlyAReportThatChangesTheOrderShowsItWhileEveryResultThatReachesItDoes) {
-  THostHearing host(m_Callbacks);
-  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  THostHearing host(m_Callbacks, m_Manager->Subscribers());
   TRoteamentoOrder* order = SendTaken(2);
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
@@ -357,15 +364,13 @@ TEST_F(ManagerOrderLogTexts, OnlyAReportThatChangesTheOrderShowsItWhileEveryResu
   const std::string s = std::to_string(sent);
   EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
                                                     "outNew bstNew", "outUpdate bstClientCreated", "result " + s}));
-  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 // The reports held back while the day is rebuilt, once the rebuilt day is in: one older than what the rebuilt order
 // shows goes unheard, and one of an order that the server's day lacked makes that order, shown to the host as new,
 // before the account's list changes.
 TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldReportItDrops) {
-  THostHearing host(m_Callbacks);
-  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  THostHearing host(m_Callbacks, m_Manager->Subscribers());
   TRoteamentoOrder* order = SendTaken(1);
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
@@ -374,8 +379,7 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldR
   KrovanOrderRec stale = Report(*order, TOrderStatus::bstNew, 10.00, 0, 1);
   KrovanOrderRec other = AnotherTerminalsOrder(*order, 3);
 
-  TRoteamentoAccount* account =
-      m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
+  TRoteamentoAccount* account = AccountA1();
   ASSERT_NE(account, nullptr);
   const std::int64_t request = AskForTheDay(*account);
   ASSERT_NE(request, -1);
@@ -390,15 +394,13 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldR
   const std::string s = std::to_string(sent);
   EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
                                                     "outNew bstNew", "list"}));
-  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 // A cancel that went with the routing connection ends, once the day's history after the new login shows the order as
 // it was, with the result that the account makes for it: the host hears it as it hears the server's, the order shown
 // as it was again before the result reaches the host's callback, after the account's list has changed.
 TEST_F(ManagerOrderLogTexts, AResultMadeForACancelLostWithTheConnectionReachesTheHostAsTheServersDo) {
-  THostHearing host(m_Callbacks);
-  m_Manager->Subscribers().AddRoteamentoSubscriber(&host);
+  THostHearing host(m_Callbacks, m_Manager->Subscribers());
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
@@ -410,8 +412,7 @@ TEST_F(ManagerOrderLogTexts, AResultMadeForACancelLostWithTheConnectionReachesTh
   Step();
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
 
-  TRoteamentoAccount* account =
-      m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "ManagerOrderLogTexts");
+  TRoteamentoAccount* account = AccountA1();
   ASSERT_NE(account, nullptr);
   account->ClearRequests();  // the routing connection went with the cancel
   KrovanOrderHistoryListRec history;
@@ -426,7 +427,6 @@ TEST_F(ManagerOrderLogTexts, AResultMadeForACancelLostWithTheConnectionReachesTh
   EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
                                                     "list", "outUpdate bstNew", "result " + x}));
   EXPECT_EQ(m_Callbacks.lstResultCodes.back(), TMessageResultCode::mrcNotConnectedServer);
-  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&host);
 }
 
 }  // namespace
