@@ -39,19 +39,8 @@ class OCOStrategiesTest : public OrderEntryFixture {
 
   // An order of the account that the server confirmed under that client order id, with the bracket attached.
   TRoteamentoOrder& BracketedOrder(const std::string& clOrdID) {
-    SendOrderRec request;
-    request.AccDesc = TAccountDescription(10, "A1");
-    request.AssetID = m_Stock.AssetID();
-    request.strPassword = GetMD5Text("secret");
-    request.dPrice = 9.50;
-    request.dStopPrice = -1;
-    request.nQtd = 100;
-    request.TipoOrdem = TOrderType::botLimit;
-    request.Side = TOrderSide::bosBuy;
-    request.bifValidade = TOrderValidity::btfDay;
-    request.ostOrderSource = TOrderOrigin{99};
-    request.nCallID = -1;
-    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
+    TRoteamentoOrder* order =
+        m_Manager->OrderEntry().SendOrder(DayLimit(m_Stock.AssetID(), 9.50, 100, TOrderSide::bosBuy));
     EXPECT_NE(order, nullptr);
     Report(*order, clOrdID, TOrderStatus::bstNew);
     order->m_OCO.SetOCOStrategy(&m_Definition);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/md5.h"
 #include "core/translator.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/broker_records.h"
@@ -51,6 +52,25 @@ class TResultTexts final : public IConnectorCallbacks {
   std::vector<TMessageResultCode> lstResultCodes;
   std::vector<std::string> lstHistories;  // account ids
 };
+
+// A day limit order, as the host sends it, of the account A1 of a broker, with the user's password ("secret"), no stop,
+// no call to answer and the source 99.
+inline SendOrderRec DayLimit(const TAssetIdentifier& AssetID, double dPrice, std::int64_t nQtd, TOrderSide Side,
+                             std::int32_t nBrokerID = 10) {
+  SendOrderRec request;
+  request.AccDesc = TAccountDescription(nBrokerID, "A1");
+  request.AssetID = AssetID;
+  request.strPassword = GetMD5Text("secret");
+  request.dPrice = dPrice;
+  request.dStopPrice = -1;
+  request.nQtd = nQtd;
+  request.TipoOrdem = TOrderType::botLimit;
+  request.Side = Side;
+  request.bifValidade = TOrderValidity::btfDay;
+  request.ostOrderSource = TOrderOrigin{99};
+  request.nCallID = -1;
+  return request;
+}
 
 class OrderEntryFixture : public testing::Test {
  protected:

@@ -75,19 +75,7 @@ class OrderEntryTest : public OrderEntryFixture {
   }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
-    SendOrderRec request;
-    request.AccDesc = TAccountDescription(nBrokerID, "A1");
-    request.AssetID = m_Stock.AssetID();
-    request.strPassword = m_strDigest;
-    request.dPrice = dPrice;
-    request.dStopPrice = -1;
-    request.nQtd = nQtd;
-    request.TipoOrdem = TOrderType::botLimit;
-    request.Side = TOrderSide::bosBuy;
-    request.bifValidade = TOrderValidity::btfDay;
-    request.ostOrderSource = TOrderOrigin{99};
-    request.nCallID = -1;
-    return request;
+    return DayLimit(m_Stock.AssetID(), dPrice, nQtd, TOrderSide::bosBuy, nBrokerID);
   }
 
   // One run of the drain: a result of 3 ms, the order's report of 2 ms and another result of 3 ms, where the

@@ -32,18 +32,8 @@ class OrderEventWays : public OrderEntryFixture {
 
   // A day limit order to buy 100 at 10.00, sent and not answered yet.
   TRoteamentoOrder& Sent() {
-    SendOrderRec request;
-    request.AccDesc = TAccountDescription(10, "A1");
-    request.AssetID = m_Stock.AssetID();
-    request.strPassword = GetMD5Text("secret");
-    request.dPrice = 10.00;
-    request.dStopPrice = -1;
-    request.nQtd = 100;
-    request.TipoOrdem = TOrderType::botLimit;
-    request.Side = TOrderSide::bosBuy;
-    request.bifValidade = TOrderValidity::btfDay;
-    request.nCallID = -1;
-    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
+    TRoteamentoOrder* order =
+        m_Manager->OrderEntry().SendOrder(DayLimit(m_Stock.AssetID(), 10.00, 100, TOrderSide::bosBuy));
     EXPECT_NE(order, nullptr);
     return *order;
   }

@@ -85,19 +85,7 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
   }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd) const {
-    SendOrderRec request;
-    request.AccDesc = TAccountDescription(10, "A1");
-    request.AssetID = m_Stock.AssetID();
-    request.strPassword = m_strDigest;
-    request.dPrice = dPrice;
-    request.dStopPrice = -1;
-    request.nQtd = nQtd;
-    request.TipoOrdem = TOrderType::botLimit;
-    request.Side = TOrderSide::bosBuy;
-    request.bifValidade = TOrderValidity::btfDay;
-    request.ostOrderSource = TOrderOrigin{99};
-    request.nCallID = -1;
-    return request;
+    return DayLimit(m_Stock.AssetID(), dPrice, nQtd, TOrderSide::bosBuy);
   }
 
   // The server's report of the order with `cumQtd` of it filled, `minutes` after the clock's start.

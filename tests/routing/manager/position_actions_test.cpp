@@ -74,19 +74,7 @@ class PositionActionsTest : public OrderEntryFixture {
   }
   // A limit order of the account, sent and not yet confirmed.
   TRoteamentoOrder& UnconfirmedOrderIn(const TAsset& asset, TOrderSide side, double dPrice = 9.50) {
-    SendOrderRec request;
-    request.AccDesc = TAccountDescription(10, "A1");
-    request.AssetID = asset.AssetID();
-    request.strPassword = m_strDigest;
-    request.dPrice = dPrice;
-    request.dStopPrice = -1;
-    request.nQtd = 100;
-    request.TipoOrdem = TOrderType::botLimit;
-    request.Side = side;
-    request.bifValidade = TOrderValidity::btfDay;
-    request.ostOrderSource = TOrderOrigin{99};
-    request.nCallID = -1;
-    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
+    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(DayLimit(asset.AssetID(), dPrice, 100, side));
     EXPECT_NE(order, nullptr);
     m_Feed.Take();
     return *order;

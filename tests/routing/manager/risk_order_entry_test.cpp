@@ -28,21 +28,7 @@ class RiskOrderEntry : public OrderEntryFixture {
   // The positions listen to the loader's assets, so they go first.
   ~RiskOrderEntry() override { m_Manager.reset(); }
 
-  SendOrderRec Limit(TOrderSide Side) const {
-    SendOrderRec request;
-    request.AccDesc = TAccountDescription(10, "A1");
-    request.AssetID = m_Stock.AssetID();
-    request.strPassword = GetMD5Text("secret");
-    request.dPrice = 10.00;
-    request.dStopPrice = -1;
-    request.nQtd = 100;
-    request.TipoOrdem = TOrderType::botLimit;
-    request.Side = Side;
-    request.bifValidade = TOrderValidity::btfDay;
-    request.ostOrderSource = TOrderOrigin{99};
-    request.nCallID = -1;
-    return request;
-  }
+  SendOrderRec Limit(TOrderSide Side) const { return DayLimit(m_Stock.AssetID(), 10.00, 100, Side); }
 
   // The day: 100 bought at 15 and held while the last price is 10, a loss of 500.
   void BuyAtFifteen() {
