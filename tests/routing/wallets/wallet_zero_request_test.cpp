@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "model/routing/order_records.h"
 #include "routing/manager/order_entry_fixture.h"
@@ -43,8 +44,9 @@ class WalletZeroRequest : public OrderEntryFixture {
     m_Asset->ZeroRequest().AddToPendingCancelResponse("C1");
   }
 
-  std::unique_ptr<TRoteamentoOrder> Canceled(const std::string& strClOrdID) {
+  std::unique_ptr<TRoteamentoOrder> Canceled(const std::string& strClOrdID, std::int64_t nWalletID = 0) {
     KrovanOrderRec report;
+    report.nWalletID = nWalletID;
     report.nBrokerID = 12;
     report.strAccountID = "A1";
     report.AssetID = m_Stock->AssetID();
@@ -107,6 +109,26 @@ TEST_F(WalletZeroRequest, APositionRecordAfterTheConnectionChangeLetsTheZeroGoAt
   m_Asset->UpdateCancelOrders(*Canceled("C1"));
   EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
+}
+
+TEST_F(WalletZeroRequest, TheZeroWaitsWhileTheAccountStillWaitsForACancelInTheAsset) {
+  ASSERT_NE(m_Asset, nullptr);
+  AwaitCancelThenZero();
+  m_Clock.Advance(11s);
+  TRoteamentoAccount& account =
+      *m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", TAccountLookup::alFind, {});
+  const std::unique_ptr<TRoteamentoOrder> waiting = Canceled("C9", 5);
+  const std::vector<TRoteamentoOrder*> orders{waiting.get()};
+  account.CancelThenZero().AddPendingCancelOrders(&orders, TOrderOrigin{}, "secret", "");
+
+  m_Asset->UpdateCancelOrders(*Canceled("C1"));
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 0);
+
+  account.CancelThenZero().ForgetWaitingToCancel(waiting.get());
+  m_Asset->UpdateCancelOrders(*Canceled("C9", 5));
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
 }
 
