@@ -1354,20 +1354,33 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitAwakeAMomentAfterWhatTheyBroughtUnl
 // it late neither takes it so nor waits on after it), and whether it then began to wait on.
 using TWaitsOfTwo = std::array<TMessageLoop::TLiveDataWaits, 2>;
 
-// Live data received `gap` after the last on the driven clock, once the loops sleep, and what they brought handed at
-// once to the loop that they were handed to and to a loop further on: what they did, as above.
+// Live data received `gap` after the last on the driven clock, once the loops sleep, and what they brought handed to
+// the loop that they were handed to and to a loop further on: what they did, as above. The data are received while
+// each loop handles a message of the test's, which ends once what they brought is queued behind it, so that each loop
+// finds it as it comes back for it and takes it in time, however long a loaded machine keeps its thread from running:
+// one that the test's thread reached only after the loop's wait for it had lapsed would take it late and know nothing
+// of its gap, and the next data would seem to it to have come after the sum of theirs.
 TWaitsOfTwo WaitsAfterLiveData(TTestClock& clock, std::chrono::nanoseconds gap, const TLoopThread& handedTo,
                                const TLoopThread& furtherOn) {
   const std::shared_ptr<TMessageLoop> loops[] = {TMessageLoop::Find(handedTo.ThreadID()),
                                                  TMessageLoop::Find(furtherOn.ThreadID())};
   EXPECT_TRUE(WaitUntil([&] { return loops[0]->IsSleeping() && loops[1]->IsSleeping(); }));
   const TWaitsOfTwo before = {loops[0]->LiveDataWaits(), loops[1]->LiveDataWaits()};
-  std::atomic<int> handled = 0;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> busy = 0, handled = 0;
+  const auto both = {&handedTo, &furtherOn};
+  for (const TLoopThread* thread : both) {
+    EXPECT_TRUE(PostTask(thread->ThreadID(), [&] {
+      ++busy;
+      released.wait();
+    }));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return busy == 2; }));
   clock.Advance(gap);
   ExpectLiveData(TReceiverAddress(handedTo.ThreadID()));
-  for (const TLoopThread* thread : {&handedTo, &furtherOn}) {
-    EXPECT_TRUE(PostTask(thread->ThreadID(), [&] { ++handled; }));
-  }
+  for (const TLoopThread* thread : both) EXPECT_TRUE(PostTask(thread->ThreadID(), [&] { ++handled; }));
+  release.set_value();
   EXPECT_TRUE(WaitUntil([&] { return handled == 2; }));
   TWaitsOfTwo done;
   for (std::size_t i = 0; i < 2; ++i) {
@@ -1381,25 +1394,22 @@ TWaitsOfTwo WaitsAfterLiveData(TTestClock& clock, std::chrono::nanoseconds gap, 
 // of a millisecond: 100 us apart has both wait on after each, the first too, of which they know no gap; 5 ms apart, or
 // as far apart as the wait, has them sleep at once after each; once live data come close again they wait on from the
 // second gap. A machine said to be busy has them sleep after live data however close they come, once a yield of a wait
-// has found it so. The gaps on a driven clock; a loop that took what the data brought late, as a loaded machine may
-// make it, is not looked at for those data.
+// has found it so. The gaps on a driven clock.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnAfterThemOnlyWhileTheyComeCloserTogetherThanTheWait) {
   const TLoopThread handedTo, furtherOn;
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
   ASSERT_TRUE(loop);
   loop->SetAwakeForLiveData(true);
   TTestClock clock;
-  // Live data `count` times `gap` apart: whether every loop that took them in time began to wait on after each
-  // (`waits`), or none did; and how many times the loops took them in time.
+  // Live data `count` times `gap` apart: whether both loops began to wait on after each (`waits`), or neither did.
   const auto expect = [&](int count, std::chrono::nanoseconds gap, bool waits, const char* what) {
-    std::uint64_t taken = 0;
     for (int i = 0; i < count; ++i) {
-      for (const auto& [nTaken, nBegun, nWoken] : WaitsAfterLiveData(clock, gap, handedTo, furtherOn)) {
-        EXPECT_EQ(nBegun, waits ? nTaken : 0) << what << ", " << i;
-        taken += nTaken;
+      const TWaitsOfTwo done = WaitsAfterLiveData(clock, gap, handedTo, furtherOn);
+      for (std::size_t j = 0; j < 2; ++j) {
+        EXPECT_EQ(done[j].nTaken, 1U) << what << ", " << i << ", loop " << j;
+        EXPECT_EQ(done[j].nBegun, waits ? 1U : 0U) << what << ", " << i << ", loop " << j;
       }
     }
-    EXPECT_GT(taken, 0U) << what << ": the loops took nothing in time";
   };
   {
     const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
@@ -1422,9 +1432,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataWaitOnAfterThemOnlyWhileTheyComeCloserT
 // with live data 100 us apart on the driven clock, each received once the loops sleep again, so that every wait lapses
 // and costs the 100 us that passed of it, each loop waits on after a hundred of them, which spend the 10 ms that its
 // budget holds, and then sleeps at once after most, beginning a wait only each time that the fortieth of the time
-// since, 2.5 us a gap, holds a whole one again. The driven clock's 0.4 s of quiet gives the whole budget back. A loop
-// that took what some data brought late neither waited on after them nor was charged; a few such keep it within the
-// budget.
+// since, 2.5 us a gap, holds a whole one again. The driven clock's 0.4 s of quiet gives the whole budget back.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
   const TLoopThread handedTo, furtherOn;
   const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
@@ -1444,21 +1452,20 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataNeverWaitOnPastTheirBudget) {
     }
     return all;
   };
-  // Within the first ninety, all taken in time wait on; of the next seventy, ten more at most before the budget runs
-  // out, and two after, and one more for each of the first ninety that a loaded machine had the loop take late, for
-  // that one began no wait and left its share of the budget.
+  // All ninety of the first wait on; of the next seventy, the ten that the budget still holds, then the 101st item's
+  // alone, for which the budget's 247.5 us have grown to 250, and the 141st's, forty items later.
   const TWaitsOfTwo first = run(90), next = run(70);
   for (std::size_t j = 0; j < 2; ++j) {
-    ASSERT_GE(first[j].nTaken, 84U) << j;
-    EXPECT_EQ(first[j].nBegun, first[j].nTaken) << j;
-    EXPECT_LE(next[j].nBegun, 12U + (90U - first[j].nBegun)) << j;
-    EXPECT_GE(next[j].nTaken - next[j].nBegun, 50U) << j;
+    EXPECT_EQ(first[j].nTaken, 90U) << j;
+    EXPECT_EQ(first[j].nBegun, 90U) << j;
+    EXPECT_EQ(next[j].nTaken, 70U) << j;
+    EXPECT_EQ(next[j].nBegun, 12U) << j;
   }
   clock.Advance(400ms);
   const TWaitsOfTwo quietFirst = run(2), after = run(30);
   for (std::size_t j = 0; j < 2; ++j) {
     EXPECT_EQ(quietFirst[j].nBegun, 0U) << "the gap of the quiet moment is among the recent ones, " << j;
-    EXPECT_EQ(after[j].nBegun, after[j].nTaken) << "after the quiet moment, " << j;
+    EXPECT_EQ(after[j].nBegun, 30U) << "after the quiet moment, " << j;
   }
   loop->SetAwakeForLiveData(false);
 }
@@ -1613,7 +1620,7 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyCome
 // Live data that come 5 ms apart from the first have each loop on their way wait on after the first alone, of which it
 // knows no gap, and sleep at once after every later one: the loop that they are handed to, a loop further on, and the
 // socket thread's own loop, which looks at its socket awake. Fresh loops, the machine said to be quiet, the gaps on a
-// driven clock; a loop further on that took what some data brought late did not wait on after them.
+// driven clock.
 TEST(MessageLoop, LoopsOnTheWayOfLiveData5msApartWaitOnAfterTheFirstAloneAndThenSleep) {
   const TSocketPair sockets;
   const TLoopThread handedTo, furtherOn, watching;
@@ -1629,19 +1636,13 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveData5msApartWaitOnAfterTheFirstAloneAndThen
   for (int i = 0; i < 6; ++i) socketBegun.push_back(watch.WaitsBegunAfterReceipt(clock, 5ms));
   EXPECT_THAT(socketBegun, ElementsAre(1, 0, 0, 0, 0, 0));
   watch.Stop();
-  // The loops further on, from the first of what the data brought that each took in time.
-  std::uint64_t taken[2] = {}, begun[2] = {};
+  // The loops further on.
   for (int i = 0; i < 10; ++i) {
     const TWaitsOfTwo done = WaitsAfterLiveData(clock, 5ms, handedTo, furtherOn);
     for (std::size_t j = 0; j < 2; ++j) {
-      EXPECT_EQ(done[j].nBegun, taken[j] == 0 ? done[j].nTaken : 0U) << j << ", " << i;
-      taken[j] += done[j].nTaken;
-      begun[j] += done[j].nBegun;
+      EXPECT_EQ(done[j].nTaken, 1U) << j << ", " << i;
+      EXPECT_EQ(done[j].nBegun, i == 0 ? 1U : 0U) << j << ", " << i;
     }
-  }
-  for (std::size_t j = 0; j < 2; ++j) {
-    EXPECT_GT(taken[j], 1U) << j;
-    EXPECT_EQ(begun[j], 1U) << j;
   }
   loop->SetAwakeForLiveData(false);
 }
