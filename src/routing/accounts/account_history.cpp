@@ -229,7 +229,6 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       m_Account.GetTodayOrders().push_back(std::move(created));
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(),
                                                static_cast<std::int32_t>(m_Account.GetTodayOrders().size()) - 1);
-      m_Account.Services().AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
         if (!order->m_Checksum.HasChecksumTerms(before->second)) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
@@ -239,6 +238,9 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     // An order that reads as it did leaves its followers as they are.
     if (changed) {
       result = true;
+      // A waiting OCO strategy may name an order that the account already has, one that a report made after the
+      // strategy's list came: each order that the day changes is offered to it.
+      m_Account.Services().AddPendingStrategies(order);
       m_Account.OrderApplied(*order, applied, oldBrokerage);
     }
   }

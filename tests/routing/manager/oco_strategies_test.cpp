@@ -464,6 +464,44 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   EXPECT_TRUE(m_Manager->OcoStrategies().PendingStrategies().empty());
 }
 
+// A waiting strategy whose order a report brings after the list joins the order once the day's history changes it;
+// an order that the history leaves as it was keeps its strategy waiting.
+TEST_F(OCOStrategiesTest, AWaitingStrategyJoinsAnOrderOfTheDayThatTheHistoryChanges) {
+  m_Manager->Intake().SafeAddActiveStrategies(
+      ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = m_Definition},
+                  {.strClOrdID = "C8", .nStrategyID = 8, .StrategyRec = m_Definition}}),
+      TKrovanResultType{4});
+  PumpMessages();
+  const auto report = [&](KrovanOrderRec order) {
+    TOrderUpdateType type{};
+    bool changed = false;
+    Account().NewOrderFull(order, type, changed);
+  };
+  report(ServerOrder("C9", 5'001));
+  report(ServerOrder("C8", 5'002));
+  const TRoteamentoOrder* order = Account().OrderQueries().GetOrder("C9", -1, -1);
+  ASSERT_NE(order, nullptr);
+  // A report alone offers its order to no waiting strategy.
+  ASSERT_EQ(m_Manager->OcoStrategies().PendingStrategies().size(), 2U);
+  ASSERT_EQ(order->m_OCO.OCOStrategy(), nullptr);
+
+  // C9 is 40 filled a second later; C8 reads as it did.
+  KrovanOrderRec filled = ServerOrder("C9", 5'001);
+  filled.Status = TOrderStatus::bstPartiallyFilled;
+  filled.nCumQtd = 40;
+  filled.nLeavesQtd = 60;
+  filled.dtLastUpdate = Now() + 1.0 / 86'400;
+  DayOrders({filled, ServerOrder("C8", 5'002)});
+  ASSERT_NE(order->m_OCO.OCOStrategy(), nullptr);
+  ASSERT_NE(Controlled(9), nullptr);
+  EXPECT_EQ(Controlled(9)->StartOrder.strClOrdID, "C9");
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.AddPendingStrategies: Corretora=Broker10 Conta=A1 ClOrdID=C9 StrategyID=9"));
+  EXPECT_EQ(Controlled(8), nullptr);
+  ASSERT_EQ(m_Manager->OcoStrategies().PendingStrategies().size(), 1U);
+  EXPECT_EQ(m_Manager->OcoStrategies().PendingStrategies().at("C8").nStrategyID, 8);
+}
+
 // A strategy change that waits for the server's answer ends with the answer: a result by its client order id, a
 // changed strategy by its client order id or its own id.
 TEST_F(OCOStrategiesTest, TheAnswerToAStrategyChangeEndsItsWait) {
