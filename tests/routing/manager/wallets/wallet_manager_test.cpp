@@ -675,127 +675,136 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
 }
 
+// A routing manager at a moment of the trading session, over a market of PETR4, VALE3 and ITUB4 traded in lots of one,
+// whose wallet manager tells a journal what its wallets hear from the manager's making to its end.
+class THeardWallets {
+ public:
+  THeardWallets() {
+    SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+    for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) m_Market.Add(test::OneLotStockInfo(ticker));
+    m_Routing.emplace(&m_Settings, g_DataLoader);
+    Wallets().AddWalletSubscriber(&m_Journal);
+  }
+  ~THeardWallets() {
+    Wallets().RemoveWalletSubscriber(&m_Journal);
+    m_Routing.reset();
+  }
+  THeardWallets(const THeardWallets&) = delete;
+  THeardWallets& operator=(const THeardWallets&) = delete;
+  TWalletManager& Wallets() { return *m_Routing->GetWalletManager(); }
+
+  test::TTestClock m_Clock{test::c_dtTradingSession};
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TRotConfigManager m_Settings;
+  test::TTestLoader m_Market;
+  TWalletJournal m_Journal;
+
+ private:
+  std::optional<TRoteamentoManager> m_Routing;
+};
+
 // A burst of positions tells each wallet's listeners once, with the first asset that it touched.
 TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
-  test::TTestClock clock{test::c_dtTradingSession};
-  TTempDataFolder folder;
-  TLogCapture log;
-  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
-  TRotConfigManager settings;
-  test::TTestLoader market;
-  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
-  {
-    TRoteamentoManager routing(&settings, g_DataLoader);
-    TWalletManager& wallets = *routing.GetWalletManager();
-    TWalletJournal journal;
-    wallets.AddWalletSubscriber(&journal);
-    TNewWallet first = Wallet(8);
-    TNewWallet second = Wallet(9);
-    wallets.CreateNewWallet(first, true);
-    wallets.CreateNewWallet(second, true);
-    const char* tickers[] = {"VALE3", "PETR4", "ITUB4"};
-    for (int i = 0; i < 10; ++i) {
-      AccountOpenPositionRec position = OpenPosition(8, tickers[i % 3]);
-      position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 10 + i, 10.0};
-      wallets.Intake().SafeAddWalletOpenPosition(std::move(position));
-    }
-    AccountOpenPositionRec other = OpenPosition(9, "PETR4");
-    other.apIntraday = other.apConsolidated = {TOrderSide::bosSell, 5, 10.0};
-    wallets.Intake().SafeAddWalletOpenPosition(std::move(other));
-    PumpMessages();
-    ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
-    EXPECT_EQ(journal.lstPositions[0].first, 8);
-    ASSERT_NE(journal.lstPositions[0].second, nullptr);
-    EXPECT_EQ(journal.lstPositions[0].second,
-              wallets.GetPositionAsset(TAccountDescription(-1, "", "", 8), TAssetIdentifier{"VALE3", 'B'}));
-    EXPECT_EQ(journal.lstPositions[1].first, 9);
-    EXPECT_TRUE(log.Contains("TWalletManager.ProcessWalletOpenPosition : dctToNotify.Count=2"));
-    wallets.RemoveWalletSubscriber(&journal);
+  THeardWallets env;
+  TWalletManager& wallets = env.Wallets();
+  TWalletJournal& journal = env.m_Journal;
+  const TLogCapture& log = env.m_Log;
+  TNewWallet first = Wallet(8);
+  TNewWallet second = Wallet(9);
+  wallets.CreateNewWallet(first, true);
+  wallets.CreateNewWallet(second, true);
+  const char* tickers[] = {"VALE3", "PETR4", "ITUB4"};
+  for (int i = 0; i < 10; ++i) {
+    AccountOpenPositionRec position = OpenPosition(8, tickers[i % 3]);
+    position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 10 + i, 10.0};
+    wallets.Intake().SafeAddWalletOpenPosition(std::move(position));
   }
+  AccountOpenPositionRec other = OpenPosition(9, "PETR4");
+  other.apIntraday = other.apConsolidated = {TOrderSide::bosSell, 5, 10.0};
+  wallets.Intake().SafeAddWalletOpenPosition(std::move(other));
+  PumpMessages();
+  ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
+  EXPECT_EQ(journal.lstPositions[0].first, 8);
+  ASSERT_NE(journal.lstPositions[0].second, nullptr);
+  EXPECT_EQ(journal.lstPositions[0].second,
+            wallets.GetPositionAsset(TAccountDescription(-1, "", "", 8), TAssetIdentifier{"VALE3", 'B'}));
+  EXPECT_EQ(journal.lstPositions[1].first, 9);
+  EXPECT_TRUE(log.Contains("TWalletManager.ProcessWalletOpenPosition : dctToNotify.Count=2"));
 }
 
 // A full list clears each wallet that it names once, before the wallet's first record, whether the open or the daily
 // part names it first; a record of a wallet not held waits for it; a list for no one wallet marks none as full, and
 // each touched wallet is told once.
 TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMissingWallets) {
-  test::TTestClock clock{test::c_dtTradingSession};
-  TTempDataFolder folder;
-  TLogCapture log;
-  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
-  TRotConfigManager settings;
-  test::TTestLoader market;
-  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
-  {
-    TRoteamentoManager routing(&settings, g_DataLoader);
-    TWalletManager& wallets = *routing.GetWalletManager();
-    TWalletJournal journal;
-    wallets.AddWalletSubscriber(&journal);
-    for (std::int64_t id : {8, 9}) {
-      TNewWallet record = Wallet(id);
-      wallets.CreateNewWallet(record, true);
-    }
-    const auto open = [](std::int64_t nWalletID, const char* ticker, std::int64_t nQtd) {
-      AccountOpenPositionRec position = OpenPosition(nWalletID, ticker);
-      position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, nQtd, 10.0};
-      return position;
-    };
-    const auto daily = [](std::int64_t nWalletID, const char* ticker) {
-      AccountTotalPositionRec position;
-      position.nBrokerID = 3;
-      position.strAccountID = "A";
-      position.nWalletID = nWalletID;
-      position.AssetID = TAssetIdentifier{ticker, 'B'};
-      position.nIntradayBuyQtd = position.nConsolBuyQtd = 5;
-      position.dIntradayBuyAvgPrice = position.dConsolBuyAvgPrice = 10.0;
-      return position;
-    };
-    // Wallet 9 holds ITUB4 from before: the list's clearing of wallet 9 removes it.
-    wallets.Intake().SafeAddWalletOpenPosition(open(9, "ITUB4", 7));
+  THeardWallets env;
+  TWalletManager& wallets = env.Wallets();
+  TWalletJournal& journal = env.m_Journal;
+  const TLogCapture& log = env.m_Log;
+  for (std::int64_t id : {8, 9}) {
+    TNewWallet record = Wallet(id);
+    wallets.CreateNewWallet(record, true);
+  }
+  const auto open = [](std::int64_t nWalletID, const char* ticker, std::int64_t nQtd) {
+    AccountOpenPositionRec position = OpenPosition(nWalletID, ticker);
+    position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, nQtd, 10.0};
+    return position;
+  };
+  const auto daily = [](std::int64_t nWalletID, const char* ticker) {
+    AccountTotalPositionRec position;
+    position.nBrokerID = 3;
+    position.strAccountID = "A";
+    position.nWalletID = nWalletID;
+    position.AssetID = TAssetIdentifier{ticker, 'B'};
+    position.nIntradayBuyQtd = position.nConsolBuyQtd = 5;
+    position.dIntradayBuyAvgPrice = position.dConsolBuyAvgPrice = 10.0;
+    return position;
+  };
+  // Wallet 9 holds ITUB4 from before: the list's clearing of wallet 9 removes it.
+  wallets.Intake().SafeAddWalletOpenPosition(open(9, "ITUB4", 7));
+  PumpMessages();
+  journal.lstPositions.clear();
+
+  WalletHistoryListRec list;
+  list.nBrokerID = 3;
+  list.strAccountID = "A";
+  list.ResultType = TKrovanResultType::hrtPositionEnd;
+  list.lstOpen = {open(8, "PETR4", 10), open(8, "VALE3", 20), open(9, "PETR4", 30), open(50, "PETR4", 40)};
+  list.lstDaily = {daily(8, "ITUB4"), daily(50, "VALE3")};
+  wallets.Intake().SafeAddWalletPositionFull(std::move(list));
+  PumpMessages();
+
+  const auto qtd = [&](std::int64_t nWalletID, const char* ticker) -> std::int64_t {
+    const TRoteamentoWalletAsset* asset =
+        wallets.GetPositionAsset(TAccountDescription(-1, "", "", nWalletID), TAssetIdentifier{ticker, 'B'});
+    return asset ? asset->GetQtdOpenPosition(TPositionType::ptUndefined) : 0;
+  };
+  EXPECT_EQ(qtd(8, "PETR4"), 10);  // not cleared again by wallet 8's second record
+  EXPECT_EQ(qtd(8, "VALE3"), 20);  // nor by its daily record
+  EXPECT_EQ(qtd(9, "PETR4"), 30);
+  EXPECT_EQ(qtd(9, "ITUB4"), 0);
+  ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
+  EXPECT_EQ(journal.lstPositions[0], std::pair(std::int64_t{8}, static_cast<TRoteamentoWalletAsset*>(nullptr)));
+  EXPECT_EQ(journal.lstPositions[1].first, 9);
+  // The records of wallet 50 waited for it.
+  TNewWallet later = Wallet(50);
+  wallets.CreateNewWallet(later, true);
+  wallets.Intake().ProcessPendingPosition();
+  EXPECT_EQ(qtd(50, "PETR4"), 40);
+  const TRoteamentoWalletAsset* waited =
+      wallets.GetPositionAsset(TAccountDescription(-1, "", "", 50), TAssetIdentifier{"VALE3", 'B'});
+  ASSERT_NE(waited, nullptr);
+
+  // A list of one wallet marks that wallet as full; one for no wallet marks none.
+  for (const std::int64_t nListWallet : {-1, 9}) {
+    wallets.Wallets().at(9)->Flags().SetUpdatedFullPosition(false);  // its open record above set it
+    WalletHistoryListRec dailyOnly;
+    dailyOnly.nWalletID = nListWallet;
+    dailyOnly.ResultType = TKrovanResultType::hrtPositionEnd;
+    dailyOnly.lstDaily = {daily(9, "VALE3")};
+    wallets.Intake().SafeAddWalletPositionFull(std::move(dailyOnly));
     PumpMessages();
-    journal.lstPositions.clear();
-
-    WalletHistoryListRec list;
-    list.nBrokerID = 3;
-    list.strAccountID = "A";
-    list.ResultType = TKrovanResultType::hrtPositionEnd;
-    list.lstOpen = {open(8, "PETR4", 10), open(8, "VALE3", 20), open(9, "PETR4", 30), open(50, "PETR4", 40)};
-    list.lstDaily = {daily(8, "ITUB4"), daily(50, "VALE3")};
-    wallets.Intake().SafeAddWalletPositionFull(std::move(list));
-    PumpMessages();
-
-    const auto qtd = [&](std::int64_t nWalletID, const char* ticker) -> std::int64_t {
-      const TRoteamentoWalletAsset* asset =
-          wallets.GetPositionAsset(TAccountDescription(-1, "", "", nWalletID), TAssetIdentifier{ticker, 'B'});
-      return asset ? asset->GetQtdOpenPosition(TPositionType::ptUndefined) : 0;
-    };
-    EXPECT_EQ(qtd(8, "PETR4"), 10);  // not cleared again by wallet 8's second record
-    EXPECT_EQ(qtd(8, "VALE3"), 20);  // nor by its daily record
-    EXPECT_EQ(qtd(9, "PETR4"), 30);
-    EXPECT_EQ(qtd(9, "ITUB4"), 0);
-    ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
-    EXPECT_EQ(journal.lstPositions[0], std::pair(std::int64_t{8}, static_cast<TRoteamentoWalletAsset*>(nullptr)));
-    EXPECT_EQ(journal.lstPositions[1].first, 9);
-    // The records of wallet 50 waited for it.
-    TNewWallet later = Wallet(50);
-    wallets.CreateNewWallet(later, true);
-    wallets.Intake().ProcessPendingPosition();
-    EXPECT_EQ(qtd(50, "PETR4"), 40);
-    const TRoteamentoWalletAsset* waited =
-        wallets.GetPositionAsset(TAccountDescription(-1, "", "", 50), TAssetIdentifier{"VALE3", 'B'});
-    ASSERT_NE(waited, nullptr);
-
-    // A list of one wallet marks that wallet as full; one for no wallet marks none.
-    for (const std::int64_t nListWallet : {-1, 9}) {
-      wallets.Wallets().at(9)->Flags().SetUpdatedFullPosition(false);  // its open record above set it
-      WalletHistoryListRec dailyOnly;
-      dailyOnly.nWalletID = nListWallet;
-      dailyOnly.ResultType = TKrovanResultType::hrtPositionEnd;
-      dailyOnly.lstDaily = {daily(9, "VALE3")};
-      wallets.Intake().SafeAddWalletPositionFull(std::move(dailyOnly));
-      PumpMessages();
-      EXPECT_EQ(wallets.Wallets().at(9)->Flags().UpdatedFullPosition(), nListWallet == 9);
-    }
-    wallets.RemoveWalletSubscriber(&journal);
+    EXPECT_EQ(wallets.Wallets().at(9)->Flags().UpdatedFullPosition(), nListWallet == 9);
   }
 }
 
