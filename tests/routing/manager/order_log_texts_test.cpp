@@ -163,6 +163,30 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
     return order;
   }
 
+  // The opening of a test of what the host hears of an order: the host hears from the first, and an order is sent,
+  // taken and reported new `minutes` after the clock's start; with the message id of its request.
+  class THeardOrder {
+   public:
+    THeardOrder(ManagerOrderLogTexts& Test, int minutes)
+        : host(Test.m_Callbacks, Test.m_Manager->Subscribers()),
+          pOrder(Test.SendTaken(minutes)),
+          nSent(pOrder ? pOrder->GetLastMessageID() : -1) {}
+
+    THostHearing host;
+    TRoteamentoOrder* const pOrder;
+    const std::int64_t nSent;
+  };
+  // The same a minute after the start, for a test that rebuilds the day, with the server's report of the order as the
+  // rebuilt day shows it, made at once: the rebuild frees the order.
+  class TRebuildOpening : public THeardOrder {
+   public:
+    explicit TRebuildOpening(ManagerOrderLogTexts& Test)
+        : THeardOrder(Test, 1),
+          Rebuilt(pOrder ? Test.Report(*pOrder, TOrderStatus::bstNew, 10.00, 0, 2) : KrovanOrderRec{}) {}
+
+    KrovanOrderRec Rebuilt;
+  };
+
   // The report of a new order that another terminal sent, `minutes` after the clock's start.
   KrovanOrderRec AnotherTerminalsOrder(const TRoteamentoOrder& order, int minutes) const {
     KrovanOrderRec report = Report(order, TOrderStatus::bstNew, 9.50, 0, minutes);
@@ -292,13 +316,10 @@ TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
 // What the host hears while the day is rebuilt: the order that the server never took, shown as it goes, and a fill held
 // back during the rebuild, shown once it is applied after the rebuilt day, before the account's list changes.
 TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillInTheirOrder) {
-  THostHearing host(m_Callbacks, m_Manager->Subscribers());
-  TRoteamentoOrder* order = SendTaken(1);
-  ASSERT_NE(order, nullptr);
-  const std::int64_t sent = order->GetLastMessageID();
+  TRebuildOpening opened(*this);
+  ASSERT_NE(opened.pOrder, nullptr);
   // The rebuild frees the order: what the server says of it later is made now.
-  KrovanOrderRec rebuilt = Report(*order, TOrderStatus::bstNew, 10.00, 0, 2);
-  KrovanOrderRec fill = Report(*order, TOrderStatus::bstPartiallyFilled, 10.00, 40, 3);
+  KrovanOrderRec fill = Report(*opened.pOrder, TOrderStatus::bstPartiallyFilled, 10.00, 40, 3);
   fill.lstTrade.push_back({.dtDate = fill.dtLastUpdate, .dPrice = 10.00, .nQtd = 40, .strExecID = "E1"});
 
   TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(9.50, 100));
@@ -316,11 +337,11 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
 
   m_Manager->Intake().SafeAddFullOrder(std::move(fill));
   Step();
-  AnswerTheDay(request, std::move(rebuilt));
+  AnswerTheDay(request, std::move(opened.Rebuilt));
 
   EXPECT_FALSE(account->History().RestoreOrders());
-  const std::string s = std::to_string(sent), r = std::to_string(second);
-  EXPECT_EQ(host.Heard(),
+  const std::string s = std::to_string(opened.nSent), r = std::to_string(second);
+  EXPECT_EQ(opened.host.Heard(),
             (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
                                       "outUpdate bstOrderNotCreated", "result " + r, "outUpdate bstOrderNotCreated",
                                       "outUpdate bstPartiallyFilled", "list"}));
@@ -331,41 +352,37 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
 // the host nothing; an order that the host first hears of by its report is shown as new; and a result of an earlier
 // request still shows the order that it reaches, as the order stands, before it reaches the host's callback.
 TEST_F(ManagerOrderLogTexts, OnlyAReportThatChangesTheOrderShowsItWhileEveryResultThatReachesItDoes) {
-  THostHearing host(m_Callbacks, m_Manager->Subscribers());
-  TRoteamentoOrder* order = SendTaken(2);
-  ASSERT_NE(order, nullptr);
-  const std::int64_t sent = order->GetLastMessageID();
+  THeardOrder opened(*this, 2);
+  ASSERT_NE(opened.pOrder, nullptr);
 
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 2));
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstPendingNew, 10.00, 0, 1));
-  m_Manager->Intake().SafeAddFullOrder(AnotherTerminalsOrder(*order, 3));
+  m_Manager->Intake().SafeAddFullOrder(Report(*opened.pOrder, TOrderStatus::bstNew, 10.00, 0, 2));
+  m_Manager->Intake().SafeAddFullOrder(Report(*opened.pOrder, TOrderStatus::bstPendingNew, 10.00, 0, 1));
+  m_Manager->Intake().SafeAddFullOrder(AnotherTerminalsOrder(*opened.pOrder, 3));
   Step();
-  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(opened.pOrder->Status(), TOrderStatus::bstNew);
 
   const std::int64_t change = SendChange();
   ASSERT_NE(change, -1);
-  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddOrderResult(Result(opened.nSent, TMessageResultCode::mrcAccepted));
   Step();
-  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->GetLastMessageID(), change);
+  EXPECT_EQ(opened.pOrder->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(opened.pOrder->GetLastMessageID(), change);
 
-  const std::string s = std::to_string(sent);
-  EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
-                                                    "outNew bstNew", "outUpdate bstClientCreated", "result " + s}));
+  const std::string s = std::to_string(opened.nSent);
+  EXPECT_EQ(opened.host.Heard(),
+            (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew", "outNew bstNew",
+                                      "outUpdate bstClientCreated", "result " + s}));
 }
 
 // The reports held back while the day is rebuilt, once the rebuilt day is in: one older than what the rebuilt order
 // shows goes unheard, and one of an order that the server's day lacked makes that order, shown to the host as new,
 // before the account's list changes.
 TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldReportItDrops) {
-  THostHearing host(m_Callbacks, m_Manager->Subscribers());
-  TRoteamentoOrder* order = SendTaken(1);
-  ASSERT_NE(order, nullptr);
-  const std::int64_t sent = order->GetLastMessageID();
+  TRebuildOpening opened(*this);
+  ASSERT_NE(opened.pOrder, nullptr);
   // The rebuild frees the order: what the server says of it later is made now.
-  KrovanOrderRec rebuilt = Report(*order, TOrderStatus::bstNew, 10.00, 0, 2);
-  KrovanOrderRec stale = Report(*order, TOrderStatus::bstNew, 10.00, 0, 1);
-  KrovanOrderRec other = AnotherTerminalsOrder(*order, 3);
+  KrovanOrderRec stale = Report(*opened.pOrder, TOrderStatus::bstNew, 10.00, 0, 1);
+  KrovanOrderRec other = AnotherTerminalsOrder(*opened.pOrder, 3);
 
   TRoteamentoAccount* account = AccountA1();
   ASSERT_NE(account, nullptr);
@@ -375,13 +392,13 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldR
   m_Manager->Intake().SafeAddFullOrder(std::move(stale));
   m_Manager->Intake().SafeAddFullOrder(std::move(other));
   Step();
-  AnswerTheDay(request, std::move(rebuilt));
+  AnswerTheDay(request, std::move(opened.Rebuilt));
 
   EXPECT_FALSE(account->History().RestoreOrders());
   ASSERT_EQ(account->OrdersToday().size(), 2U);
-  const std::string s = std::to_string(sent);
-  EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
-                                                    "outNew bstNew", "list"}));
+  const std::string s = std::to_string(opened.nSent);
+  EXPECT_EQ(opened.host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s,
+                                                           "outUpdate bstNew", "outNew bstNew", "list"}));
 }
 
 // A cancel that went with the routing connection ends, once the day's history after the new login shows the order as
