@@ -78,6 +78,14 @@ TEST(AwakeWaitRule, NeverWaitsAwakePastItsBudget) {
   EXPECT_EQ(fed.Rule.Budget(fed.Now + 10 * Milli), 250 * Micro);
   EXPECT_EQ(fed.Rule.Budget(fed.Now + 1'000 * Milli), TAwakeWaitRule::kMostBudget);
 
+  // A lapsed wait that the budget is looked at as it begins has cost nothing of it, nor does it later: 1 ms on, the
+  // budget has only grown by its fortieth.
+  TFedRule looked;
+  for (int i = 0; i < 10; ++i) looked.Item(100 * Micro, true);
+  const std::int64_t left = looked.Rule.Budget(looked.Now);
+  EXPECT_LT(left, TAwakeWaitRule::kMostBudget);
+  EXPECT_EQ(looked.Rule.Budget(looked.Now + 1 * Milli), left + 25 * Micro);
+
   // Over a long run of items each 100 us apart, all of whose waits lapse, the waits take no more than the budget
   // held at the start and a fortieth of the time.
   TFedRule run;

@@ -1593,28 +1593,38 @@ TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAMomentAfterLiveDataUnlessTheM
 // The socket thread's own loop looks at its socket awake after live data by the same rule as the loops further on, with
 // the gaps between the live data received on its socket: 100 us apart it begins to after each, 5 ms apart it does not,
 // and once looks that nothing ended have spent its budget, a hundred that each cost the 100 us that passed of them, it
-// begins one only as the budget holds one again. Each receipt once the loop sleeps, on a driven clock.
+// begins one only as the budget holds one again. A machine said to be busy has it look at its socket awake no more once
+// the yield of a look has found it so, however close the receipts come. Each receipt once the loop sleeps, on a driven
+// clock.
 TEST(MessageLoop, ASocketLoopLooksAtItsSocketAwakeAfterLiveDataOnlyWhileTheyComeCloseAndWithinItsBudget) {
   const TSocketPair sockets;
   const TLoopThread handedTo, watching;
   TLiveDataSocketWatch watch(watching, sockets, handedTo);
   ASSERT_TRUE(TMessageLoop::Find(watching.ThreadID()));
   TTestClock clock;
-  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
   // A receipt `gap` after the last, once the loop sleeps: whether it began to look awake after it.
   const auto looks = [&](std::chrono::nanoseconds gap) {
     return static_cast<int>(watch.WaitsBegunAfterReceipt(clock, gap));
   };
-  // From its whole budget: a hundred lapsed looks of 100 us each, then one in forty.
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(looks(100us), 1) << i;
-  EXPECT_EQ(looks(100us), 0) << "past the budget";
-  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
-  for (int i = 0; i < 39; ++i) EXPECT_EQ(looks(100us), 0) << "past the budget, " << i;
-  EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
-  clock.Advance(400ms);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(looks(100us), 0) << "the long gap is among the recent ones";
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(100us), 1) << "100 us apart, " << i;
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(5ms), 0) << "5 ms apart, " << i;
+  {
+    const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+    // From its whole budget: a hundred lapsed looks of 100 us each, then one in forty.
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(looks(100us), 1) << i;
+    EXPECT_EQ(looks(100us), 0) << "past the budget";
+    EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(looks(100us), 0) << "past the budget, " << i;
+    EXPECT_EQ(looks(100us), 1) << "the budget holds a look again";
+    clock.Advance(400ms);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(looks(100us), 0) << "the long gap is among the recent ones";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(100us), 1) << "100 us apart, " << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(looks(5ms), 0) << "5 ms apart, " << i;
+  }
+  // The first receipt's gap of 5 ms is still among the recent ones; the second's look finds the machine busy, and no
+  // look begins for a twentieth of a second.
+  const TMachineSaidToBe busy({.Yield = 201us, .nReadyThreads = 1, .nProcessors = 15});
+  EXPECT_EQ(looks(100us), 0) << "busy, the gap of 5 ms still among the recent ones";
+  EXPECT_EQ(looks(100us), 1) << "busy, the first look";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(looks(100us), 0) << "busy, 100 us apart, " << i;
 }
 
 // Live data that come 5 ms apart from the first have each loop on their way wait on after the first alone, of which it
