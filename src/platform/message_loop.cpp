@@ -1563,10 +1563,11 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
 void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
   const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
   const std::uint32_t word = m_nWakeWord.load(std::memory_order_relaxed);
-  m_Sleep = TSleep::OnWord;
-  lock.unlock();
+  // Read before the loop can be seen asleep: a message posted once it can came after this.
   const bool timed = m_bSpinWhenBusy;
   const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
+  m_Sleep = TSleep::OnWord;
+  lock.unlock();
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAIT_PRIVATE, word, &timeout, nullptr, 0);
   lock.lock();
   m_Sleep = TSleep::Awake;
@@ -1655,6 +1656,7 @@ bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64
     return std::min(std::max({start + busyFor, awaits ? AwakeForAnswersUntil() : start, liveUntil()}), timer);
   };
   if (end() <= start) return sleeps();
+  if (busyFor.count() > 0) m_nWaitsWhenBusy.fetch_add(1, std::memory_order_relaxed);
   m_bBusy = false;
   lock.unlock();
   TMessageEndPosts& posts = t_Loops.Posts;

@@ -241,6 +241,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
     return {m_nLiveDataTaken.load(std::memory_order_relaxed), m_nWaitsAfterLiveData.load(std::memory_order_relaxed),
             m_nWokenBySocket.load(std::memory_order_relaxed)};
   }
+  // From any thread, for tests: how often the loop, busy, has begun to wait awake for its next message before it
+  // sleeps, as its rule let it (SetSpinWhenBusy).
+  std::uint64_t WaitsWhenBusy() const { return m_nWaitsWhenBusy.load(std::memory_order_relaxed); }
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -373,6 +376,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // On its own thread: whether its wait awake for a moment before it sleeps pays, by how long after it began to wait
   // or sleep the next message came, and its budget.
   TAwakeWaitRule m_AfterMessage;
+  std::atomic<std::uint64_t> m_nWaitsWhenBusy = 0;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
   enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets };

@@ -17,6 +17,7 @@
 #include "platform/awake_post.h"
 #include "platform/awake_wait.h"
 #include "platform/busy_machine.h"
+#include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/thread.h"
 #include "platform/unhurried_post.h"
@@ -1804,6 +1805,73 @@ TEST_F(LiveDataOnOneProcessor, LoopsWaitOnBesideAThreadThatTakesTheirProcessorBr
   ExpectLooksUnder(machines, m_HandedTo, m_FurtherOn);
   waking = false;
   brief.join();
+}
+
+// Posts to a loop as the driven clock moves, before the move wakes the loops made after it: a loop that sleeps is then
+// woken by the message, posted at the new time, and not first by the move with nothing to take. The message holds its
+// loop until the move is over, so that the loop cannot be asleep again when the move comes to wake it.
+class TPostAsTheClockMoves {
+ public:
+  TPostAsTheClockMoves()
+      : m_Listener([this] {
+          if (m_Thread == 0) return;
+          EXPECT_TRUE(PostTask(std::exchange(m_Thread, 0), [this] {
+            m_bMoved.wait(false);
+            m_bHandled = true;
+          }));
+        }) {}
+
+  // Moves the clock `by`, posting to the loop of `thread` as it does, and returns once the loop has handled the
+  // message.
+  void Advance(TTestClock& clock, std::chrono::nanoseconds by, TThreadID thread) {
+    m_bMoved = false;
+    m_bHandled = false;
+    m_Thread = thread;
+    clock.Advance(by);
+    m_bMoved = true;
+    m_bMoved.notify_all();
+    EXPECT_TRUE(WaitUntil([&] { return m_bHandled.load(); }));
+  }
+
+ private:
+  TThreadID m_Thread = 0;
+  std::atomic<bool> m_bMoved = false, m_bHandled = false;
+  TClockJumpListener m_Listener;
+};
+
+// A loop whose messages come within 20 us of its beginning to sleep, or to wait awake for them, is busy, and waits
+// awake that long for its next message before it sleeps again; a wait that nothing ended counts as a gap of its whole
+// length, and costs its budget what passed of it before the next message. Each message once the loop sleeps, so that
+// each wait lapses: 10 us apart a fresh loop waits after the first, whose gap is close and the one before it none, and
+// then after every other, whose gap and the one before are both 10 us; 5 ms apart, the first 10 us after such a gap,
+// or as far apart as the wait, it does not. Anew, each lapsed wait costing 20 us and each pair of messages bringing a
+// fortieth of 20 us: the budget of 10 ms holds 512 such waits, which leave 15.5 us, and then one more only 18 messages
+// later, as each brings 0.25 us. On a driven clock, each loop begun on it.
+TEST(MessageLoop, ABusyLoopWaitsAwakeForItsNextMessageOnlyWhileTheyComeWithinTheWaitAndWithinItsBudget) {
+  TTestClock clock;
+  TPostAsTheClockMoves posts;
+  // A message `gap` after the loop began to sleep: whether the loop then began to wait awake for the next.
+  const auto waits = [&](const TLoopThread& thread, std::chrono::nanoseconds gap) {
+    const auto loop = TMessageLoop::Find(thread.ThreadID());
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    const std::uint64_t before = loop->WaitsWhenBusy();
+    posts.Advance(clock, gap, thread.ThreadID());
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    return static_cast<int>(loop->WaitsWhenBusy() - before);
+  };
+  {
+    const TLoopThread thread;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(waits(thread, 10us), i % 2 == 0 ? 1 : 0) << "10 us apart, " << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(waits(thread, 5ms), 0) << "5 ms apart, " << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(waits(thread, 10us), i % 2 == 1 ? 1 : 0) << "10 us apart again, " << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(waits(thread, 20us), 0) << "as far apart as the wait, " << i;
+  }
+  const TLoopThread thread;
+  int begun = 0;
+  for (int i = 0; i < 1024; ++i) begun += waits(thread, 10us);
+  EXPECT_EQ(begun, 512);
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(waits(thread, 10us), 0) << "past the budget, " << i;
+  EXPECT_EQ(waits(thread, 10us), 1) << "the budget holds a wait again";
 }
 
 // After an answer, the loops that await answers wait on for the next request only while the host has sent its requests
