@@ -50,22 +50,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
 
   // The server's report of the order under that client order id and status.
   void Report(const TRoteamentoOrder& order, const std::string& clOrdID, TOrderStatus status) {
-    KrovanOrderRec report;
-    report.nBrokerID = 10;
-    report.strAccountID = "A1";
-    report.AssetID = order.AssetID();
-    report.strClOrdID = clOrdID;
-    report.nMessageID = order.MessageID();
-    report.nVelmarID = order.VelmarID();
-    report.Side = order.m_Entry.m_Side;
-    report.TipoOrdem = order.m_Entry.m_TipoOrdem;
-    report.Status = status;
-    report.nQtd = order.Qtd();
-    report.nLeavesQtd = order.Qtd();
-    report.dPrice = order.Price();
-    report.dtCreationDate = Now();
-    report.dtLastUpdate = Now();
-    report.nTaskID = -1;
+    KrovanOrderRec report = SentOrderReport(order, clOrdID, status);
     TOrderUpdateType type{};
     bool changed = false;
     Account().NewOrderFull(report, type, changed);
@@ -77,21 +62,9 @@ class OCOStrategiesTest : public OrderEntryFixture {
 
   // A report of an order that the account did not send from here, as a day's order list brings it.
   KrovanOrderRec ServerOrder(const std::string& clOrdID, std::int64_t nVelmarID) const {
-    KrovanOrderRec report;
-    report.nBrokerID = 10;
-    report.strAccountID = "A1";
-    report.AssetID = m_Stock.AssetID();
+    KrovanOrderRec report = DayLimitReport(m_Stock.AssetID(), 9.50, 100, TOrderSide::bosBuy, TOrderStatus::bstNew);
     report.strClOrdID = clOrdID;
     report.nVelmarID = nVelmarID;
-    report.Side = TOrderSide::bosBuy;
-    report.TipoOrdem = TOrderType::botLimit;
-    report.Status = TOrderStatus::bstNew;
-    report.nQtd = 100;
-    report.nLeavesQtd = 100;
-    report.dPrice = 9.50;
-    report.dtCreationDate = Now();
-    report.dtLastUpdate = Now();
-    report.nTaskID = -1;
     return report;
   }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -21,6 +22,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/roteamento_order.h"
 #include "routing/settings/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
@@ -70,6 +72,41 @@ inline SendOrderRec DayLimit(const TAssetIdentifier& AssetID, double dPrice, std
   request.ostOrderSource = TOrderOrigin{99};
   request.nCallID = -1;
   return request;
+}
+
+// The server's report of a limit order for the day of the account A1 of a broker, with none of it filled, made and last
+// updated at the clock's now and of no task; the caller names the order.
+inline KrovanOrderRec DayLimitReport(const TAssetIdentifier& AssetID, double dPrice, std::int64_t nQtd, TOrderSide Side,
+                                     TOrderStatus Status, std::int32_t nBrokerID = 10) {
+  KrovanOrderRec report;
+  report.nBrokerID = nBrokerID;
+  report.strAccountID = "A1";
+  report.AssetID = AssetID;
+  report.Side = Side;
+  report.TipoOrdem = TOrderType::botLimit;
+  report.Validade = TOrderValidity::btfDay;
+  report.Status = Status;
+  report.nQtd = nQtd;
+  report.nLeavesQtd = nQtd;
+  report.dPrice = dPrice;
+  report.dtCreationDate = Now();
+  report.dtLastUpdate = Now();
+  report.nTaskID = -1;
+  return report;
+}
+
+// The server's report of an order sent from here, made as above with the order's own account, terms and Velmar id,
+// under the client order id `clOrdID` and the order's last message.
+inline KrovanOrderRec SentOrderReport(const TRoteamentoOrder& order, std::string clOrdID, TOrderStatus Status) {
+  KrovanOrderRec report = DayLimitReport(order.AssetID(), order.Price(), order.Qtd(), order.m_Entry.m_Side, Status,
+                                         order.AccDesc().nCorretoraID);
+  report.strAccountID = order.AccDesc().strAccountID;
+  report.TipoOrdem = order.m_Entry.m_TipoOrdem;
+  report.Validade = order.m_Entry.m_Validade;
+  report.strClOrdID = std::move(clOrdID);
+  report.nMessageID = order.GetLastMessageID();
+  report.nVelmarID = order.VelmarID();
+  return report;
 }
 
 class OrderEntryFixture : public testing::Test {

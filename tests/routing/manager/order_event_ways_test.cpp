@@ -40,24 +40,8 @@ class OrderEventWays : public OrderEntryFixture {
 
   // The server's first report of the sent order: taken as new, under the client order id `clOrdID`.
   KrovanOrderRec FirstReport(const TRoteamentoOrder& order, const std::string& clOrdID) const {
-    KrovanOrderRec report;
-    report.nBrokerID = 10;
-    report.strAccountID = "A1";
-    report.AssetID = order.AssetID();
-    report.strClOrdID = clOrdID;
-    report.nMessageID = order.GetLastMessageID();
-    report.nVelmarID = order.VelmarID();
-    report.Side = TOrderSide::bosBuy;
-    report.TipoOrdem = TOrderType::botLimit;
-    report.Validade = TOrderValidity::btfDay;
-    report.Status = TOrderStatus::bstNew;
+    KrovanOrderRec report = SentOrderReport(order, clOrdID, TOrderStatus::bstNew);
     report.ExecType = TReportExecType::retNew;
-    report.nQtd = 100;
-    report.nLeavesQtd = 100;
-    report.dPrice = 10.00;
-    report.dtCreationDate = Now();
-    report.dtLastUpdate = Now();
-    report.nTaskID = -1;
     return report;
   }
 
