@@ -6,7 +6,6 @@
 
 #include "account_fixture.h"
 #include "core/globals.h"
-#include "model/ports/replay_manager.h"
 #include "model/routing/position_records.h"
 #include "model/routing/simulator_records.h"
 #include "model/routing/sub_account_requests.h"
@@ -16,6 +15,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/financial_listeners.h"
+#include "support/running_replay.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
@@ -469,22 +469,6 @@ TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancia
   EXPECT_EQ(listener.lstCalls[0].Asset, std::nullopt);
 }
 
-// Every replay runs.
-class TRunningReplays final : public IReplayManager {
- public:
-  TRunningReplays() { g_ReplayManager = this; }
-  ~TRunningReplays() { g_ReplayManager = nullptr; }
-  TRunningReplays(const TRunningReplays&) = delete;
-  TRunningReplays& operator=(const TRunningReplays&) = delete;
-
- private:
-  bool HasActiveReplay() override { return true; }
-  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
-  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
-  void NewReplaySignal(TDateTime, bool) override {}
-  void UpdateCurrentClock(TDateTime) override {}
-};
-
 // The orders that the day's history brings reach the account's position and that of the sub-account they name, as a
 // report does, and so do the orders of a replay's history.
 TEST_F(AccountBrokerageRefresh, TheOrdersOfTheDaysHistoryAndOfAReplayReachTheAccountsPositions) {
@@ -514,7 +498,7 @@ TEST_F(AccountBrokerageRefresh, TheOrdersOfTheDaysHistoryAndOfAReplayReachTheAcc
   EXPECT_NE(account.Positions().GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
   EXPECT_EQ(account.Positions().GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
 
-  const TRunningReplays replays;
+  const TRunningReplay replays;
   KrovanOrderHistoryListRec replay = history(TKrovanResultType::hrtReplayFinal);
   replay.lstOrderReplay = {report("C", "S1", "ITUB4")};
   account.History().OrderHistory(replay, 0);

@@ -8,10 +8,10 @@
 #include "core/globals.h"
 #include "core/mailboxes.h"
 #include "model/market/exchange_manager.h"
-#include "model/ports/replay_manager.h"
 #include "model/routing/order_requests.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
+#include "support/running_replay.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
 #include "tests/routing/accounts/account_fixture.h"
@@ -615,22 +615,9 @@ TEST_F(AccountRequests, RemovingAReplayAssetDropsItsReplayOrdersAndTheirWaitingC
   EXPECT_FALSE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
 }
 
-// Every replay runs, so that the operations of replay assets go to the replay report.
-class TRunningReplays final : public IReplayManager {
- public:
-  TRunningReplays() { g_ReplayManager = this; }
-  ~TRunningReplays() { g_ReplayManager = nullptr; }
-
- private:
-  bool HasActiveReplay() override { return true; }
-  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
-  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
-  void NewReplaySignal(TDateTime, bool) override {}
-  void UpdateCurrentClock(TDateTime) override {}
-};
-
 TEST_F(AccountRequests, RemovingAReplayAssetDropsItsOperationsFromTheReplayReport) {
-  const TRunningReplays replays;
+  // Every replay runs, so that the operations of replay assets go to the replay report.
+  const TRunningReplay replays;
   m_Account->Performance().UpdateReportPerformance({.nOperationID = 1, .AssetID = {"PETR4", '1'}});
   m_Account->Performance().UpdateReportPerformance({.nOperationID = 2, .AssetID = {"VALE3", '1'}});
   ASSERT_EQ(m_Account->Performance().OperationReplayReport().size(), 2U);
