@@ -187,6 +187,17 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
     KrovanOrderRec Rebuilt;
   };
 
+  // A new order that the server refuses outright, by a result that names no client order id.
+  TRoteamentoOrder* SendRefusedOutright() {
+    TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(9.50, 100));
+    if (!refused) return nullptr;
+    KrovanMessageResultRec result = Result(refused->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan);
+    result.strClOrdID.clear();
+    m_Manager->Intake().SafeAddOrderResult(std::move(result));
+    Step();
+    return refused;
+  }
+
   // The report of a new order that another terminal sent, `minutes` after the clock's start.
   KrovanOrderRec AnotherTerminalsOrder(const TRoteamentoOrder& order, int minutes) const {
     KrovanOrderRec report = Report(order, TOrderStatus::bstNew, 9.50, 0, minutes);
@@ -274,12 +285,9 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
 // the server refuses outright is never created: the lines of each undo and of the order's end, and the results that
 // the host hears, in their order.
 TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
-  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
+  TRoteamentoOrder* order = SendTaken(1);
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
-  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcSentToKrovan));
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
-  Step();
   m_Log.Take();
 
   const std::int64_t change = SendChange();
@@ -295,13 +303,9 @@ TEST_F(ManagerOrderLogTexts, RefusedRequestsAndARefusedOrderAreLoggedAsBefore) {
   Step();
   EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
 
-  TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(9.50, 100));
+  TRoteamentoOrder* refused = SendRefusedOutright();
   ASSERT_NE(refused, nullptr);
   const std::int64_t second = refused->GetLastMessageID();
-  KrovanMessageResultRec result = Result(second, TMessageResultCode::mrcRejectedKrovan);
-  result.strClOrdID.clear();
-  m_Manager->Intake().SafeAddOrderResult(std::move(result));
-  Step();
   EXPECT_EQ(refused->Status(), TOrderStatus::bstOrderNotCreated);
 
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{sent, change, cancel, second}));
@@ -322,13 +326,9 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostTheDroppedOrderAndTheHeldFillIn
   KrovanOrderRec fill = Report(*opened.pOrder, TOrderStatus::bstPartiallyFilled, 10.00, 40, 3);
   fill.lstTrade.push_back({.dtDate = fill.dtLastUpdate, .dPrice = 10.00, .nQtd = 40, .strExecID = "E1"});
 
-  TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(9.50, 100));
+  TRoteamentoOrder* refused = SendRefusedOutright();
   ASSERT_NE(refused, nullptr);
   const std::int64_t second = refused->GetLastMessageID();
-  KrovanMessageResultRec result = Result(second, TMessageResultCode::mrcRejectedKrovan);
-  result.strClOrdID.clear();
-  m_Manager->Intake().SafeAddOrderResult(std::move(result));
-  Step();
 
   TRoteamentoAccount* account = AccountA1();
   ASSERT_NE(account, nullptr);
@@ -405,17 +405,12 @@ TEST_F(ManagerOrderLogTexts, ARebuildShowsTheHostAHeldNewOrderAndNothingOfAHeldR
 // it was, with the result that the account makes for it: the host hears it as it hears the server's, the order shown
 // as it was again before the result reaches the host's callback, after the account's list has changed.
 TEST_F(ManagerOrderLogTexts, AResultMadeForACancelLostWithTheConnectionReachesTheHostAsTheServersDo) {
-  THostHearing host(m_Callbacks, m_Manager->Subscribers());
-  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
-  ASSERT_NE(order, nullptr);
-  const std::int64_t sent = order->GetLastMessageID();
-  m_Manager->Intake().SafeAddOrderResult(Result(sent, TMessageResultCode::mrcSentToKrovan));
-  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
-  Step();
+  THeardOrder opened(*this, 1);
+  ASSERT_NE(opened.pOrder, nullptr);
   const std::int64_t cancel = SendCancel();
   ASSERT_NE(cancel, -1);
   Step();
-  EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(opened.pOrder->Status(), TOrderStatus::bstClientCreated);
 
   TRoteamentoAccount* account = AccountA1();
   ASSERT_NE(account, nullptr);
@@ -427,10 +422,11 @@ TEST_F(ManagerOrderLogTexts, AResultMadeForACancelLostWithTheConnectionReachesTh
   m_Manager->Intake().SafeAddOrderHistory(std::move(history));
   Step();
 
-  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
-  const std::string s = std::to_string(sent), x = std::to_string(cancel);
-  EXPECT_EQ(host.Heard(), (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew",
-                                                    "list", "outUpdate bstNew", "result " + x}));
+  EXPECT_EQ(opened.pOrder->Status(), TOrderStatus::bstNew);
+  const std::string s = std::to_string(opened.nSent), x = std::to_string(cancel);
+  EXPECT_EQ(opened.host.Heard(),
+            (std::vector<std::string>{"outUpdate bstClientCreated", "result " + s, "outUpdate bstNew", "list",
+                                      "outUpdate bstNew", "result " + x}));
   EXPECT_EQ(m_Callbacks.lstResultCodes.back(), TMessageResultCode::mrcNotConnectedServer);
 }
 
