@@ -16,6 +16,7 @@
 #include "model/ports/connector_callbacks.h"
 #include "model/ports/data_manager.h"
 #include "model/ports/replay_manager.h"
+#include "platform/message_loop.h"
 #include "series/adjust_manager.h"
 
 namespace velmar {
@@ -64,7 +65,10 @@ void AppendUpdates(std::vector<Update>& waiting, std::vector<Update>& newer) {
 
 }  // namespace
 
+// The day's quote follows each trade, which the connector has had already: it rides with the connector's next
+// wake-up, the next trade's most often, where that comes soon, rather than waking it a second time for each trade.
 void TBaseDataLoader::AddQuoteSignal(FullQuoteAssetSignal Quote) {
+  const TPostsRideWithNextWakeUp ride;
   m_lstPendingQuotes.Send(Quote.AssetID, std::move(Quote), [](auto& waiting, auto& newer) {
     if (waiting.TimeStamp.bTracking) newer.TimeStamp = waiting.TimeStamp;
     waiting = std::move(newer);

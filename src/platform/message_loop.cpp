@@ -178,6 +178,11 @@ constexpr auto c_YieldWhenIdle = std::chrono::microseconds(20);
 constexpr auto c_YieldToAFullTurn = std::chrono::microseconds(200);
 constexpr auto c_BusyMachineRest = std::chrono::milliseconds(50);
 
+// How long after its post what may ride with a receiver's next wake-up may wait for it (TPostsRideWithNextWakeUp);
+// the receiver keeps to that bound only while such posts have come within twice that time.
+constexpr std::int64_t c_nRideWithin = std::chrono::nanoseconds(TPostsRideWithNextWakeUp::kWithin).count();
+constexpr std::int64_t c_nRidersLately = 2 * c_nRideWithin;
+
 // Until when an answer is awaited (ExpectAnswer), in nanoseconds of the steady clock; none is once that has passed.
 constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
 // Until when the loops that await answers still wait awake after the last that arrived; as above.
@@ -629,6 +634,8 @@ struct TThreadLoopState {
   // message of the thread's own loop: a host's thread inside an export.
   bool PostsWakeAtExportEnd = false;
   bool InExport = false;
+  // While a TPostsRideWithNextWakeUp lives on the thread.
+  bool PostsRide = false;
   // The receivers that the thread posted to last, while they live; null before its first post and after its end.
   TRecentAddresses* Recent = nullptr;
   bool RecentEnded = false;
@@ -1137,6 +1144,12 @@ TPostsWakeAtExportEnd::~TPostsWakeAtExportEnd() {
   if (m_bOuter) t_Loops.PostsWakeAtExportEnd = false;
 }
 
+TPostsRideWithNextWakeUp::TPostsRideWithNextWakeUp() : m_bOuter(!std::exchange(t_Loops.PostsRide, true)) {}
+
+TPostsRideWithNextWakeUp::~TPostsRideWithNextWakeUp() {
+  if (m_bOuter) t_Loops.PostsRide = false;
+}
+
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
   if (!m_bOutermost) return;
   t_Loops.Posts.MessageTaken();
@@ -1185,7 +1198,8 @@ TMessageLoop::TMessageLoop(TThreadID thread)
     : m_nThreadID(thread),
       m_nWakeDescriptor(OpenWakeDescriptor()),
       m_AfterLiveData(c_nAfterLiveData),
-      m_AfterMessage(c_nSpin) {
+      m_AfterMessage(c_nSpin),
+      m_ShortSleeps(c_nRideWithin) {
   m_OnClockJump.emplace([this] {
     std::unique_lock lock(m_Lock);
     Wake(lock);
@@ -1213,6 +1227,7 @@ void TMessageLoop::Close() {
     const std::lock_guard lock(m_Lock);
     m_bClosed = true;
     m_nPosted = 0;
+    m_nRiders = 0;
     undelivered.swap(m_qEntries);
     m_bHasEntries = false;
   }
@@ -1313,6 +1328,15 @@ TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallbac
   message.m_Callback = std::move(callback);
   Append(message, TEntryKind::Posted);
   ++m_nPosted;
+  if (state.PostsRide) {
+    m_nLastRider = m_qEntries.back().Message.PostTime();
+    // Asleep, and due to wake soon enough: the entry is at the front of the queue, behind those that rode before it.
+    if (m_Sleep != TSleep::Awake && m_nSleepUntil - m_nLastRider <= c_nRideWithin) {
+      ++m_nRiders;
+      m_nPostsThatRode.fetch_add(1, std::memory_order_relaxed);
+      return TPostResult::Posted;
+    }
+  }
   if (!wakeAtEnd) {
     Wake(lock);
   } else {
@@ -1382,7 +1406,8 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
   state.EmptyTimeRead = false;
   if (!hold && posts.HasHeld()) posts.PostHeld();
   // What the live data brought came when it was posted; timed once it has been handled, off its way.
-  if (m_bAwakeForLiveData.load(std::memory_order_relaxed) && state.MessageTime != 0) {
+  // What rode with a wake-up was posted before the live data came, and brought by none.
+  if (m_bAwakeForLiveData.load(std::memory_order_relaxed) && state.MessageTime != 0 && !m_bTookRider) {
     LiveDataPace().Arrived(std::exchange(state.MessageTime, 0));
   }
   std::unique_lock lock(m_Lock);
@@ -1458,7 +1483,7 @@ std::optional<TMessage> TMessageLoop::Next(bool wait, const std::function<void(s
     } else if (auto message = PopFront()) {
       // What comes while the loop waits on after live data ends that wait in time.
       m_nAfterLiveDataSince = 0;
-      if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0) {
+      if (const std::int64_t live = m_nLiveDataUntil.load(std::memory_order_relaxed); live != 0 && !m_bTookRider) {
         LiveDataCame(live, state.MessageTime);
       }
       return message;
@@ -1472,6 +1497,8 @@ std::optional<TMessage> TMessageLoop::PopFront() {
   m_qEntries.pop_front();
   if (m_qEntries.empty()) m_bHasEntries.store(false, std::memory_order_relaxed);
   --m_nEntriesBeforePoll;
+  m_bTookRider = m_nRiders != 0;
+  if (m_bTookRider) --m_nRiders;
   switch (kind) {
     case TEntryKind::Quit: m_bQuit = true; return std::nullopt;
     case TEntryKind::Posted: --m_nPosted; break;
@@ -1534,8 +1561,8 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
   for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
   requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0};
 
-  const timespec timeout =
-      wait ? TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now) : timespec{};
+  const std::int64_t deadline = wait ? SleepDeadline(now) : 0;
+  const timespec timeout = wait ? TimeoutUntil(deadline, now) : timespec{};
   m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
   lock.unlock();
   ppoll(requests.data(), requests.size(), &timeout, nullptr);
@@ -1544,6 +1571,7 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
   if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
   lock.lock();
   m_Sleep = TSleep::Awake;
+  if (wait) WokenAt(0);
 
   for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
     if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
@@ -1561,7 +1589,8 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
 // then costs its caller less than a write to a descriptor would. How long it slept is measured only for a loop that
 // spins when busy: no other looks at it.
 void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
-  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
+  const std::int64_t deadline = SleepDeadline(now);
+  const timespec timeout = TimeoutUntil(deadline, now);
   const std::uint32_t word = m_nWakeWord.load(std::memory_order_relaxed);
   // Read before the loop can be seen asleep: a message posted once it can came after this.
   const bool timed = m_bSpinWhenBusy;
@@ -1572,6 +1601,7 @@ void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t 
   lock.lock();
   m_Sleep = TSleep::Awake;
   const std::int64_t woken = QueueDueTimers();
+  WokenAt(woken);
   if (timed) Slept(asleep, woken);
 }
 
@@ -1579,8 +1609,29 @@ void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t 
 // for a processor says nothing of how close together messages come.
 void TMessageLoop::Slept(std::int64_t asleep, std::int64_t woken) {
   const std::int64_t awake = woken != 0 ? woken : GetNanoTickCount();
-  m_AfterMessage.Gap((m_qEntries.empty() ? awake : m_qEntries.front().Message.m_nPostTime) - asleep);
+  // What rode with the wake-up was not what woke the loop.
+  const bool byPost = !m_qEntries.empty() && m_nRiders == 0;
+  m_AfterMessage.Gap((byPost ? m_qEntries.front().Message.m_nPostTime : awake) - asleep);
   m_bBusy = m_AfterMessage.Allowed(awake) > 0;
+}
+
+std::int64_t TMessageLoop::SleepDeadline(std::int64_t& now) {
+  std::int64_t deadline = m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first;
+  m_nAsleepSince = 0;
+  if (m_nLastRider != 0) {
+    if (now == 0) now = GetNanoTickCount();
+    m_nAsleepSince = now;
+    if (now - m_nLastRider < c_nRidersLately && m_ShortSleeps.Close())
+      deadline = std::min(deadline, now + c_nRideWithin);
+  }
+  m_nSleepUntil = deadline;
+  return deadline;
+}
+
+// Only a loop that posts have asked to ride with times its sleeps: for any other there is nothing to bound.
+void TMessageLoop::WokenAt(std::int64_t woken) {
+  m_nSleepUntil = INT64_MAX;
+  if (m_nAsleepSince != 0) m_ShortSleeps.Gap((woken != 0 ? woken : GetNanoTickCount()) - m_nAsleepSince);
 }
 
 // While it has sockets of live data to sleep on (WatchLiveDataSocket), not since one woke it without bringing it what
@@ -1594,7 +1645,8 @@ bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::i
   requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0});
   LiveSockets().Requests(*this, furtherOn, requests);
   if (requests.size() == 1) return false;
-  const timespec timeout = TimeoutUntil(m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first, now);
+  const std::int64_t deadline = SleepDeadline(now);
+  const timespec timeout = TimeoutUntil(deadline, now);
   m_Sleep = TSleep::OnLiveSockets;
   lock.unlock();
   const bool timed = m_bSpinWhenBusy;
@@ -1606,6 +1658,7 @@ bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::i
   lock.lock();
   m_Sleep = TSleep::Awake;
   const std::int64_t woken = QueueDueTimers();
+  WokenAt(woken);
   if (live) {
     m_nWokenBySocket.fetch_add(1, std::memory_order_relaxed);
     m_bLiveSocketsArmed = false;

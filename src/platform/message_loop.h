@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -107,6 +108,26 @@ class TPostsWakeAtExportEnd {
   ~TPostsWakeAtExportEnd();
   TPostsWakeAtExportEnd(const TPostsWakeAtExportEnd&) = delete;
   TPostsWakeAtExportEnd& operator=(const TPostsWakeAtExportEnd&) = delete;
+
+ private:
+  bool m_bOuter;
+};
+
+// For a thread that hands a receiver what need not wake it, as the calculation thread hands the connector the day's
+// quote that follows each trade: while it lives, what the thread posts joins its receiver's queue at once, and a
+// receiver that sleeps and is due to wake within kWithin of the post anyway is left to take it then, with what woke
+// it. Due so is a receiver whose next timer falls within that time, or one that has lately been woken closer together
+// than that while such posts came to it: it then sleeps for that long at most, so that what rode with its next
+// wake-up reaches it by then if nothing else comes first. Any other receiver, an awake one too, is posted to as
+// elsewhere. Times in the library's clock, which tests drive.
+class TPostsRideWithNextWakeUp {
+ public:
+  static constexpr std::chrono::milliseconds kWithin{2};
+
+  TPostsRideWithNextWakeUp();
+  ~TPostsRideWithNextWakeUp();
+  TPostsRideWithNextWakeUp(const TPostsRideWithNextWakeUp&) = delete;
+  TPostsRideWithNextWakeUp& operator=(const TPostsRideWithNextWakeUp&) = delete;
 
  private:
   bool m_bOuter;
@@ -245,6 +266,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // sleeps, as its rule let it (SetSpinWhenBusy).
   std::uint64_t WaitsWhenBusy() const { return m_nWaitsWhenBusy.load(std::memory_order_relaxed); }
 
+  // From any thread, for tests: how many posts have been left to ride with its next wake-up (TPostsRideWithNextWakeUp).
+  std::uint64_t PostsThatRode() const { return m_nPostsThatRode.load(std::memory_order_relaxed); }
+
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
   std::optional<TMessage> TryGet();
@@ -305,6 +329,12 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   bool SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
   void Slept(std::int64_t asleep, std::int64_t woken);
+  // Under the lock, as the loop goes to sleep at `now` (its reading for the timers; read here if it took none and
+  // needs one): until when it sleeps at most, which posts that may ride with its next wake-up look at.
+  std::int64_t SleepDeadline(std::int64_t& now);
+  // As it wakes from a sleep, at `woken` if it read the clock for its timers then (GetNanoTickCount).
+  void WokenAt(std::int64_t woken);
+
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool PollsAwake();
   // Under the lock. The count of the loops that await answers and are awake (a loop that does not await is never in
@@ -377,6 +407,21 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // or sleep the next message came, and its budget.
   TAwakeWaitRule m_AfterMessage;
   std::atomic<std::uint64_t> m_nWaitsWhenBusy = 0;
+  // Under the lock, while it sleeps: until when at most (GetNanoTickCount); INT64_MAX for as long as nothing wakes it.
+  std::int64_t m_nSleepUntil = INT64_MAX;
+  // Under the lock: when the last post that may ride with its next wake-up came, whether it rode or woke it; 0 before
+  // the first. Only once such posts come does it time its sleeps, and only while they come sleep for kWithin at most.
+  std::int64_t m_nLastRider = 0;
+  // Under the lock: how many of the entries at the front of its queue rode with the wake-up that it is coming to, or
+  // has had: neither what live data brought nor what woke it.
+  std::size_t m_nRiders = 0;
+  // On its own thread: whether the entry that it took last had ridden so.
+  bool m_bTookRider = false;
+  // Under the lock: when it began the sleep under way, while such posts come to it (GetNanoTickCount); 0 otherwise.
+  std::int64_t m_nAsleepSince = 0;
+  // On its own thread: whether its last sleeps were shorter than posts may ride, so that the next is likely to be.
+  TAwakeWaitRule m_ShortSleeps;
+  std::atomic<std::uint64_t> m_nPostsThatRode = 0;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
   enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets };

@@ -1,4 +1,5 @@
 // What the calculation thread hands over, and how it arrives.
+#include <optional>
 #include <thread>
 
 #include "assets/ticker_info_manager.h"
@@ -38,6 +39,53 @@ TEST_F(LoaderIntake, AppliesOnlyTheLastWaitingQuoteOfAnAsset) {
   PumpMessages();
   EXPECT_EQ(watcher.nQuotes, 1);
   EXPECT_EQ(asset.Quote().Close(), 10.2);
+}
+
+// The day's quote that the calculation thread hands over after each trade rides with the connector's next wake-up
+// while that is due soon: after a quiet moment it wakes the connector's loop at once; once the loop's wake-ups have
+// come close together, as trades bring them, one handed over while the loop sleeps does not wake it, and reaches the
+// asset and its listeners, as the host's daily callback, first when the next trade's post wakes the loop, before that
+// post. This thread's loop is the connector's, another thread the calculation thread; the driven clock stands still
+// but for the quiet moment, so that the loop's wake-ups come close.
+TEST_F(LoaderIntake, TheDaysQuoteRidesWithTheConnectorsNextWakeUpWhileThatIsDueSoon) {
+  TAsset& asset = market.AddStock("PETR4");
+  const TQuoteWatcher watcher(asset);
+  PumpMessages();
+  TMessageLoop& loop = TMessageLoop::Current();
+  const TThreadID connector = GetCurrentThreadID();
+  const TLoopThread calculation;
+  // From the calculation thread, each once this loop sleeps: the quote at `price`, if any, and then the next trade's
+  // post. Whether the quote rode, and what the asset's close was as the trade came.
+  const auto quoteThenTrade = [&](std::optional<double> price) {
+    std::atomic<bool> rode = false, traded = false;
+    double closeAtTrade = 0;
+    EXPECT_TRUE(PostTask(calculation.ThreadID(), [&] {
+      const auto asleep = [&] { EXPECT_TRUE(WaitUntil([&] { return loop.IsSleeping(); })); };
+      if (price) {
+        asleep();
+        const std::uint64_t before = loop.PostsThatRode();
+        market->AddQuoteSignal(market.QuoteOf(asset.AssetID(), *price));
+        rode = loop.PostsThatRode() > before;
+      }
+      asleep();
+      EXPECT_TRUE(PostTask(connector, [&] {
+        closeAtTrade = asset.Quote().Close();
+        traded = true;
+      }));
+    }));
+    while (!traded) {
+      if (auto message = loop.Get()) TMessageLoop::Dispatch(*message);
+    }
+    return std::pair(rode.load(), closeAtTrade);
+  };
+  clock.Advance(2 * TPostsRideWithNextWakeUp::kWithin);
+  EXPECT_EQ(quoteThenTrade(10.0), std::pair(false, 10.0)) << "after a quiet moment";
+  EXPECT_EQ(watcher.nQuotes, 1);
+  for (int i = 0; i < 2; ++i) quoteThenTrade(std::nullopt);
+  EXPECT_EQ(quoteThenTrade(10.1), std::pair(true, 10.1));
+  EXPECT_EQ(watcher.nQuotes, 2);
+  EXPECT_EQ(quoteThenTrade(10.2), std::pair(true, 10.2));
+  EXPECT_EQ(watcher.nQuotes, 3);
 }
 
 TEST_F(LoaderIntake, DrainsInBoundedBatches) {

@@ -1206,6 +1206,125 @@ std::optional<bool> AwakeAfterLiveData(TTestClock& clock, std::chrono::nanosecon
 
 // The loops count the threads ready to run from the fourth field of /proc/loadavg, the part before its '/', and a text
 // without that number gives none, which they take for a busy machine.
+// A receiver that keeps the numbers of the thread messages that it takes, as a connector that a trade and then the
+// day's quote that follows it are posted to.
+class TRiddenReceiver {
+ public:
+  static constexpr TMessageID kTrade = 1;
+  static constexpr TMessageID kQuote = 2;
+
+  TMessageLoop& Loop() const { return *m_pLoop; }
+  [[nodiscard]] bool Asleep() const {
+    return WaitUntil([&] { return m_pLoop->IsSleeping(); });
+  }
+  void Trade() const { EXPECT_TRUE(Post(m_Thread.ThreadID(), kTrade)); }
+  // Posted as the calculation thread posts the day's quote, once the receiver sleeps: whether it rode with the
+  // receiver's next wake-up.
+  bool QuoteRode() const {
+    EXPECT_TRUE(Asleep());
+    const std::uint64_t before = m_pLoop->PostsThatRode();
+    {
+      const TPostsRideWithNextWakeUp ride;
+      EXPECT_TRUE(Post(m_Thread.ThreadID(), kQuote));
+    }
+    return m_pLoop->PostsThatRode() > before;
+  }
+  // What it has taken since the last look, once it has taken `count` at least.
+  std::vector<TMessageID> Taken(std::size_t count) {
+    EXPECT_TRUE(WaitUntil([&] { return Peek().size() >= count; })) << count;
+    const std::lock_guard lock(m_Guard);
+    return std::exchange(m_lstTaken, {});
+  }
+  std::vector<TMessageID> Peek() {
+    const std::lock_guard lock(m_Guard);
+    return m_lstTaken;
+  }
+
+ private:
+  std::mutex m_Guard;
+  std::vector<TMessageID> m_lstTaken;
+  const TLoopThread m_Thread{[this](TMessage& message) {
+    const std::lock_guard lock(m_Guard);
+    m_lstTaken.push_back(message.ID());
+  }};
+  const std::shared_ptr<TMessageLoop> m_pLoop = TMessageLoop::Find(m_Thread.ThreadID());
+};
+
+// What a thread posts while a TPostsRideWithNextWakeUp lives on it joins the receiver's queue at once and, while the
+// receiver sleeps and is due to wake soon anyway, rides with that next wake-up: the receiver is not woken for it, and
+// takes it first when the next post wakes it, before that post. Due soon is a receiver whose last two sleeps were
+// shorter than kWithin, while such posts came within twice that: trades 1 ms apart let each quote after the first
+// ride with the next trade. The first such post, one after wake-ups 3 ms apart, and one after twice kWithin
+// without such posts wake the receiver at once, as any other post does. The machine, said to be quiet or busy, has
+// no say. The gaps on a driven clock, whose jumps wake the receiver as its next wake-up too.
+TEST(MessageLoop, APostRidesWithTheReceiversNextWakeUpWhileThatIsDueSoon) {
+  TRiddenReceiver receiver;
+  TTestClock clock;
+  const auto tradeAfter = [&](std::chrono::nanoseconds gap) {
+    clock.Advance(gap);
+    receiver.Trade();
+  };
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+  using R = TRiddenReceiver;
+  using TIDs = std::vector<TMessageID>;
+  tradeAfter(0ms);
+  EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kTrade));
+  EXPECT_FALSE(receiver.QuoteRode()) << "the first";
+  EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote));
+  for (int i = 0; i < 5; ++i) {
+    tradeAfter(1ms);
+    const TIDs expected = i == 0 ? TIDs{R::kTrade} : TIDs{R::kQuote, R::kTrade};
+    EXPECT_EQ(receiver.Taken(expected.size()), expected) << i;
+    EXPECT_TRUE(receiver.QuoteRode()) << "1 ms apart, " << i;
+    EXPECT_TRUE(receiver.Loop().IsSleeping()) << i;
+    EXPECT_THAT(receiver.Peek(), testing::IsEmpty()) << "not woken for the quote, " << i;
+  }
+  for (int i = 0; i < 3; ++i) {
+    tradeAfter(3ms);
+    const TIDs expected = i == 0 ? TIDs{R::kQuote, R::kTrade} : TIDs{R::kTrade};
+    EXPECT_EQ(receiver.Taken(expected.size()), expected) << i;
+    EXPECT_FALSE(receiver.QuoteRode()) << "3 ms apart, " << i;
+    EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote)) << "woken at once, " << i;
+  }
+  // Close again: from the second gap of 1 ms.
+  tradeAfter(1ms);
+  receiver.Taken(1);
+  tradeAfter(1ms);
+  receiver.Taken(1);
+  EXPECT_TRUE(receiver.QuoteRode()) << "1 ms apart again";
+  // Trades alone for 4 ms, twice kWithin: the next quote finds none due, and the one after it rides again.
+  for (int i = 0; i < 4; ++i) tradeAfter(1ms);
+  EXPECT_THAT(receiver.Taken(5), ElementsAre(R::kQuote, R::kTrade, R::kTrade, R::kTrade, R::kTrade));
+  EXPECT_FALSE(receiver.QuoteRode()) << "after 4 ms without";
+  EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote));
+  tradeAfter(1ms);
+  receiver.Taken(1);
+  EXPECT_TRUE(receiver.QuoteRode()) << "once such posts come again";
+  tradeAfter(1ms);
+  EXPECT_THAT(receiver.Taken(2), ElementsAre(R::kQuote, R::kTrade));
+
+  const TMachineSaidToBe busy({.Yield = 201us, .nReadyThreads = 30, .nProcessors = 15, .dMinuteLoad = 30});
+  EXPECT_TRUE(receiver.QuoteRode()) << "busy";
+  tradeAfter(1ms);
+  EXPECT_THAT(receiver.Taken(2), ElementsAre(R::kQuote, R::kTrade));
+}
+
+// What rode with the receiver's next wake-up reaches it within kWithin though nothing else comes: the receiver sleeps
+// no longer while it is due. In real time, since the bound is the receiver's sleep: trades posted back to back wake it
+// closer together than that, and it is tried until a quote rides, for a loaded machine may keep them apart.
+TEST(MessageLoop, WhatRodeReachesTheReceiverThoughNothingElseWakesIt) {
+  using R = TRiddenReceiver;
+  TRiddenReceiver receiver;
+  bool rode = false;
+  for (int attempt = 0; attempt < 100 && !rode; ++attempt) {
+    receiver.Trade();
+    receiver.Taken(1);
+    rode = receiver.QuoteRode();
+    EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote)) << attempt;
+  }
+  EXPECT_TRUE(rode);
+}
+
 TEST(MessageLoop, TheReadyThreadsAreTheFirstNumberOfTheFourthFieldOfTheLoadAverages) {
   const struct {
     std::string_view text;
