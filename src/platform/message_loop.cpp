@@ -1561,8 +1561,7 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
   for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
   requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0};
 
-  const std::int64_t deadline = wait ? SleepDeadline(now) : 0;
-  const timespec timeout = wait ? TimeoutUntil(deadline, now) : timespec{};
+  const timespec timeout = wait ? SleepTimeout(now) : timespec{};
   m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
   lock.unlock();
   ppoll(requests.data(), requests.size(), &timeout, nullptr);
@@ -1589,8 +1588,7 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
 // then costs its caller less than a write to a descriptor would. How long it slept is measured only for a loop that
 // spins when busy: no other looks at it.
 void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
-  const std::int64_t deadline = SleepDeadline(now);
-  const timespec timeout = TimeoutUntil(deadline, now);
+  const timespec timeout = SleepTimeout(now);
   const std::uint32_t word = m_nWakeWord.load(std::memory_order_relaxed);
   // Read before the loop can be seen asleep: a message posted once it can came after this.
   const bool timed = m_bSpinWhenBusy;
@@ -1615,17 +1613,21 @@ void TMessageLoop::Slept(std::int64_t asleep, std::int64_t woken) {
   m_bBusy = m_AfterMessage.Allowed(awake) > 0;
 }
 
-std::int64_t TMessageLoop::SleepDeadline(std::int64_t& now) {
-  std::int64_t deadline = m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first;
+timespec TMessageLoop::SleepTimeout(std::int64_t now) {
+  m_nSleepUntil = m_Timers.empty() ? INT64_MAX : m_Timers.begin()->first;
   m_nAsleepSince = 0;
+  bool bounded = false;
   if (m_nLastRider != 0) {
     if (now == 0) now = GetNanoTickCount();
     m_nAsleepSince = now;
-    if (now - m_nLastRider < c_nRidersLately && m_ShortSleeps.Close())
-      deadline = std::min(deadline, now + c_nRideWithin);
+    bounded = now - m_nLastRider < c_nRidersLately && m_ShortSleeps.Close();
+    if (bounded) m_nSleepUntil = std::min(m_nSleepUntil, now + c_nRideWithin);
   }
-  m_nSleepUntil = deadline;
-  return deadline;
+  const timespec timeout = TimeoutUntil(m_nSleepUntil, now);
+  // In real time too, so that what rode is not held by a clock that a test keeps still.
+  constexpr timespec Ride{.tv_sec = c_nRideWithin / NanosPerSecond, .tv_nsec = c_nRideWithin % NanosPerSecond};
+  const bool longer = timeout.tv_sec > Ride.tv_sec || (timeout.tv_sec == Ride.tv_sec && timeout.tv_nsec > Ride.tv_nsec);
+  return bounded && longer ? Ride : timeout;
 }
 
 // Only a loop that posts have asked to ride with times its sleeps: for any other there is nothing to bound.
@@ -1645,8 +1647,7 @@ bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::i
   requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0});
   LiveSockets().Requests(*this, furtherOn, requests);
   if (requests.size() == 1) return false;
-  const std::int64_t deadline = SleepDeadline(now);
-  const timespec timeout = TimeoutUntil(deadline, now);
+  const timespec timeout = SleepTimeout(now);
   m_Sleep = TSleep::OnLiveSockets;
   lock.unlock();
   const bool timed = m_bSpinWhenBusy;

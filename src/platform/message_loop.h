@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -330,8 +331,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
   void Slept(std::int64_t asleep, std::int64_t woken);
   // Under the lock, as the loop goes to sleep at `now` (its reading for the timers; read here if it took none and
-  // needs one): until when it sleeps at most, which posts that may ride with its next wake-up look at.
-  std::int64_t SleepDeadline(std::int64_t& now);
+  // needs one): how long it sleeps at most; until when is kept for the posts that may ride with its next wake-up.
+  timespec SleepTimeout(std::int64_t now);
   // As it wakes from a sleep, at `woken` if it read the clock for its timers then (GetNanoTickCount).
   void WokenAt(std::int64_t woken);
 

@@ -1251,12 +1251,13 @@ class TRiddenReceiver {
 };
 
 // What a thread posts while a TPostsRideWithNextWakeUp lives on it joins the receiver's queue at once and, while the
-// receiver sleeps and is due to wake soon anyway, rides with that next wake-up: the receiver is not woken for it, and
-// takes it first when the next post wakes it, before that post. Due soon is a receiver whose last two sleeps were
-// shorter than kWithin, while such posts came within twice that: trades 1 ms apart let each quote after the first
-// ride with the next trade. The first such post, one after wake-ups 3 ms apart, and one after twice kWithin
-// without such posts wake the receiver at once, as any other post does. The machine, said to be quiet or busy, has
-// no say. The gaps on a driven clock, whose jumps wake the receiver as its next wake-up too.
+// receiver sleeps and is due to wake soon anyway, rides with that next wake-up: the post makes no wake-up call, and
+// the receiver takes it first when the next post wakes it, before that post, or as it wakes by itself. Due soon is a
+// receiver whose last two sleeps were shorter than kWithin, while such posts came within twice that: trades 1 ms apart
+// let each quote after the first ride with the next trade. The first such post, one after wake-ups 3 ms apart, and one
+// after twice kWithin without such posts wake the receiver at once, as any other post does. The machine, said to be
+// quiet or busy, has no say. The sleeps on a driven clock, whose jumps wake the receiver as its next wake-up too; the
+// receiver's own wake-up for what rode comes in real time as well (below).
 TEST(MessageLoop, APostRidesWithTheReceiversNextWakeUpWhileThatIsDueSoon) {
   TRiddenReceiver receiver;
   TTestClock clock;
@@ -1276,8 +1277,6 @@ TEST(MessageLoop, APostRidesWithTheReceiversNextWakeUpWhileThatIsDueSoon) {
     const TIDs expected = i == 0 ? TIDs{R::kTrade} : TIDs{R::kQuote, R::kTrade};
     EXPECT_EQ(receiver.Taken(expected.size()), expected) << i;
     EXPECT_TRUE(receiver.QuoteRode()) << "1 ms apart, " << i;
-    EXPECT_TRUE(receiver.Loop().IsSleeping()) << i;
-    EXPECT_THAT(receiver.Peek(), testing::IsEmpty()) << "not woken for the quote, " << i;
   }
   for (int i = 0; i < 3; ++i) {
     tradeAfter(3ms);
