@@ -1564,13 +1564,13 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
   const timespec timeout = wait ? SleepTimeout(now) : timespec{};
   m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
   lock.unlock();
-  ppoll(requests.data(), requests.size(), &timeout, nullptr);
+  const bool lapsed = ppoll(requests.data(), requests.size(), &timeout, nullptr) == 0;
   // A loop that watches sockets never spins, so how long it slept is not measured: it counts as not busy.
   if (wait) m_bBusy = false;
   if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
   lock.lock();
   m_Sleep = TSleep::Awake;
-  if (wait) WokenAt(0);
+  if (wait) WokenAt(0, lapsed);
 
   for (std::size_t i = 0; i < std::min(m_lstWatches.size(), requests.size() - 1); ++i) {
     if (requests[i].revents == 0 || requests[i].fd != m_lstWatches[i]->Descriptor) continue;
@@ -1595,11 +1595,13 @@ void TMessageLoop::SleepOnWord(std::unique_lock<TBriefLock>& lock, std::int64_t 
   const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
   m_Sleep = TSleep::OnWord;
   lock.unlock();
-  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAIT_PRIVATE, word, &timeout, nullptr, 0);
+  const bool lapsed = syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&m_nWakeWord), FUTEX_WAIT_PRIVATE, word,
+                              &timeout, nullptr, 0) == -1 &&
+                      errno == ETIMEDOUT;
   lock.lock();
   m_Sleep = TSleep::Awake;
   const std::int64_t woken = QueueDueTimers();
-  WokenAt(woken);
+  WokenAt(woken, lapsed);
   if (timed) Slept(asleep, woken);
 }
 
@@ -1630,10 +1632,14 @@ timespec TMessageLoop::SleepTimeout(std::int64_t now) {
   return bounded && longer ? Ride : timeout;
 }
 
-// Only a loop that posts have asked to ride with times its sleeps: for any other there is nothing to bound.
-void TMessageLoop::WokenAt(std::int64_t woken) {
+// Only a loop that posts have asked to ride with times its sleeps: for any other there is nothing to bound. A sleep
+// that lasted its whole time and brought nothing counts as long, so that after a burst the loop sleeps unbounded again
+// also on a clock that a test keeps still, which its bound in real time does not wait for.
+void TMessageLoop::WokenAt(std::int64_t woken, bool lapsed) {
   m_nSleepUntil = INT64_MAX;
-  if (m_nAsleepSince != 0) m_ShortSleeps.Gap((woken != 0 ? woken : GetNanoTickCount()) - m_nAsleepSince);
+  if (m_nAsleepSince == 0) return;
+  const std::int64_t slept = (woken != 0 ? woken : GetNanoTickCount()) - m_nAsleepSince;
+  m_ShortSleeps.Gap(lapsed && m_qEntries.empty() ? std::max(slept, c_nRideWithin) : slept);
 }
 
 // While it has sockets of live data to sleep on (WatchLiveDataSocket), not since one woke it without bringing it what
@@ -1652,14 +1658,14 @@ bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::i
   lock.unlock();
   const bool timed = m_bSpinWhenBusy;
   const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
-  ppoll(requests.data(), requests.size(), &timeout, nullptr);
+  const bool lapsed = ppoll(requests.data(), requests.size(), &timeout, nullptr) == 0;
   if (eventfd_t wakeUps = 0; requests.front().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
   const bool live =
       std::any_of(requests.begin() + 1, requests.end(), [](const pollfd& request) { return request.revents != 0; });
   lock.lock();
   m_Sleep = TSleep::Awake;
   const std::int64_t woken = QueueDueTimers();
-  WokenAt(woken);
+  WokenAt(woken, lapsed);
   if (live) {
     m_nWokenBySocket.fetch_add(1, std::memory_order_relaxed);
     m_bLiveSocketsArmed = false;

@@ -333,8 +333,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // Under the lock, as the loop goes to sleep at `now` (its reading for the timers; read here if it took none and
   // needs one): how long it sleeps at most; until when is kept for the posts that may ride with its next wake-up.
   timespec SleepTimeout(std::int64_t now);
-  // As it wakes from a sleep, at `woken` if it read the clock for its timers then (GetNanoTickCount).
-  void WokenAt(std::int64_t woken);
+  // Under the lock, as it wakes from a sleep, at `woken` if it read the clock for its timers then (GetNanoTickCount);
+  // `lapsed` when the sleep lasted its whole time.
+  void WokenAt(std::int64_t woken, bool lapsed);
 
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock, std::int64_t now);
   bool PollsAwake();
