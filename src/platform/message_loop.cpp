@@ -1138,17 +1138,9 @@ void WatchLiveDataSocket(const TReceiverAddress& next, int descriptor, bool watc
   });
 }
 
-TPostsWakeAtExportEnd::TPostsWakeAtExportEnd() : m_bOuter(!std::exchange(t_Loops.PostsWakeAtExportEnd, true)) {}
+TPostsWakeAtExportEnd::TPostsWakeAtExportEnd() : TThreadPostScope(t_Loops.PostsWakeAtExportEnd) {}
 
-TPostsWakeAtExportEnd::~TPostsWakeAtExportEnd() {
-  if (m_bOuter) t_Loops.PostsWakeAtExportEnd = false;
-}
-
-TPostsRideWithNextWakeUp::TPostsRideWithNextWakeUp() : m_bOuter(!std::exchange(t_Loops.PostsRide, true)) {}
-
-TPostsRideWithNextWakeUp::~TPostsRideWithNextWakeUp() {
-  if (m_bOuter) t_Loops.PostsRide = false;
-}
+TPostsRideWithNextWakeUp::TPostsRideWithNextWakeUp() : TThreadPostScope(t_Loops.PostsRide) {}
 
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_Loops.Posts.InMessage()) {
   if (!m_bOutermost) return;

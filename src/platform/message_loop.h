@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/awake_wait.h"
@@ -98,20 +99,32 @@ class TMessageEndScope {
   bool m_bOutermost;
 };
 
+// How a thread's posts go while a scope of this kind lives on it: the scope raises the thread's own flag for that way
+// of posting, and the outermost of nested ones lowers it as it ends. The thread's own, on its stack.
+class TThreadPostScope {
+ public:
+  TThreadPostScope(const TThreadPostScope&) = delete;
+  TThreadPostScope& operator=(const TThreadPostScope&) = delete;
+
+ protected:
+  explicit TThreadPostScope(bool& flag) : m_rFlag(flag), m_bOuter(!std::exchange(flag, true)) {}
+  ~TThreadPostScope() {
+    if (m_bOuter) m_rFlag = false;
+  }
+
+ private:
+  bool& m_rFlag;
+  bool m_bOuter;
+};
+
 // For a host's thread inside an export (TMessageEndScope), as it hands a request to the thread that carries it out:
 // while it lives, what the thread posts joins its receiver's queue at once, and the receiver is woken only as the
 // export ends, after the export has let go of what it holds. Woken at once, the receiver is often given the processor
 // of the host's thread, which then waits for it, still holding those locks, while the receiver's own work leads other
 // threads to wait for them in turn. Elsewhere, and on a thread within a message of its own loop, it changes nothing.
-class TPostsWakeAtExportEnd {
+class TPostsWakeAtExportEnd : TThreadPostScope {
  public:
   TPostsWakeAtExportEnd();
-  ~TPostsWakeAtExportEnd();
-  TPostsWakeAtExportEnd(const TPostsWakeAtExportEnd&) = delete;
-  TPostsWakeAtExportEnd& operator=(const TPostsWakeAtExportEnd&) = delete;
-
- private:
-  bool m_bOuter;
 };
 
 // For a thread that hands a receiver what need not wake it, as the calculation thread hands the connector the day's
@@ -121,17 +134,11 @@ class TPostsWakeAtExportEnd {
 // than that while such posts came to it: it then sleeps for that long at most, so that what rode with its next
 // wake-up reaches it by then if nothing else comes first. Any other receiver, an awake one too, is posted to as
 // elsewhere. Times in the library's clock, which tests drive.
-class TPostsRideWithNextWakeUp {
+class TPostsRideWithNextWakeUp : TThreadPostScope {
  public:
   static constexpr std::chrono::milliseconds kWithin{2};
 
   TPostsRideWithNextWakeUp();
-  ~TPostsRideWithNextWakeUp();
-  TPostsRideWithNextWakeUp(const TPostsRideWithNextWakeUp&) = delete;
-  TPostsRideWithNextWakeUp& operator=(const TPostsRideWithNextWakeUp&) = delete;
-
- private:
-  bool m_bOuter;
 };
 
 // While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
