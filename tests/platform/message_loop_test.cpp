@@ -1250,6 +1250,85 @@ class TRiddenReceiver {
   const std::shared_ptr<TMessageLoop> m_pLoop = TMessageLoop::Find(m_Thread.ThreadID());
 };
 
+// What the script below saw of a receiver: what it took at each look, as "took quote trade", and whether each quote
+// rode ("rode") or woke it ("woke").
+using TRideTranscript = std::vector<std::string>;
+
+// Trades posted on a driven clock, each followed by the day's quote once the receiver sleeps again, on a fresh
+// receiver: its transcript, or nothing when the machine kept this thread between two of its steps for kWithin or more
+// in real time. The receiver's own bound on a sleep that a quote may ride is real time too, and such a sleep that
+// lapses with nothing to take counts as a long one, so a step that late changes what the rule sees.
+std::optional<TRideTranscript> RideScript() {
+  using R = TRiddenReceiver;
+  TRiddenReceiver receiver;
+  TTestClock clock;
+  TRideTranscript transcript;
+  auto step = std::chrono::steady_clock::now();
+  bool inTime = true;
+  const auto stepped = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    inTime = inTime && now - step < TPostsRideWithNextWakeUp::kWithin;
+    step = now;
+  };
+  const auto took = [&](std::size_t count) {
+    std::string text = "took";
+    for (const TMessageID id : receiver.Taken(count)) text += id == R::kQuote ? " quote" : " trade";
+    transcript.push_back(text);
+  };
+  // Once the receiver sleeps, so that the clock's jump ends that sleep after the whole gap: a jump that came while it
+  // still took the last message would leave its next sleep to the trade, a sleep of no time at all.
+  const auto tradeAfter = [&](std::chrono::nanoseconds gap) {
+    EXPECT_TRUE(receiver.Asleep());
+    stepped();
+    clock.Advance(gap);
+    receiver.Trade();
+    stepped();
+  };
+  const auto quote = [&] {
+    const bool rode = receiver.QuoteRode();
+    stepped();
+    transcript.emplace_back(rode ? "rode" : "woke");
+  };
+  {
+    const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+    tradeAfter(0ms);
+    took(1);
+    quote();
+    took(1);
+    for (int i = 0; i < 5; ++i) {
+      tradeAfter(1ms);
+      took(i == 0 ? 1 : 2);
+      quote();
+    }
+    for (int i = 0; i < 3; ++i) {
+      tradeAfter(3ms);
+      took(i == 0 ? 2 : 1);
+      quote();
+      took(1);
+    }
+    for (int i = 0; i < 2; ++i) {
+      tradeAfter(1ms);
+      took(1);
+    }
+    quote();
+    for (int i = 0; i < 4; ++i) tradeAfter(1ms);
+    took(5);
+    quote();
+    took(1);
+    tradeAfter(1ms);
+    took(1);
+    quote();
+    tradeAfter(1ms);
+    took(2);
+  }
+  const TMachineSaidToBe busy({.Yield = 201us, .nReadyThreads = 30, .nProcessors = 15, .dMinuteLoad = 30});
+  quote();
+  tradeAfter(1ms);
+  took(2);
+  if (!inTime) return std::nullopt;
+  return transcript;
+}
+
 // What a thread posts while a TPostsRideWithNextWakeUp lives on it joins the receiver's queue at once and, while the
 // receiver sleeps and is due to wake soon anyway, rides with that next wake-up: the post makes no wake-up call, and
 // the receiver takes it first when the next post wakes it, before that post, or as it wakes by itself. Due soon is a
@@ -1257,55 +1336,27 @@ class TRiddenReceiver {
 // let each quote after the first ride with the next trade. The first such post, one after wake-ups 3 ms apart, and one
 // after twice kWithin without such posts wake the receiver at once, as any other post does. The machine, said to be
 // quiet or busy, has no say. The sleeps on a driven clock, whose jumps wake the receiver as its next wake-up too; the
-// receiver's own wake-up for what rode comes in real time as well (below).
+// receiver's own wake-up for what rode comes in real time as well, so a go that a loaded machine held up is tried
+// again.
 TEST(MessageLoop, APostRidesWithTheReceiversNextWakeUpWhileThatIsDueSoon) {
-  TRiddenReceiver receiver;
-  TTestClock clock;
-  const auto tradeAfter = [&](std::chrono::nanoseconds gap) {
-    clock.Advance(gap);
-    receiver.Trade();
-  };
-  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
-  using R = TRiddenReceiver;
-  using TIDs = std::vector<TMessageID>;
-  tradeAfter(0ms);
-  EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kTrade));
-  EXPECT_FALSE(receiver.QuoteRode()) << "the first";
-  EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote));
-  for (int i = 0; i < 5; ++i) {
-    tradeAfter(1ms);
-    const TIDs expected = i == 0 ? TIDs{R::kTrade} : TIDs{R::kQuote, R::kTrade};
-    EXPECT_EQ(receiver.Taken(expected.size()), expected) << i;
-    EXPECT_TRUE(receiver.QuoteRode()) << "1 ms apart, " << i;
-  }
-  for (int i = 0; i < 3; ++i) {
-    tradeAfter(3ms);
-    const TIDs expected = i == 0 ? TIDs{R::kQuote, R::kTrade} : TIDs{R::kTrade};
-    EXPECT_EQ(receiver.Taken(expected.size()), expected) << i;
-    EXPECT_FALSE(receiver.QuoteRode()) << "3 ms apart, " << i;
-    EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote)) << "woken at once, " << i;
-  }
-  // Close again: from the second gap of 1 ms.
-  tradeAfter(1ms);
-  receiver.Taken(1);
-  tradeAfter(1ms);
-  receiver.Taken(1);
-  EXPECT_TRUE(receiver.QuoteRode()) << "1 ms apart again";
-  // Trades alone for 4 ms, twice kWithin: the next quote finds none due, and the one after it rides again.
-  for (int i = 0; i < 4; ++i) tradeAfter(1ms);
-  EXPECT_THAT(receiver.Taken(5), ElementsAre(R::kQuote, R::kTrade, R::kTrade, R::kTrade, R::kTrade));
-  EXPECT_FALSE(receiver.QuoteRode()) << "after 4 ms without";
-  EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote));
-  tradeAfter(1ms);
-  receiver.Taken(1);
-  EXPECT_TRUE(receiver.QuoteRode()) << "once such posts come again";
-  tradeAfter(1ms);
-  EXPECT_THAT(receiver.Taken(2), ElementsAre(R::kQuote, R::kTrade));
-
-  const TMachineSaidToBe busy({.Yield = 201us, .nReadyThreads = 30, .nProcessors = 15, .dMinuteLoad = 30});
-  EXPECT_TRUE(receiver.QuoteRode()) << "busy";
-  tradeAfter(1ms);
-  EXPECT_THAT(receiver.Taken(2), ElementsAre(R::kQuote, R::kTrade));
+  const TRideTranscript expected = {
+      // The first quote wakes the receiver.
+      "took trade", "woke", "took quote",
+      // Trades 1 ms apart: from the second sleep that short, each quote rides with the next trade.
+      "took trade", "rode", "took quote trade", "rode", "took quote trade", "rode", "took quote trade", "rode",
+      "took quote trade", "rode",
+      // 3 ms apart: the quote that rode comes with the first trade, and every quote after wakes the receiver.
+      "took quote trade", "woke", "took quote", "took trade", "woke", "took quote", "took trade", "woke", "took quote",
+      // Close again from the second gap of 1 ms.
+      "took trade", "took trade", "rode",
+      // Trades alone for 4 ms, twice kWithin: the next quote finds none due, and the one after it rides again.
+      "took quote trade trade trade trade", "woke", "took quote", "took trade", "rode", "took quote trade",
+      // Busy has no say.
+      "rode", "took quote trade"};
+  std::optional<TRideTranscript> seen;
+  for (int go = 0; go < 50 && !seen; ++go) seen = RideScript();
+  ASSERT_TRUE(seen) << "no go ran in time";
+  EXPECT_EQ(*seen, expected);
 }
 
 // What rode with the receiver's next wake-up reaches it within kWithin though nothing else comes: the receiver sleeps
