@@ -982,12 +982,16 @@ TEST(MessageLoop, ALoopSetBackFromAwaitingAnswersIsNotWokenForOne) {
 
 // Once an answer has arrived, the loops that await answers wait awake a moment longer, a fifth of a millisecond, for
 // the request that often follows, and then sleep. Real time: the loop is looked at well after it would have seen the
-// answer and before that moment is over, ten times. A look that a busy machine made too late does not count. A loop
-// that the machine keeps from running is not asleep either, so no single look would be enough. Every answer is in
-// time, however long the test takes to bring it.
+// answer and before that moment is over, ten times. A loop that the machine keeps from running is not asleep either, so
+// no single look would be enough. A look counts only if it came in time and the wait was let begin: the waiting rule
+// lets it only while the last requests followed their answers within it and waits that did not pay left it budget, and
+// a busy machine that held this thread up makes its requests late. Every answer is in time, however long the test
+// takes to bring it.
 TEST(MessageLoop, LoopsThatAwaitAnswersStayAwakeAMomentAfterOne) {
   using std::chrono::steady_clock;
   const TAnswersAwaitedUntilTheyArrive untilTheyArrive;
+  // Said quiet: on a busy machine the loop waits on a few microseconds only, to leave the processor to others.
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
   const TLoopThread awaiting;
   const auto loop = TMessageLoop::Find(awaiting.ThreadID());
   ASSERT_TRUE(loop);
@@ -996,12 +1000,13 @@ TEST(MessageLoop, LoopsThatAwaitAnswersStayAwakeAMomentAfterOne) {
   int asleep = 0;
   for (int i = 0; i < 1'000 && looks < 10; ++i) {
     ASSERT_TRUE(StaysAwake(*loop));
+    const std::uint64_t begun = WaitsAfterAnswersBegun();
     AnswerArrived();
     const auto arrived = steady_clock::now();
     while (steady_clock::now() - arrived < 50us) {
     }
     const bool sleeping = loop->IsSleeping();
-    if (steady_clock::now() - arrived >= 150us) continue;
+    if (steady_clock::now() - arrived >= 150us || WaitsAfterAnswersBegun() == begun) continue;
     ++looks;
     asleep += sleeping ? 1 : 0;
   }
