@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 
@@ -22,7 +23,9 @@ TBytes FromHex(std::string_view text) {
 }
 
 TFields& TFields::Integer(std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) m_Bytes.push_back(value >> (8 * i));
+  std::array<std::uint8_t, 8> bytes{};
+  for (int i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.begin() + width);
   return *this;
 }
 
@@ -48,12 +51,24 @@ TFields& TFields::Zeros(std::size_t count) {
   return *this;
 }
 
+// Each frame is made in one allocation, with the body copied once.
 TBytes Frame(std::uint8_t id, const TFields& body) {
-  return BareFrame(id, TFields().U16(body.Size() + 5).Append(body));
+  const std::size_t size = body.Size() + 5;
+  TBytes frame;
+  frame.reserve(size);
+  frame.insert(frame.end(), {kStx, id, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8)});
+  frame.insert(frame.end(), body.Bytes().begin(), body.Bytes().end());
+  frame.push_back(kEtx);
+  return frame;
 }
 
 TBytes BareFrame(std::uint8_t id, const TFields& body) {
-  return TFields().U8(kStx).U8(id).Append(body).U8(kEtx).Bytes();
+  TBytes frame;
+  frame.reserve(body.Size() + 3);
+  frame.insert(frame.end(), {kStx, id});
+  frame.insert(frame.end(), body.Bytes().begin(), body.Bytes().end());
+  frame.push_back(kEtx);
+  return frame;
 }
 
 TByteSpan TFieldReader::Take(std::size_t count) {

@@ -20,6 +20,8 @@ using TByteSpan = std::span<const std::uint8_t>;
 inline constexpr std::uint8_t kStx = 0x02;
 inline constexpr std::uint8_t kEtx = 0x03;
 inline constexpr std::size_t kMaxFrameSize = 8192;
+// Most frames that the servers build are no longer than this.
+inline constexpr std::size_t kUsualFieldsSize = 256;
 
 // Bytes that are not what the protocol or the script says. The message shows them.
 class EWireError : public std::runtime_error {
@@ -35,6 +37,9 @@ TBytes FromHex(std::string_view text);
 // A run of fields. Texts are taken as the bytes that they hold.
 class TFields {
  public:
+  // Room for a usual frame's fields at once, so that a frame grows without a reallocation at each field.
+  TFields() { m_Bytes.reserve(kUsualFieldsSize); }
+
   TFields& U8(std::uint8_t value) { return Integer(value, 1); }
   TFields& U16(std::uint16_t value) { return Integer(value, 2); }
   TFields& U32(std::uint32_t value) { return Integer(value, 4); }

@@ -24,6 +24,15 @@ TEST(Wire, BuildsAndReadsFields) {
   EXPECT_THROW(in.U8(), EWireError);
 }
 
+TEST(Wire, FramesOutgrowTheirFirstRoom) {
+  EXPECT_EQ(BareFrame(5, TFields().U8(1).I64(-2)), FromHex("02 05 01 FEFFFFFFFFFFFFFF 03"));
+  // 300 bytes of body: a length of 305, 0x131, past the room that a frame's fields start with.
+  const TBytes frame = Frame(6, TFields().Zeros(296).U32(0x04030201));
+  ASSERT_EQ(frame.size(), 305u);
+  EXPECT_EQ(ToHex(TByteSpan(frame).first(4)), "02 06 31 01");
+  EXPECT_EQ(ToHex(TByteSpan(frame).last(5)), "01 02 03 04 03");
+}
+
 TEST(Wire, VariableLengthIntegersCarryTheirSignInTheLastGroup) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {1, "81"}, {-1, "FF"}, {64, "40 80"}, {-64, "C0"}, {300, "2C 82"}, {INT64_MIN, "00 00 00 00 00 00 00 00 00 FF"}};
