@@ -17,6 +17,15 @@ namespace velmar::sandbox {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
+namespace {
+
+// Emptying the thread's queue of errors costs as much when it is empty already, as it mostly is.
+void ClearErrors() {
+  if (ERR_peek_error() != 0) ERR_clear_error();
+}
+
+}  // namespace
+
 TConnection::TConnection(int descriptor, TFrameRule rule)
     : m_nDescriptor(descriptor), m_Rule(rule), m_Ssl(nullptr, SSL_free) {
   const int on = 1;
@@ -103,14 +112,19 @@ TByteSpan TConnection::ReadSocket(TDeadline deadline) {
   return TByteSpan(m_Incoming).first(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
 }
 
+// Reads only while a record's bytes or decrypted data wait: a read that finds neither only says so, at the cost of a
+// record's decryption set-up, and that was the last read of every frame.
 void TConnection::Decrypt(TByteSpan records) {
   const std::lock_guard lock(m_Lock);
-  BIO_write(SSL_get_rbio(m_Ssl.get()), records.data(), static_cast<int>(records.size()));
+  BIO* input = SSL_get_rbio(m_Ssl.get());
+  if (!records.empty()) BIO_write(input, records.data(), static_cast<int>(records.size()));
   std::array<std::uint8_t, 4096> plain;
-  for (int count; (count = SSL_read(m_Ssl.get(), plain.data(), plain.size())) > 0;) {
+  while (BIO_ctrl_pending(input) > 0 || SSL_has_pending(m_Ssl.get()) == 1) {
+    const int count = SSL_read(m_Ssl.get(), plain.data(), plain.size());
+    if (count <= 0) break;
     Admit(TByteSpan(plain.data(), count));
   }
-  ERR_clear_error();
+  ClearErrors();
 }
 
 void TConnection::Admit(TByteSpan plain) {
@@ -174,7 +188,7 @@ bool TConnection::Write(TByteSpan bytes) {
   }
   if (!m_Ssl || bytes.empty()) return WriteSocket(bytes);
   const bool encrypted = SSL_write(m_Ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
-  ERR_clear_error();
+  ClearErrors();
   return encrypted && FlushTls();
 }
 
@@ -192,9 +206,9 @@ bool TConnection::WriteSocket(TByteSpan bytes) const {
 
 bool TConnection::FlushTls() {
   BIO* output = SSL_get_wbio(m_Ssl.get());
-  TBytes records(BIO_ctrl_pending(output));
-  BIO_read(output, records.data(), static_cast<int>(records.size()));
-  return WriteSocket(records);
+  m_Outgoing.resize(BIO_ctrl_pending(output));
+  BIO_read(output, m_Outgoing.data(), static_cast<int>(m_Outgoing.size()));
+  return WriteSocket(m_Outgoing);
 }
 
 void TConnection::Close() {

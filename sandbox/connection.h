@@ -76,6 +76,7 @@ class TConnection {
   TBytes m_Received;
   TBytes m_Incoming = TBytes(16'384);  // of the receiving thread
   TBytes m_Kept;                       // sent while held
+  TBytes m_Outgoing;                   // the records that a write made, under the lock
   bool m_bHeld = false;
   std::atomic<bool> m_bEnded = false;
   bool m_bPeerRefusedCertificate = false;        // of the handshake's thread

@@ -58,6 +58,19 @@ TEST_P(Connection, WhileACutIsArmedEachSendGoesAtOnce) {
   EXPECT_TRUE(m_Client->HasEnded());
 }
 
+// Held, they go in one record, which one read of its decrypted bytes does not take whole: the rest is still taken
+// before the connection waits for more.
+TEST_P(Connection, AFrameBeyondOneReadOfARecordIsReceived) {
+  const TBytes first = Frame(7, TFields().Zeros(6000));
+  const TBytes second = Frame(8, TFields().Zeros(5000).U8(1));
+  m_Server->Hold();
+  m_Server->Send(first);
+  m_Server->Send(second);
+  m_Server->Release();
+  EXPECT_EQ(m_Client->Receive(kPatience), first);
+  EXPECT_EQ(m_Client->Receive(kPatience), second);
+}
+
 INSTANTIATE_TEST_SUITE_P(TcpAndTls, Connection, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tls" : "Tcp"; });
 
