@@ -5,12 +5,13 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace velmar::sandbox {
 
@@ -103,11 +104,18 @@ std::optional<TBytes> TConnection::CutFrame() {
   return frame;
 }
 
+// One read that sleeps until bytes come or the time passes, where a wait for them and then a read took two calls
+// after each wake-up. The socket's limit for it is set before it sleeps, and only when it changes.
 TByteSpan TConnection::ReadSocket(TDeadline deadline) {
-  const auto wait = std::chrono::ceil<milliseconds>(deadline - steady_clock::now()).count();
-  pollfd readable{.fd = m_nDescriptor, .events = POLLIN};
-  if (TEMP_FAILURE_RETRY(poll(&readable, 1, std::max<int>(wait, 0))) == 0) return {};
-  const ssize_t count = recv(m_nDescriptor, m_Incoming.data(), m_Incoming.size(), MSG_DONTWAIT);
+  const auto wait = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+  if (wait.count() > 0 && wait != m_ReadLimit) {
+    const timeval limit{.tv_sec = wait.count() / 1000, .tv_usec = wait.count() % 1000 * 1000};
+    setsockopt(m_nDescriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    m_ReadLimit = wait;
+  }
+  const int flags = wait.count() > 0 ? 0 : MSG_DONTWAIT;
+  const ssize_t count = TEMP_FAILURE_RETRY(recv(m_nDescriptor, m_Incoming.data(), m_Incoming.size(), flags));
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
   if (count <= 0) m_bEnded = true;
   return TByteSpan(m_Incoming).first(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
 }

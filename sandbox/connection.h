@@ -74,9 +74,10 @@ class TConnection {
   std::mutex m_Lock;  // of the TLS state and of writing
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   TBytes m_Received;
-  TBytes m_Incoming = TBytes(16'384);  // of the receiving thread
-  TBytes m_Kept;                       // sent while held
-  TBytes m_Outgoing;                   // the records that a write made, under the lock
+  TBytes m_Incoming = TBytes(16'384);        // of the receiving thread
+  std::chrono::milliseconds m_ReadLimit{0};  // how long a read may sleep, as last set; of the receiving thread
+  TBytes m_Kept;                             // sent while held
+  TBytes m_Outgoing;                         // the records that a write made, under the lock
   bool m_bHeld = false;
   std::atomic<bool> m_bEnded = false;
   bool m_bPeerRefusedCertificate = false;        // of the handshake's thread

@@ -35,6 +35,7 @@ TEST_P(Connection, WhatIsSentWhileHeldGoesWhenTheHoldEnds) {
   m_Server->Send(Frame(7));
   m_Server->Send(Frame(8, TFields().U8(1)));
   EXPECT_EQ(m_Client->Receive(kQuiet), std::nullopt);
+  EXPECT_FALSE(m_Client->HasEnded());  // only the time passed
   m_Server->Release();
   EXPECT_EQ(m_Client->Receive(kPatience), Frame(7));
   EXPECT_EQ(m_Client->Receive(kPatience), Frame(8, TFields().U8(1)));
