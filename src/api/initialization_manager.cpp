@@ -120,7 +120,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   RegisterFlowCalculators();
   RegisterMarketCalculators();
   RegisterPartnerCalculators();
-  MakeTreePrivate(GetUserDirPath());
+  MakeUserDirPrivate();
   EmptyDatabaseTempFolder();
   InstallRoutingServices(g_RotConfigManager, g_DataLoader);
 }

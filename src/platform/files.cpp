@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <fnmatch.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +129,58 @@ TContent ReadWholeFile(const std::string& path) {
   return content;
 }
 
+// What an earlier run left: opened only by name within an open folder and never through a link, so that neither a
+// link nor a folder swapped for one while we walk can take the change outside.
+class TPrivateTree {
+ public:
+  static void MakeEntryPrivate(int folder, const char* name) {
+    struct stat status {};
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || status.st_uid != geteuid()) return;
+    // A device or a pipe is never opened: opening one can have effects of its own.
+    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) return;
+    const bool isFolder = S_ISDIR(status.st_mode);
+    const int descriptor =
+        OpenEntry(folder, name, isFolder, isFolder ? kPrivateFolderPermissions : kPrivatePermissions);
+    if (descriptor < 0) return;
+    MakeOpenedPrivate(descriptor);
+    close(descriptor);
+  }
+
+  // The entries of an open folder, each one that `include` takes.
+  template <class TInclude>
+  static void MakeEntriesPrivate(int folder, TInclude include) {
+    DIR* listing = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != ".." && include(name)) MakeEntryPrivate(dirfd(listing), entry->d_name);
+    }
+    closedir(listing);
+  }
+
+ private:
+  // One that this user may not read, the cause of most failures here, is made private before it is opened again.
+  static int OpenEntry(int folder, const char* name, bool isFolder, mode_t permissions) {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0);
+    int descriptor = TEMP_FAILURE_RETRY(openat(folder, name, flags));
+    if (descriptor < 0 && errno == EACCES && fchmodat(folder, name, permissions, AT_SYMLINK_NOFOLLOW) == 0) {
+      descriptor = TEMP_FAILURE_RETRY(openat(folder, name, flags));
+    }
+    return descriptor;
+  }
+
+  // What was opened is judged again, since the name may have been given to another entry in between.
+  static void MakeOpenedPrivate(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || status.st_uid != geteuid()) return;
+    const bool isFolder = S_ISDIR(status.st_mode);
+    if (!isFolder && !S_ISREG(status.st_mode)) return;
+    const mode_t permissions = isFolder ? kPrivateFolderPermissions : kPrivatePermissions;
+    if ((status.st_mode & 07777) != permissions) fchmod(descriptor, permissions);
+    if (isFolder) MakeEntriesPrivate(descriptor, [](std::string_view) { return true; });
+  }
+};
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -153,20 +207,15 @@ void ForceDirectories(const std::string& path) {
   }
 }
 
-void MakeTreePrivate(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(path, error))) return;
-  chmod(path.c_str(), kPrivateFolderPermissions);
-  for (fs::recursive_directory_iterator entry(path, fs::directory_options::skip_permission_denied, error);
-       !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-    const fs::file_status status = entry->symlink_status(error);
-    if (error) break;
-    if (fs::is_directory(status)) {
-      chmod(entry->path().c_str(), kPrivateFolderPermissions);
-    } else if (fs::is_regular_file(status)) {
-      chmod(entry->path().c_str(), kPrivatePermissions);
-    }
-  }
+void MakeEntriesPrivate(const std::string& folder, std::span<const std::string_view> names) {
+  const int descriptor = TEMP_FAILURE_RETRY(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor < 0) return;
+  TPrivateTree::MakeEntriesPrivate(descriptor, [names](std::string_view name) {
+    const std::string entry(name);
+    return std::ranges::any_of(
+        names, [&](std::string_view mask) { return fnmatch(std::string(mask).c_str(), entry.c_str(), 0) == 0; });
+  });
+  close(descriptor);
 }
 
 void MakeFilePrivate(const std::string& path) { chmod(path.c_str(), kPrivatePermissions); }

@@ -35,9 +35,11 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Folders it makes are the user's alone (0700), as every file that this library creates is (0600).
 void ForceDirectories(const std::string& path);
-// Brings a tree that an earlier version or another program left to those permissions: folders 0700, files 0600.
-// Links are left alone, and what cannot be changed is skipped.
-void MakeTreePrivate(const std::string& path);
+// Brings what an earlier run or version left open to those permissions, folders 0700 and files 0600: each entry of
+// `folder` whose name matches one of `names` ("*" and "?", with regard to case) and everything below it. The folder
+// itself, its other entries, links and what they lead to, and what is not this user's are left as they are, and what
+// cannot be changed is skipped.
+void MakeEntriesPrivate(const std::string& folder, std::span<const std::string_view> names);
 // For a file that another library has created.
 void MakeFilePrivate(const std::string& path);
 // Whether this process may make files in the folder, which exists.

@@ -262,7 +262,40 @@ TEST_F(PrivateFiles, EveryFileAndFolderOfTheDataFolderIsTheUsersAlone) {
   }
   EXPECT_GT(files, 3u) << "the logs, the account's orders and the registry at least";
   EXPECT_THAT(Exposed(), IsEmpty());
-  EXPECT_EQ(std::filesystem::status(m_Sandbox.Setup().DataFolder()).permissions(), std::filesystem::perms(0700));
+}
+
+// A host that keeps the library in a folder of its own, with its own files beside the library's.
+class SharedDataFolder : public PrivateFiles {
+ protected:
+  SharedDataFolder() {
+    namespace fs = std::filesystem;
+    std::ofstream(Data("run.sh")) << "#!/bin/sh\n";
+    fs::create_directories(Data("plugins"));
+    std::ofstream(Data("plugins/tool")) << "#!/bin/sh\n";
+    std::ofstream(Outside()) << "elsewhere";
+    fs::create_symlink(Outside(), Data("outside.txt"));
+    fs::create_symlink(Outside(), Data("Logs/outside.log"));
+    for (const char* name : {"", "run.sh", "plugins", "plugins/tool"}) fs::permissions(Data(name), fs::perms(0755));
+    fs::permissions(Outside(), fs::perms(0644));
+  }
+
+  std::string Data(std::string_view name) const { return (m_Sandbox.Setup().DataFolder() / name).string(); }
+  std::string Outside() const { return (m_Sandbox.Setup().DataFolder().parent_path() / "outside.txt").string(); }
+};
+
+TEST_F(SharedDataFolder, TheLibraryTightensWhatItLeftAndNothingElse) {
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+  const auto modeOf = [](const std::string& path) {
+    return static_cast<unsigned>(std::filesystem::symlink_status(path).permissions());
+  };
+  EXPECT_EQ(modeOf(Data("Logs/old/left.log")), 0600u);
+  EXPECT_EQ(modeOf(Data("Logs/old")), 0700u);
+  EXPECT_EQ(modeOf(Data("Logs")), 0700u);
+  for (const char* name : {"", "run.sh", "plugins", "plugins/tool"}) EXPECT_EQ(modeOf(Data(name)), 0755u) << name;
+  EXPECT_EQ(modeOf(Outside()), 0644u);
+  for (const char* link : {"outside.txt", "Logs/outside.log"}) {
+    EXPECT_EQ(std::filesystem::read_symlink(Data(link)), Outside()) << link;
+  }
 }
 
 TEST_F(Orders, ACancelEndsTheOrderAndAnUnknownOrderIsNotFound) {

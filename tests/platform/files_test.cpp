@@ -117,24 +117,74 @@ TEST_F(Files, WhatIsCreatedIsTheUsersAloneWhateverTheUmask) {
   }
 }
 
-TEST_F(Files, ATreeLeftOpenIsTightenedAndItsLinksAreLeftAlone) {
-  const std::string folder = m_Folder.Path("old/inner");
-  std::filesystem::create_directories(folder);
-  const std::string file = JoinPath(folder, "left.log");
-  ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
-  const std::string outside = m_Folder.Path("outside.txt");
-  ::close(::open(outside.c_str(), O_CREAT | O_WRONLY, 0644));
-  std::filesystem::permissions(outside, std::filesystem::perms(0644));
-  std::filesystem::create_symlink(outside, JoinPath(folder, "link"));
-  std::filesystem::permissions(m_Folder.Path("old"), std::filesystem::perms(0755));
-  std::filesystem::permissions(folder, std::filesystem::perms(0775));
-  std::filesystem::permissions(file, std::filesystem::perms(0664));
+// A folder shared with others, as a host's own is: what an earlier run left open of the named entries is tightened,
+// and nothing else, neither what a link leads to nor what another user owns.
+class OwnEntries : public Files {
+ protected:
+  OwnEntries() {
+    for (const auto& [name, mode] : c_arMade) {
+      const std::string path = m_Folder.Path(name);
+      if (name.ends_with('/')) {
+        std::filesystem::create_directories(path);
+      } else {
+        ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+      }
+      std::filesystem::permissions(path, std::filesystem::perms(mode));
+    }
+    std::filesystem::create_symlink(m_Folder.Path("outside/kept.txt"), m_Folder.Path("Own/link"));
+    std::filesystem::create_symlink(m_Folder.Path("outside"), m_Folder.Path("Linked"));
+    ::mkfifo(m_Folder.Path("pipe.dat").c_str(), 0600);
+    std::filesystem::permissions(m_Folder.Path("pipe.dat"), std::filesystem::perms(0644));
+    std::filesystem::permissions(m_Folder.Path(), std::filesystem::perms(0755));
+  }
 
-  MakeTreePrivate(m_Folder.Path("old"));
-  EXPECT_EQ(PermissionsOf(m_Folder.Path("old")), std::filesystem::perms(0700));
-  EXPECT_EQ(PermissionsOf(folder), std::filesystem::perms(0700));
-  EXPECT_EQ(PermissionsOf(file), std::filesystem::perms(0600));
-  EXPECT_EQ(PermissionsOf(outside), std::filesystem::perms(0644));
+  struct TMade {
+    std::string strName;  // a folder ends in "/"
+    unsigned nMode;
+  };
+  // Made in this order, so a folder comes before what it holds.
+  static inline const TMade c_arMade[] = {
+      {"Own/", 0755},          {"Own/inner/", 0775}, {"Own/inner/left.log", 0664}, {"own.key", 0644},
+      {"day1.dat", 0644},      {"run.sh", 0755},     {"plugins/", 0755},           {"plugins/tool", 0755},
+      {"own/", 0755},          {"outside/", 0755},   {"outside/kept.txt", 0644},   {"Others/", 0755},
+      {"Others/theirs", 0644},
+  };
+
+  static constexpr std::string_view c_arNames[] = {"Own", "own.key", "day*.dat", "Linked", "pipe.dat", "Others"};
+};
+
+TEST_F(OwnEntries, OnlyTheNamedEntriesAndWhatTheyHoldAreTightened) {
+  MakeEntriesPrivate(m_Folder.Path(), c_arNames);
+  const std::pair<std::string, unsigned> expected[] = {
+      // named, and below one named
+      {"Own", 0700},
+      {"Own/inner", 0700},
+      {"Own/inner/left.log", 0600},
+      {"own.key", 0600},
+      {"day1.dat", 0600},
+      // not named: another case counts as another name
+      {"run.sh", 0755},
+      {"plugins", 0755},
+      {"plugins/tool", 0755},
+      {"own", 0755},
+      // what a link leads to, a pipe, the folder itself
+      {"outside", 0755},
+      {"outside/kept.txt", 0644},
+      {"pipe.dat", 0644},
+      {"", 0755},
+  };
+  for (const auto& [name, mode] : expected) {
+    EXPECT_EQ(PermissionsOf(m_Folder.Path(name)), std::filesystem::perms(mode)) << name;
+  }
+}
+
+TEST_F(OwnEntries, WhatAnotherUserOwnsIsLeftAsItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  ASSERT_EQ(::chown(m_Folder.Path("Others").c_str(), 4321, 4321), 0);
+  MakeEntriesPrivate(m_Folder.Path(), c_arNames);
+  EXPECT_EQ(PermissionsOf(m_Folder.Path("Others")), std::filesystem::perms(0755));
+  EXPECT_EQ(PermissionsOf(m_Folder.Path("Others/theirs")), std::filesystem::perms(0644)) << "not reached through it";
+  EXPECT_EQ(PermissionsOf(m_Folder.Path("Own/inner/left.log")), std::filesystem::perms(0600));
 }
 
 TEST_F(Files, AReplacementWithTheSameBytesWritesNothing) {
