@@ -1,5 +1,10 @@
 #include "platform/settings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -29,6 +34,51 @@ std::string FolderFromEnvironment(const char* variable, const std::string& fallb
   return JoinPath(std::filesystem::absolute(value && *value ? value : fallback).string(), "");
 }
 
+// As the password database has it when the environment does not say.
+std::optional<std::string> HomeFolder() {
+  if (const std::optional<std::string> home = EnvironmentVariable("HOME"); home && !home->empty()) return home;
+  std::array<char, 16'384> buffer{};
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !*entry.pw_dir) {
+    return std::nullopt;
+  }
+  return entry.pw_dir;
+}
+
+// A variable of the user's folders counts only when it is absolute; a relative one is not valid, and is ignored.
+std::optional<std::string> UserFolder(const char* variable, std::string_view underHome) {
+  if (const std::optional<std::string> value = EnvironmentVariable(variable); value && value->starts_with('/')) {
+    return JoinPath(*value, "velmar/");
+  }
+  const std::optional<std::string> home = HomeFolder();
+  if (!home) return std::nullopt;
+  return JoinPath(JoinPath(*home, underHome), "velmar/");
+}
+
+std::string_view LastStep(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == path.npos ? path : path.substr(slash + 1);
+}
+
+// As in "x86_64-linux-gnu", "arm-linux-gnueabihf" or "x86_64-pc-linux-gnu".
+bool IsMultiarchName(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (std::string_view rest = name; parts.size() <= 4;) {
+    const std::size_t dash = rest.find('-');
+    parts.push_back(rest.substr(0, dash));
+    if (dash == rest.npos) break;
+    rest.remove_prefix(dash + 1);
+  }
+  const auto isWord = [](std::string_view part) {
+    return !part.empty() && std::ranges::all_of(part, [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+  };
+  return parts.size() >= 3 && parts.size() <= 4 && std::ranges::all_of(parts, isWord) &&
+         std::ranges::find(parts.begin() + 1, parts.end(), "linux") != parts.end();
+}
+
 void AddValues(TSettingValues& values, const std::string& prefix, const nlohmann::json& object) {
   for (const auto& [name, value] : object.items()) {
     if (value.is_object()) AddValues(values, prefix + name + '.', value);
@@ -54,10 +104,10 @@ void ReadSettingsFile(TSettings& settings) {
 }
 
 TSettings ReadSettings() {
-  const std::string libraryFolder = ExtractFilePath(LibraryPath());
+  const TDefaultFolders defaults = DefaultFolders(ExtractFilePath(LibraryPath()));
   TSettings settings;
-  settings.strDataDirectory = FolderFromEnvironment("VELMAR_DATA_DIR", libraryFolder);
-  settings.strConfigDirectory = FolderFromEnvironment("VELMAR_CONFIG_DIR", JoinPath(libraryFolder, "config"));
+  settings.strDataDirectory = FolderFromEnvironment("VELMAR_DATA_DIR", defaults.strData);
+  settings.strConfigDirectory = FolderFromEnvironment("VELMAR_CONFIG_DIR", defaults.strConfig);
   ReadSettingsFile(settings);
   return settings;
 }
@@ -102,6 +152,26 @@ void LoadSettings() { Settings().Load(); }
 std::string DataDirectory() { return Settings().Read(std::mem_fn(&TSettings::strDataDirectory)); }
 
 std::string ConfigDirectory() { return Settings().Read(std::mem_fn(&TSettings::strConfigDirectory)); }
+
+bool IsLibraryFolder(std::string_view folder) {
+  while (folder.ends_with('/')) folder.remove_suffix(1);
+  const auto isLib = [](std::string_view name) { return name == "lib" || name == "lib64"; };
+  const std::string_view name = LastStep(folder);
+  if (isLib(name)) return true;
+  std::string_view parent = folder.substr(0, folder.size() - name.size());
+  if (!IsMultiarchName(name) || !parent.ends_with('/')) return false;
+  parent.remove_suffix(1);
+  return isLib(LastStep(parent));
+}
+
+TDefaultFolders DefaultFolders(const std::string& libraryFolder) {
+  TDefaultFolders folders{JoinPath(libraryFolder, ""), JoinPath(libraryFolder, "config/")};
+  if (!IsLibraryFolder(libraryFolder)) return folders;
+  // Without a home, where the user's folders would be, the library keeps to its own as a build tree's does.
+  if (auto data = UserFolder("XDG_DATA_HOME", ".local/share")) folders.strData = std::move(*data);
+  if (auto config = UserFolder("XDG_CONFIG_HOME", ".config")) folders.strConfig = std::move(*config);
+  return folders;
+}
 
 std::string SettingsError() { return Settings().Read(std::mem_fn(&TSettings::strError)); }
 

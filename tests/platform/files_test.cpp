@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,6 +291,79 @@ TEST(Settings, FoldersDefaultToTheLibrarysOwn) {
   LoadSettings();
   EXPECT_EQ(DataDirectory(), ExtractFilePath(ExecutablePath()));
   EXPECT_EQ(ConfigDirectory(), ExtractFilePath(ExecutablePath()) + "config/");
+}
+
+TEST(Settings, InstalledLibrariesLieInLibraryFolders) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"/usr/lib/", true},
+      {"/usr/lib64/", true},
+      {"/lib", true},
+      {"/opt/velmar/lib/", true},
+      {"/usr/lib/x86_64-linux-gnu/", true},
+      {"/home/ana/.local/lib/arm-linux-gnueabihf/", true},
+      {"/tmp/unpacked/usr/lib64/x86_64-pc-linux-gnu", true},
+      // a build tree, a host's own folders, a folder of its own under a library folder, and look-alikes
+      {"/work/velmar/build/dev/", false},
+      {"/opt/host/", false},
+      {"/opt/host/bin/", false},
+      {"/usr/lib/velmar/", false},
+      {"/usr/lib/x86_64-linux-gnu/velmar/", false},
+      {"/usr/x86_64-linux-gnu/", false},
+      {"/usr/lib/sub/x86_64-linux-gnu/", false},
+      {"/usr/lib/x86_64-gnu/", false},
+      {"/usr/lib/X86_64-Linux-Gnu/", false},
+      {"/usr/lib32/", false},
+      {"/usr/libexec/", false},
+      {"/usr/Lib/", false},
+      {"/opt/mylib/", false},
+      {"/", false},
+  };
+  for (const auto& [folder, expected] : cases) EXPECT_EQ(IsLibraryFolder(folder), expected) << folder;
+}
+
+// Installed, the library takes the user's folders; anywhere else it keeps to its own.
+TEST(Settings, AnInstalledLibraryTakesTheUsersFolders) {
+  const TTempDataFolder temporary;
+  const std::string home = temporary.Path("home/ana");
+  std::filesystem::create_directories(home);
+  std::filesystem::permissions(home, std::filesystem::perms(0755));
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string registered = user->pw_dir;
+  const struct {
+    std::optional<std::string> Home, DataHome, ConfigHome;
+    std::string strLibrary, strData, strConfig;
+  } cases[] = {
+      {home, std::nullopt, std::nullopt, "/usr/lib/x86_64-linux-gnu/", home + "/.local/share/velmar/",
+       home + "/.config/velmar/"},
+      {home, "/x/data", "/x/config/", "/usr/lib64/", "/x/data/velmar/", "/x/config/velmar/"},
+      // relative ones are not valid, and empty ones unset
+      {home, "x/data", "", "/opt/velmar/lib/", home + "/.local/share/velmar/", home + "/.config/velmar/"},
+      // with no home in the environment, the password database's
+      {std::nullopt, std::nullopt, std::nullopt, "/usr/lib/", registered + "/.local/share/velmar/",
+       registered + "/.config/velmar/"},
+      {"", "/x/data", std::nullopt, "/usr/lib/", "/x/data/velmar/", registered + "/.config/velmar/"},
+      {home, "/x/data", "/x/config", "/work/velmar/build/dev/", "/work/velmar/build/dev/",
+       "/work/velmar/build/dev/config/"},
+  };
+  for (const auto& [homeVariable, dataHome, configHome, library, data, config] : cases) {
+    SCOPED_TRACE(library + " HOME=" + homeVariable.value_or("(unset)"));
+    const TScopedEnvironment homeScope("HOME", homeVariable);
+    const TScopedEnvironment dataScope("XDG_DATA_HOME", dataHome);
+    const TScopedEnvironment configScope("XDG_CONFIG_HOME", configHome);
+    const TDefaultFolders folders = DefaultFolders(library);
+    EXPECT_EQ(folders.strData, data);
+    EXPECT_EQ(folders.strConfig, config);
+  }
+
+  // Made by the library, they and the folders above them that were missing are the user's alone.
+  const TScopedEnvironment homeScope("HOME", home);
+  const TScopedEnvironment dataScope("XDG_DATA_HOME", std::nullopt);
+  ForceDirectories(DefaultFolders("/usr/lib/").strData);
+  for (const char* made : {"/.local", "/.local/share", "/.local/share/velmar"}) {
+    EXPECT_EQ(PermissionsOf(home + made), std::filesystem::perms(0700)) << made;
+  }
+  EXPECT_EQ(PermissionsOf(home), std::filesystem::perms(0755));
 }
 
 TEST(Settings, ValuesAreTypedAndABrokenFileIsReportedWithoutItsContent) {
