@@ -40,6 +40,8 @@ using enum TIndicatorArgumentForm;
 constexpr TIndicatorCallMap c_arCallMaps[] = {
     // Averages and bands.
     {itAverage, {A{"nDays"}, A{"vType"}, A{"kaType"}}},
+    // The exponential average is the average's calculator of the exponential kind.
+    {itLanguageEMA, {A{"nDays"}, A{"vType"}}, {}, {"kaType", Ord(RuvAverageType::kaExponential)}, itAverage},
     {itWMA, {A{"nWindowSize"}}},
     {itTillsonMA, {A{"sFactor", F}, A{"nPeriod"}}},
     {itVWMA, {A{"Period"}}},
@@ -55,12 +57,17 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itSafeZoneDown, {A{"Mult", F}, A{"Period"}, A{"Offset"}}},
     {itFuraTeto, {A{"Coef", F}, A{"nOffset"}}},
     {itFuraChao, {A{"Coef", F}, A{"nOffset"}}},
-    // The custom start date and time of the language's call are not handed on: the calculator takes its own kind of
-    // date.
-    {itRenkoVTwo, {A{"Period"}, A{"Canal", F}, A{"Offset"}}},
-    // The VWAP of the day, of the week or of the month: the level of its period is fixed by the function. The day's
-    // calculator breaks at each date whatever number of days the language's call gives it.
-    {itVWAP, {}, {}, {"IntervalType", Ord(TSerieLevel::lvDay)}},
+    // The channel's anchor: the call's integer date and time as the calculator's date, which it takes only with its
+    // switch on.
+    {itRenkoVTwo,
+     {A{"Period"}, A{"Canal", F}, A{"Offset"}, A{"UseCustomDate", B},
+      A{"CustomDate", F, {}, afOptionalDateWithNextTime}, A{}}},
+    // The VWAP of the day, of the week or of the month: the level of its period is fixed by the function.
+    {itVWAP,
+     {A{.strWhyNot = "the day's calculator starts again at each date: it reads a period's length only for periods of "
+                     "minutes or seconds, and no number of days"}},
+     {},
+     {"IntervalType", Ord(TSerieLevel::lvDay)}},
     {itVWAPWeekly, {}, {}, {"IntervalType", Ord(TSerieLevel::lvWeek)}},
     {itVWAPMonthly, {}, {}, {"IntervalType", Ord(TSerieLevel::lvMonth)}},
     // The VWAP from the call's date and time on, never restarted.
@@ -103,16 +110,19 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itPriceVolumeTrend, {}},
     {itNegocios, {}},
     {itContadorCandle, {}},
-    // Market and partner studies. The calculators of the Darvas box and of the top and bottom filter read no
-    // parameter.
+    // Market and partner studies. The Darvas box's calculator reads no parameter; the top and bottom filter's reads
+    // the number of bars that confirm a pivot.
     {itDarvasBox, {}},
-    {itTopBottomDetector, {}},
+    {itTopBottomDetector, {A{"nPeriod"}}},
     {itHSI, {}},
     {itWendro, {A{"nPeriod"}}},
     {itLinearRegressionChannel,
      {A{"Length"}, A{"UseUpperDev", B}, A{"UpperMult", F}, A{"UseLowerDev", B}, A{"LowerMult", F}}},
     {itDrusk, {A{"nPeriodRef"}, A{"kaTypeRef"}, A{"nPeriod1"}, A{"kaType1"}, A{"nPeriod2"}, A{"kaType2"}}},
     {itAutoFibo, {A{"Period"}, A{"Levels"}}},
+    // The automatic Fibonacci with one level of the call's own, in percent of the range, in place of the standard
+    // ones: line 0 is that level.
+    {itAutoFiboCustom, {A{"Period"}, A{"CustomLevels", F}}, {}, {"HasCustomLevels", 1, B}, itAutoFibo},
     {itHeikinAshi, {A{"nPeriod"}, A{"kaType"}}},
     // Calculators built on sub-calculators, which the manager that makes them serves over the same series.
     {itADX, {A{"nPeriod"}, A{"nSmoothPeriod"}}},
@@ -184,6 +194,40 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
     {itDivergenceDetector,
      {A{"PivotLeft"}, A{"PivotRight"}, A{"MACD", B}, A{"MACDH", B}, A{"RSI", B}, A{"Stoch", B}, A{"CCI", B},
       A{"Momentum", B}, A{"OBV", B}, A{"DIOSC", B}, A{"VWMACD", B}, A{"Chaikin", B}, A{"MFI", B}}},
+    // The volume profile's single values of its last period, from the asset's trades: one agent's financial volume,
+    // average price and balance at the last bar, over the profile's kind of period; the price and the size of the
+    // level that the line ranks (0 the largest), and the size at the price that the line gives, with the profile's
+    // period, its length, the kind of size and the kinds of trades that it counts.
+    {itLanguageVolumeAgent,
+     {A{"AgentFilter"}, A{"Interval"}},
+     c_strTrades,
+     {"ReturnType", Ord(TAgentReturnType::artVol)},
+     itVolumeProfile},
+    {itLanguageAverageAgent,
+     {A{"AgentFilter"}, A{"Interval"}},
+     c_strTrades,
+     {"ReturnType", Ord(TAgentReturnType::artAverage)},
+     itVolumeProfile},
+    {itLanguageBalanceAgent,
+     {A{"AgentFilter"}, A{"Interval"}},
+     c_strTrades,
+     {"ReturnType", Ord(TAgentReturnType::artBalance)},
+     itVolumeProfile},
+    {itLanguageHighestVolumePrice,
+     {A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}},
+     c_strTrades,
+     {"ReturnType", Ord(TAgentReturnType::artHighestVolumePrice)},
+     itVolumeProfile},
+    {itLanguageHighestVolume,
+     {A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}},
+     c_strTrades,
+     {"ReturnType", Ord(TAgentReturnType::artHighestVolume)},
+     itVolumeProfile},
+    {itLanguageVolumeAtPrice,
+     {A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}},
+     c_strTrades,
+     {"ReturnType", Ord(TAgentReturnType::artVolumeAtPrice)},
+     itVolumeProfile},
     // The crypto futures against their exchange prices.
     {itBTCPrice, {A{"SignalType"}}, c_strSpot},
     {itBTCSpread, {A{"SignalType"}}, c_strSpot},
@@ -212,6 +256,15 @@ const TIndicatorCallMap* FindIndicatorCallMap(IndicatorType Type) {
 }
 
 std::span<const TIndicatorCallMap> IndicatorCallMaps() { return c_arCallMaps; }
+
+bool TIndicatorCallMap::HandsOn(std::size_t nIndex) const {
+  if (nIndex >= arArguments.size()) return false;
+  const TIndicatorArgumentMap& argument = arArguments[nIndex];
+  if (!argument.strName.empty() || !argument.strAlsoName.empty()) return true;
+  if (nIndex == 0) return false;
+  const TIndicatorArgumentForm before = arArguments[nIndex - 1].Form;
+  return before == afDateWithNextTime || before == afOptionalDateWithNextTime;
+}
 
 const TIndicatorFunctionRow* FindIndicatorFunctionRow(IndicatorType Type) {
   const auto rows = IndicatorFunctionRows();
@@ -257,6 +310,9 @@ std::pair<std::int64_t, std::int64_t> TIndicatorArguments::CalculatorValues(cons
       const std::int64_t zero = Converted(m_arSlots[nIndex], TypeAt(nIndex), I) == 0 ? 1 : 0;
       return {zero, zero};
     }
+    case afOptionalDateWithNextTime:
+      if (Converted(m_arSlots[nIndex], TypeAt(nIndex), I) == 0) return {0, 0};
+      [[fallthrough]];
     case afDateWithNextTime: {
       const auto whole = [&](std::size_t k) {
         return k < m_nCount ? static_cast<std::int32_t>(Converted(m_arSlots[k], TypeAt(k), I)) : 0;
@@ -295,11 +351,12 @@ ParamArray TIndicatorArguments::CalculatorParams(const TIndicatorCallMap& Map) c
   ParamArray params;
   if (std::ranges::find(Map.arArguments, std::string_view("itType"), &TIndicatorArgumentMap::strName) ==
       Map.arArguments.end()) {
-    params.push_back({.Name = "itType", .ParamType = I, .DefaultValue = Ord(Map.Type), .Value = Ord(Map.Type)});
+    const std::int64_t type = Ord(Map.Calculator());
+    params.push_back({.Name = "itType", .ParamType = I, .DefaultValue = type, .Value = type});
   }
   if (!Map.Fixed.strName.empty()) {
     params.push_back({.Name = std::string(Map.Fixed.strName),
-                      .ParamType = I,
+                      .ParamType = Map.Fixed.Type,
                       .DefaultValue = Map.Fixed.nValue,
                       .Value = Map.Fixed.nValue});
   }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ enum class TIndicatorArgumentForm : std::uint8_t {
   // The call's integer date with the next argument's integer time, as a date-time (a float); the next argument is
   // not handed on by itself.
   afDateWithNextTime,
+  // As afDateWithNextTime, but a call that gives no date (0) hands 0, no date, on.
+  afOptionalDateWithNextTime,
   // A number of minutes under the first name, and under the second the power meter's period: the rolling window of
   // the last minutes when the number is above 0, else the fixed range from the next argument's date when it gives
   // one, else the current day.
@@ -39,18 +42,21 @@ enum class TIndicatorArgumentForm : std::uint8_t {
 };
 
 // One argument of the call as the calculator reads it: under one or two names (the second empty when one), as an
-// integer, a float or a Boolean, in the given form. An argument whose names are both empty is not handed on.
+// integer, a float or a Boolean, in the given form. An argument whose names are both empty is not handed on: the
+// argument before it took it in, or strWhyNot says why the calculator has no key for it.
 struct TIndicatorArgumentMap {
   std::string_view strName;
   TLanguageDataType Type = TLanguageDataType::dtInteger;
   std::string_view strAlsoName = {};
   TIndicatorArgumentForm Form = TIndicatorArgumentForm::afValue;
+  std::string_view strWhyNot = {};
 };
 
-// A parameter that the calculator needs for the function whatever the call's arguments: an integer.
+// A parameter that the calculator needs for the function whatever the call's arguments.
 struct TIndicatorFixedParam {
   std::string_view strName;
   std::int64_t nValue = 0;
+  TLanguageDataType Type = TLanguageDataType::dtInteger;
 };
 
 struct TIndicatorCallMap {
@@ -63,6 +69,13 @@ struct TIndicatorCallMap {
   // the series it is made over and the sub-calculators it requests over that series.
   std::string_view strNeeds = {};
   TIndicatorFixedParam Fixed = {};
+  // The type of the calculator that computes the function, where it is not the function's own: a function that
+  // stands for one way of using another calculator, as the exponential average does for the average's.
+  std::optional<IndicatorType> CalculatorType = {};
+
+  IndicatorType Calculator() const { return CalculatorType.value_or(Type); }
+  // Whether the argument at nIndex reaches the calculator, by itself or with the argument before it.
+  bool HandsOn(std::size_t nIndex) const;
 };
 
 // Null for a function whose calculator this table does not describe.
@@ -84,7 +97,7 @@ class TIndicatorArguments {
   // The text that tells calls of one function apart: the values in order, separated by commas, integers and Booleans
   // in decimal, floats in their shortest form.
   std::string KeyText() const;
-  // The calculator's parameter list, by the map: "itType", the function's type, unless an argument goes by that name;
+  // The calculator's parameter list, by the map: "itType", the calculator's type, unless an argument goes by that name;
   // the map's fixed parameter; and the arguments.
   ParamArray CalculatorParams(const TIndicatorCallMap& Map) const;
 

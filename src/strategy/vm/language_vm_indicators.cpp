@@ -61,9 +61,10 @@ std::string TLanguageVirtualMachine::AttachCalculator(TIndicatorEntry& Entry, co
                                                       std::int32_t nID) {
   const TIndicatorFunctionRow* row = RowOf(nID);
   if (!row) return "not an indicator function";
-  const IndicatorType type = row->Type;
+  const TIndicatorCallMap* map = FindIndicatorCallMap(row->Type);
+  // A function may stand for another type's calculator.
+  const IndicatorType type = map ? map->Calculator() : row->Type;
   if (!HasIndicatorCalculator(type)) return "the indicator has no calculator";
-  const TIndicatorCallMap* map = FindIndicatorCallMap(type);
   if (!map) return "the function's arguments are not handed to its calculator here";
   std::string why;
   ILanguageDataSerie* serie = IndicatorSerie(strAsset, nFactor, nOffset, nLevel, why);

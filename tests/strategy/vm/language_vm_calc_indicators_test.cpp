@@ -3,6 +3,8 @@
 // calculators read the asset's daily series, book, trades or other assets' series read them there.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -150,7 +152,8 @@ std::vector<DailyQuoteRec> ParamDays() {
 
 // One call whose arguments differ from the function's defaults and from its calculator's, and the calculator's own
 // keys for them as its parameter reading names them. With bLines, the series above shows every argument but those
-// named in unshown: the calculator made without it draws other lines.
+// named in unshown: the calculator made without it draws other lines. The type is the function's; its calculator's
+// is the table's.
 struct TParamCase {
   IndicatorType type;
   std::string call;
@@ -191,6 +194,9 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
   using test::FloatParam;
   const auto flag = [](std::string name) {
     return ParamRec{.Name = std::move(name), .ParamType = TLanguageDataType::dtBoolean, .Value = 1};
+  };
+  const auto unflag = [](std::string name) {
+    return ParamRec{.Name = std::move(name), .ParamType = TLanguageDataType::dtBoolean, .Value = 0};
   };
   const std::vector<TParamCase> cases = {
       {itADX, "ADX(7, 5)", {IntParam("nPeriod", 7), IntParam("nSmoothPeriod", 5)}, true},
@@ -315,6 +321,33 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
       {itETHSpread, "ETHSpread(1)", {IntParam("SignalType", 1)}},
       {itSOLPrice, "SOLPrice(1)", {IntParam("SignalType", 1)}},
       {itSOLSpread, "SOLSpread(1)", {IntParam("SignalType", 1)}},
+      {itLanguageEMA, "EMA(7, 2)", {IntParam("nDays", 7), IntParam("vType", 2), IntParam("kaType", 1)}, true},
+      {itAutoFiboCustom,
+       "AutoFibonacciCustom(30, 38.2)",
+       {IntParam("Period", 30), flag("HasCustomLevels"), FloatParam("CustomLevels", 38.2)},
+       true},
+      // The volume profile's single values; the trades that show each argument are those of the test below.
+      {itLanguageVolumeAgent,
+       "VolumeAgent(7, 1)",
+       {IntParam("ReturnType", 0), IntParam("AgentFilter", 7), IntParam("Interval", 1)}},
+      {itLanguageAverageAgent,
+       "AvgAgent(7, 1)",
+       {IntParam("ReturnType", 1), IntParam("AgentFilter", 7), IntParam("Interval", 1)}},
+      {itLanguageBalanceAgent,
+       "BalanceAgent(7, 1)",
+       {IntParam("ReturnType", 2), IntParam("AgentFilter", 7), IntParam("Interval", 1)}},
+      {itLanguageHighestVolumePrice,
+       "HighestVolumePrice(1, 3, 2, FALSE, FALSE, FALSE)",
+       {IntParam("ReturnType", 3), IntParam("Interval", 1), IntParam("Offset", 3), IntParam("VolumeType", 2),
+        unflag("ShowStandard"), unflag("ShowAuction"), unflag("ShowCross")}},
+      {itLanguageHighestVolume,
+       "HighestVolume(1, 3, 2, FALSE, FALSE, FALSE)",
+       {IntParam("ReturnType", 4), IntParam("Interval", 1), IntParam("Offset", 3), IntParam("VolumeType", 2),
+        unflag("ShowStandard"), unflag("ShowAuction"), unflag("ShowCross")}},
+      {itLanguageVolumeAtPrice,
+       "VolumeAtPrice(1, 3, 2, FALSE, FALSE, FALSE)",
+       {IntParam("ReturnType", 5), IntParam("Interval", 1), IntParam("Offset", 3), IntParam("VolumeType", 2),
+        unflag("ShowStandard"), unflag("ShowAuction"), unflag("ShowCross")}},
   };
   // A row whose calculator reads what only the calculation thread's asset holds is made nowhere else, so its
   // arguments are checked here or not at all.
@@ -331,9 +364,10 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
       RunAll();
       TCalcIndicatorData* made = vm->Indicators()[0].Calculator;
       ASSERT_NE(made, nullptr) << c.call;
+      const IndicatorType calculator = FindIndicatorCallMap(c.type)->Calculator();
       ParamArray expected = c.params;
       if (std::ranges::find(expected, std::string("itType"), &ParamRec::Name) == expected.end())
-        expected.insert(expected.begin(), IntParam("itType", Ord(c.type)));
+        expected.insert(expected.begin(), IntParam("itType", Ord(calculator)));
       EXPECT_EQ(ByName(made->Params()), ByName(expected)) << c.call;
       if (!c.bLines) continue;
       const std::vector<std::vector<double>> reads = Reads(*made);
@@ -343,7 +377,7 @@ TEST_F(StrixCalcThreadIndicators, EveryCallHandsItsArgumentsUnderTheNamesItsCalc
         ParamArray without = expected;
         std::erase_if(without, [&](const ParamRec& p) { return p.Name == c.params[k].Name; });
         TCalcIndicatorData* other =
-            Manager().RequestIndicatorDataSerie(-1, *serie, c.type, without, serie->AssetIndexer());
+            Manager().RequestIndicatorDataSerie(-1, *serie, calculator, without, serie->AssetIndexer());
         ASSERT_NE(other, nullptr) << c.call;
         EXPECT_NE(Reads(*other), reads) << c.call << " does not read " << c.params[k].Name;
         Manager().UnrequestIndicatorDataSerie(other);
@@ -498,6 +532,130 @@ TEST_F(StrixCalcThreadNeeds, TheAggressorRowsReadTheAssetsTrades) {
     Arrive(TSerieLevel::lvTrade, last.back());
     Arrive(TSerieLevel::lvMinute, MinuteOf(3, 21, 19, 20, last));
     EXPECT_EQ(RunLast("AgressionVolBalance"), -10);
+    vm.reset();
+  });
+}
+
+// Three minutes of trades, each quantity at its price, by buying and selling agent: 10 at 20 (7 from 9, the buyer the
+// aggressor), 30 at 20.5 (9 from 7, the seller); 15 at 20 (7 from 3, a cross); 20 at 21 (3 from 7, the buyer) and 5
+// at 21 (3 from 4, in the auction). The levels: 20 holds 25 in 2 trades worth 500, 20.5 holds 30 worth 615 and 21
+// holds 25 in 2 trades worth 525. Agent 7 bought 25 for 500 and sold 50 for 1035; agent 9 sold 10 for 200 and bought
+// 30 for 615. In the last minute alone 21 holds 25, and agent 7 sold 20 for 420.
+std::vector<IntraSignal> ProfileTrades() {
+  struct TLeg {
+    std::size_t nMinute;
+    double dPrice;
+    std::int64_t nQtd;
+    std::int32_t nBuyer, nSeller;
+    TTradeType Type;
+  };
+  const TLeg legs[] = {{0, 20, 10, 7, 9, TTradeType::ttBuyer},
+                       {0, 20.5, 30, 9, 7, TTradeType::ttSeller},
+                       {1, 20, 15, 7, 3, TTradeType::ttCrossTrade},
+                       {2, 21, 20, 3, 7, TTradeType::ttBuyer},
+                       {2, 21, 5, 3, 4, TTradeType::ttAuction}};
+  std::vector<IntraSignal> trades;
+  for (const TLeg& leg : legs) {
+    const auto number = static_cast<std::uint32_t>(trades.size() + 1);
+    IntraSignal trade = test::TSerieFixture::Trade(test::TBarCalcSerie::MinuteDate(leg.nMinute) + number / 86'400.0,
+                                                   number, leg.dPrice, leg.nQtd, leg.Type);
+    trade.nBuyAgent = leg.nBuyer;
+    trade.nSellAgent = leg.nSeller;
+    trades.push_back(trade);
+  }
+  return trades;
+}
+
+TEST_F(StrixCalcThreadNeeds, TheVolumeProfileRowsReadTheProfileOfTheAssetsTrades) {
+  OnCalc([&] {
+    const std::vector<IntraSignal> trades = ProfileTrades();
+    std::vector<QuoteRec> minutes;
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::vector<IntraSignal> minute;
+      for (const IntraSignal& trade : trades) {
+        if (trade.dtDate >= test::TBarCalcSerie::MinuteDate(i) && trade.dtDate < test::TBarCalcSerie::MinuteDate(i + 1))
+          minute.push_back(trade);
+      }
+      minutes.push_back(MinuteOf(i, 21, 20, 20, minute));
+    }
+    TMarketTest::Load(TSerieLevel::lvTrade, trades);
+    Load("BEGIN END", minutes);
+    using enum IndicatorType;
+    // The profile's parameters as the table hands them: the single value's kind first.
+    const auto profile = [](std::int64_t nReturn, std::int64_t nInterval, std::int64_t nOffset, std::int64_t nType,
+                            std::array<bool, 3> switches = {true, true, true}) {
+      const auto flag = [](std::string name, bool bOn) {
+        return ParamRec{.Name = std::move(name), .ParamType = TLanguageDataType::dtBoolean, .Value = bOn ? 1 : 0};
+      };
+      return ParamArray{IntParam("ReturnType", nReturn),   IntParam("Interval", nInterval),
+                        IntParam("Offset", nOffset),       IntParam("VolumeType", nType),
+                        flag("ShowStandard", switches[0]), flag("ShowAuction", switches[1]),
+                        flag("ShowCross", switches[2])};
+    };
+    const auto agent = [](std::int64_t nReturn, std::int64_t nAgent, std::int64_t nInterval) {
+      return ParamArray{IntParam("ReturnType", nReturn), IntParam("AgentFilter", nAgent),
+                        IntParam("Interval", nInterval)};
+    };
+    ExpectReads({
+        // One agent's figures, at the last bar alone.
+        {"VolumeAgent(7, 0)", itVolumeProfile, agent(0, 7, 0), 0, {0, 0, 1535}},
+        {"VolumeAgent(9, 0)", itVolumeProfile, agent(0, 9, 0), 0, {0, 0, 815}},
+        {"VolumeAgent(7, 1)", itVolumeProfile, agent(0, 7, 1), 0, {0, 0, 420}},
+        {"AvgAgent(7, 0)", itVolumeProfile, agent(1, 7, 0), 0, {0, 0, 1535.0 / 75}},
+        {"BalanceAgent(7, 0)", itVolumeProfile, agent(2, 7, 0), 0, {0, 0, -535}},
+        {"BalanceAgent(9, 0)", itVolumeProfile, agent(2, 9, 0), 0, {0, 0, 415}},
+        // The largest level of the session, of the last minute, and of the last three minutes.
+        {"HighestVolumePrice(2)", itVolumeProfile, profile(3, 2, 1, 1), 0, {20.5, 20.5, 20.5}},
+        {"HighestVolume(2)", itVolumeProfile, profile(4, 2, 1, 1), 0, {30, 30, 30}},
+        {"HighestVolume(1, 1)", itVolumeProfile, profile(4, 1, 1, 1), 0, {25, 25, 25}},
+        {"HighestVolume(1, 3)", itVolumeProfile, profile(4, 1, 3, 1), 0, {30, 30, 30}},
+        // Without the standard trades only the cross and the auction count.
+        {"HighestVolume(2, 1, 1, FALSE)", itVolumeProfile, profile(4, 2, 1, 1, {false, true, true}), 0, {15, 15, 15}},
+        {"HighestVolumePrice(2, 1, 1, FALSE)",
+         itVolumeProfile,
+         profile(3, 2, 1, 1, {false, true, true}),
+         0,
+         {20, 20, 20}},
+        // The size at a price: its worth, its quantity, its trades; without the auction or the cross.
+        {"VolumeAtPrice(2)|20.0|",
+         itVolumeProfile,
+         profile(5, 2, 1, 0),
+         std::bit_cast<std::int64_t>(20.0),
+         {500, 500, 500}},
+        {"VolumeAtPrice(2, 1, 1)|21|",
+         itVolumeProfile,
+         profile(5, 2, 1, 1),
+         std::bit_cast<std::int64_t>(21.0),
+         {25, 25, 25}},
+        {"VolumeAtPrice(2, 1, 2)|21|",
+         itVolumeProfile,
+         profile(5, 2, 1, 2),
+         std::bit_cast<std::int64_t>(21.0),
+         {2, 2, 2}},
+        {"VolumeAtPrice(2, 1, 1, TRUE, FALSE)|21|",
+         itVolumeProfile,
+         profile(5, 2, 1, 1, {true, false, true}),
+         std::bit_cast<std::int64_t>(21.0),
+         {20, 20, 20}},
+        {"VolumeAtPrice(2, 1, 1, TRUE, TRUE, FALSE)|20|",
+         itVolumeProfile,
+         profile(5, 2, 1, 1, {true, true, false}),
+         std::bit_cast<std::int64_t>(20.0),
+         {10, 10, 10}},
+    });
+    // Live: agent 7 buys 40 more at 21 in the last minute, worth 840; the level of 21 becomes the largest, with 65.
+    LoadProgram("BEGIN Plot(VolumeAgent(7, 0)); Plot2(HighestVolume(2)); Plot3(HighestVolumePrice(2)); END");
+    RunAll();
+    IntraSignal trade =
+        test::TSerieFixture::Trade(test::TBarCalcSerie::MinuteDate(2) + 10 / 86'400.0, 6, 21, 40, TTradeType::ttBuyer);
+    trade.nBuyAgent = 7;
+    trade.nSellAgent = 3;
+    std::vector<IntraSignal> last = {trades[3], trades[4], trade};
+    Arrive(TSerieLevel::lvTrade, trade);
+    Arrive(TSerieLevel::lvMinute, MinuteOf(2, 21, 20, 20, last));
+    EXPECT_EQ(RunLast("VolumeAgent(7, 0)"), 2375);
+    EXPECT_EQ(result.Line(1).back(), 65);
+    EXPECT_EQ(result.Line(2).back(), 21);
     vm.reset();
   });
 }

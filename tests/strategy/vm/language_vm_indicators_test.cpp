@@ -192,20 +192,72 @@ TEST_F(StrixIndicators, AnInputAsArgumentMakesTheCalculatorWithItsValue) {
 }
 
 TEST_F(StrixIndicators, ACallWithoutACalculatorReadsZeroAndLogsOnce) {
-  // The language's exponential average stands for a type that no calculator computes; the open of the day needs the
-  // asset's daily series, which a program's own series does not have.
-  TStrixRun run("BEGIN Plot(EMA(9)); Plot2(EMA(9, 1)); Plot3(OpenDaily(0)); Plot4(SMA(3)); END", Closes(20));
+  // The open of the day needs the asset's daily series, which a program's own series does not have: both calls read
+  // 0, and the function is named once.
+  TStrixRun run("BEGIN Plot(OpenDaily(0)); Plot2(OpenDaily(1)); Plot3(SMA(3)); END", Closes(20));
   ASSERT_TRUE(run.RunAll()) << run.FirstError();
   for (const double value : run.result.Line(0)) EXPECT_EQ(value, 0);
   for (const double value : run.result.Line(1)) EXPECT_EQ(value, 0);
-  for (const double value : run.result.Line(2)) EXPECT_EQ(value, 0);
-  EXPECT_GT(run.result.Line(3).back(), 0);
-  EXPECT_EQ(log.Count("Function=EMA reads 0: the indicator has no calculator"), 1) << log.Text();
+  EXPECT_GT(run.result.Line(2).back(), 0);
   EXPECT_EQ(log.Count("Function=OpenDaily reads 0: the indicator needs the asset's daily series, which only the "
                       "calculation thread has"),
             1)
       << log.Text();
-  EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 2) << log.Text();
+  EXPECT_EQ(log.Count("TLanguageVirtualMachine.CreateIndicator"), 1) << log.Text();
+}
+
+// The exponential average of n values worked out step by step: none before the n-th value, the mean of the first n
+// at the n-th, then each value moves it by 2 / (n + 1) of its distance from it.
+std::vector<double> WorkedEma(const std::vector<double>& values, std::size_t n) {
+  std::vector<double> ema(values.size(), 0);
+  if (values.size() < n) return ema;
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += values[i];
+  ema[n - 1] = sum / static_cast<double>(n);
+  const double k = 2.0 / (static_cast<double>(n) + 1);
+  for (std::size_t i = n; i < values.size(); ++i) ema[i] = (values[i] - ema[i - 1]) * k + ema[i - 1];
+  return ema;
+}
+
+TEST_F(StrixIndicators, TheExponentialAverageReadsTheAveragesCalculatorOfTheExponentialKind) {
+  std::vector<double> closes = Closes(60);
+  test::TStrixSerie bars(closes);
+  TStrixRun run("BEGIN Plot(EMA(20)); Plot2(EMA(10, 1)); Plot3(EMA(12)[1]); Plot4(SMA(20, 0, 1)); END", bars);
+  ASSERT_TRUE(run.compiled.bParsed) << run.FirstError();
+  ASSERT_TRUE(run.RunAll());
+  std::vector<double> opens;
+  for (const double c : closes) opens.push_back(c - 1);
+  // The first 20 closes add up to 308: 15.4 at bar 19; bar 20 closes at 20, 4.6 above it, and moves it by 2/21 of
+  // that. The first 10 opens add up to 145.
+  EXPECT_EQ(run.result.Line(0)[18], 0);
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[19], 15.4);
+  EXPECT_DOUBLE_EQ(run.result.Line(0)[20], 15.4 + 4.6 * 2 / 21);
+  EXPECT_EQ(run.result.Line(1)[8], 0);
+  EXPECT_DOUBLE_EQ(run.result.Line(1)[9], 14.5);
+  ExpectSameLine(run.result.Line(0), WorkedEma(closes, 20), "EMA(20)");
+  ExpectSameLine(run.result.Line(1), WorkedEma(opens, 10), "EMA(10, 1)");
+  std::vector<double> before = WorkedEma(closes, 12);
+  before.insert(before.begin(), 0);
+  before.pop_back();
+  ExpectSameLine(run.result.Line(2), before, "EMA(12)[1]");
+  EXPECT_EQ(run.result.Line(3), run.result.Line(0));
+  // As a chart makes the average of the exponential kind.
+  ExpectSameLine(run.result.Line(0), DirectLine(itAverage, {IntParam("nDays", 20), IntParam("kaType", 1)}, closes),
+                 "EMA(20) against the chart's");
+
+  // Live: ticks on the last bar, then a new bar.
+  for (const double tick : {30.0, 4.0}) {
+    bars.SetClose(59, tick);
+    closes[59] = tick;
+    ASSERT_TRUE(run.RunBar(59));
+    EXPECT_NEAR(run.result.Line(0)[59], WorkedEma(closes, 20)[59], 1e-9) << tick;
+    EXPECT_DOUBLE_EQ(run.result.Line(0)[59], run.result.Line(3)[59]) << tick;
+  }
+  bars.Add(test::TStrixSerie::c_dtFirst + 60, {.O = 20, .H = 26, .L = 19, .C = 25});
+  closes.push_back(25);
+  ASSERT_TRUE(run.RunBar(60));
+  EXPECT_NEAR(run.result.Line(0)[60], WorkedEma(closes, 20)[60], 1e-9);
+  EXPECT_NEAR(run.result.Line(2)[60], WorkedEma(closes, 12)[59], 1e-9);
 }
 
 TEST_F(StrixIndicators, AVwapFromADateThatDoesNotExistReadsZeroAndSaysWhy) {
@@ -331,6 +383,8 @@ TEST_F(StrixIndicators, CalculatorsThatNeedTheCalculationThreadsDataAreNotMadeOv
                                         {"AgressionVolBuy", "the asset's trades"},
                                         {"TimeAgrTotal(3)", "the asset's trades"},
                                         {"PowerMeter(1, 5)", "the asset's trades"},
+                                        {"VolumeAgent(7, 0)", "the asset's trades"},
+                                        {"HighestVolumePrice(2)", "the asset's trades"},
                                         {"BTCPrice(0)", "the exchanges' spot prices"}};
   for (const TNeedCase& c : cases) {
     TStrixRun run("BEGIN Plot(" + c.call + "); END", Closes(40));
@@ -363,6 +417,8 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
   using test::FloatParam;
   const std::vector<TCallCase> cases = {
       {"SMA(5, 2, 1)", itAverage, {IntParam("nDays", 5), IntParam("vType", 2), IntParam("kaType", 1)}},
+      // The exponential average is the average's calculator of that kind.
+      {"EMA(7, 2)", itAverage, {IntParam("nDays", 7), IntParam("vType", 2), IntParam("kaType", 1)}},
       {"RSI(10, 1)", itRSI, {IntParam("Periodo", 10), IntParam("Tipo", 1)}},
       {"FastWMA(7)", itWMA, {IntParam("nWindowSize", 7)}},
       {"Tilson(0.7, 5)", itTillsonMA, {FloatParam("sFactor", 0.7), IntParam("nPeriod", 5)}},
@@ -448,13 +504,22 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
       {"FuraTeto(3.5, 4)", itFuraTeto, {FloatParam("Coef", 3.5), IntParam("nOffset", 4)}},
       {"FuraChao(3.5, 4)", itFuraChao, {FloatParam("Coef", 3.5), IntParam("nOffset", 4)}},
       {"RenkoVTwo(12, 1.5, 2)", itRenkoVTwo, {IntParam("Period", 12), FloatParam("Canal", 1.5), IntParam("Offset", 2)}},
+      // From 22 January 2023 at 10:30, the twenty-first bar on: the next bar is the anchor. Every bar's range is 3
+      // here, so that the period of the average range shows only in the case above.
+      {"RenkoVTwo(12, 1.5, 2, TRUE, 1230122, 1030)",
+       itRenkoVTwo,
+       {IntParam("Period", 12), FloatParam("Canal", 1.5), IntParam("Offset", 2),
+        ParamRec{.Name = "UseCustomDate", .ParamType = TLanguageDataType::dtBoolean, .Value = 1},
+        FloatParam("CustomDate", test::TStrixSerie::c_dtFirst + 20 + 630.0 / 1440)},
+       0,
+       {"Period"}},
       {"VWAPWeekly", itVWAPWeekly, {IntParam("IntervalType", 3)}},
       {"VWAPMonthly", itVWAPMonthly, {IntParam("IntervalType", 4)}},
       // From 22 January 2023 at 10:30, after the daily bar of that day: the first value is the next bar's.
       {"VWAPDate(1230122, 1030)",
        itVWAPDate,
        {IntParam("FromTime", 1), FloatParam("FromDateTime", test::TStrixSerie::c_dtFirst + 20 + 630.0 / 1440)}},
-      {"TopBottomDetector(2)", itTopBottomDetector, {}},
+      {"TopBottomDetector(3)", itTopBottomDetector, {IntParam("nPeriod", 3)}},
       {"HSI", itHSI, {}},
       {"Wendro(7)", itWendro, {IntParam("nPeriod", 7)}},
       {"LinearRegressionChannel(30, TRUE, 1.5, TRUE, 2.5)|1|",
@@ -465,6 +530,12 @@ TEST_F(StrixIndicators, EachFunctionReadsItsCalculatorWithItsArguments) {
        // The calculator draws both deviations unless told not to, and the lower one on another line.
        {"UseUpperDev", "UseLowerDev", "LowerMult"}},
       {"AutoFibonacci(20, 5)|2|", itAutoFibo, {IntParam("Period", 20), IntParam("Levels", 5)}, 2, {"Levels"}},
+      // The one level of the call's own, 61.8 % of the range, in place of the standard ones.
+      {"AutoFibonacciCustom(20, 61.8)",
+       itAutoFibo,
+       {IntParam("Period", 20),
+        ParamRec{.Name = "HasCustomLevels", .ParamType = TLanguageDataType::dtBoolean, .Value = 1},
+        FloatParam("CustomLevels", 61.8)}},
       {"HeikinAshi(5, 1)", itHeikinAshi, {IntParam("nPeriod", 5), IntParam("kaType", 1)}},
       // Line 0 measures the first average against the reference, line 1 the second: the kind of each average shows
       // on its own line alone.
@@ -519,6 +590,84 @@ TEST_F(StrixIndicators, TheDarvasBoxReadsEachBoxOnceABarBreaksOutOfIt) {
   EXPECT_EQ(run.result.Line(0), (std::vector<double>{10, 10, 10, 10, 10, 10, 11, 11, 11, 11, 0, 0}));
   EXPECT_EQ(run.result.Line(1), (std::vector<double>{7, 7, 7, 7, 7, 7, 9, 9, 9, 9, 0, 0}));
   EXPECT_EQ(run.vm.Indicators().size(), 1u);
+}
+
+// Bar 1's high of 12 is a top; bars 2, 3 and 4 each make a lower low (9.5, 9, 8.5) without passing the low of 8
+// before it. Three such bars confirm the top at bar 4, two at bar 3, one at bar 2.
+std::vector<test::TStrixBar> TopBars() {
+  const double highs[] = {10, 12, 11.5, 11, 10.5, 11};
+  const double lows[] = {8, 10, 9.5, 9, 8.5, 9};
+  std::vector<test::TStrixBar> bars;
+  for (std::size_t i = 0; i < std::size(highs); ++i) {
+    const double c = (highs[i] + lows[i]) / 2;
+    bars.push_back(
+        {.O = c, .H = highs[i], .L = lows[i], .C = c, .dtDate = test::TStrixSerie::c_dtFirst + static_cast<double>(i)});
+  }
+  return bars;
+}
+
+TEST_F(StrixIndicators, TheTopAndBottomFilterConfirmsATopAfterItsNumberOfBars) {
+  const std::vector<test::TStrixBar> all = TopBars();
+  test::TStrixSerie bars(TSerieLevel::lvDay);
+  for (std::size_t i = 0; i < 4; ++i) bars.Add(all[i].dtDate, all[i]);
+  // The top of bar 1 read from the bar that confirms it: three bars later with 3, two with 2.
+  TStrixRun run("BEGIN Plot(TopBottomDetector(3)[3]); Plot2(TopBottomDetector(2)[2]); END", bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(run.result.Line(1), (std::vector<double>{0, 0, 0, 12}));
+  // Bar 4 comes, as in a live run.
+  bars.Add(all[4].dtDate, all[4]);
+  ASSERT_TRUE(run.RunBar(4));
+  EXPECT_EQ(run.result.Line(0)[4], 12);
+
+  // Over all six bars the top stands at its own bar; the bottom of 8.5 after it is not confirmed by bar 5.
+  test::TStrixSerie six(TSerieLevel::lvDay);
+  for (const test::TStrixBar& bar : all) six.Add(bar.dtDate, bar);
+  TStrixRun whole("BEGIN Plot(TopBottomDetector(3)); END", six);
+  ASSERT_TRUE(whole.RunAll()) << whole.FirstError();
+  EXPECT_EQ(whole.result.Line(0), (std::vector<double>{0, 12, 0, 0, 0, 0}));
+  ExpectSameLine(whole.result.Line(0), DirectLine(itTopBottomDetector, {IntParam("nPeriod", 3)}, all), "direct");
+}
+
+// Weekday bars whose range is 2 (high and low 1 off the close) and whose closes are 10, 12, 11, then, from the
+// anchor on 5 January 2023, 10, 14, 14, 8, 9. With a box of 1 x the range over 2 bars the channel starts at the
+// anchor bar's high and low, 11 and 9, 2 apart; 14 is 1.5 boxes above the top: the channel rises by 2 boxes (1.5 to
+// even) to 15 and 13; 14 stays inside; 8 is 2.5 boxes below the bottom: down by 2 boxes to 11 and 9; 9 stays.
+TEST_F(StrixIndicators, TheRenkoChannelStartsAtItsCustomDate) {
+  const double closes[] = {10, 12, 11, 10, 14, 14, 8, 9};
+  const TDateTime days[] = {2, 3, 4, 5, 6, 9, 10, 11};
+  test::TStrixSerie bars(TSerieLevel::lvDay);
+  std::vector<test::TStrixBar> items;
+  for (std::size_t i = 0; i < std::size(closes); ++i) {
+    const double c = closes[i];
+    items.push_back({.O = c, .H = c + 1, .L = c - 1, .C = c, .dtDate = EncodeDate(2023, 1, 1) + days[i] - 1});
+    bars.Add(items.back().dtDate, items.back());
+  }
+  TStrixRun run(
+      "BEGIN Plot(RenkoVTwo(2, 1.0, 0, TRUE, 1230105, 0)); Plot2(RenkoVTwo(2, 1.0, 0, TRUE, 1230105, 0)|1|);"
+      " Plot3(RenkoVTwo(2, 1.0, 0)); END",
+      bars);
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  EXPECT_EQ(run.result.Line(0), (std::vector<double>{0, 0, 0, 11, 15, 15, 11, 11}));
+  EXPECT_EQ(run.result.Line(1), (std::vector<double>{0, 0, 0, 9, 13, 13, 9, 9}));
+  const ParamArray params = {IntParam("Period", 2), test::FloatParam("Canal", 1), IntParam("Offset", 0),
+                             ParamRec{.Name = "UseCustomDate", .ParamType = TLanguageDataType::dtBoolean, .Value = 1},
+                             test::FloatParam("CustomDate", EncodeDate(2023, 1, 5))};
+  ExpectSameLine(run.result.Line(0), DirectLine(itRenkoVTwo, params, items), "top");
+  ExpectSameLine(run.result.Line(1), DirectLine(itRenkoVTwo, params, items, 1), "bottom");
+  // Without the custom date the channel starts at the first bar: 11 and 9 there.
+  EXPECT_EQ(run.result.Line(2)[0], 11);
+  EXPECT_EQ(run.vm.Indicators().size(), 2u);
+}
+
+// Over bars 40 to 59 of Closes() the highest high is 23 (bar 50 closes at 22) and the lowest low 8 (bar 52 closes at
+// 10): the low is the later, so the level is measured up from it, 61.8 % of the 15 between them.
+TEST_F(StrixIndicators, TheCustomFibonacciLevelIsItsShareOfTheRange) {
+  TStrixRun run("BEGIN Plot(AutoFibonacciCustom(20, 61.8)); Plot2(AutoFibonacciCustom(20, 61.8)|1|); END", Closes(60));
+  ASSERT_TRUE(run.RunAll()) << run.FirstError();
+  EXPECT_DOUBLE_EQ(run.result.Line(0).back(), 8 + 15 * 0.618);
+  // The line after the level is the range's: its lowest low first.
+  EXPECT_EQ(run.result.Line(1).back(), 8);
 }
 
 TEST_F(StrixIndicators, TradesReadsTheTradesOfEachBar) {
@@ -621,15 +770,42 @@ TEST(StrixIndicatorTable, ArgumentsInAnotherFormReachTheCalculatorAsItReadsThem)
                {"FromDateTime", {F, f(EncodeDateTime(2024, 3, 15, 14, 35, 0, 0))}}}));
 }
 
-// Every row names a function of the language and no more arguments than the function takes.
+// Every row names a function of the language and no more arguments than the function takes, and a calculator that
+// exists.
 TEST(StrixIndicatorTable, RowsMatchTheFunctions) {
+  RegisterClassicCalculators();
+  RegisterFlowCalculators();
+  RegisterMarketCalculators();
+  RegisterPartnerCalculators();
   for (const TIndicatorCallMap& map : IndicatorCallMaps()) {
     const TIndicatorFunctionRow* row = FindIndicatorFunctionRow(map.Type);
     ASSERT_NE(row, nullptr) << EnumName(map.Type);
     const auto named = std::ranges::count_if(map.arArguments, [](const auto& a) { return !a.strName.empty(); });
     EXPECT_LE(static_cast<std::size_t>(named), row->Params().size()) << row->strName;
+    EXPECT_TRUE(HasIndicatorCalculator(map.Calculator())) << row->strName;
   }
-  EXPECT_EQ(FindIndicatorCallMap(itLanguageEMA), nullptr);
+  EXPECT_EQ(FindIndicatorCallMap(itLanguageEMA)->Calculator(), itAverage);
+  EXPECT_EQ(FindIndicatorCallMap(itAverage)->Calculator(), itAverage);
+}
+
+// Every function's every argument reaches its calculator, by itself or with the argument before it, or its row says
+// why the calculator has no key for it; and no function is left without a row.
+TEST(StrixIndicatorTable, EveryArgumentReachesItsCalculatorOrSaysWhyNot) {
+  for (const TIndicatorFunctionRow& row : IndicatorFunctionRows()) {
+    const TIndicatorCallMap* map = FindIndicatorCallMap(row.Type);
+    ASSERT_NE(map, nullptr) << row.strName;
+    for (std::size_t k = 0; k < row.Params().size(); ++k) {
+      const TIndicatorArgumentMap& argument = map->arArguments[k];
+      const bool bHanded = map->HandsOn(k);
+      EXPECT_NE(bHanded, !argument.strWhyNot.empty())
+          << row.strName << " argument " << k << (bHanded ? " is handed on and says why not" : " is not handed on");
+    }
+  }
+  // The argument that no key of the calculator takes, and an argument that the one before it takes in.
+  EXPECT_FALSE(FindIndicatorCallMap(itVWAP)->HandsOn(0));
+  EXPECT_TRUE(FindIndicatorCallMap(itVWAPDate)->HandsOn(1));
+  EXPECT_TRUE(FindIndicatorCallMap(itRenkoVTwo)->HandsOn(5));
+  EXPECT_FALSE(FindIndicatorCallMap(itRenkoVTwo)->HandsOn(6));
 }
 
 }  // namespace
