@@ -658,6 +658,16 @@ TEST_F(StrixIndicators, TheRenkoChannelStartsAtItsCustomDate) {
   // Without the custom date the channel starts at the first bar: 11 and 9 there.
   EXPECT_EQ(run.result.Line(2)[0], 11);
   EXPECT_EQ(run.vm.Indicators().size(), 2u);
+
+  // A tick of 14 on the last bar widens its range to 6 (14 to 8): the box is the mean range of the last two bars, 4,
+  // and 14 lies 0.75 of it above the top: the channel rises by one box to 15 and 11.
+  bars.SetClose(7, 14);
+  items[7].C = 14;
+  items[7].H = 14;
+  ASSERT_TRUE(run.RunBar(7));
+  EXPECT_EQ(run.result.Line(0)[7], 15);
+  EXPECT_EQ(run.result.Line(1)[7], 11);
+  EXPECT_EQ(run.result.Line(0)[7], DirectLine(itRenkoVTwo, params, items)[7]);
 }
 
 // Over bars 40 to 59 of Closes() the highest high is 23 (bar 50 closes at 22) and the lowest low 8 (bar 52 closes at
