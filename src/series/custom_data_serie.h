@@ -349,6 +349,11 @@ class TCustomDataSerie : public IAssetStateNotifiable,
 
   // Bar building, for the bar series.
 
+  // Whether base item nIndex lies at or before the last base item that the bars hold: an addition told there is an
+  // item that came late or one told again after a burst, which the bars are built again from rather than take in a
+  // second time. Only a builder that keeps that mark knows; any other takes every addition in.
+  virtual bool HasTakenIn(std::int32_t) { return false; }
+
   // Merges a daily bar into a longer one.
   void AddDailyToCandle(DailyQuoteRec& pCandle, const DailyQuoteRec& pDaily) const;
   DailyQuoteRec AdjustDailyQuote(const DailyQuoteRec& pDaily);

@@ -270,6 +270,10 @@ void TCustomDataSerie::OnNewData(TCustomDataSerie& Sender, std::int32_t nIndex, 
   } else {
     switch (action) {
       case TDataChangeAction::caAdded:
+        if (HasTakenIn(nIndex)) {
+          r = RebuildSerie(nIndex);
+          break;
+        }
         r = CreateSerieValuesAddTrade(nIndex, {}, type);
         if (!m_bIsTemporalSerie) ReportClosedUpTo(GetSize() - 2);
         // Base items that arrived meanwhile.

@@ -157,6 +157,7 @@ std::int32_t TPeriodDataSerie::CreateSerieValuesFrom(std::int32_t nStart) {
     }
     progress.Step(i, count);
   }
+  if (count > std::max(nStart, 0)) m_qidLastDayTakenIn = base->QuoteIDOf(base->Last());
   ResetLastAccessedQuote();
   progress.Done();
   return result;
@@ -177,8 +178,17 @@ std::int32_t TPeriodDataSerie::CreateSerieValuesAddTrade(std::int32_t nIndex, TB
     AddDailyToCandle(*last, item);
     own.PutItem(result, *last);
   }
+  m_qidLastDayTakenIn = base->QuoteIDOf(base->GetItem(nIndex));
   ResetLastAccessedQuote();
   return result;
+}
+
+// A day that the base inserts among those the bars hold, or one that a burst edited, is told as added at its index.
+bool TPeriodDataSerie::HasTakenIn(std::int32_t nIndex) {
+  TPageDataSerie* base = GetBaseSerie();
+  if (!base || !m_DataSerie || m_DataSerie->Count() == 0 || !m_qidLastDayTakenIn.IsValid()) return false;
+  if (nIndex < 0 || nIndex >= base->Count()) return false;
+  return !(m_qidLastDayTakenIn < base->QuoteIDOf(base->GetItem(nIndex)));
 }
 
 // The old day's sums leave the bar, the pre-market's and after-market's too, so that the edit adds them only once.

@@ -45,6 +45,8 @@ class TPeriodDataSerie : public TCustomDataSerie {
   virtual std::string_view ClassName() const = 0;
   virtual std::string_view OldExtension() const = 0;
 
+  bool HasTakenIn(std::int32_t nIndex) override;
+
   TDateTime MarketDateOf(TDateTime dtDate) { return m_Data.GetMarketSession(dtDate).dtMarket; }
   // The market days of the two dates are a week or more apart.
   bool WeekOrMoreApart(TDateTime a, TDateTime b);
@@ -54,6 +56,9 @@ class TPeriodDataSerie : public TCustomDataSerie {
   DailyQuoteRec InitDailyCandle(const DailyQuoteRec& item) const;
   void TakeOut(DailyQuoteRec& bar, const DailyQuoteRec& old) const;
   void ConvertFile(const std::string& strOldFile, TDateTime dtDate) const;
+
+  // The latest base day that went into the bars; invalid before the first.
+  TQuoteIdentifier m_qidLastDayTakenIn = TQuoteIdentifier::Invalid();
 };
 
 class TDailyDataSerie : public TPeriodDataSerie {

@@ -154,6 +154,60 @@ TEST_F(TPeriodSerieTest, AnEditOfACombinedDayTakesTheCombinedDayOut) {
   g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
 }
 
+// Mon 8, Tue 9 and Thu 11 June 2026 of 1000 each make one bar, with two days of the next period after them or none. A
+// late Wednesday is told as added at its place, and a burst that edits Thursday to 1500 as added at Thursday's: each
+// day still counts once.
+class TDaysToldAsAddedTest : public TPeriodSerieTest {
+ protected:
+  template <class TSerie>
+  void Check(const char* name, const std::vector<DailyQuoteRec>& nextPeriod) {
+    const TDateTime monday = EncodeDate(2026, 6, 8);
+    struct TCase {
+      const char* strName;
+      std::vector<DailyQuoteRec> lstDays;  // told after the bars are built
+      bool bBurst;
+      double dFirstBar;
+      std::int64_t nFirstBarQtd;
+    };
+    const TCase cases[] = {
+        {"a late Wednesday", {Day(monday + 2)}, false, 4000, 400},
+        {"a burst that edits Thursday", {Day(monday + 3, 1500)}, true, 3500, 300},
+        {"a burst that edits Thursday and brings Friday", {Day(monday + 3, 1500), Day(monday + 4)}, true, 4500, 400},
+    };
+    for (const bool bLater : {false, true}) {
+      for (const TCase& c : cases) {
+        std::vector<DailyQuoteRec> days{Day(monday), Day(monday + 1), Day(monday + 3)};
+        if (bLater) days.insert(days.end(), nextPeriod.begin(), nextPeriod.end());
+        auto bars = Over<TSerie>(days);
+        ASSERT_EQ(bars->Count(), bLater ? 2 : 1) << name;
+        ASSERT_EQ(bars->template Bars<DailyQuoteRec>()[0].sVolume, 3000) << name;
+        for (const DailyQuoteRec& day : c.lstDays) m_Daily->AddQuote(RecordBytes(day), !c.bBurst);
+        if (c.bBurst) m_Daily->NotifyNeedRefresh();
+        const std::vector<DailyQuoteRec> after = bars->template Bars<DailyQuoteRec>();
+        const std::string label = fmt::format("{}, {}{}", name, c.strName, bLater ? ", next period held" : "");
+        if (after.size() != (bLater ? 2u : 1u)) {
+          ADD_FAILURE() << label << ": " << after.size() << " bars";
+          continue;
+        }
+        EXPECT_EQ(after[0].dtDate, monday) << label;
+        EXPECT_EQ(after[0].sVolume, c.dFirstBar) << label;
+        EXPECT_EQ(after[0].nQtd, c.nFirstBarQtd) << label;
+        if (bLater) {
+          EXPECT_EQ(after[1].dtDate, nextPeriod[0].dtDate) << label;
+          EXPECT_EQ(after[1].sVolume, 2000) << label;
+        }
+      }
+    }
+  }
+};
+
+TEST_F(TDaysToldAsAddedTest, ADayToldAsAddedAmongTheDaysTakenInCountsOnce) {
+  const auto two = [](TDateTime first) { return std::vector{Day(first), Day(first + 1)}; };
+  Check<TWeeklyDataSerie>("weekly", two(EncodeDate(2026, 6, 15)));
+  Check<TMonthlyDataSerie>("monthly", two(EncodeDate(2026, 7, 1)));
+  Check<TYearlyDataSerie>("yearly", two(EncodeDate(2027, 1, 4)));
+}
+
 // Old page files are converted when recent and no current file exists, and go in every case.
 TEST_F(TPeriodSerieTest, OldFilesAreConvertedOnceOrDropped) {
   const TDataSerieIdentifier id{m_Fixture->AssetID(), TSerieLevel::lvDay, 1, 1};
