@@ -1,5 +1,6 @@
 #include "series/bar_building.h"
 
+#include "platform/date_time.h"
 #include "series/custom_data_serie.h"
 
 namespace velmar {
@@ -13,6 +14,11 @@ void TBuildProgress::Step(std::int32_t nIndex, std::int32_t nCount) {
 }
 
 void TBuildProgress::Done() { m_Serie.NotificaProgress(100); }
+
+TDateTime TimeBarsAnchor(const TMarketSession& session) {
+  const TDateTime open = session.GetDisplayOpenTime();
+  return RecodeTime(open, HourOf(open), 0, 0, 0);
+}
 
 TPageDataSerie* BaseToBuildFrom(TPageDataSerie* base, TPageDataSerie* own, TBuildProgress& progress) {
   if (base && own && base->Count() > 0) return base;

@@ -48,6 +48,10 @@ class TBuildProgress {
   std::int64_t m_nLast = 0;
 };
 
+// Where the time bars of a session step from, and so where their close timer counts from: the whole hour of the
+// session's display open, so that bars of an hour run from 10:00 to 11:00 in a session that opens at 09:30.
+TDateTime TimeBarsAnchor(const TMarketSession& session);
+
 // The base of a full build, or null, the build then done, when there is nothing to build from or into.
 TPageDataSerie* BaseToBuildFrom(TPageDataSerie* base, TPageDataSerie* own, TBuildProgress& progress);
 

@@ -13,6 +13,7 @@
 #include "model/market/serie_item_texts.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "series/bar_building.h"
 #include "series/calc_adjust_asset.h"
 #include "series/custom_data_serie.h"
 
@@ -416,7 +417,8 @@ void TCustomDataSerie::OnCandleCloseTimer() {
 void TCustomDataSerie::UpdateCandleCloseInterval(bool bRecompute) {
   const TDateTime clock = ServerClock();
   const TMarketSession session = m_Asset.GetMarketSession(clock, false);
-  TDateTime anchor = session.GetOpenTime();
+  // A minute or second bar ends on the grid that the bars step on, from the whole hour of the open.
+  TDateTime anchor = TimeBarsAnchor(session);
   const auto [year, month, day] = DecodeDate(clock);
   (void)day;
   std::int64_t unit = 0;

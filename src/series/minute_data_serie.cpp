@@ -43,7 +43,7 @@ TDateTime TMinuteDataSerie::GetCandleStart(TDateTime& dtNext, bool& bAfterClose,
   }
   TDateTime anchor = dtLastBar;
   if (dtLastBar == 0 || !session.IsInSession(dtLastBar)) {
-    anchor = RecodeTime(session.GetDisplayOpenTime(), HourOf(session.GetDisplayOpenTime()), 0, 0, 0);
+    anchor = TimeBarsAnchor(session);
   }
   // Stepped in whole milliseconds, so that no rounding of fractions of a day moves a border.
   const std::int64_t length = std::max<std::int64_t>(BarMillis(), 1);

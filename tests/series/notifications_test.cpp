@@ -268,6 +268,47 @@ TEST_F(TNotificationsTest, TheCloseTimerAimsAtTheEndOfTheBar) {
   }
 }
 
+// Bars step from the whole hour of the open, and the timer aims at the end of the bar that they step to.
+TEST_F(TNotificationsTest, TheCloseTimerCountsFromTheHourOfTheOpen) {
+  struct TCase {
+    int nOpenHour, nOpenMinute;
+    TSerieLevel level;
+    std::int32_t offset;
+    TDateTime dtClock;
+    std::uint32_t nInterval;
+  };
+  const TCase cases[] = {
+      // The 10:00 bar of an hour runs to 11:00, though the session opened at 09:30.
+      {9, 30, TSerieLevel::lvMinute, 60, InJune(10, 10, 5), 55 * 60'000},
+      // Twenty-minute bars from 09:00: the 10:00 bar ends at 10:20.
+      {9, 45, TSerieLevel::lvMinute, 20, InJune(10, 10, 5), 15 * 60'000},
+      // Seven-minute bars from 09:00: 65 minutes on, the 10:03 bar ends at 10:10.
+      {9, 30, TSerieLevel::lvMinute, 7, InJune(10, 10, 5), 5 * 60'000},
+      // Seven-second bars from 09:00: 3,900 s on, the bar of 10:04:59 (557 bars on) ends at 10:05:06.
+      {9, 30, TSerieLevel::lvSecond, 7, InJune(10, 10, 5), 6'000},
+      // An open on the hour counts as it did.
+      {9, 0, TSerieLevel::lvMinute, 5, InJune(10, 10, 7, 30), 150'000},
+  };
+  for (const TCase& c : cases) {
+    m_Fixture.SessionOf = [&](TDateTime date) {
+      TMarketSession session = TMarketSession::Create('B');
+      session.dtStartRegular = Trunc(date) + EncodeTime(c.nOpenHour, c.nOpenMinute, 0, 0);
+      session.dtEndRegular = Trunc(date) + EncodeTime(18, 0, 0, 0);
+      session.dtMarket = Trunc(date);
+      return session;
+    };
+    m_Clock.SetLocal(c.dtClock);
+    auto serie = Loaded(2, c.level, c.offset);
+    TRecordingView view;
+    serie->AddCandleCloseSGDB(&view);
+    const std::string label =
+        fmt::format("open {}:{:02} {} {}", c.nOpenHour, c.nOpenMinute, LevelToStr(c.level), c.offset);
+    EXPECT_TRUE(serie->m_tmrClose.Enabled()) << label;
+    EXPECT_EQ(serie->m_tmrClose.Interval(), c.nInterval) << label;
+    serie->RemoveCandleCloseSGDB(&view);
+  }
+}
+
 // The year's bar ends further away than a timer waits; the timer runs again instead of closing the bar early.
 TEST_F(TNotificationsTest, ACappedTimerRunsOnWithoutClosing) {
   auto serie = Loaded(2, TSerieLevel::lvYear);
