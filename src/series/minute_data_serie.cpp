@@ -172,7 +172,7 @@ std::int32_t TMinuteDataSerie::RecalcCandle(TDateTime dtTrade) {
   std::optional<QuoteRec> bar;
   for (std::int32_t i = first; i < base->Count(); ++i) {
     const IntraSignal trade = ItemOf<IntraSignal>(*base, i);
-    if (CompareDateTimeMS(trade.dtDate, dtNext) >= 0) break;
+    if (CompareDateTimeMS(trade.dtDate, dtNext) >= 0 && !FoldsInto(trade.dtDate, start)) break;
     if (!bar) bar = InitCandle(start, trade.dPrice);
     AddTradeToCandle(*bar, trade);
   }
@@ -191,6 +191,15 @@ std::int32_t TMinuteDataSerie::RecalcCandle(TDateTime dtTrade) {
   }
   ResetLastAccessedQuote();
   return pos;
+}
+
+// As an append folds it: from the bar, the trade's bar lies after the close and steps back to this one. That takes in
+// the trades after the close up to the after-market, or, without one, the session's later trades.
+bool TMinuteDataSerie::FoldsInto(TDateTime dtTrade, TDateTime dtBar) {
+  TDateTime dtNext = 0;
+  bool bAfterClose = false;
+  const TDateTime start = GetCandleStart(dtNext, bAfterClose, dtTrade, dtBar);
+  return bAfterClose && CompareDateTimeMS(start, dtBar) == 0;
 }
 
 std::int32_t TMinuteDataSerie::RebuildSerie(std::int32_t nIndex) {

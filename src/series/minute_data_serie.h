@@ -38,6 +38,9 @@ class TMinuteDataSerie : public TCustomDataSerie {
  private:
   // Builds again the one bar that holds the trade's time.
   std::int32_t RecalcCandle(TDateTime dtTrade);
+  // Whether a trade past the end of the bar that begins at dtBar still joins it, as a trade after the close joins the
+  // last regular bar.
+  bool FoldsInto(TDateTime dtTrade, TDateTime dtBar);
   QuoteRec InitCandle(TDateTime dtStart, double dPrice) const;
 };
 

@@ -464,6 +464,56 @@ TEST_F(TBarsTest, EditingOrCancellingABaseTradeCorrectsItsMinuteBar) {
   EXPECT_EQ(minutes->Bars()[1].dClose, 13);
 }
 
+// Trades after the 17:55 close join the last regular bar, and so they do when that bar is built again: an edit of its
+// 17:51 trade keeps them, and so does the cancel of that trade. The after-market's bar is left as it is; without an
+// after-market every later trade of the day joins the last bar.
+TEST_F(TBarsTest, ARebuiltLastBarKeepsTheTradesAfterTheClose) {
+  struct TCase {
+    const char* strName;
+    bool bAfterMarket;
+    std::vector<TOhlc> lstEdited, lstCancelled;
+    std::vector<std::uint32_t> lstEditedTrades, lstCancelledTrades;
+  };
+  const TCase cases[] = {
+      {"after-market from 18:00",
+       true,
+       {{10.5, 11, 10.5, 11}, {12, 12, 12, 12}},
+       {{11, 11, 11, 11}, {12, 12, 12, 12}},
+       {2, 1},
+       {1, 1}},
+      {"no after-market", false, {{10.5, 12, 10.5, 12}}, {{11, 12, 11, 12}}, {3}, {2}},
+  };
+  const auto trades = [](const std::vector<QuoteRec>& bars) {
+    std::vector<std::uint32_t> counts;
+    for (const QuoteRec& bar : bars) counts.push_back(bar.nNegocios);
+    return counts;
+  };
+  for (const TCase& c : cases) {
+    Start({TSerieFixture::Trade(InJune(10, 17, 51), 1, 10), TSerieFixture::Trade(InJune(10, 17, 57), 2, 11),
+           TSerieFixture::Trade(InJune(10, 18, 5), 3, 12)});
+    if (!c.bAfterMarket) {
+      m_Fixture->SessionOf = [](TDateTime date) {
+        TMarketSession session = SessionWithAfterMarket(date);
+        session.dtStartAfter = session.dtEndAfter = 0;
+        return session;
+      };
+    }
+    auto minutes = Build<TMinuteDataSerie>(5);
+    ASSERT_EQ(minutes->Bars()[0].dtDate, InJune(10, 17, 50)) << c.strName;
+    ASSERT_EQ(minutes->Bars()[0].nNegocios, c.bAfterMarket ? 2u : 3u) << c.strName;
+    Feed(TSerieFixture::Trade(InJune(10, 17, 51), 1, 10.5));
+    EXPECT_THAT(Ohlc(minutes->Bars()), testing::ElementsAreArray(c.lstEdited)) << c.strName;
+    EXPECT_THAT(trades(minutes->Bars()), testing::ElementsAreArray(c.lstEditedTrades)) << c.strName;
+    EXPECT_EQ(minutes->Bars()[0].sVolume, c.bAfterMarket ? 2'150 : 3'350) << c.strName;
+    m_Trades->DelTrade({.dtDate = InJune(10, 17, 51), .nTradeNumber = 1});
+    ASSERT_FALSE(minutes->Bars().empty()) << c.strName;
+    EXPECT_EQ(minutes->Bars()[0].dtDate, InJune(10, 17, 50)) << c.strName;
+    EXPECT_THAT(Ohlc(minutes->Bars()), testing::ElementsAreArray(c.lstCancelled)) << c.strName;
+    EXPECT_THAT(trades(minutes->Bars()), testing::ElementsAreArray(c.lstCancelledTrades)) << c.strName;
+    minutes.reset();
+  }
+}
+
 // One delivery with trades out of order in two bars reaches the bars as one insertion; both bars change.
 TEST_F(TBarsTest, OutOfOrderTradesOfOneDeliveryCorrectEveryBarTheyFallIn) {
   Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10), TSerieFixture::Trade(InJune(10, 10, 1, 10), 2, 11),
