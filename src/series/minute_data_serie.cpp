@@ -193,13 +193,12 @@ std::int32_t TMinuteDataSerie::RecalcCandle(TDateTime dtTrade) {
   return pos;
 }
 
-// As an append folds it: from the bar, the trade's bar lies after the close and steps back to this one. That takes in
-// the trades after the close up to the after-market, or, without one, the session's later trades.
+// As an append folds it: stepped from the bar, a trade past its end comes back to it only from after the close. That
+// takes in the trades after the close up to the after-market, or, without one, the session's later trades.
 bool TMinuteDataSerie::FoldsInto(TDateTime dtTrade, TDateTime dtBar) {
   TDateTime dtNext = 0;
   bool bAfterClose = false;
-  const TDateTime start = GetCandleStart(dtNext, bAfterClose, dtTrade, dtBar);
-  return bAfterClose && CompareDateTimeMS(start, dtBar) == 0;
+  return CompareDateTimeMS(GetCandleStart(dtNext, bAfterClose, dtTrade, dtBar), dtBar) == 0;
 }
 
 std::int32_t TMinuteDataSerie::RebuildSerie(std::int32_t nIndex) {

@@ -154,8 +154,8 @@ TEST_F(TPeriodSerieTest, AnEditOfACombinedDayTakesTheCombinedDayOut) {
   g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
 }
 
-// Mon 8, Tue 9 and Thu 11 June 2026 of 1000 each make one bar, with two days of the next period after them or none. A
-// late Wednesday is told as added at its place, and a burst that edits Thursday to 1500 as added at Thursday's: each
+// Mon 8, Tue 9 and Thu 11 June 2026 of 1000 each make one bar, with two days of the next period after them or none.
+// A late Wednesday is told as added at its place, and a burst that edits Thursday to 1500 as added at Thursday's: each
 // day still counts once.
 class TDaysToldAsAddedTest : public TPeriodSerieTest {
  protected:
@@ -164,15 +164,16 @@ class TDaysToldAsAddedTest : public TPeriodSerieTest {
     const TDateTime monday = EncodeDate(2026, 6, 8);
     struct TCase {
       const char* strName;
-      std::vector<DailyQuoteRec> lstDays;  // told after the bars are built
-      bool bBurst;
+      std::vector<DailyQuoteRec> lstTold;   // each told as it comes
+      std::vector<DailyQuoteRec> lstBurst;  // then told in one burst
       double dFirstBar;
       std::int64_t nFirstBarQtd;
     };
     const TCase cases[] = {
-        {"a late Wednesday", {Day(monday + 2)}, false, 4000, 400},
-        {"a burst that edits Thursday", {Day(monday + 3, 1500)}, true, 3500, 300},
-        {"a burst that edits Thursday and brings Friday", {Day(monday + 3, 1500), Day(monday + 4)}, true, 4500, 400},
+        {"a late Wednesday", {Day(monday + 2)}, {}, 4000, 400},
+        {"a burst that edits Thursday", {}, {Day(monday + 3, 1500)}, 3500, 300},
+        {"a burst that edits Thursday and brings Friday", {}, {Day(monday + 3, 1500), Day(monday + 4)}, 4500, 400},
+        {"Friday, then a burst that edits it", {Day(monday + 4)}, {Day(monday + 4, 1500)}, 4500, 400},
     };
     for (const bool bLater : {false, true}) {
       for (const TCase& c : cases) {
@@ -181,8 +182,9 @@ class TDaysToldAsAddedTest : public TPeriodSerieTest {
         auto bars = Over<TSerie>(days);
         ASSERT_EQ(bars->Count(), bLater ? 2 : 1) << name;
         ASSERT_EQ(bars->template Bars<DailyQuoteRec>()[0].sVolume, 3000) << name;
-        for (const DailyQuoteRec& day : c.lstDays) m_Daily->AddQuote(RecordBytes(day), !c.bBurst);
-        if (c.bBurst) m_Daily->NotifyNeedRefresh();
+        for (const DailyQuoteRec& day : c.lstTold) m_Daily->AddQuote(RecordBytes(day), true);
+        for (const DailyQuoteRec& day : c.lstBurst) m_Daily->AddQuote(RecordBytes(day), false);
+        m_Daily->NotifyNeedRefresh();
         const std::vector<DailyQuoteRec> after = bars->template Bars<DailyQuoteRec>();
         const std::string label = fmt::format("{}, {}{}", name, c.strName, bLater ? ", next period held" : "");
         if (after.size() != (bLater ? 2u : 1u)) {
@@ -206,6 +208,20 @@ TEST_F(TDaysToldAsAddedTest, ADayToldAsAddedAmongTheDaysTakenInCountsOnce) {
   Check<TWeeklyDataSerie>("weekly", two(EncodeDate(2026, 6, 15)));
   Check<TMonthlyDataSerie>("monthly", two(EncodeDate(2026, 7, 1)));
   Check<TYearlyDataSerie>("yearly", two(EncodeDate(2027, 1, 4)));
+}
+
+// A day after those the bars hold joins the last bar where it stands: the views hear of a change from that bar on.
+TEST_F(TPeriodSerieTest, ADayAfterTheDaysTakenInJoinsTheLastBar) {
+  const TDateTime monday = EncodeDate(2026, 6, 8);
+  auto weeks = Over<TWeeklyDataSerie>({Day(monday - 7), Day(monday), Day(monday + 1)});
+  ASSERT_EQ(weeks->Count(), 2);
+  TRecordingView view;
+  weeks->AddSGDB(&view);
+  view.Take();
+  m_Daily->AddQuote(RecordBytes(Day(monday + 2)), true);
+  EXPECT_THAT(view.Take(), ElementsAre("index 1 Nothing"));
+  EXPECT_EQ(weeks->Bars<DailyQuoteRec>()[1].sVolume, 3000);
+  weeks->RemoveSGDB(&view);
 }
 
 // Old page files are converted when recent and no current file exists, and go in every case.
