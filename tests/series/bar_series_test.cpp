@@ -416,6 +416,8 @@ TEST_F(TBarsTest, MinuteBarsAlignToTheOpenHour) {
   };
   const TCase cases[] = {
       {15, {at(9, 0), at(9, 14, 59, 999), at(9, 15)}, {at(9, 0), at(9, 15)}},
+      // A length that does not divide the hour steps from 09:00 too: 09:00, 09:11.
+      {11, {at(9, 10), at(9, 12)}, {at(9, 0), at(9, 11)}},
       // After the 17:55 close the trade joins the last regular bar; the after-market is one bar to 18:30.
       {5, {at(17, 50), at(17, 57), at(18, 5), at(18, 29)}, {at(17, 50), at(18, 0)}},
   };
