@@ -146,7 +146,7 @@ set_tests_properties(platform/HostLocale/TextsIgnoreIt PROPERTIES
 velmar_label_tests(test_platform platform/HostLocale/Build platform/HostLocale/TextsIgnoreIt)
 
 # The own rules of the layer check and of the check of the files that the docs name, each shown on a small tree of the
-# test's making. The target builds nothing: it stands for the tests in the list of programs that CI builds and runs one
+# test's making, and the set-up's installer run as a user without sudo. The target builds nothing: it stands for the tests in the list of programs that CI builds and runs one
 # at a time.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_target(test_scripts)
@@ -157,7 +157,9 @@ add_test(NAME scripts/CheckLayerLinks
          COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/check_layer_links_test.py)
 set_tests_properties(scripts/CheckLayerLinks PROPERTIES
                      ENVIRONMENT "CXX=${CMAKE_CXX_COMPILER};AR=${CMAKE_AR};NM=${CMAKE_NM}")
-velmar_label_tests(test_scripts scripts/CheckLayers scripts/CheckDocPaths scripts/CheckLayerLinks)
+add_test(NAME scripts/InstallPackages
+         COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/scripts/install_packages_test.py)
+velmar_label_tests(test_scripts scripts/CheckLayers scripts/CheckDocPaths scripts/CheckLayerLinks scripts/InstallPackages)
 
 # The libraries of the layers, lowest first, each calling only its own code and that of those below it. The linker
 # would not tell: it takes an archive's symbols from any other on its command line, whatever their order. The target
