@@ -19,17 +19,22 @@ install(EXPORT Velmar NAMESPACE Velmar:: FILE VelmarConfig.cmake DESTINATION ${p
 write_basic_package_version_file(VelmarConfigVersion.cmake VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VelmarConfigVersion.cmake DESTINATION ${package_dir} COMPONENT dev)
 
-# Its paths are relative to itself, so that it stays right under `cmake --install --prefix` and in a package.
+# The pkg-config file, in two forms that differ only in where its folders are. The install tree's names them relative
+# to the file itself, so that it stays right wherever `cmake --install --prefix` puts the tree; a package's names the
+# plain prefix that the package installs under (package.cmake puts that form in the packages).
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_FULL_INCLUDEDIR BASE_DIRECTORY ${CMAKE_INSTALL_FULL_LIBDIR}
            OUTPUT_VARIABLE include_from_lib)
-file(CONFIGURE OUTPUT velmar.pc @ONLY CONTENT [[
-libdir=${pcfiledir}/..
-includedir=${libdir}/@include_from_lib@
-
+set(pkg_config_body [[
 Name: Velmar
 Description: Market data and order routing for a host program
 Version: @PROJECT_VERSION@
 Libs: -L${libdir} -lVelmarDLL
 Cflags: -I${includedir}
 ]])
+string(CONFIGURE "${pkg_config_body}" pkg_config_body @ONLY)
+set(pkg_config_folders [[
+libdir=${pcfiledir}/..
+includedir=${libdir}/@include_from_lib@
+]])
+file(CONFIGURE OUTPUT velmar.pc @ONLY CONTENT "${pkg_config_folders}\n${pkg_config_body}")
 install(FILES ${PROJECT_BINARY_DIR}/velmar.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

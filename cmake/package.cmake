@@ -71,4 +71,26 @@ License: none
           COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 
+# The packages' pkg-config file names the prefix that they install under, as the system's own do, where the install
+# tree's names its folders relative to itself. Once cpack has staged the files of both packages, and before it packs
+# them, this script puts that form in their place.
+set(package_pkg_config ${PROJECT_BINARY_DIR}/package/velmar.pc)
+set(package_pkg_config_folders [[
+prefix=@CPACK_PACKAGING_INSTALL_PREFIX@
+libdir=${prefix}/@CMAKE_INSTALL_LIBDIR@
+includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@
+]])
+file(CONFIGURE OUTPUT ${package_pkg_config} @ONLY CONTENT "${package_pkg_config_folders}\n${pkg_config_body}")
+set(package_pkg_config_script ${PROJECT_BINARY_DIR}/package/pkg-config.cmake)
+file(CONFIGURE OUTPUT ${package_pkg_config_script} @ONLY CONTENT [[
+file(GLOB_RECURSE staged "${CPACK_TEMPORARY_DIRECTORY}/*/velmar.pc")
+if(NOT staged)
+  message(FATAL_ERROR "No velmar.pc is staged under ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
+foreach(file IN LISTS staged)
+  file(COPY_FILE "@package_pkg_config@" "${file}")
+endforeach()
+]])
+set(CPACK_PRE_BUILD_SCRIPTS ${package_pkg_config_script})
+
 include(CPack)
