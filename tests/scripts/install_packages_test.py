@@ -17,9 +17,34 @@ MISSING = "velmar-no-such-package"
 INSTALLED = "bash"
 NOBODY = 65534
 
-# A sudo that writes its arguments, one a line, to the file beside it, and succeeds.
-FAKE_SUDO = """#!/bin/bash
+# What apt-get install says of one package with -q: its summary, then the download and dpkg's steps.
+SUMMARY = """Reading package lists...
+Building dependency tree...
+Reading state information...
+The following NEW packages will be installed:
+  velmar-no-such-package
+0 upgraded, 1 newly installed, 0 to remove and 0 not upgraded.
+Need to get 10.2 kB of archives.
+After this operation, 61.4 kB of additional disk space will be used.
+Fetched 10.2 kB in 0s (120 kB/s)
+"""
+PROGRESS = """Get:1 http://deb.debian.org/debian bookworm/main amd64 velmar-no-such-package amd64 1.0 [10.2 kB]
+Selecting previously unselected package velmar-no-such-package.
+(Reading database ... 5%(Reading database ... 100%(Reading database ... 131023 files and directories currently installed.)
+Preparing to unpack .../velmar-no-such-package_1.0_amd64.deb ...
+Unpacking velmar-no-such-package (1.0) ...
+Setting up velmar-no-such-package (1.0) ...
+Processing triggers for man-db (2.11.2-2) ...
+"""
+ERROR = "E: Sub-process /usr/bin/dpkg returned an error code (1)\n"
+
+# A sudo that writes its arguments, one a line, to the file beside it, and prints what apt-get install would.
+FAKE_SUDO = f"""#!/bin/bash
 printf '%s\\n' "$@" >>"$(dirname "$0")/../sudo.calls"
+if [[ " $* " == *" install "* ]]; then
+  printf '%s' '{SUMMARY}{PROGRESS}'
+  printf '%s' '{ERROR}' >&2
+fi
 """
 
 
@@ -69,12 +94,17 @@ class InstallPackages(unittest.TestCase):
         self.add_sudo()
         result = self.run_script(INSTALLED, MISSING)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, f"Installing {MISSING}\n")
+        # apt's summary and its errors pass; the lines of the download and of dpkg's steps do not.
+        self.assertEqual(result.stdout, f"Installing {MISSING}\n{SUMMARY}")
+        self.assertEqual(result.stderr, ERROR)
         calls = self.calls.read_text().splitlines()
         self.assertEqual(calls[:2], ["apt-get", "update"])
         install = calls[calls.index("apt-get", 1) :]
         self.assertEqual(install[1:3], ["install", "-y"])
         self.assertEqual(install[-1], MISSING)
+        # Without them apt draws its progress bars, which this sudo cannot show.
+        self.assertIn("-qq", calls[:3])
+        self.assertIn("-q", install)
         self.assertNotIn(INSTALLED, install)
 
 
