@@ -56,6 +56,9 @@ class TVolumeProfileCalc final : public TCalcIndicatorData {
   // Whether the trade passes the filters of agents, trade types and the start date.
   bool AcceptTrade(const IntraSignal& Trade) const;
 
+  // The base's update from a bar on stays as it is: this calculator's own, which collects the levels that changed, has
+  // the same name.
+  using TCalcIndicatorData::CreateIndicatorValuesRT;
   // The virtual operations, in their order.
   void OnNewProgress(std::int32_t nProgress) override;
   void FullProgress() override;

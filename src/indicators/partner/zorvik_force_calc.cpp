@@ -24,8 +24,8 @@ constexpr std::int32_t c_nFirstStateBar = 2;
 constexpr std::int32_t c_nAgressorBars = 20;  // the balance votes against the mean of its last bars
 constexpr std::int32_t c_nHigh = 2;
 constexpr std::int32_t c_nLow = 3;
-// The references of the trigger and of the oscillation filter, in the order both enumerations share.
-constexpr std::int32_t c_nLastClose = 0;
+// The references of the trigger and of the oscillation filter, in the order both enumerations share. The first, 0, is
+// the last close, which comes from the prior close indicator as the last adjustment does, and needs no name of its own.
 constexpr std::int32_t c_nLastAdjust = 1;
 constexpr std::int32_t c_nOpen = 2;
 constexpr std::int32_t c_nVWAP = 3;

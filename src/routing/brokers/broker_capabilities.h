@@ -55,7 +55,6 @@ class TBrokerCapabilities {
 
   TCorretora& m_Corretora;                                            // the owner
   std::unique_ptr<std::vector<BrokerPermissionRec>> m_lstPermission;  // never kept empty
-  bool m_bHasDayTradeCache = false;
   bool m_bHasDayTradeCacheIsValid = false;
 };
 
