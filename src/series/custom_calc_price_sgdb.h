@@ -106,6 +106,9 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, pub
   TQuoteType QuoteType();
   // Quantities times the asset's quantity increment.
   double QuantidadeConverted();
+  // The financial volume over the quantity at the cursor, a DI1 contract's as its rate; the typical price without a
+  // quantity, which the calculation log hears of once.
+  double FinancialAverage();
   double QtdBuyConverted();
   double QtdSellConverted();
   // The calendar day differs from the item's before.
@@ -160,6 +163,7 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, pub
   std::uint64_t GetUniqueHash() override;
   // Items 0 to 5 are close, volume, converted quantity, open, high and low; keys 6 to 13 the values kept below.
   bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) override;
+  bool GetBasicValue(std::int32_t nPos, double& dValue, TSerieValueType a_ValueType) override;
   void SetBasicItem(std::int32_t nPos, const SeriesRec& Item, std::int64_t nItemIndex) override;
   bool GetNeg(std::int32_t nPos, std::int64_t& nValue) override;
   bool GetIndex(TDateTime dtDate, std::int32_t& nPos) override;
@@ -268,7 +272,6 @@ class TCustomCalcPriceSGDB : public TCustomCalcSGDB, public IPriceSerieView, pub
   // After every cursor move.
   void AtualizaIndexIndex();
   void ReleaseIndex();
-  double FinancialAverage();
   // The indexed getters at another position: the cursor and the indexer's position move there and back.
   template <class Read>
   auto ReadAt(std::int32_t nPos, Read&& read);

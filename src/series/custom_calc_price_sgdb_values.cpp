@@ -140,12 +140,8 @@ double TCustomCalcPriceSGDB::FinancialAverage() {
   const double q = static_cast<double>(nQtdExtended * static_cast<Extended>(dContractMultiplier) *
                                        static_cast<Extended>(dQtdIncrement));
   if (q != 0) {
-    double result = Volume() / q;
-    if (m_bIsDI1Contract) {
-      if (result <= 0) return hlc3;
-      result = CalcDI1PUVolume(m_AssetID.nBolsa, result, MaturityDate(), GetDate());
-    }
-    return result;
+    const TDI1Terms terms{.nBolsa = m_AssetID.nBolsa, .dtMaturity = MaturityDate(), .dtDate = GetDate()};
+    return FinancialAveragePrice(Volume(), q, hlc3, m_bIsDI1Contract ? &terms : nullptr);
   }
   if (!m_bLoggedFinancialAverageFallback) {
     m_bLoggedFinancialAverageFallback = true;
@@ -158,25 +154,7 @@ double TCustomCalcPriceSGDB::FinancialAverage() {
   return hlc3;
 }
 
-double TCustomCalcPriceSGDB::GetValueByType(TSerieValueType a_ValueType) {
-  switch (a_ValueType) {
-    case 1: return GetOpen();
-    case 2: return GetMax();
-    case 3: return GetMin();
-    case 4: return Negocios();
-    case 5: return Volume();
-    case 6: return QuantidadeConverted();
-    case 7: return VolBuy() + VolSell();
-    case 8: return static_cast<double>(QtdBuy() + QtdSell());
-    case 9: return static_cast<double>(ContratosAbertos());
-    case 10: return (GetMax() + GetMin() + GetClose()) / 3;
-    case 11: return (GetOpen() + GetMax() + GetMin() + GetClose()) / 4;
-    case 12: return (GetMax() + GetMin()) / 2;
-    case 13: return (GetMax() + GetMin() + 2 * GetClose()) / 4;
-    case 14: return FinancialAverage();
-    default: return GetClose();
-  }
-}
+double TCustomCalcPriceSGDB::GetValueByType(TSerieValueType a_ValueType) { return ValueOfType(*this, a_ValueType); }
 
 bool TCustomCalcPriceSGDB::GetValue(const TCustomCalcSGDB*, double& a_sValue) {
   a_sValue = GetClose();
@@ -441,6 +419,13 @@ bool TCustomCalcPriceSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::
     case 4: dValue = m_DataSerie->GetMax(nPos); break;
     default: dValue = m_DataSerie->GetMin(nPos); break;
   }
+  return true;
+}
+
+bool TCustomCalcPriceSGDB::GetBasicValue(std::int32_t nPos, double& dValue, TSerieValueType a_ValueType) {
+  dValue = 0;
+  if (nPos < 0 || nPos >= GetSize()) return false;
+  dValue = ReadAt(nPos, [&] { return GetValueByType(a_ValueType); });
   return true;
 }
 

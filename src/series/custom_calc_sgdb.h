@@ -13,13 +13,11 @@
 #include "model/market/market_session.h"
 #include "model/market/serie_identifier.h"
 #include "series/serie_listeners.h"
+#include "series/serie_value_type.h"
 
 namespace velmar {
 
 class TCustomAsset;
-
-// The kind of value that GetValueByType reads at the cursor: 0 close, 1 open, 2 high, 3 low, and so on.
-using TSerieValueType = std::uint8_t;
 
 class TCustomCalcSGDB {
  public:

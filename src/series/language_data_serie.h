@@ -10,6 +10,7 @@
 #include "model/market/quote_identifier.h"
 #include "model/market/serie_identifier.h"
 #include "platform/numbers.h"
+#include "series/serie_value_type.h"
 
 namespace velmar {
 
@@ -66,6 +67,9 @@ class ILanguageDataSerie {
   virtual bool GetBasicQuoteID(std::int32_t nPos, TQuoteIdentifier& qidPos) = 0;
   // Items 0 to 5 are close, volume, converted quantity, open, high and low; keys 6 to 13 the values kept per bar.
   virtual bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) = 0;
+  // The value of a kind at bar nPos as the view's calculators read it there, indexed and adjusted as they see it;
+  // false, with 0, outside the series. The cursor stays.
+  virtual bool GetBasicValue(std::int32_t nPos, double& dValue, TSerieValueType a_ValueType) = 0;
   virtual bool GetNeg(std::int32_t nPos, std::int64_t& nValue) = 0;
   virtual bool GetIndex(TDateTime dtDate, std::int32_t& nPos) = 0;
   virtual bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos) = 0;

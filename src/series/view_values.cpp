@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/calendar/working_days.h"
+
 namespace velmar {
 
 bool TStrategyValues::Get(std::int64_t nKey, std::int32_t nPos, double& dValue) const {
@@ -28,6 +30,13 @@ void TStrategyValues::Clear() {
 
 std::uintptr_t TStrategyValues::Address() const {
   return m_dctValues ? reinterpret_cast<std::uintptr_t>(&*m_dctValues) : 0;
+}
+
+double FinancialAveragePrice(double dVolume, double dQuantity, double dTypical, const TDI1Terms* DI1) {
+  if (dQuantity == 0) return dTypical;
+  const double price = dVolume / dQuantity;
+  if (!DI1) return price;
+  return price > 0 ? CalcDI1PUVolume(DI1->nBolsa, price, DI1->dtMaturity, DI1->dtDate) : dTypical;
 }
 
 }  // namespace velmar

@@ -7,6 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/date_time.h"
+#include "series/serie_value_type.h"
+
 namespace velmar {
 
 // The values that a strategy keeps beside the bars of a view, under keys 6 to 13. Nothing is allocated before the
@@ -51,5 +54,42 @@ auto ReadAtCursor(std::int32_t& nIndex, std::int32_t& nIndexIndex, std::int32_t 
   reindex();
   return read();
 }
+
+// The value of a kind at the bar under a view's cursor, read through the view's own readers, which index and adjust
+// as the view does: GetOpen, GetMax, GetMin, GetClose, Negocios, Volume, QuantidadeConverted, VolBuy, VolSell, QtdBuy,
+// QtdSell, ContratosAbertos and FinancialAverage. Every price view maps the kinds through this one function, so that
+// a calculator reads the same of a bar over any of them.
+template <class TView>
+double ValueOfType(TView& View, TSerieValueType a_ValueType) {
+  switch (a_ValueType) {
+    case 1: return View.GetOpen();
+    case 2: return View.GetMax();
+    case 3: return View.GetMin();
+    case 4: return static_cast<double>(View.Negocios());
+    case 5: return View.Volume();
+    case 6: return View.QuantidadeConverted();
+    case 7: return View.VolBuy() + View.VolSell();
+    case 8: return static_cast<double>(View.QtdBuy() + View.QtdSell());
+    case 9: return static_cast<double>(View.ContratosAbertos());
+    case 10: return (View.GetMax() + View.GetMin() + View.GetClose()) / 3;
+    case 11: return (View.GetOpen() + View.GetMax() + View.GetMin() + View.GetClose()) / 4;
+    case 12: return (View.GetMax() + View.GetMin()) / 2;
+    case 13: return (View.GetMax() + View.GetMin() + 2 * View.GetClose()) / 4;
+    case 14: return View.FinancialAverage();
+    default: return View.GetClose();
+  }
+}
+
+// What turns a DI1 contract's average unit price into its rate.
+struct TDI1Terms {
+  std::uint8_t nBolsa = 0;
+  TDateTime dtMaturity = 0;
+  TDateTime dtDate = 0;  // the bar's
+};
+
+// A bar's financial average price: its financial volume over its quantity, counted as contracts times the contract
+// multiplier times the quantity increment; for a DI1 contract (DI1 set) that unit price becomes its rate. Without a
+// quantity, or for a DI1 contract whose unit price is not positive, the typical price (high + low + close) / 3.
+double FinancialAveragePrice(double dVolume, double dQuantity, double dTypical, const TDI1Terms* DI1);
 
 }  // namespace velmar

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct TTestBar {
   double dAggressorVolume = 0;  // bought and sold by aggressors
   double dAggressorQuantity = 0;
   double dOpenInterest = 0;
+  // The financial average price (kind 14); without one the bar reads its close there, as the tests of the
+  // calculators that weigh closes take it.
+  std::optional<double> dFinancialAverage;
 };
 
 class TBarCalcSerie final : public TIndexCursorCalcSGDB {
@@ -145,6 +149,7 @@ class TBarCalcSerie final : public TIndexCursorCalcSGDB {
       case 10: return (bar.dHigh + bar.dLow + bar.dClose) / 3;
       case 11: return (bar.dOpen + bar.dHigh + bar.dLow + bar.dClose) / 4;
       case 12: return (bar.dHigh + bar.dLow) / 2;
+      case 14: return bar.dFinancialAverage.value_or(bar.dClose);
       default: return bar.dClose;
     }
   }

@@ -17,7 +17,8 @@ inline TTestBar TestBarOf(const TStrixBar& Bar) {
           .dLow = Bar.L,
           .dClose = Bar.C,
           .dVolume = Bar.dVolume,
-          .dQuantity = Bar.dQuantity};
+          .dQuantity = Bar.dQuantity,
+          .dFinancialAverage = Bar.FinancialAverage()};
 }
 
 inline std::vector<TTestBar> TestBarsOf(const std::vector<TStrixBar>& Bars) {

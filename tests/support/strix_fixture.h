@@ -89,6 +89,9 @@ struct TStrixBar {
   double dQuantity = 100;
   std::int64_t nTrades = 1;
   TDateTime dtDate = 0;
+
+  // As a price view gives it: the volume over the converted quantity, or the typical price without a quantity.
+  double FinancialAverage() const { return dQuantity != 0 ? dVolume / dQuantity : (H + L + C) / 3; }
 };
 
 // The series of bars that Strix tests run over, and the result series that a program plots to.
@@ -252,6 +255,30 @@ class TStrixSerie final : public ILanguageDataSerie {
       case 5: dValue = bar.L; return true;
       default: return false;
     }
+  }
+  // The kinds of a bar as a price view gives them; it has no aggressors and no open contracts.
+  bool GetBasicValue(std::int32_t nPos, double& dValue, TSerieValueType a_ValueType) override {
+    dValue = 0;
+    if (nPos < 0 || nPos >= Count()) return false;
+    const TStrixBar& bar = Bar(nPos);
+    switch (a_ValueType) {
+      case 1: dValue = bar.O; break;
+      case 2: dValue = bar.H; break;
+      case 3: dValue = bar.L; break;
+      case 4: dValue = static_cast<double>(bar.nTrades); break;
+      case 5: dValue = bar.dVolume; break;
+      case 6: dValue = bar.dQuantity; break;
+      case 7:
+      case 8:
+      case 9: break;
+      case 10: dValue = (bar.H + bar.L + bar.C) / 3; break;
+      case 11: dValue = (bar.O + bar.H + bar.L + bar.C) / 4; break;
+      case 12: dValue = (bar.H + bar.L) / 2; break;
+      case 13: dValue = (bar.H + bar.L + 2 * bar.C) / 4; break;
+      case 14: dValue = bar.FinancialAverage(); break;
+      default: dValue = bar.C; break;
+    }
+    return true;
   }
   bool GetNeg(std::int32_t nPos, std::int64_t& nValue) override {
     if (nPos < 0 || nPos >= Count()) return false;

@@ -135,6 +135,8 @@ class TCustomPriceSGDB : public TCustomSGDB, public ILanguageDataSerie {
   std::int64_t Quantidade();
   Extended QuantidadeExtended();
   double QuantidadeConverted();
+  // The financial volume over the quantity, a DI1 contract's as its rate; the typical price without a quantity.
+  double FinancialAverage();
   std::int32_t BuyAgent();
   std::int32_t SellAgent();
   std::uint32_t Negocios();
@@ -187,6 +189,7 @@ class TCustomPriceSGDB : public TCustomSGDB, public ILanguageDataSerie {
   TDateTime CachedIncSessions(TDateTime dtDate, std::int32_t nCount, bool bAllMarketDays) override;
   TDateTime DateOfMarket(TDateTime dtDate) override;
   bool GetBasicItem(std::int32_t nPos, double& dValue, std::int64_t nItemIndex) override;
+  bool GetBasicValue(std::int32_t nPos, double& dValue, TSerieValueType a_ValueType) override;
   bool GetNeg(std::int32_t nPos, std::int64_t& nValue) override;
   bool GetIndex(TDateTime dtDate, std::int32_t& nPos) override;
   bool GetIndex(const TQuoteIdentifier& qidPos, std::int32_t& nPos) override;

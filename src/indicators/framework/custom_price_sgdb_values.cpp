@@ -14,6 +14,7 @@
 #include "logging/silent_error.h"
 #include "model/calendar/serie_dates.h"
 #include "model/calendar/time_zone_manager.h"
+#include "model/calendar/working_days.h"
 #include "platform/date_time.h"
 #include "platform/encodings.h"
 #include "platform/hashes.h"
@@ -234,6 +235,18 @@ double TCustomPriceSGDB::QuantidadeConverted() {
   TBaseDataLoader* loader = g_DataLoader;
   const TAsset* asset = loader ? loader->GetAsset(m_AssetID) : nullptr;
   return asset ? q * asset->QtdIncrement() : q;
+}
+
+// QuantidadeExtended already counts in quantity increments. The volume is the asset's normalised one, which is what
+// the calculation thread's view weighs, so that the price is the same on both.
+double TCustomPriceSGDB::FinancialAverage() {
+  const double q = static_cast<double>(QuantidadeExtended() * static_cast<Extended>(ContractMult()));
+  const double hlc3 = (Max() + Min() + Close()) / 3;
+  const TAsset* asset = OwnerOf(m_Dados);
+  const double volume = asset ? asset->NormalizeVolume(Volume()) : Volume();
+  const TDI1Terms terms{
+      .nBolsa = m_AssetID.nBolsa, .dtMaturity = asset ? asset->Maturity() : TDateTime{0}, .dtDate = GetDate()};
+  return FinancialAveragePrice(volume, q, hlc3, IsDI1Ticker(m_Ticker) ? &terms : nullptr);
 }
 
 std::int32_t TCustomPriceSGDB::BuyAgent() { return m_Dados ? m_Dados->GetBuyAgent(m_nIndex, m_RegID) : 0; }
@@ -466,6 +479,13 @@ bool TCustomPriceSGDB::GetBasicItem(std::int32_t nPos, double& dValue, std::int6
       default: return m_Dados->GetMin(nPos, m_RegID, bAdjusted);
     }
   });
+  return true;
+}
+
+bool TCustomPriceSGDB::GetBasicValue(std::int32_t nPos, double& dValue, TSerieValueType a_ValueType) {
+  dValue = 0;
+  if (nPos < 0 || nPos >= GetSize()) return false;
+  dValue = ReadAt(nPos, [&] { return ValueOfType(*this, a_ValueType); });
   return true;
 }
 

@@ -110,25 +110,8 @@ bool TLanguageCalcSerie::GoToQuoteID(const TQuoteIdentifier& a_QuoteID) {
 }
 
 double TLanguageCalcSerie::GetValueByType(TSerieValueType a_ValueType) {
-  switch (a_ValueType) {
-    case 1: return Item(3);
-    case 2: return Item(4);
-    case 3: return Item(5);
-    case 4: {
-      std::int64_t trades = 0;
-      return m_Serie.GetNeg(Index(), trades) ? static_cast<double>(trades) : 0;
-    }
-    case 5: return Item(1);
-    case 6: return Item(2);
-    case 7:
-    case 8:
-    case 9: return 0;
-    case 10: return (Item(4) + Item(5) + Item(0)) / 3;
-    case 11: return (Item(3) + Item(4) + Item(5) + Item(0)) / 4;
-    case 12: return (Item(4) + Item(5)) / 2;
-    case 13: return (Item(4) + Item(5) + 2 * Item(0)) / 4;
-    default: return Item(0);
-  }
+  double value = 0;
+  return m_Serie.GetBasicValue(Index(), value, a_ValueType) ? value : 0;
 }
 
 }  // namespace velmar

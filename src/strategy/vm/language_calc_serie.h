@@ -56,9 +56,8 @@ class TLanguageCalcSerie final : public TIndexCursorCalcSGDB, private ISGDBNotif
     return m_Serie.GetBasicQuoteID(nPos, qidPos);
   }
   TCustomAsset* GetAsset() override { return m_Serie.GetCustomAsset(); }
-  // 0 close, 1 open, 2 high, 3 low, 4 trades, 5 volume, 6 converted quantity, 10 to 13 the usual mixes of prices; the
-  // aggressors' figures and the open interest are not in a program's series and read 0, and any other kind, the
-  // financial average price among them, reads the close.
+  // Every kind as the series answers it at the view's cursor (ILanguageDataSerie::GetBasicValue): what a calculator
+  // reads here is what it reads over the series itself. 0 outside the series.
   double GetValueByType(TSerieValueType a_ValueType) override;
 
  private:

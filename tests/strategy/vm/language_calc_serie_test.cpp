@@ -71,12 +71,13 @@ TEST_F(CalcSerieView, ASeriesThatLostBarsOrHadNoneIsNewAsAWhole) {
 }
 
 TEST_F(CalcSerieView, ReadsTheBarUnderItsOwnCursor) {
-  // Bar 2 of closes 10 to 13 as the test series makes them: open 11, high 13, low 10, volume 1002, quantity 100.
+  // Bar 2 of closes 10 to 13 as the test series makes them: open 11, high 13, low 10, volume 1002, quantity 100, and
+  // neither aggressors nor open contracts.
   ASSERT_TRUE(view.GoToIndex(2));
   bars.SetCurrIndex(0);
   const std::vector<std::pair<TSerieValueType, double>> kinds = {
-      {0, 12}, {1, 11}, {2, 13},        {3, 10},        {4, 0},     {5, 1002},     {6, 100},
-      {7, 0},  {9, 0},  {10, 35.0 / 3}, {11, 46.0 / 4}, {12, 11.5}, {13, 47.0 / 4}};
+      {0, 12}, {1, 11},        {2, 13},        {3, 10},    {4, 0},         {5, 1002},   {6, 100}, {7, 0},
+      {9, 0},  {10, 35.0 / 3}, {11, 46.0 / 4}, {12, 11.5}, {13, 47.0 / 4}, {14, 10.02}, {20, 12}};
   for (const auto& [kind, value] : kinds) EXPECT_DOUBLE_EQ(view.GetValueByType(kind), value) << int{kind};
   EXPECT_EQ(bars.CurrIndex(), 0) << "the program's cursor stays";
   double close = 0;
