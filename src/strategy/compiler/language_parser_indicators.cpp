@@ -1,8 +1,12 @@
-// Calls of the built-in indicators: constant arguments with their allowed values, defaults, the offset and the
-// output selector, and the indicator's registration with the code generator.
+// Calls of the built-in indicators: constant arguments with their allowed values, a negative display offset's warning,
+// defaults, the offset and the output selector, and the indicator's registration with the code generator.
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "strategy/compiler/language_parser.h"
+#include "strategy/library/language_indicator_functions.h"
 #include "strategy/library/language_indicator_parameters.h"
 
 namespace velmar {
@@ -10,6 +14,23 @@ namespace velmar {
 using enum TLanguageToken;
 using enum InstructionType;
 using TType = TLanguageDataType;
+
+namespace {
+
+// Whether parameter nParam of the indicator of that type number is its display offset ({Offset}): the bars by which
+// its line is drawn shifted, so that a negative one reads the value of a bar still to come.
+bool IsDisplayOffset(std::int32_t nTypeNumber, int nParam) {
+  for (const TIndicatorFunctionRow& row : IndicatorFunctionRows()) {
+    if (row.nTypeNumber != nTypeNumber) continue;
+    const std::span<const TIndicatorParamRow> params = row.Params();
+    if (nParam < 0 || static_cast<std::size_t>(nParam) >= params.size()) return false;
+    const TIndicatorParamRow& param = params[static_cast<std::size_t>(nParam)];
+    return param.Naming == TParamNaming::pnText && param.strName == "Offset";
+  }
+  return false;
+}
+
+}  // namespace
 
 bool TLanguageParser::ParseConstantArgument(TType& Type, PNameRecord& Operand) {
   bool minus = false;
@@ -76,10 +97,15 @@ bool TLanguageParser::ParseIndicatorCall(TType& Type, PNameRecord& Operand, PAss
       const ParamRec param = description->GetParam(i);
       TType type{};
       PNameRecord argument = nullptr;
+      const int argumentLine = m_Lexer->LinePos();
+      const int argumentStart = m_Lexer->StartPos();
       if (!ParseConstantArgument(type, argument)) return false;
       if (type == TType::dtInteger && argument->Id_Type == IDType::Constant_Type) {
         std::string message;
         if (!CheckParameterValue(name->nOffset, i, argument->nValue, param.Name, message)) return fail(message);
+        // Warned of as a negative displacement is, over the argument; the call still reads what it asks for.
+        if (argument->nValue < 0 && IsDisplayOffset(name->nOffset, i))
+          AddParseEvent(Text().WarningNegativeDes, argumentLine, true, m_Lexer->LastEndPos(), argumentStart);
       }
       if (type == TType::dtInteger && param.ParamType == TType::dtFloat) {
         casts.push_back(m_Coder->GetIntermediateCodeCount());

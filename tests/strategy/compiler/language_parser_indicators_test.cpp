@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -181,6 +182,53 @@ TEST_F(StrixIndicatorCalls, WarningsOverTheName) {
   }
   for (const char* quiet : {"IchimokuCloud(9, 26, 52)|1|", "IchimokuCloud(9, 26, 52)"})
     EXPECT_TRUE(Call(quiet).Warnings().empty()) << quiet;
+}
+
+// A negative display offset draws the line with values of bars still to come, as a negative displacement reads them:
+// the same warning, over the argument, and the call passes it on as it stands.
+TEST_F(StrixIndicatorCalls, ANegativeDisplayOffsetIsWarnedOfOverTheArgument) {
+  const struct {
+    const char* before;  // the call up to the offset
+    const char* after;
+  } calls[] = {
+      {"VSS(2, 5, ", ")"},
+      {"SafeZoneUpTrend(2, 10, ", ")"},
+      {"SafeZoneDownTrend(2, 10, ", ")"},
+      {"RenkoVTwo(20, 2, ", ")"},
+      {"FuraTeto(2, ", ")"},
+      {"FuraChao(2, ", ")"},
+  };
+  for (const auto& call : calls) {
+    // "  Plot(" puts the call at column 8.
+    const int offsetColumn = 8 + static_cast<int>(std::string(call.before).size());
+    for (const char* offset : {"-3", "M"}) {
+      const std::string text = std::string(call.before) + offset + call.after;
+      const auto compiled = CompileStrix("CONST M = -3;\nBEGIN\n  Plot(" + text + ");\nEND", {.bGenerate = false});
+      ASSERT_TRUE(compiled.bParsed) << text << ": " << FirstError(compiled);
+      ASSERT_EQ(Messages(compiled.Warnings()), std::vector<std::string>{Texts().WarningNegativeDes}) << text;
+      const ParseEventRec& warning = compiled.Warnings()[0];
+      EXPECT_EQ(warning.nLine, 3) << text;
+      EXPECT_EQ(warning.nStartCol, offsetColumn) << text;
+      EXPECT_EQ(warning.nEndCol, offsetColumn + static_cast<int>(std::string(offset).size())) << text;
+      ASSERT_EQ(compiled.Coder().Indicators().size(), 1u) << text;
+      const auto& parameters = compiled.Coder().Indicators()[0]->lstParameters;
+      const auto at = static_cast<std::size_t>(std::ranges::count(std::string(call.before), ','));
+      ASSERT_GT(parameters.size(), at) << text;
+      EXPECT_EQ(parameters[at]->nValue, -3) << text;
+    }
+    for (const char* offset : {"0", "3", "-0"}) {
+      const std::string text = std::string(call.before) + offset + call.after;
+      const auto compiled = Call(text);
+      EXPECT_TRUE(compiled.bParsed) << text << ": " << FirstError(compiled);
+      EXPECT_TRUE(compiled.Warnings().empty()) << text;
+    }
+  }
+  // The other arguments, and an offset of another kind (the volume profile's), may be negative unwarned.
+  for (const char* quiet : {"VSS(-2, 5, 0)", "FuraTeto(-2, 20)", "HighestVolume(2, -1)", "ROC(-9, 3, 0)"}) {
+    const auto compiled = Call(quiet);
+    EXPECT_TRUE(compiled.bParsed) << quiet << ": " << FirstError(compiled);
+    EXPECT_TRUE(compiled.Warnings().empty()) << quiet;
+  }
 }
 
 TEST_F(StrixIndicatorCalls, OnlyVolumeAtPriceTakesAFloatSelector) {
