@@ -258,7 +258,7 @@ double TCustomCalcPriceSGDB::IndexValue(double x) {
     if (!m_PercentIndex->Calculator->GetValue(this, dPercent)) dPercent = 0;
     y = dPercent * m_nIndexerMultiplier / 100 + 1;
     m = m_sIndexMultiply / 100 + 1;
-  } else {
+  } else if (m_DataSerieIndexer) {
     y = m_DataSerieIndexer->GetClose(m_nIndexIndex) * m_nIndexerMultiplier;
   }
   if (y == 0) return v;
