@@ -53,6 +53,8 @@ TEST_F(CalcSerieView, ASeriesThatLostBarsOrHadNoneIsNewAsAWhole) {
   fresh.AddNotifiable(&heard, 0);
   fresh.Synchronize();
   EXPECT_TRUE(heard.lstNewData.empty());
+  for (const TSerieValueType kind : {0, 1, 14})
+    EXPECT_EQ(fresh.GetValueByType(kind), 0) << "no bar, kind " << int{kind};
   empty.Add(test::TStrixSerie::c_dtFirst, {.O = 1, .H = 2, .L = 0.5, .C = 1.5});
   fresh.Synchronize();
   EXPECT_EQ(heard.lstNewData, (std::vector<Notice>{{0, caFull}}));
