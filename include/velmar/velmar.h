@@ -612,7 +612,10 @@ VELMAR_API int32_t InitializeCustom(TStateCallback stateCallback);
 
 /* Reports the states (0, 1), (1, 0) and (2, 0) on the calling thread, logs out, and returns when all the library's
    threads have ended; it may then be initialised again. BV_OK also when it was not initialised; BV_INTERNAL_ERROR, and
-   nothing happens, from inside a callback. */
+   nothing happens, from inside a callback. The routing server first has up to 5 s to answer the orders, changes and
+   cancels still on their way; each that it has not answered then ends as not sent, as when the routing connection is
+   lost: a trading message result of code 1, and an order callback with the order not created, or, for a change or a
+   cancel, as it was before. */
 VELMAR_API int32_t DLLFinalize(void);
 
 /* ---- Callback setters. Null clears a callback. Keep the old one callable until a call under way has ended. ---- */

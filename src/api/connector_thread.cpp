@@ -185,7 +185,7 @@ void TConnectorThread::ExecuteDestroy() {
   const TEngineLock lock;
   // Before the callbacks stop, the host hears what became of every order that it sent, and may still read it back.
   if (TRoteamentoManager* routing = g_Roteamento) {
-    GuardedLog(c_strExecuteFailed, [&] { routing->OrderResults().EndUnacknowledgedOrders(); });
+    GuardedLog(c_strExecuteFailed, [&] { routing->OrderResults().EndUnansweredRequests(); });
   }
   m_bInitialized = false;
   if (TDataFeedManager* hub = DataFeedManager()) GuardedLog(c_strExecuteFailed, [&] { hub->SendLogout(false); });

@@ -129,21 +129,21 @@ void ReportDisconnected() {
   manager->InvokeStateCallback(TConnectorStateType::cstMarketData, VELMAR_CONNECTION_DISCONNECTED);
 }
 
-// How long DLLFinalize waits for the routing server to acknowledge the orders that the host sent.
+// How long DLLFinalize waits for the routing server to answer the requests that the host sent.
 constexpr std::int64_t c_nRoutingDrainMs = 5'000;
 
-std::int64_t UnacknowledgedOrders() {
+std::int64_t UnansweredRequests() {
   const TEngineLock lock;
   const TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->OrderResults().CountUnacknowledgedOrders() : 0;
+  return routing ? routing->OrderResults().CountUnansweredRequests() : 0;
 }
 
-// Orders that the host sent just before finalising are on their way to the routing server: they get a bounded time to
-// be acknowledged. Those still unanswered when the connector thread ends are reported as not sent (see
-// TConnectorThread::ExecuteDestroy).
+// Orders, cancels and changes that the host sent just before finalising are on their way to the routing server: they
+// get a bounded time to be answered. Those still unanswered when the connector thread ends are reported as not sent
+// (see TConnectorThread::ExecuteDestroy).
 void DrainRoutingSendQueue() {
   const auto manager = GetConnectorCallback();
-  std::int64_t left = UnacknowledgedOrders();
+  std::int64_t left = UnansweredRequests();
   if (!manager || left == 0) return;
   const std::int64_t first = left;
   const TStopwatch watch;
@@ -152,9 +152,9 @@ void DrainRoutingSendQueue() {
     const std::int64_t remaining = c_nRoutingDrainMs - watch.ElapsedNanos() / NanosPerMilli;
     if (remaining <= 0) break;
     manager->WaitForOrderChange(remaining);
-    left = UnacknowledgedOrders();
+    left = UnansweredRequests();
   }
-  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unacknowledged={} Left={} WaitedMs={}", first, left,
+  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unanswered={} Left={} WaitedMs={}", first, left,
                watch.ElapsedNanos() / NanosPerMilli);
 }
 

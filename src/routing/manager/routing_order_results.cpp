@@ -318,13 +318,20 @@ bool TRoutingOrderResults::HasProcessAllPendingOrders() {
 
 namespace {
 
-// Each broker's new orders that still wait for their first answer, as the not-sent results that end them.
-std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManager& Manager) {
+// A request of the order that nothing answered: a new order without its first answer, or a cancel or change that the
+// order keeps the copy to undo.
+bool AwaitsAnswer(const TRoteamentoOrder& Order) {
+  return Order.m_Events.AwaitsFirstAnswer() || Order.m_Events.LastCopy() != nullptr;
+}
+
+// Each broker's requests that nothing answered, as the not-sent results that end them, the same that end the requests
+// of a lost connection: a new order ends as never created, a cancel or change undoes itself.
+std::vector<KrovanMessageResultRec> UnansweredRequests(const TRoteamentoManager& Manager) {
   std::vector<KrovanMessageResultRec> results;
   for (const auto& [id, broker] : Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       for (const auto& order : account->OrdersToday()) {
-        if (!order->m_Events.AwaitsFirstAnswer()) continue;
+        if (!AwaitsAnswer(*order)) continue;
         results.push_back({.nBrokerID = broker->CorretoraID(),
                            .nMessageID = order->MessageID(),
                            .ResultCode = TMessageResultCode::mrcNotConnectedServer,
@@ -338,20 +345,19 @@ std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManage
 
 }  // namespace
 
-std::int64_t TRoutingOrderResults::CountUnacknowledgedOrders() const {
+std::int64_t TRoutingOrderResults::CountUnansweredRequests() const {
   std::int64_t count = 0;
   for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      count += std::ranges::count_if(account->OrdersToday(),
-                                     [](const auto& order) { return order->m_Events.AwaitsFirstAnswer(); });
+      count += std::ranges::count_if(account->OrdersToday(), [](const auto& order) { return AwaitsAnswer(*order); });
     }
   }
   return count;
 }
 
-void TRoutingOrderResults::EndUnacknowledgedOrders() {
+void TRoutingOrderResults::EndUnansweredRequests() {
   const TStopwatch watch;
-  // An order that the host hears was not sent must not leave afterwards from the routing client's queue.
+  // A request that the host hears was not sent must not leave afterwards from the routing client's queue.
   g_OrderSendGate.Close();
   // Everything that the server answered before the end counts, however long it takes.
   TPendingOrderSignalList::TTaken item;
@@ -359,14 +365,14 @@ void TRoutingOrderResults::EndUnacknowledgedOrders() {
     std::optional<TOrderStatus> lastStatus;
     ProcessPendingOrderSignal(*item, lastStatus);
   }
-  std::vector<KrovanMessageResultRec> unsent = UnacknowledgedOrders(m_Manager);
+  std::vector<KrovanMessageResultRec> unsent = UnansweredRequests(m_Manager);
   for (KrovanMessageResultRec& result : unsent) {
-    AppendLogRoteamento("TRoteamentoManager.EndUnacknowledgedOrders : BrokerID={} MessageID={} VelmarID={}",
+    AppendLogRoteamento("TRoteamentoManager.EndUnansweredRequests : BrokerID={} MessageID={} VelmarID={}",
                         result.nBrokerID, result.nMessageID, result.nVelmarID);
     Guarded([&] { ProcessMessageResultSignal(result); },
             [&](const std::string& error) { ReportFailedSignal(result, error); });
   }
-  AppendLogPerformance(fmt::format("TRoteamentoManager.EndUnacknowledgedOrders NotSent={}", unsent.size()),
+  AppendLogPerformance(fmt::format("TRoteamentoManager.EndUnansweredRequests NotSent={}", unsent.size()),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
 }
 

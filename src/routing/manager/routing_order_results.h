@@ -1,6 +1,6 @@
 // The drain of the order results that the Krovan client thread queued, for the routing manager that owns this
 // concern: message results, order reports, order histories and history checksums, in the order in which they arrived,
-// and the end of a run's orders that the server never acknowledged. Connector thread; the list's lock is held only to
+// and the end of a run's requests that the server never answered. Connector thread; the list's lock is held only to
 // take an item.
 #pragma once
 
@@ -37,11 +37,13 @@ class TRoutingOrderResults {
   std::int64_t ProcessOrderFullFrom(std::int64_t nStart);
   // Drains the order results once; true when none is left.
   bool HasProcessAllPendingOrders();
-  // New orders that the routing server has not acknowledged yet, in every account.
-  std::int64_t CountUnacknowledgedOrders() const;
+  // Requests that the routing server has not answered yet, in every account: new orders without their first answer,
+  // and cancels and changes without their report.
+  std::int64_t CountUnansweredRequests() const;
   // At the end of a run, once the connector thread's loop has ended: the results that the server sent are taken, and
-  // every new order that it never acknowledged ends as not sent, each told to the listeners and the host.
-  void EndUnacknowledgedOrders();
+  // every request that it never answered ends as not sent, as a request of a lost connection does, each told to the
+  // listeners and the host: a new order as never created, a cancel or change by the order as it was before it.
+  void EndUnansweredRequests();
   // The order's request has its answer.
   void ReleasePendingOrder(const TRoteamentoOrder& Order);
 

@@ -19,7 +19,7 @@ using enum TMessageResultCode;
 // Cancels, changes and actions have a byte less than other requests.
 constexpr std::size_t c_nMaxAmendmentSize = c_nMaxRequestSize - 1;
 
-// Once the end of the library has reported the unanswered orders as not sent, none of them may go.
+// Once the end of the library has reported the unanswered requests as not sent, none of them may go.
 template <class TSend>
 void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_t nVelmarID, TSend&& send) {
   if (g_OrderSendGate.PassIfOpen(std::forward<TSend>(send))) return;
@@ -107,26 +107,32 @@ void TKrovanOrderEntry::KrovanNewTesouroOrder(const TransactionTitleRec& order) 
       order.nBrokerID, order.strAccountID, order.nMessageID, order.nVelmarID);
 }
 
+// A cancel or change that the end of the library has reported as not sent has undone itself: it may not go either.
 void TKrovanOrderEntry::KrovanOrderCancel(const KrovanOrderCancelRec& cancel) {
-  TSendOutcome outcome =
-      m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderCancelPacket, cancel, m_Processor.ClockReading());
-  if (!TrackOrder(std::move(outcome), cancel, 0, CancelSentText())) return;
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.KrovanOrderCancel : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID=",
-      cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID);
+  PassOrderGate("TKrovanClientProcessor.KrovanOrderCancel", cancel.nMessageID, 0, [&] {
+    TSendOutcome outcome =
+        m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderCancelPacket, cancel, m_Processor.ClockReading());
+    if (!TrackOrder(std::move(outcome), cancel, 0, CancelSentText())) return;
+    AppendLogRoteamento(
+        "TKrovanClientProcessor.KrovanOrderCancel : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID=",
+        cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID);
+  });
 }
 
 void TKrovanOrderEntry::KrovanOrderChange(const KrovanNewOrderRec& order) {
-  TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(
-      BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID),
-      m_Processor.ClockReading());
-  if (!TrackOrder(std::move(outcome), order, order.nVelmarID, ModificationSentText())) return;
-  const TAssetIdentifier server = ServerAssetID(order.AssetID);
-  std::string cut;
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.KrovanOrderChange : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}{}",
-      order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-      TickerShown(server, cut), TAssetNameTail(server));
+  PassOrderGate("TKrovanClientProcessor.KrovanOrderChange", order.nMessageID, order.nVelmarID, [&] {
+    TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(
+        BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID),
+        m_Processor.ClockReading());
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, ModificationSentText())) return;
+    const TAssetIdentifier server = ServerAssetID(order.AssetID);
+    std::string cut;
+    AppendLogRoteamento(
+        "TKrovanClientProcessor.KrovanOrderChange : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
+        "Ticker={}{}",
+        order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+        TickerShown(server, cut), TAssetNameTail(server));
+  });
 }
 
 void TKrovanOrderEntry::KrovanPositionStrategy(const StrategyPositionRec& request, TOrderValidity validity) {

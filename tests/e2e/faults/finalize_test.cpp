@@ -2,19 +2,25 @@
 // server or reported to the host as not sent. None is left unheard.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/faults/faults.h"
 
 namespace velmar::test {
 namespace {
 
+constexpr uint8_t c_nNew = 0;
 constexpr uint8_t c_nClientCreated = 203;
 constexpr uint8_t c_nNotCreated = 204;
 constexpr uint8_t c_nGone = 255;  // the library no longer knows the order
+constexpr uint8_t c_nResultSentToProxy = 2;
+constexpr uint8_t c_nResultNotConnected = 1;
 
 class Finalize : public TTradingHost {
  protected:
@@ -26,9 +32,10 @@ class Finalize : public TTradingHost {
       const int64_t localID = std::stoll(call.lstArguments[0]);
       TConnectorOrderOut out{.Version = 1};
       out.OrderID.LocalOrderID = localID;
-      const uint8_t status = GetOrderDetails(&out) == BV_OK ? out.OrderStatus : c_nGone;
+      const bool known = GetOrderDetails(&out) == BV_OK;
       const std::scoped_lock lock(m_csReported);
-      m_dctReported[localID] = status;
+      m_dctReported[localID] = known ? out.OrderStatus : c_nGone;
+      if (known) m_dctReportedPrice[localID] = out.Price;
     });
   }
   // The order callback reads this fixture's members, so the library goes first.
@@ -54,8 +61,31 @@ class Finalize : public TTradingHost {
     return accepted;
   }
 
+  uint8_t Reported(int64_t localID) {
+    const std::scoped_lock lock(m_csReported);
+    return m_dctReported.contains(localID) ? m_dctReported.at(localID) : c_nGone;
+  }
+
+  // The codes of the results that the host heard of a request, oldest first.
+  std::vector<int> ResultCodes(int64_t messageID) const {
+    std::vector<int> codes;
+    for (const THostCall& call : m_Host.Calls("result")) {
+      // Broker, local id, client order id, message id and code come before the message, which may hold anything.
+      std::vector<std::string> fields;
+      std::size_t from = 0;
+      for (int field = 0; field < 5; ++field) {
+        const std::size_t slash = call.lstArguments[0].find('/', from);
+        fields.push_back(call.lstArguments[0].substr(from, slash - from));
+        from = slash + 1;
+      }
+      if (std::stoll(fields[3]) == messageID) codes.push_back(std::stoi(fields[4]));
+    }
+    return codes;
+  }
+
   std::mutex m_csReported;
   std::map<int64_t, uint8_t> m_dctReported;
+  std::map<int64_t, double> m_dctReportedPrice;
 };
 
 // An answering server acknowledges the orders within the wait; a stalled one answers nothing, and every order is
@@ -89,6 +119,60 @@ TEST_P(FinalizeWith, EveryOrderSentJustBeforeEndsAcknowledgedOrReportedNotSent) 
 
 INSTANTIATE_TEST_SUITE_P(Servers, FinalizeWith, testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Stalled" : "Answering"); });
+
+// A cancel and a change that the library sent and that the stalled server never answered end at DLLFinalize as those
+// of a lost connection do: the host hears that each was not sent, and reads each order last as it was before, open at
+// its price, as the server still holds it.
+TEST_F(Finalize, ACancelAndAChangeThatTheStalledServerNeverAnsweredEndWithTheirOrdersAsTheyWere) {
+  TConnectorSendOrder first = Order(1, 30.0, 100), second = Order(1, 30.5, 100);
+  const int64_t cancelled = SendOrder(&first), changed = SendOrder(&second);
+  ASSERT_GT(cancelled, 0);
+  ASSERT_GT(changed, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Reported(cancelled) == c_nNew && Reported(changed) == c_nNew; })) << m_Host.Text();
+
+  m_Sandbox.Krovan().SetStalled(true);
+  TConnectorCancelOrder cancel{.Version = 1, .AccountID = Account(), .Password = m_strPassword.c_str()};
+  cancel.OrderID.LocalOrderID = cancelled;
+  ASSERT_EQ(SendCancelOrderV2(&cancel), BV_OK);
+  TConnectorChangeOrder change{.Version = 1,
+                               .AccountID = Account(),
+                               .Password = m_strPassword.c_str(),
+                               .Price = 29.5,
+                               .StopPrice = -1,
+                               .Quantity = 100};
+  change.OrderID.LocalOrderID = changed;
+  ASSERT_EQ(SendChangeOrderV2(&change), BV_OK);
+  // Both went out: the routing client says so of each.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return std::ranges::count(ResultCodes(cancel.MessageID), c_nResultSentToProxy) == 1 &&
+               std::ranges::count(ResultCodes(change.MessageID), c_nResultSentToProxy) == 1;
+      },
+      "result"))
+      << m_Host.Text();
+  ASSERT_EQ(Reported(cancelled), c_nClientCreated);
+  ASSERT_EQ(Reported(changed), c_nClientCreated);
+
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+
+  for (const int64_t messageID : {cancel.MessageID, change.MessageID}) {
+    const std::vector<int> codes = ResultCodes(messageID);
+    ASSERT_FALSE(codes.empty()) << messageID;
+    EXPECT_EQ(codes.back(), c_nResultNotConnected) << messageID << "\n" << m_Host.Text();
+  }
+  EXPECT_EQ(Reported(cancelled), c_nNew);
+  EXPECT_EQ(Reported(changed), c_nNew);
+  {
+    const std::scoped_lock lock(m_csReported);
+    EXPECT_EQ(m_dctReportedPrice[changed], 30.5);
+  }
+  for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) {
+    if (order.nLocalID == cancelled || order.nLocalID == changed) {
+      EXPECT_TRUE(order.IsOpen()) << order.nLocalID;
+    }
+  }
+  m_Sandbox.Krovan().SetStalled(false);
+}
 
 // Ten thousand orders from eight threads, far more than the routing server takes in before the library gives it up.
 // Each answer that the library handles costs the same however many orders the account holds, so the answers that

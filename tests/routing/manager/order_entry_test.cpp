@@ -74,6 +74,20 @@ class OrderEntryTest : public OrderEntryFixture {
                                               options);
   }
 
+  // The host's change, unconfirmed, of an order of account A1 at broker 10 to 200 at 10.20.
+  std::int64_t ChangeToBuy200At1020(const std::string& strClOrdID) {
+    return m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                    .strPassword = m_strDigest,
+                                                    .strClOrdID = strClOrdID,
+                                                    .dNewPrice = 10.20,
+                                                    .dNewStopPrice = -1,
+                                                    .nNewQtd = 200,
+                                                    .nNewMaxFloor = 0,
+                                                    .dtNewDate = 0,
+                                                    .ostOrderSource = TOrderOrigin{99}},
+                                                   {.bIgnoreConfirmation = true});
+  }
+
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
     return DayLimit(m_Stock.AssetID(), dPrice, nQtd, TOrderSide::bosBuy, nBrokerID);
   }
@@ -516,16 +530,7 @@ TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
   PumpMessages();
   m_Feed.Take();
 
-  const std::int64_t nChange = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                                                        .strPassword = m_strDigest,
-                                                                        .strClOrdID = "C1",
-                                                                        .dNewPrice = 10.20,
-                                                                        .dNewStopPrice = -1,
-                                                                        .nNewQtd = 200,
-                                                                        .nNewMaxFloor = 0,
-                                                                        .dtNewDate = 0,
-                                                                        .ostOrderSource = TOrderOrigin{99}},
-                                                                       {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = ChangeToBuy200At1020("C1");
   ASSERT_NE(nChange, -1) << m_Log.Text();
   const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
   ASSERT_EQ(changes.size(), 1u);
@@ -555,16 +560,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   const std::int64_t nCancel = m_Manager->OrderEntry().SendCancel(
       {.AccDesc = account, .strClOrdID = "C1", .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
       {.bIgnoreConfirmation = true});
-  const std::int64_t nChange = m_Manager->OrderEntry().SendOrderChange({.AccDesc = account,
-                                                                        .strPassword = m_strDigest,
-                                                                        .strClOrdID = "C2",
-                                                                        .dNewPrice = 10.20,
-                                                                        .dNewStopPrice = -1,
-                                                                        .nNewQtd = 200,
-                                                                        .nNewMaxFloor = 0,
-                                                                        .dtNewDate = 0,
-                                                                        .ostOrderSource = TOrderOrigin{99}},
-                                                                       {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = ChangeToBuy200At1020("C2");
   ASSERT_NE(nCancel, -1) << m_Log.Text();
   ASSERT_NE(nChange, -1) << m_Log.Text();
   PumpMessages();
@@ -618,6 +614,57 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   PumpMessages();
   EXPECT_TRUE(m_Callbacks.lstResults.empty());
   EXPECT_EQ(later->Status(), TOrderStatus::bstClientCreated);
+}
+
+// At the end of a run, a cancel or change that nothing answered ends as one of a lost connection: the order reads as it
+// was, and the host hears a not-sent result of the request, as it does of a new order never acknowledged. A request
+// that the server answered, and an order with none out, hear nothing more.
+TEST_F(OrderEntryTest, TheEndOfARunEndsEveryRequestThatNothingAnsweredAsNotSent) {
+  TRoteamentoOrder* cancelled = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  TRoteamentoOrder* changed = m_Manager->OrderEntry().SendOrder(Limit(10.01));
+  TRoteamentoOrder* answered = m_Manager->OrderEntry().SendOrder(Limit(10.02));
+  TRoteamentoOrder* quiet = m_Manager->OrderEntry().SendOrder(Limit(10.03));
+  TRoteamentoOrder* unacknowledged = m_Manager->OrderEntry().SendOrder(Limit(10.04));
+  ASSERT_TRUE(cancelled && changed && answered && quiet && unacknowledged);
+  const std::pair<TRoteamentoOrder*, const char*> acknowledged[] = {
+      {cancelled, "C1"}, {changed, "C2"}, {answered, "C3"}, {quiet, "C4"}};
+  for (const auto& [order, clOrdID] : acknowledged) {
+    m_Manager->Intake().SafeAddFullOrder(Report(*order, clOrdID, TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  }
+  PumpMessages();
+  const std::int64_t nCancel = Cancel(10, "C1", {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = ChangeToBuy200At1020("C2");
+  const std::int64_t nAnswered = Cancel(10, "C3", {.bIgnoreConfirmation = true});
+  ASSERT_NE(nCancel, -1) << m_Log.Text();
+  ASSERT_NE(nChange, -1) << m_Log.Text();
+  ASSERT_NE(nAnswered, -1) << m_Log.Text();
+  // The server's word on one cancel is still in the drain's queue when the run ends.
+  m_Manager->Intake().SafeAddFullOrder(Report(*answered, "C3", TOrderStatus::bstCanceled, nAnswered, -1));
+  ASSERT_EQ(m_Manager->OrderResults().CountUnansweredRequests(), 4);
+  m_Callbacks.lstResults.clear();
+  m_Callbacks.lstResultCodes.clear();
+  m_Listener.lstChanges.clear();
+
+  m_Manager->OrderResults().EndUnansweredRequests();
+
+  EXPECT_EQ(cancelled->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(changed->Status(), TOrderStatus::bstNew);
+  EXPECT_DOUBLE_EQ(changed->Price(), 10.01);
+  EXPECT_EQ(changed->Qtd(), 100);
+  EXPECT_EQ(answered->Status(), TOrderStatus::bstCanceled);
+  EXPECT_EQ(quiet->Status(), TOrderStatus::bstNew);
+  EXPECT_EQ(unacknowledged->Status(), TOrderStatus::bstOrderNotCreated);
+  EXPECT_THAT(m_Callbacks.lstResults,
+              testing::UnorderedElementsAre(nCancel, nChange, unacknowledged->GetLastMessageID()));
+  EXPECT_THAT(m_Callbacks.lstResultCodes, testing::Each(TMessageResultCode::mrcNotConnectedServer));
+  EXPECT_THAT(m_Listener.lstChanges, testing::IsSupersetOf({"C1 bstNew", "C2 bstNew", "C3 bstCanceled"}));
+  EXPECT_EQ(m_Manager->OrderResults().CountUnansweredRequests(), 0);
+  for (const std::int64_t id : {nCancel, nChange}) {
+    EXPECT_TRUE(m_Log.Contains(
+        fmt::format("TRoteamentoManager.EndUnansweredRequests : BrokerID=10 MessageID={} VelmarID=", id)))
+        << m_Log.Text();
+  }
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.EndUnansweredRequests NotSent=3")) << m_Log.Text();
 }
 
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {

@@ -147,7 +147,7 @@ TEST_F(OrderEventWays, EveryWayInReachesTheOrdersOneEntry) {
        },
        TOrderStatus::bstNew, "UpdateOrder"},
       {"the end of the run, for an order that the server never answered",
-       [this](TRoteamentoOrder&, const std::string&) { m_Manager->OrderResults().EndUnacknowledgedOrders(); },
+       [this](TRoteamentoOrder&, const std::string&) { m_Manager->OrderResults().EndUnansweredRequests(); },
        TOrderStatus::bstOrderNotCreated, "NewMessageResult"},
   };
   int n = 0;

@@ -657,18 +657,32 @@ TEST_F(KrovanClient, SaysWhyTheOtherOrderRequestsCannotGo) {
   EXPECT_TRUE(m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult).empty());
 }
 
-// The end of the library has told the host that the orders still unanswered were not sent: those still queued stay.
-TEST_F(KrovanClient, SendsNoNewOrderOnceTheEndOfTheLibraryClosedTheGate) {
+// The end of the library has told the host that the requests still unanswered were not sent: the orders, changes and
+// cancels still queued stay, each with a line of its own.
+TEST_F(KrovanClient, SendsNoOrderChangeOrCancelOnceTheEndOfTheLibraryClosedTheGate) {
   struct TReopen {
     ~TReopen() { g_OrderSendGate.Open(); }
   } reopen;
   auto peer = LogIn();
   RoteamentoSendOrder(Order(1));
   peer.ExpectId(Code(TToServer::BrokerRequest));
+  Settle(m_Client->ThreadID());
+  m_Manager.Discard();  // the result of the order that went
   g_OrderSendGate.Close();
   RoteamentoSendOrder(Order(2));
+  RoteamentoSendOrderChange(Order(3));
+  RoteamentoSendOrderCancel(
+      {.nMessageID = 4, .nBrokerID = c_nBroker, .strAccountID = "A", .strClOrdID = "C1", .strSenha = "pw"});
   ExpectSilence(peer);
   EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.KrovanNewOrder : BrokerID="), 1);
+  for (const std::string_view line :
+       {"TKrovanClientProcessor.KrovanNewOrder : NotSent LibraryFinalizing MessageID=2 VelmarID=77",
+        "TKrovanClientProcessor.KrovanOrderChange : NotSent LibraryFinalizing MessageID=3 VelmarID=77",
+        "TKrovanClientProcessor.KrovanOrderCancel : NotSent LibraryFinalizing MessageID=4 VelmarID=0"}) {
+    EXPECT_EQ(m_Log.Count(line), 1) << line << "\n" << m_Log.Text();
+  }
+  Settle(m_Client->ThreadID());
+  EXPECT_TRUE(m_Manager.Take<KrovanMessageResultRec>(TRecordingRoutingManager::TOperation::SafeAddOrderResult).empty());
 }
 
 TEST_F(KrovanClient, GivesUpAConnectionThatLeavesAnOrderUnanswered) {
