@@ -17,6 +17,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_position_lookups.h"
+#include "routing/orders/order_price_rules.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
 
@@ -169,6 +170,9 @@ int64_t SendZeroPositionV2(TConnectorZeroPosition* zero) {
         const TAccountDescription desc = account->GetAccountDescription();
         const TRoteamentoOrder* order = ZeroOf(desc, zero->Password, AssetID, zero->Price, false, type);
         if (!order) {
+          // A price that cannot go out is refused as such, as by the other order exports, whether or not a position
+          // is held.
+          if (!IsSendablePrice(zero->Price)) return OrderResult(BV_INVALID_ARGS);
           TRoteamentoManager* routing = RoutingManager();
           const TRoteamentoBasicAsset* position =
               routing ? GetPositionAssetByDesc(*routing, desc, AssetID, 0) : nullptr;

@@ -1,5 +1,7 @@
 // The order-entry exports' checks of what the host gives, in the order in which each export makes them, against a
 // broker whose routing connection is not up: nothing that passes them can reach a server.
+#include <limits>
+
 #include "routing/orders/roteamento_order.h"
 #include "routing_library.h"
 
@@ -165,6 +167,14 @@ TEST_F(OrderEntryExports, CancelsOfManyOrdersAndZeroingsOfTheSecondGenerationChe
   TConnectorZeroPosition plain = zero;
   plain.Version = 0, plain.PositionType = 0;  // version 0 has no position type to check
   EXPECT_EQ(Low(SendZeroPositionV2(&plain)), BV_NO_POSITION);
+  // A price that cannot go out is an invalid argument, as for an order, though no position is held either.
+  for (const double price : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+    TConnectorZeroPosition priced = zero;
+    priced.Price = price;
+    EXPECT_EQ(Low(SendZeroPositionV2(&priced)), BV_INVALID_ARGS) << price;
+    EXPECT_EQ(priced.MessageID, -7) << price;
+  }
 }
 
 TEST_F(OrderEntryExports, TheFirstGenerationNeedsItsTextsAndAKnownAccount) {
