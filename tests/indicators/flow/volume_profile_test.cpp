@@ -12,6 +12,7 @@
 #include "loaders/asset.h"
 #include "series/trade_data_serie.h"
 #include "support/bar_calc_serie.h"
+#include "support/calculator_checks.h"
 #include "support/flow_fixture.h"
 
 namespace velmar::test {
@@ -396,16 +397,26 @@ TEST_F(VolumeProfile, TheDailyModeRestartsAtTheNextSessionsFirstTrade) {
   EXPECT_FALSE(m_Log.Contains("#Log#Error       TVolumeProfileCalc.CreateIndicatorValuesRT")) << m_Log.Text();
 }
 
-// A cancelled last trade leaves its level, and the trade appended after it, at the same index, counts.
+// A cancelled last trade leaves its level, and the trade appended after it, at the same index, counts. Trades told
+// again from an index below the last notice's are a re-delivery, and no path tells appended trades from the very index
+// of the last notice, where the trade already counted would count again: the nearest is this one, where the series
+// tells of the cancellation at the index of the trade now last, one before, so that the trade appended next comes from
+// a later index than the last notice.
 TEST_F(VolumeProfile, ATradeAppendedInPlaceOfACancelledOneCounts) {
   OnCalc([&] {
     LoadTrades(ThreeLevels());
     TVolumeProfileCalc* profile = Profile();
     ASSERT_NE(profile, nullptr);
     auto& series = dynamic_cast<TTradeDataSerie&>(*Trades().DataSerie());
+    TNewDataListener told;
+    profile->TradeSerie()->AddNotifiable(&told, 0);
     AppendTrade(TSerieFixture::Trade(June(10, 10, 4), 4, 10.01, 7));
     ASSERT_EQ(series.DelTrade({.dtDate = June(10, 10, 4), .nTradeNumber = 4}), 3);
     AppendTrade(TSerieFixture::Trade(June(10, 10, 5), 5, 10.00, 4));
+    profile->TradeSerie()->RemoveNotifiable(&told, false);
+    using enum TDataChangeAction;
+    EXPECT_THAT(told.lstNewData,
+                testing::ElementsAre(std::pair(3, caAdded), std::pair(2, caDeleted), std::pair(3, caAdded)));
     const VolumeProfileRec& period = profile->Periods()[0];
     EXPECT_EQ(period.lstPrices[0].nQtd, 14);
     EXPECT_EQ(period.lstPrices[1].nQtd, 20);

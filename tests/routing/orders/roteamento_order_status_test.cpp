@@ -1,6 +1,8 @@
 // The order's status machine: reports in and out of sequence, requests and their results, and the kept copy.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/globals.h"
 #include "core/time_markers.h"
 #include "core/translator.h"
@@ -116,6 +118,65 @@ TEST_F(OrderStatus, TheSameEventIDWithAnOlderTimeIsApplied) {
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0) << m_Log.Text();
+}
+
+// Only a report older by its time as well is stale: one with a lower event id but the order's own time is applied.
+TEST_F(OrderStatus, ALowerEventIDAtTheOrdersOwnTimeIsApplied) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec sameTime = Report(5, c_dtFirstReport, bstPartiallyFilled);
+  EXPECT_TRUE(order->m_Events.Apply(TOrderEvent::Report(sameTime)).bTookPart);
+  EXPECT_EQ(order->Status(), bstPartiallyFilled);
+  EXPECT_EQ(order->LastEventID(), 5);
+  EXPECT_EQ(order->m_Events.LogCount(), 0);
+  EXPECT_EQ(m_Log.Count(c_sDiscarded), 0) << m_Log.Text();
+}
+
+// Only a new order that the server has not answered awaits its first answer: not one that the server acknowledged,
+// whose cancel or change also puts it in ClientCreated, nor one that ended as never created.
+TEST_F(OrderStatus, OnlyANewOrderWithoutAnAnswerAwaitsItsFirstAnswer) {
+  struct TCase {
+    const char* strName;
+    std::function<std::unique_ptr<TRoteamentoOrder>()> Make;
+    TOrderStatus Status;
+    bool bAwaits;
+  };
+  const TCase cases[] = {
+      {"a new request", [&] { return NewRequest(0); }, bstClientCreated, true},
+      {"a new request the server refused",
+       [&] {
+         auto order = NewRequest(0);
+         order->m_Events.Apply(TOrderEvent::Result(Result(5, mrcRejectedKrovan)));
+         return order;
+       },
+       bstOrderNotCreated, false},
+      {"a new request marked never created",
+       [&] {
+         auto order = NewRequest(0);
+         order->m_Events.Apply(TOrderEvent::StatusMark(bstOrderNotCreated));
+         return order;
+       },
+       bstOrderNotCreated, false},
+      {"an acknowledged order", [&] { return FromReport(Report(7, c_dtFirstReport)); }, bstNew, false},
+      {"an acknowledged order with a cancel pending",
+       [&] {
+         auto order = FromReport(Report(7, c_dtFirstReport));
+         order->m_Events.Apply(TOrderEvent::Cancel(11));
+         return order;
+       },
+       bstClientCreated, false},
+      {"an acknowledged order with a change pending",
+       [&] {
+         auto order = FromReport(Report(7, c_dtFirstReport));
+         order->m_Events.Apply(TOrderEvent::Change(11, {.nQtd = 50, .dPrice = 9, .dStopPrice = 0}));
+         return order;
+       },
+       bstClientCreated, false},
+  };
+  for (const TCase& c : cases) {
+    const auto order = c.Make();
+    EXPECT_EQ(order->Status(), c.Status) << c.strName;
+    EXPECT_EQ(order->m_Events.AwaitsFirstAnswer(), c.bAwaits) << c.strName;
+  }
 }
 
 // A replacing report names the order anew: its client order id and both order ids are the report's.
