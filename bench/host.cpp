@@ -6,7 +6,7 @@
 //                                          --acceptances COUNT | --spaced-orders COUNT | --closed CLOSED |
 //                                          --closed-assets CLOSED | --ticks COUNT | --book LEVELS | --tick-waits COUNT
 //                                          |
-//                                          --spaced-ticks COUNT]
+//                                          --spaced-ticks COUNT | --burst SECONDS]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
@@ -26,6 +26,9 @@
 // LEVELS levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in,
 // subscribes PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback;
 // --spaced-ticks the same with each tick written 5 ms after the last.
+// --burst runs one round of the burst figures alone: eight host threads send market orders for SECONDS, then the host
+// waits for every order's final callback; the same burst with DLLFinalize called as soon as it ends; and one order
+// with DLLFinalize called once it has ended.
 // --tick-waits measures in five rounds, COUNT of each, ticks back to back and 5 ms apart beside the bare socket read
 // by a reader that spins and by one that blocks 5 ms apart, and the library's processor time while 1,000 ticks a
 // second come for 5 s, as the full run does.
@@ -187,6 +190,9 @@ struct TSeen {
   std::map<std::int64_t, std::int64_t> dctAcceptedAt;
   std::map<std::int64_t, std::int64_t> dctCanceledAt;
   std::map<std::int64_t, std::string> dctStatus;
+  // Of each order, when the first callback that brought a final status reached the host; and the last such time.
+  std::map<std::int64_t, std::int64_t> dctFinalAt;
+  std::atomic<std::int64_t> nLastFinalAt = 0;
   // --acceptances: callgrind counts until the next acceptance reaches the host, which waits for it asleep, so that
   // its waiting is not counted.
   std::atomic<bool> bCountingToAcceptance = false;
@@ -214,6 +220,30 @@ bool Canceled(std::int64_t id) {
 TClock::time_point CanceledAt(std::int64_t id) {
   const std::lock_guard lock(g_Seen.csOrders);
   return TClock::time_point(std::chrono::nanoseconds(g_Seen.dctCanceledAt.at(id)));
+}
+
+// The statuses after which an order changes no more.
+bool IsFinalStatus(const char16_t* status) {
+  for (const std::u16string_view final : {u"Filled", u"Canceled", u"Rejected", u"Expired", u"PartiallyFilledCanceled",
+                                          u"PartiallyFilledExpired", u"OrderNotCreated", u"CanceledByAdmin"}) {
+    if (Equals(status, final)) return true;
+  }
+  return false;
+}
+
+// Each session starts the library on a data folder of its own, where local order ids begin again.
+void ForgetOrders() {
+  const std::lock_guard lock(g_Seen.csOrders);
+  g_Seen.dctAcceptedAt.clear();
+  g_Seen.dctCanceledAt.clear();
+  g_Seen.dctStatus.clear();
+  g_Seen.dctFinalAt.clear();
+  g_Seen.nLastFinalAt = 0;
+}
+
+std::size_t FinalCount() {
+  const std::lock_guard lock(g_Seen.csOrders);
+  return g_Seen.dctFinalAt.size();
 }
 
 void OnState(int32_t, int32_t) {}
@@ -247,6 +277,7 @@ void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, dou
     g_Seen.dctCanceledAt.try_emplace(id, now);
     g_Seen.nCanceled.fetch_add(1, std::memory_order_release);
   }
+  if (IsFinalStatus(status) && g_Seen.dctFinalAt.try_emplace(id, now).second) g_Seen.nLastFinalAt = now;
 }
 
 void OnPriceBook(TAssetIDRec, int32_t, int32_t, int32_t, int64_t, int64_t, double, void* sells, void* buys) {
@@ -303,17 +334,18 @@ void SettleLibrary() {
 struct TSettings {
   std::string strBin;
   bool bBrief = false;
-  std::size_t nFlood = 0;        // --flood: this many trades, and nothing else
-  std::size_t nAssetsFlood = 0;  // --assets: this many trades, alone and then with the extra assets subscribed
-  std::size_t nOrders = 0;       // --orders: this many orders with their cancellations, and nothing else
-  std::size_t nClosed = 0;       // --closed: the orders go once the account holds this many closed ones
-  bool bMoreAssets = false;      // --closed-assets: and with the extra assets subscribed
-  bool bToAcceptance = false;    // --acceptances: the same, counted by callgrind only until each is accepted
-  bool bSpaced = false;          // --spaced-orders: the same, each order kOrderQuiet after the last cancellation
-  std::size_t nTicks = 0;        // --ticks: this many ticks, one at a time, and nothing else
-  bool bSpacedTicks = false;     // --spaced-ticks: the same, each 5 ms after the last
-  std::size_t nTickWaits = 0;    // --tick-waits: this many ticks of each kind a round, and nothing else
-  std::size_t nBookLevels = 0;   // --book: changes at the top of a book this deep, and nothing else
+  std::size_t nFlood = 0;         // --flood: this many trades, and nothing else
+  std::size_t nAssetsFlood = 0;   // --assets: this many trades, alone and then with the extra assets subscribed
+  std::size_t nOrders = 0;        // --orders: this many orders with their cancellations, and nothing else
+  std::size_t nClosed = 0;        // --closed: the orders go once the account holds this many closed ones
+  bool bMoreAssets = false;       // --closed-assets: and with the extra assets subscribed
+  bool bToAcceptance = false;     // --acceptances: the same, counted by callgrind only until each is accepted
+  bool bSpaced = false;           // --spaced-orders: the same, each order kOrderQuiet after the last cancellation
+  std::size_t nTicks = 0;         // --ticks: this many ticks, one at a time, and nothing else
+  bool bSpacedTicks = false;      // --spaced-ticks: the same, each 5 ms after the last
+  std::size_t nTickWaits = 0;     // --tick-waits: this many ticks of each kind a round, and nothing else
+  std::size_t nBookLevels = 0;    // --book: changes at the top of a book this deep, and nothing else
+  std::size_t nBurstSeconds = 0;  // --burst: one round of the burst figures, with bursts this long, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
 
@@ -328,6 +360,11 @@ constexpr const char* kDeepBookTicker = "BNC0001";
 constexpr std::chrono::milliseconds kOrderQuiet{20};
 // How far apart the spaced ticks come: the loops on their way have gone to sleep by then.
 constexpr std::chrono::microseconds kTickSpacing(5000);
+
+// The host threads that send the orders of a burst, and how long the host waits, once a burst has ended, for the last
+// of its orders to reach a final status.
+constexpr int kBurstThreads = 8;
+constexpr std::chrono::seconds kBurstPatience{600};
 
 // Listed by the server beside PETR4, to measure a trade with this many more assets subscribed.
 constexpr int kExtraAssets = 999;
@@ -348,11 +385,13 @@ class TBench {
     }
     m_strAccount = Wide(m_dctLogin.at("account"));
     m_strRoutingPassword = Wide(m_dctLogin.at("routing"));
+    ForgetOrders();
   }
 
   ~TBench() { DLLFinalize(); }
 
   void LogIn() {
+    g_Seen.bAccounts = false;  // an earlier session's accounts
     SetInitializedCallback(OnInitialized);
     const std::u16string user = Wide(m_dctLogin.at("user")), password = Wide(m_dctLogin.at("password"));
     if (DLLInitializeLogin(user.c_str(), password.c_str(), OnState, nullptr, OnOrderChange, nullptr, nullptr, nullptr,
@@ -611,6 +650,72 @@ class TBench {
     return latencies;
   }
 
+  // A market order on PETR4, which the server fills at once: each ends with a final status.
+  TConnectorSendOrder MarketOrder(std::uint8_t side) const {
+    return {
+        .Version = 2,
+        .AccountID = {.Version = 0, .BrokerID = std::stoi(m_dctLogin.at("broker")), .AccountID = m_strAccount.c_str()},
+        .AssetID = {.Ticker = u"PETR4", .Exchange = u"B"},
+        .Password = m_strRoutingPassword.c_str(),
+        .OrderType = 1,
+        .OrderSide = side,
+        .Price = -1,
+        .StopPrice = -1,
+        .Quantity = 100};
+  }
+
+  // kBurstThreads host threads send market orders, each buying and selling in turn, as fast as SendOrder returns, for
+  // `length`. Returns how many the library took.
+  std::size_t Burst(std::chrono::duration<double> length) {
+    std::atomic<std::size_t> sent = 0;
+    const auto end = TClock::now() + std::chrono::duration_cast<TClock::duration>(length);
+    {
+      std::vector<std::jthread> senders;
+      for (int thread = 0; thread < kBurstThreads; ++thread) {
+        senders.emplace_back([&, thread] {
+          for (int index = 0; TClock::now() < end; ++index) {
+            TConnectorSendOrder order = MarketOrder(static_cast<std::uint8_t>(1 + (thread + index) % 2));
+            if (SendOrder(&order) > 0) sent.fetch_add(1, std::memory_order_relaxed);
+          }
+        });
+      }
+    }
+    return sent;
+  }
+
+  // After a burst of `orders` orders that lasted `length`: waits until each has reached a final status at the host,
+  // for at most kBurstPatience, and answers the time from the server's last report to the host's last final callback
+  // over the burst's length; when not all came in time, the time until the wait gave up.
+  double ToldLag(std::size_t orders, std::chrono::duration<double> length) {
+    const bool all = WaitUntil([&] { return FinalCount() >= m_nFinalBefore + orders; }, kBurstPatience);
+    const std::int64_t lastFinal = all ? g_Seen.nLastFinalAt.load() : Nanoseconds();
+    const std::int64_t lastReport = std::stoll(m_Server.Must("lastreport"));
+    if (!all) {
+      fmt::print(stderr, "velmar-bench: {} of {} orders of the burst reached a final status within {} s\n",
+                 FinalCount() - m_nFinalBefore, orders, kBurstPatience.count());
+    }
+    return static_cast<double>(std::max<std::int64_t>(lastFinal - lastReport, 0)) / 1e9 / length.count();
+  }
+
+  // The orders that have reached a final status so far count no more for ToldLag.
+  void ForgetFinals() { m_nFinalBefore = FinalCount(); }
+
+  // How long DLLFinalize takes, in milliseconds; the benchmark's own end finalises nothing more.
+  static double FinalizeMilliseconds() {
+    const auto start = TClock::now();
+    DLLFinalize();
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+  }
+
+  // One market order, sent once the library has settled, until its final status has reached the host.
+  void OneOrder() {
+    SettleLibrary();
+    ForgetFinals();
+    TConnectorSendOrder order = MarketOrder(1);
+    if (SendOrder(&order) <= 0) throw std::runtime_error("the order was refused");
+    if (!WaitUntil([&] { return FinalCount() > m_nFinalBefore; })) throw std::runtime_error("the order did not end");
+  }
+
  private:
   TSettings m_Settings;
   TChild m_Server;
@@ -622,6 +727,7 @@ class TBench {
   bool m_bKeepWindows = false;
   std::vector<std::string> m_lstWindows;
   TClock::time_point m_tmLastCanceled = TClock::now();  // when the last order's cancellation reached the host
+  std::size_t m_nFinalBefore = 0;                       // orders that had a final status before the burst
 };
 
 // How the bare reference's reader waits for its bytes.
@@ -841,6 +947,46 @@ std::map<std::string, double> PerOrder(const std::map<std::string, Count>& befor
   return gains;
 }
 
+// One round of the burst figures, each from a session of its own, added to `rounds`: the burst whose orders the host
+// waits to hear the end of, the same burst with DLLFinalize called as soon as it ends, and DLLFinalize after one order.
+void BurstRound(const TSettings& settings, std::chrono::duration<double> length,
+                std::map<std::string, std::vector<double>>& rounds) {
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    SettleLibrary();
+    bench.ForgetFinals();
+    const std::size_t orders = bench.Burst(length);
+    rounds["orders_burst_count"].push_back(static_cast<double>(orders));
+    rounds["orders_burst_told_lag_ratio"].push_back(bench.ToldLag(orders, length));
+  }
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    SettleLibrary();
+    bench.Burst(length);
+    rounds["finalize_after_burst_ms"].push_back(TBench::FinalizeMilliseconds());
+  }
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.OneOrder();
+    rounds["finalize_quiet_ms"].push_back(TBench::FinalizeMilliseconds());
+  }
+}
+
+// The burst figures of one round alone.
+int Bursts(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::vector<double>> rounds;
+  BurstRound(settings, std::chrono::seconds(settings.nBurstSeconds), rounds);
+  std::map<std::string, std::optional<double>> figures;
+  for (const auto& [key, values] : rounds) figures[key] = values.front();
+  figures["finalize_after_burst_vs_quiet"] = *figures["finalize_after_burst_ms"] / *figures["finalize_quiet_ms"];
+  for (const auto& [key, value] : figures) fmt::print("{:<30} {:>12.4g}\n", key, *value);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
 // Orders alone, for a profiler: the latencies, the library's processor time of each, and the sleeps and processor
 // time of each thread.
 int Orders(const TSettings& settings, const std::string& outputPath) {
@@ -924,6 +1070,9 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     once["rss_growth_pace"] = pace;
     once["rss_growth_mb"] = bench.MemoryGrowth(settings.bBrief ? 400'000 : 20'000'000, pace);
   }
+  // Three rounds of the bursts, whose sessions take a minute or more each; one of a second with --brief.
+  for (int round = 0; round < (settings.bBrief ? 1 : 3); ++round)
+    BurstRound(settings, std::chrono::seconds(settings.bBrief ? 1 : 10), rounds);
   for (int round = 0; round < settings.Rounds(); ++round) {
     rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));
     const std::map<std::string, double> reference = QuickFix(settings);
@@ -946,6 +1095,7 @@ int Run(const TSettings& settings, const std::string& outputPath) {
   figures["assets_1000_vs_1"] = m["trades_per_second"] / m["trades_per_second_1000_assets"];
   figures["book_5000_vs_50"] = m["book_5000_us"] / m["book_50_us"];
   figures["orders_50000_vs_100"] = m["order_cost_50000_us"] / m["order_cost_100_us"];
+  figures["finalize_after_burst_vs_quiet"] = m["finalize_after_burst_ms"] / m["finalize_quiet_ms"];
 
   struct TRow {
     const char* strKey;
@@ -961,6 +1111,8 @@ int Run(const TSettings& settings, const std::string& outputPath) {
                               {"book_5000_vs_50", "at most 2", true, 2},
                               {"assets_1000_vs_1", "at most 2", true, 2},
                               {"orders_50000_vs_100", "at most 2", true, 2},
+                              {"orders_burst_told_lag_ratio", "at most 0.05", true, 0.05},
+                              {"finalize_after_burst_vs_quiet", "at most 2", true, 2},
                               {"rss_login_mb", "at most 50", true, 50},
                               {"rss_growth_mb", "at most 10", true, 10},
                               {"idle_cpu_percent", "at most 0.5", true, 0.5},
@@ -988,14 +1140,15 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
   const bool counted = mode == "--flood" || mode == "--assets" || mode == "--orders" || mode == "--acceptances" ||
                        mode == "--spaced-orders" || mode == "--closed" || mode == "--closed-assets" ||
-                       mode == "--ticks" || mode == "--book" || mode == "--tick-waits" || mode == "--spaced-ticks";
+                       mode == "--ticks" || mode == "--book" || mode == "--tick-waits" || mode == "--spaced-ticks" ||
+                       mode == "--burst";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(
         stderr,
         "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --assets COUNT | --orders COUNT "
         "| --acceptances COUNT | --spaced-orders COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | "
-        "--book LEVELS | --tick-waits COUNT | --spaced-ticks COUNT]\n");
+        "--book LEVELS | --tick-waits COUNT | --spaced-ticks COUNT | --burst SECONDS]\n");
     return 2;
   }
   try {
@@ -1014,11 +1167,13 @@ int main(int argc, char** argv) {
                              .nTicks = mode == "--ticks" || mode == "--spaced-ticks" ? count : 0,
                              .bSpacedTicks = mode == "--spaced-ticks",
                              .nTickWaits = mode == "--tick-waits" ? count : 0,
-                             .nBookLevels = mode == "--book" ? count : 0};
+                             .nBookLevels = mode == "--book" ? count : 0,
+                             .nBurstSeconds = mode == "--burst" ? count : 0};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
     if (settings.nTicks > 0) return Ticks(settings, argv[2]);
     if (settings.nTickWaits > 0) return TickWaits(settings, argv[2]);
     if (settings.nBookLevels > 0) return Book(settings, argv[2]);
+    if (settings.nBurstSeconds > 0) return Bursts(settings, argv[2]);
     if (settings.nAssetsFlood > 0) return Assets(settings, argv[2]);
     return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {

@@ -17,6 +17,8 @@
 //   wait TICKER          answers "ok" once the client follows the trades of TICKER
 //   waitbook TICKER      answers "ok" once the client follows the price book of TICKER
 //   waitdaily TICKER     answers "ok" once the client follows the daily bars of TICKER
+//   lastreport           answers the monotonic time, in nanoseconds, at which the routing server handed its last
+//                        order report to the client, 0 before any
 //   hold                 keeps the heartbeats of all the servers that fall due from now on; answers "ok"
 //   release              sends those kept and lets the heartbeats go out again, on their usual times; answers "ok"
 //   quit
@@ -191,6 +193,7 @@ class TBenchServer {
       m_Sandbox.Zephel().WaitForSubscription(ticker, stream);
       return "ok";
     }
+    if (command == "lastreport") return std::to_string(m_Sandbox.Krovan().LastReportTime());
     if (command == "hold" || command == "release") {
       for (TFrameServer* server :
            std::initializer_list<TFrameServer*>{&m_Sandbox.Info(), &m_Sandbox.Zephel(), &m_Sandbox.Krovan()})

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace velmar::sandbox {
 namespace {
@@ -93,6 +94,11 @@ TPosition TKrovanServer::Position(const TPositionKey& key) const {
 int TKrovanServer::RequestCount(TBrokerRequest type) const {
   const auto lock = m_Venue.Lock();
   return m_arRequestCounts[type];
+}
+
+std::int64_t TKrovanServer::LastReportTime() const {
+  const auto lock = m_Venue.Lock();
+  return m_nLastReportTime;
 }
 
 std::vector<std::int64_t> TKrovanServer::RequestIDs(TBrokerRequest type) const {

@@ -78,6 +78,9 @@ class TKrovanServer final : public TFrameServer {
   // The message ids of the requests of this type that were handled, oldest first.
   std::vector<std::int64_t> RequestIDs(TBrokerRequest type) const;
   void WaitForRequests(TBrokerRequest type, int count = 1) const;
+  // When the last order report was handed to the clients' connections, on the monotonic clock, in nanoseconds; 0 before
+  // the first. For a bench that times how long the client takes to tell its host.
+  std::int64_t LastReportTime() const;
 
  private:
   struct TRoutingSession : TSession {
@@ -120,6 +123,7 @@ class TKrovanServer final : public TFrameServer {
   std::deque<TOrder> m_lstOrders;
   TPositionBook m_Positions;  // of m_lstOrders
   std::int64_t m_nLastEventID = 0;
+  std::int64_t m_nLastReportTime = 0;  // steady clock, nanoseconds
   TOrderHandling m_Handling = TOrderHandling::ohMatch;
   TBrokerState m_BrokerState = TBrokerState::bsBrokerConnected;
   std::optional<std::string> m_strNextRejection;

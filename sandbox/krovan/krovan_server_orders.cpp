@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "sandbox/krovan/krovan_server.h"
@@ -174,6 +175,8 @@ void TKrovanServer::Report(TOrder& order, TOrderEvent event, std::optional<TServ
   order.Updated = time.value_or(m_Venue.Now());
   m_Positions.Count(order, m_Venue.Now());
   Broadcast(OrderFrames(order, TDelivery::dlLive));
+  m_nLastReportTime =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   for (const TSession* session : LoggedSessions()) {
     if (!static_cast<const TRoutingSession*>(session)->bFollowsPositions) continue;
     for (const TPositionKey& key : PositionKeysOf(order)) {
