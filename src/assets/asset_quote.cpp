@@ -31,10 +31,11 @@ TExtendedSessionQuote AfterMarketOf(const FullQuoteAssetSignal& s) {
           s.nQtdSellerAfter, s.nNegociosBuyerAfter, s.nNegociosSellerAfter};
 }
 
-// False when the side already is like that.
+// False when the side already is like that. A change from an empty side says nothing of the price's direction; the
+// next one does, since the price it replaces is the first real one.
 bool UpdateTinySide(TAssetQuote::TTinySide& tiny, TBookSide side, double price, std::int64_t quantity) {
   if (price == tiny.dPrice && quantity == tiny.nQtd) return false;
-  if (tiny.dLastPrice != 0) tiny.dSignal = side == bsBuy ? price - tiny.dPrice : tiny.dPrice - price;
+  if (tiny.dPrice != 0) tiny.dSignal = side == bsBuy ? price - tiny.dPrice : tiny.dPrice - price;
   tiny.dLastPrice = std::exchange(tiny.dPrice, price);
   tiny.nQtd = quantity;
   return true;

@@ -244,14 +244,44 @@ TEST_F(Quote, DropsAListenerThatThrowsAndStillCallsTheOthers) {
   EXPECT_TRUE(m_Log.Contains("#Silent#TAssetQuote.NotifyTheoreticalChange: Class="));
 }
 
-TEST_F(Quote, TheTinyBookSignalsImprovements) {
+TEST_F(Quote, TheTinyBookNotifiesItsChangesAndAPriceBookUpdate) {
   TAssetQuote& quote = NewAsset().Quote;
   quote.AddCotationSubscriber(&m_Listener);
   for (const double step : {0, 1, 1, 3}) quote.AddTinyBook({{}, 10 + step, 5, true, 20 - step, 5, true});
   quote.AddTinyBook({.bPriceBook = true});
   EXPECT_EQ(m_Listener.Take(), (TLines{"tiny Both", "tiny Both", "tiny Both", "tiny None"}));
-  EXPECT_EQ(std::tuple(quote.BuyOfferPriceSignal(), quote.SellOfferPriceSignal(), quote.MidPrice()),
-            std::tuple(2, 2, 15));
+  EXPECT_EQ(quote.MidPrice(), 15);
+}
+
+// Each side's signal is by how much its latest change improved the price: new minus old for the bid, old minus new for
+// the ask. A side that was empty has no price to measure the first change against.
+TEST_F(Quote, TheTinyBookSignalsImprovements) {
+  struct TStep {
+    double dBid, dAsk;
+    std::int64_t nQtd;
+    double dBidSignal, dAskSignal;  // after the step
+  };
+  struct TCase {
+    const char* strName;
+    std::vector<TStep> lstSteps;
+  };
+  const TCase cases[] = {
+      {"the first real move", {{10, 20, 5, 0, 0}, {11, 19, 5, 1, 1}}},
+      {"a move away", {{10, 20, 5, 0, 0}, {9, 21, 5, -1, -1}}},
+      {"the same prices again", {{10, 20, 5, 0, 0}, {11, 19, 5, 1, 1}, {11, 19, 5, 1, 1}, {13, 17, 5, 2, 2}}},
+      {"the quantity alone", {{10, 20, 5, 0, 0}, {11, 19, 5, 1, 1}, {11, 19, 8, 0, 0}}},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.strName);
+    TAssetQuote& quote = NewAsset().Quote;
+    for (std::size_t n = 0; n < test.lstSteps.size(); ++n) {
+      const TStep& step = test.lstSteps[n];
+      quote.AddTinyBook({{}, step.dBid, step.nQtd, true, step.dAsk, step.nQtd, true});
+      EXPECT_EQ(std::pair(quote.BuyOfferPriceSignal(), quote.SellOfferPriceSignal()),
+                std::pair(step.dBidSignal, step.dAskSignal))
+          << "step " << n;
+    }
+  }
 }
 
 TEST_F(Quote, PreviousClosesGiveVariationsAndALaterDayResetsTheQuote) {
