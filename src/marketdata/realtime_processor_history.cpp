@@ -26,7 +26,9 @@ constexpr double c_dServerProgressToPercent = 0.09;
 
 std::string_view HistoryKind(const DataSerieRequest& request) { return request.ThreadID != 0 ? "Checksum" : "Normal"; }
 
-// A batched download measures its progress in milliseconds, back from the newest item.
+// A batched download measures its progress in milliseconds, back from the newest item: what has arrived reaches from
+// the oldest item received to it. Pages run backwards in time, so that is the first item of the page in hand, or of
+// the last page kept before it.
 class TBatchProgress {
  public:
   explicit TBatchProgress(const DataSerieRequest& request)
@@ -42,7 +44,7 @@ class TBatchProgress {
   std::int64_t Total() const { return m_nTotal; }
   std::int64_t Reached(TPageDataSerie& batch) const {
     if (batch.Count() == 0) return m_nCovered;
-    return m_nTotal - MilliSecondsBetween(QuoteIDAt(batch, batch.Count() - 1).dtDate, m_dtNewest);
+    return MilliSecondsBetween(QuoteIDAt(batch, 0).dtDate, m_dtNewest);
   }
 
  private:
@@ -222,7 +224,9 @@ void TZephelClientRTProcessor::ProcessDataSerieProgress(TByteSpan frame) {
         const auto value = asset->ProcessDataSerieProgress(m_Decoder, serie);
         auto* request = m_History.Current();
         if (value < 0 || !request) return m_Log("{}CheckSignalValidity", failure);
-        serie.AssetID = asset->AssetID();
+        // The request names the asset as the library does, which on a replay exchange is not what the server
+        // announced.
+        serie.AssetID = asset->AssetTranslateID();
         if (request->DataSerieID != serie) return;
         request->nProgress = static_cast<std::int32_t>(Round(value * c_dServerProgressToPercent));
         if (auto* loader = g_DataLoaderDS.load())

@@ -2,7 +2,6 @@
 
 #include "marketdata/serie_request_queue.h"
 #include "model/market/page_data_serie.h"
-#include "model/ports/data_loader.h"
 #include "platform/files.h"
 #include "zephel_fixture.h"
 
@@ -214,6 +213,23 @@ TEST_F(ZephelHistory, ABatchedHistoryRunsBackwardsAndIsDeliveredOnceOldestFirst)
   EXPECT_EQ(history.Request.nLastTrade, 99U);
   ASSERT_EQ(history.Items->Count(), 203);
   for (int i = 0; i < 203; ++i) ASSERT_EQ(QuoteIDAt(*history.Items, i).nQuoteNumber, i + 1U);
+}
+
+// Progress counts the time that has arrived, back from the newest item, against the 81 hours asked for. The first page
+// reaches from 08:00 to the request's end at 09:00: 1 hour, 1 %. The next ones reach to the newest item, 08:00:50:
+// from 07:00 1 h 50 s (still 1 %), from yesterday's 08:00 24 h 50 s (29 %), from the day before's 48 h 50 s (59 %).
+// Each request that continues the download shows the figure reached again.
+TEST_F(ZephelHistory, ABatchedHistoryShowsHowFarBackItHasArrived) {
+  ForceDirectories(m_Folder.Path("database/temp"));
+  m_Client->RequestQuoteSerie(Batched(-72, 9));
+  Sent();
+  for (const auto& [hour, first, count] : {std::tuple(8, 153U, 51), {7, 102U, 51}, {-16, 51U, 51}, {-40, 1U, 50}}) {
+    Push({Packet(c_Trades, dstTrade, true, Trades(hour, first, count))});
+  }
+  std::vector<int> percents;
+  for (const auto& progress : m_Recorder.Take<TDataSerieProgress>()) percents.push_back(progress.nProgress);
+  EXPECT_THAT(percents, ElementsAre(0, 1, 1, 1, 29, 29, 59));
+  EXPECT_EQ(m_Recorder.TakeOne<TRecordedHistory>().Items->Count(), 203);
 }
 
 TEST_F(ZephelHistory, TheEleventhTimeOutParksABatchedRequestForFiveMinutes) {
@@ -439,35 +455,6 @@ TEST_F(ZephelHistory, TheDaysOfAnAnswerThatAnOutageCutShortAreDropped) {
   ASSERT_EQ(result.lstChecksum.size(), 1U);
   EXPECT_EQ(result.lstChecksum[0].nChecksum, 2U);
 }
-
-// Keeps the progress that the server reports of the history it prepares.
-class TProgressLoader final : public IDataLoader {
- public:
-  TProgressLoader() { g_DataLoaderDS = this; }
-  ~TProgressLoader() { g_DataLoaderDS = nullptr; }
-
-  std::vector<std::pair<TDataSerieIdentifier, std::int32_t>> Take() {
-    const std::lock_guard lock(m_Lock);
-    return std::exchange(m_lstProgress, {});
-  }
-
- private:
-  ITickerInfoManager* GetTickerInfoManager() override { return nullptr; }
-  void AddQuoteSerieProgressSafe(const TDataSerieIdentifier& serie, std::int32_t nProgress) override {
-    const std::lock_guard lock(m_Lock);
-    m_lstProgress.emplace_back(serie, nProgress);
-  }
-  void AddAssetSSRInfo(const std::string&, TRegSHOAction) override {}
-  void UpdateMarketTotals(const TMarketTotals&) override {}
-  void UpdateAssetStateList(TAssetStateListResponse) override {}
-  void SubscribeTinyBook(const TAssetIdentifier&) override {}
-  void RequestIVRankSubscription(const TAssetIdentifier&, bool, TIVRankSubscribeType, TDateTime) override {}
-  void UpdateInfo(TNewTickerInfo&) override {}
-  std::vector<TAssetIdentifier> GetAssetIDsOfTicker(const std::string&) override { return {}; }
-
-  std::mutex m_Lock;
-  std::vector<std::pair<TDataSerieIdentifier, std::int32_t>> m_lstProgress;
-};
 
 TEST_F(ZephelHistory, TheServersProgressAndItsNoticeOfAChangedSeries) {
   const auto ofMinutes = [](TReply id, std::optional<std::int32_t> value = {}) {

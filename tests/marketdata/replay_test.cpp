@@ -120,6 +120,21 @@ TEST_F(ZephelReplay, AReplayedHistoryReportsItsDownloadAsComplete) {
   EXPECT_EQ(asset, c_Asked);
 }
 
+// The server's progress of a replayed history names the asset that it announced; the request names the one asked for.
+TEST_F(ZephelReplay, TheServersProgressOfAReplayedHistoryReachesTheLoader) {
+  TProgressLoader loader;
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
+  const auto serie = TDataSerieIdentifier::CreateTradeSerie(c_Asked);
+  m_Client->RequestQuoteSerie({.DataSerieID = serie, .qidBegin = {c_dtNow - 1}, .qidEnd = {c_dtNow + 1}});
+  Sent();
+  Announce(c_Served, 7);
+  Push({SerieProgress{.nAsset = 7, .Serie = {.nLevel = Ord(TSerieLevel::lvTrade)}, .nProgress = 500}.Bytes()});
+  EXPECT_THAT(loader.Take(), ElementsAre(std::pair(serie, 45)));
+}
+
 // A newer number for the same replayed asset takes its messages over, so the older number's are dropped.
 TEST_F(ZephelReplay, ANewerNumberOfAReplayedAssetSilencesTheOlderOne) {
   LogInWithExchange();

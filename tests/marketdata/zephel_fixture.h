@@ -11,6 +11,7 @@
 #include "core/mailboxes.h"
 #include "marketdata/zephel_client.h"
 #include "model/ports/connector_sender.h"
+#include "model/ports/data_loader.h"
 #include "model/session/login_rec.h"
 #include "net/ping_manager.h"
 #include "sandbox/scripted_server.h"
@@ -204,6 +205,35 @@ class TInbox : public TRecordingWindow {
 
  private:
   TWindowMailbox& m_Mailbox;
+};
+
+// Keeps the progress that the server reports of the history it prepares.
+class TProgressLoader final : public IDataLoader {
+ public:
+  TProgressLoader() { g_DataLoaderDS = this; }
+  ~TProgressLoader() { g_DataLoaderDS = nullptr; }
+
+  std::vector<std::pair<TDataSerieIdentifier, std::int32_t>> Take() {
+    const std::lock_guard lock(m_Lock);
+    return std::exchange(m_lstProgress, {});
+  }
+
+ private:
+  ITickerInfoManager* GetTickerInfoManager() override { return nullptr; }
+  void AddQuoteSerieProgressSafe(const TDataSerieIdentifier& serie, std::int32_t nProgress) override {
+    const std::lock_guard lock(m_Lock);
+    m_lstProgress.emplace_back(serie, nProgress);
+  }
+  void AddAssetSSRInfo(const std::string&, TRegSHOAction) override {}
+  void UpdateMarketTotals(const TMarketTotals&) override {}
+  void UpdateAssetStateList(TAssetStateListResponse) override {}
+  void SubscribeTinyBook(const TAssetIdentifier&) override {}
+  void RequestIVRankSubscription(const TAssetIdentifier&, bool, TIVRankSubscribeType, TDateTime) override {}
+  void UpdateInfo(TNewTickerInfo&) override {}
+  std::vector<TAssetIdentifier> GetAssetIDsOfTicker(const std::string&) override { return {}; }
+
+  std::mutex m_Lock;
+  std::vector<std::pair<TDataSerieIdentifier, std::int32_t>> m_lstProgress;
 };
 
 // The flag of the last part, then the zlib stream.
