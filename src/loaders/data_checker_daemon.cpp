@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/guarded.h"
@@ -109,6 +110,19 @@ void ComparePeriods(const DataSerieChecksumRequest& Request, const DataSerieChec
       }
     }
   }
+}
+
+// A file that lies wholly before the check's start still gives a period, of no item. Such periods have no counterpart
+// on the server, and left in they would shift every local period against the server's.
+void DropPeriodsBeforeTheFirstItem(std::vector<DataSerieCheckDay>& local) {
+  const auto first = std::ranges::find_if(local, [](const DataSerieCheckDay& period) { return period.nSize != 0; });
+  local.erase(local.begin(), first);
+}
+
+void LogWrongSerie(const TDataSerieIdentifier& Asked, const TDataSerieIdentifier& Answered) {
+  LogChecksum("TDataCheckerDaemon.HandleDataSerieChecksumResult: WRONG DATASERIE");
+  LogChecksum(Asked.ToString());
+  LogChecksum(Answered.ToString());
 }
 
 }  // namespace
@@ -228,13 +242,23 @@ void TDataCheckerDaemon::HandleDataSerieChecksum() {
 void TDataCheckerDaemon::HandleDataSerieChecksumResult(const DataSerieChecksumReplyRec& Reply,
                                                        DataSerieChecksumAssetRec Answer) {
   std::optional<DataSerieChecksumRequest> request;
+  std::optional<TDataSerieIdentifier> asked;
   {
     const std::scoped_lock lock(m_csPendingCheckAssets);
-    if (!m_lstPendingChecksum.empty()) {
+    // A late answer, of a check that timed out or was cleared, must not take the check that is now asked.
+    if (m_lstPendingChecksum.empty()) {
+      m_DataSerieChecksum.reset();
+    } else if (m_DataSerieChecksum && *m_DataSerieChecksum == Answer.DataSerieID) {
       request = std::move(m_lstPendingChecksum.front());
       m_lstPendingChecksum.pop_front();
+      m_DataSerieChecksum.reset();
+    } else {
+      asked = m_DataSerieChecksum.value_or(m_lstPendingChecksum.front().DataSerieID);
     }
-    m_DataSerieChecksum.reset();
+  }
+  if (asked) {
+    LogWrongSerie(*asked, Answer.DataSerieID);
+    return Post(WM_CHECK_ASSET_CHECKSUM);
   }
   if (!request) return LogChecksum("TDataCheckerDaemon.HandleDataSerieChecksumResult: Empty");
   Guarded([&] { CompareChecksums(*request, Reply, Answer); },
@@ -249,17 +273,11 @@ void TDataCheckerDaemon::CompareChecksums(const DataSerieChecksumRequest& Reques
                                           const DataSerieChecksumReplyRec& Reply,
                                           const DataSerieChecksumAssetRec& Answer) {
   const TDataSerieIdentifier& serie = Request.DataSerieID;
-  if (!(Answer.DataSerieID == serie)) {
-    LogChecksum("TDataCheckerDaemon.HandleDataSerieChecksumResult: WRONG DATASERIE");
-    LogChecksum(serie.ToString());
-    LogChecksum(Answer.DataSerieID.ToString());
-    return Post(WM_CHECK_ASSET_CHECKSUM);
-  }
-
   AssetCheckResult check{.DataSerieID = serie};
   const bool bInvalid =
       !ComputeDataSerieChecksum(serie, check.lstChecksum, Reply.bIsIndex, Answer.qidLastServ, Reply.dtStart);
   if (check.lstChecksum.size() == 1 && check.lstChecksum.front().nChecksum == 0) check.lstChecksum.clear();
+  DropPeriodsBeforeTheFirstItem(check.lstChecksum);
   const auto& server = Answer.lstChecksum;
   const auto& local = check.lstChecksum;
   const bool bTrades = serie.IsTradeSerie();

@@ -69,10 +69,24 @@ void WriteLocalFile(const TDataSerieIdentifier& serie, TDateTime dtDate, TByteSp
   ReplaceFile(GetCheckedSerieFilePath() + GetDataSerieFileName(serie, dtDate), bytes);
 }
 
+// Trade n of a day, a minute apart from 10:00.
+IntraSignal Trade(int day, int n) {
+  IntraSignal trade;
+  trade.dtDate = Day(day) + (10 * 60 + n) / 1440.0;
+  trade.nTradeNumber = n + 1;
+  trade.dPrice = 10 + day + n / 10.0;
+  trade.nQtd = 100;
+  trade.sVol = trade.dPrice * 100;
+  return trade;
+}
+
+std::vector<IntraSignal> TradesOf(int day) { return {Trade(day, 0), Trade(day, 1), Trade(day, 2)}; }
+
 // What the server would answer: one period per day, summed as the server sums.
-DataSerieChecksumAssetRec ServerChecksums(const TDataSerieIdentifier& serie, const std::vector<QuoteRec>& bars) {
+template <class Record>
+DataSerieChecksumAssetRec ServerChecksums(const TDataSerieIdentifier& serie, const std::vector<Record>& bars) {
   DataSerieChecksumAssetRec answer{.DataSerieID = serie, .qidLastServ = bars.back().QuoteID()};
-  for (const QuoteRec& bar : bars) {
+  for (const Record& bar : bars) {
     const std::uint32_t sum = SerieItemChecksum(serie, RecordBytes(bar), false);
     if (answer.lstChecksum.empty() || DateOf(answer.lstChecksum.back().dtDate) != DateOf(bar.dtDate)) {
       answer.lstChecksum.push_back({.dtDate = DateOf(bar.dtDate), .nChecksum = sum, .nSize = 1});
@@ -171,9 +185,8 @@ class DataCheckerDaemon : public ::testing::Test {
 
   void Start() { m_Checker.Start(); }
   void Check(const TDataSerieIdentifier& serie) { m_Checker.CheckDataSerie({.DataSerieID = serie}); }
-  void Answer(DataSerieChecksumAssetRec answer) {
-    SafePostThreadMessage(m_Checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_RESULT, DataSerieChecksumReplyRec{},
-                          std::move(answer));
+  void Answer(DataSerieChecksumAssetRec answer, DataSerieChecksumReplyRec reply = {}) {
+    SafePostThreadMessage(m_Checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_RESULT, reply, std::move(answer));
   }
   void AnswerFix(std::shared_ptr<TPageDataSerie> items) {
     SafePostThreadMessage(m_Checker.ThreadID(), WM_CHECK_ASSET_FIX_RESULT, std::move(items));
@@ -546,21 +559,33 @@ TEST_F(DataCheckerDaemon, ClearingEveryExchangeEmptiesTheQueues) {
   EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Trades));
 }
 
-// An answer for another series than the one asked ends that check: nothing is repaired or rebuilt, and the next
-// waiting series is asked for.
-TEST_F(DataCheckerDaemon, AnAnswerForAnotherSeriesEndsTheCheck) {
+// An answer that names another series than the one asked, whether it waits behind it or is the late answer of a check
+// that timed out, is logged and dropped: the check in hand stays until its own answer comes.
+TEST_F(DataCheckerDaemon, AnAnswerForAnotherSeriesLeavesTheCheckInHand) {
   TLogCapture log;
   Start();
-  WriteLocalFile(c_Minutes, Day(0), FileBytes(Days(3)));
+  const std::vector<QuoteRec> bars = Days(3);
+  WriteLocalFile(c_Other, Day(0), FileBytes(bars));
   Check(c_Minutes);
   Check(c_Other);
   ASSERT_TRUE(WaitForChecks(1));
-  Answer(ServerChecksums(c_Other, Days(3)));
-  ASSERT_TRUE(WaitForChecks(2));
+  Answer(ServerChecksums(c_Other, bars));
   ASSERT_TRUE(Sync(m_Checker));
-  EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Other));
+  EXPECT_EQ(m_Checker.PendingChecksumCount(), 2u);
+
+  TimeOut(c_Minutes);
+  ASSERT_TRUE(WaitForChecks(2));
+  Answer(ServerChecksums(c_Minutes, bars));
+  ASSERT_TRUE(Sync(m_Checker));
   EXPECT_EQ(m_Checker.PendingChecksumCount(), 1u);
-  EXPECT_TRUE(log.Contains("TDataCheckerDaemon.HandleDataSerieChecksumResult: WRONG DATASERIE")) << log.Text();
+  EXPECT_EQ(log.Count("TDataCheckerDaemon.HandleDataSerieChecksumResult: WRONG DATASERIE"), 2) << log.Text();
+
+  const std::int64_t passed = g_nDataserieChecksumOK;
+  Answer(ServerChecksums(c_Other, bars));
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_EQ(g_nDataserieChecksumOK, passed + 1);
+  EXPECT_EQ(m_Checker.PendingChecksumCount(), 0u);
+  EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Other));
   EXPECT_TRUE(m_Feed.lstFixes.empty());
   EXPECT_TRUE(m_Feed.lstRebuilds.empty());
 }
@@ -634,6 +659,62 @@ TEST_F(DataCheckerDaemon, TheServersPeriodsDecideBetweenPassRepairAndRebuild) {
       ASSERT_TRUE(WaitForResults(1));
       ASSERT_TRUE(Sync(m_Checker));
     }
+  }
+}
+
+// Files that lie wholly before the check's start take no part in it: the days from the start on match the server's
+// item for item, so nothing is asked for, deleted or rebuilt. Minute bars keep a file a year, trades one a day.
+TEST_F(DataCheckerDaemon, FilesBeforeTheStartLeaveTheComparisonAlone) {
+  struct TCase {
+    const char* strName;
+    TDataSerieIdentifier Serie;
+    TDateTime dtFirstTrade;
+  };
+  const TCase cases[] = {
+      {"minute bars", c_Minutes, 0},
+      // A local day that the server lacks and that lies before the first trade is emptied without asking.
+      {"minute bars with a first trade", c_Other, Day(2)},
+      {"trades", c_Trades, 0},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.strName);
+    DataSerieChecksumAssetRec answer;
+    if (test.Serie.IsTradeSerie()) {
+      std::vector<IntraSignal> checked;
+      for (const int day : {-2, -1, 0, 1, 2}) {
+        WriteLocalFile(test.Serie, Day(day), FileBytes(TradesOf(day)));
+        if (day >= 0) std::ranges::copy(TradesOf(day), std::back_inserter(checked));
+      }
+      answer = ServerChecksums(test.Serie, checked);
+    } else {
+      // Two earlier years, then days 0 to 4 of the checked one.
+      for (const int day : {-500, -100}) {
+        WriteLocalFile(test.Serie, Day(day), FileBytes(std::vector{Bar(day, 0, 5), Bar(day, 1, 6)}));
+      }
+      WriteLocalFile(test.Serie, Day(0), FileBytes(Days(5)));
+      answer = ServerChecksums(test.Serie, Days(5));
+    }
+    // A checker of its own, so that no repair of another case stands in the way.
+    TDataCheckerDaemon checker(GetCurrentThreadID());
+    checker.Start();
+    const std::size_t checks = m_Feed.lstChecks.size();
+    const std::size_t fixes = m_Feed.lstFixes.size();
+    const std::size_t results = m_Data.lstResults.size();
+    const std::int64_t passed = g_nDataserieChecksumOK;
+    checker.CheckDataSerie({.DataSerieID = test.Serie, .dtFirstTrade = test.dtFirstTrade});
+    ASSERT_TRUE(WaitForChecks(checks + 1));
+    SafePostThreadMessage(checker.ThreadID(), WM_DATA_SERIE_CHECKSUM_RESULT,
+                          DataSerieChecksumReplyRec{.dtStart = Day(0)}, std::move(answer));
+    // A repair goes out from a message that the answer's handler posts to the checker itself, behind the first sync.
+    ASSERT_TRUE(Sync(checker));
+    ASSERT_TRUE(Sync(checker));
+    EXPECT_EQ(g_nDataserieChecksumOK, passed + 1);
+    EXPECT_EQ(checker.PendingFixCount(), 0u);
+    EXPECT_EQ(m_Feed.lstFixes.size(), fixes);
+    EXPECT_EQ(m_Data.lstResults.size(), results);
+    EXPECT_THAT(m_Feed.lstRebuilds, IsEmpty());
+    checker.Release();
+    checker.WaitFor();
   }
 }
 
