@@ -13,9 +13,9 @@ namespace {
 
 bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
 
-const TRoteamentoOrder& OrderAt(const std::vector<TOrderList::TEntry>& items, std::size_t index) {
-  if (!items[index]) throw EListError("The order list holds no order at " + std::to_string(index));
-  return *items[index];
+const TRoteamentoOrder& OrderOf(const TOrderList::TEntry& item, std::size_t index) {
+  if (!item) throw EListError("The order list holds no order at " + std::to_string(index));
+  return *item;
 }
 
 template <class TByID, class TID>
@@ -47,19 +47,6 @@ template <class TByID, class TID>
   if (kept != none) Note(byID, kept, order);
 }
 
-// The closed orders, ordered by place, learn whether an order of the list is closed now. An order that stands after
-// the last of them is not among them, and goes in at their end: most changes are of the newest orders, which stand
-// last.
-template <class TClosed>
-void RefreshClosed(TClosed& closed, const TRoteamentoOrder& order) {
-  if (closed.empty() || (*closed.rbegin())->m_ListPlace.m_nListIndex < order.m_ListPlace.m_nListIndex) {
-    if (IsClosed(order)) closed.insert(closed.end(), &order);
-    return;
-  }
-  closed.erase(&order);
-  if (IsClosed(order)) closed.insert(&order);
-}
-
 // The list writes the place of an order that it sees as const through its index; every order is made non-const.
 TOrderListPlace& PlaceRecord(const TRoteamentoOrder& order) { return const_cast<TRoteamentoOrder&>(order).m_ListPlace; }
 
@@ -88,32 +75,6 @@ bool TOrderList::Matches(const TRoteamentoOrder& Order, const std::string& strCl
 bool TOrderList::MayStandAfter(const TRoteamentoOrder& Order, const TRoteamentoOrder& Before) {
   if (IsClosed(Order) == IsClosed(Before)) return Before.LastUpdate() <= Order.LastUpdate();
   return !IsClosed(Order);
-}
-
-bool TOrderList::TByPlace::operator()(const TRoteamentoOrder* Left, const TRoteamentoOrder* Right) const {
-  return Left->m_ListPlace.m_nListIndex < Right->m_ListPlace.m_nListIndex;
-}
-
-void TOrderList::Place(std::size_t nFirst, std::size_t nLast) {
-  TEntry* items = m_lstItems.data();
-  for (std::size_t index = nFirst; index < nLast; ++index) {
-    if (TRoteamentoOrder* order = items[index].m_pOrder)
-      order->m_ListPlace.m_nListIndex = static_cast<std::int32_t>(index);
-  }
-}
-
-void TOrderList::NoteClosed(const TRoteamentoOrder& Order) {
-  if (IsClosed(Order)) m_lstClosed.insert(&Order);
-}
-
-void TOrderList::ForgetClosed(const TRoteamentoOrder& Order) { m_lstClosed.erase(&Order); }
-
-bool TOrderList::ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const {
-  for (auto order = m_lstClosed.rbegin(); order != m_lstClosed.rend() && (*order)->m_ListPlace.m_nListIndex > nIndex;
-       ++order) {
-    if ((*order)->LastUpdate() < stopBefore) return true;
-  }
-  return false;
 }
 
 void TOrderList::Adopt(TRoteamentoOrder& Order) {
@@ -164,19 +125,30 @@ void TOrderList::RemoveKeys(const TRoteamentoOrder& Order) {
 }
 
 void TOrderList::ForgetPair(std::size_t nIndex) {
-  if (nIndex == 0 || nIndex >= m_lstOutOfOrder.size()) return;
-  m_nOutOfOrder -= m_lstOutOfOrder[nIndex];
-  m_lstOutOfOrder[nIndex] = 0;
+  if (nIndex == 0 || nIndex >= m_lstItems.size()) return;
+  ForgetPair(m_lstItems.Locate(nIndex));
+}
+
+void TOrderList::ForgetPair(TOrderListTree::TSpot Spot) {
+  if (Spot) m_lstItems.SetOutOfOrder(Spot, false);
 }
 
 void TOrderList::CountPair(std::size_t nIndex) {
   if (nIndex == 0 || nIndex >= m_lstItems.size()) return;
-  const TEntry& order = m_lstItems[nIndex];
-  const TEntry& before = m_lstItems[nIndex - 1];
-  if (!order || !before || MayStandAfter(*order, *before)) return;
-  m_lstOutOfOrder[nIndex] = 1;
-  ++m_nOutOfOrder;
+  CountPair(m_lstItems.Locate(nIndex));
 }
+
+void TOrderList::CountPair(TOrderListTree::TSpot Spot) {
+  if (!Spot) return;
+  const TOrderListTree::TSpot before = TOrderListTree::Prev(Spot);
+  if (!before) return;
+  const TEntry& order = Spot.Entry();
+  const TEntry& previous = before.Entry();
+  if (!order || !previous || MayStandAfter(*order, *previous)) return;
+  m_lstItems.SetOutOfOrder(Spot, true);
+}
+
+void TOrderList::RefreshClosed(TOrderListTree::TSpot Spot) { m_lstItems.SetClosed(Spot, IsClosed(*Spot.Entry())); }
 
 const TOrderList::TEntry& TOrderList::push_back(TItem Order) {
   if (Order) {
@@ -186,30 +158,21 @@ const TOrderList::TEntry& TOrderList::push_back(TItem Order) {
   }
   TEntry entry;
   entry.m_pOrder = Order.release();
-  m_lstItems.push_back(entry);
-  m_lstOutOfOrder.push_back(0);
-  CountPair(m_lstItems.size() - 1);
-  Place(m_lstItems.size() - 1, m_lstItems.size());
-  if (m_lstItems.back()) NoteClosed(*m_lstItems.back());
+  m_lstItems.Insert(m_lstItems.size(), entry, entry && IsClosed(*entry));
+  CountPair(m_lstItems.Last());
   return m_lstItems.back();
 }
 
 const TOrderList::TEntry& TOrderList::emplace_back(TItem Order) { return push_back(std::move(Order)); }
 
 TOrderList::TItem TOrderList::Take(std::size_t nIndex) {
-  if (m_lstItems[nIndex]) ForgetClosed(*m_lstItems[nIndex]);
-  ForgetPair(nIndex);
-  ForgetPair(nIndex + 1);
-  TItem order(m_lstItems[nIndex].m_pOrder);
-  const auto at = static_cast<std::ptrdiff_t>(nIndex);
-  m_lstItems.erase(m_lstItems.begin() + at);
-  m_lstOutOfOrder.erase(m_lstOutOfOrder.begin() + at);
+  const TOrderListTree::TSpot spot = m_lstItems.Locate(nIndex);
+  ForgetPair(TOrderListTree::Next(spot));
+  TItem order(m_lstItems.Erase(spot).m_pOrder);
   CountPair(nIndex);
-  Place(nIndex, m_lstItems.size());
   if (order) {
     RemoveKeys(*order);
     order->m_ListPlace.m_pList = nullptr;
-    order->m_ListPlace.m_nListIndex = -1;
   } else {
     --m_nHoles;
   }
@@ -218,28 +181,22 @@ TOrderList::TItem TOrderList::Take(std::size_t nIndex) {
 
 TOrderList TOrderList::TakeNamed(const std::vector<bool>& Named) {
   TOrderList taken;
-  // One pass: the orders kept close up behind each other, and everything the index knows of places is built again.
-  std::size_t kept = 0;
-  for (std::size_t index = 0; index < m_lstItems.size(); ++index) {
+  // One pass: the orders kept close up behind each other in pieces built again, their pairs counted afresh.
+  std::vector<TEntry> items(m_lstItems.begin(), m_lstItems.end());
+  m_lstItems.clear();
+  for (std::size_t index = 0; index < items.size(); ++index) {
     if (!Named[index]) {
-      m_lstItems[kept] = m_lstItems[index];
-      ++kept;
+      m_lstItems.Insert(m_lstItems.size(), items[index], items[index] && IsClosed(*items[index]));
       continue;
     }
-    TItem order(m_lstItems[index].m_pOrder);
+    TItem order(items[index].m_pOrder);
     RemoveKeys(*order);
     order->m_ListPlace.m_pList = nullptr;
-    order->m_ListPlace.m_nListIndex = -1;
     taken.push_back(std::move(order));
   }
-  m_lstItems.resize(kept);
-  m_lstOutOfOrder.assign(kept, 0);
-  m_nOutOfOrder = 0;
-  m_lstClosed.clear();
-  Place(0, kept);
-  for (std::size_t index = 0; index < kept; ++index) {
-    CountPair(index);
-    if (m_lstItems[index]) NoteClosed(*m_lstItems[index]);
+  for (TOrderListTree::TSpot spot = m_lstItems.empty() ? TOrderListTree::TSpot{} : m_lstItems.Locate(0); spot;
+       spot = TOrderListTree::Next(spot)) {
+    CountPair(spot);
   }
   return taken;
 }
@@ -250,21 +207,17 @@ void TOrderList::erase(const_iterator Item) { Take(static_cast<std::size_t>(Item
 
 void TOrderList::clear() {
   // The orders are freed once the list no longer knows them.
-  std::vector<TEntry> items;
-  items.swap(m_lstItems);
-  m_lstOutOfOrder.clear();
-  m_nOutOfOrder = 0;
+  std::vector<TEntry> items(m_lstItems.begin(), m_lstItems.end());
+  m_lstItems.clear();
   m_nHoles = 0;
   m_nOwnKeys = 0;
   m_dctByClOrdID.clear();
   m_dctKeys.clear();
   m_dctByVelmarID.clear();
   m_dctByMessageID.clear();
-  m_lstClosed.clear();
   for (const TEntry& order : items) {
     if (!order) continue;
     order->m_ListPlace.m_pList = nullptr;
-    order->m_ListPlace.m_nListIndex = -1;
     if (order->m_ListPlace.m_pKeysOf == this) order->m_ListPlace.m_pKeysOf = nullptr;
   }
   for (const TEntry& order : items) delete order.m_pOrder;
@@ -272,15 +225,12 @@ void TOrderList::clear() {
 
 void TOrderList::swap(TOrderList& Other) noexcept {
   m_lstItems.swap(Other.m_lstItems);
-  m_lstOutOfOrder.swap(Other.m_lstOutOfOrder);
-  std::swap(m_nOutOfOrder, Other.m_nOutOfOrder);
   std::swap(m_nHoles, Other.m_nHoles);
   std::swap(m_nOwnKeys, Other.m_nOwnKeys);
   m_dctKeys.swap(Other.m_dctKeys);
   m_dctByClOrdID.swap(Other.m_dctByClOrdID);
   m_dctByVelmarID.swap(Other.m_dctByVelmarID);
   m_dctByMessageID.swap(Other.m_dctByMessageID);
-  m_lstClosed.swap(Other.m_lstClosed);
   // An order that keeps its keys kept those of the list that held it, which is now the other one.
   for (TOrderList* list : {this, &Other}) {
     for (const TEntry& order : list->m_lstItems) {
@@ -291,63 +241,35 @@ void TOrderList::swap(TOrderList& Other) noexcept {
   }
 }
 
-void TOrderList::Rotate(std::size_t nFirst, std::size_t nMiddle, std::size_t nLast) {
-  if (nFirst >= nMiddle || nMiddle >= nLast) return;
-  // Inside each of the two runs the neighbours stay the same; only the pairs where they meet change.
-  ForgetPair(nFirst);
-  ForgetPair(nMiddle);
-  ForgetPair(nLast);
-  const auto at = [](auto& items, std::size_t index) { return items.begin() + static_cast<std::ptrdiff_t>(index); };
-  // An order moves by one place each of those it passes: one move apiece, where a rotation swaps. The others keep
-  // their order among themselves, so only the moving one leaves the closed orders and comes back.
-  const TRoteamentoOrder* single = nullptr;
-  if (nMiddle - nFirst == 1) {
-    single = m_lstItems[nFirst].get();
-    if (single) ForgetClosed(*single);
-    const TEntry moved = m_lstItems[nFirst];
-    std::move(at(m_lstItems, nMiddle), at(m_lstItems, nLast), at(m_lstItems, nFirst));
-    m_lstItems[nLast - 1] = moved;
-  } else if (nLast - nMiddle == 1) {
-    single = m_lstItems[nMiddle].get();
-    if (single) ForgetClosed(*single);
-    const TEntry moved = m_lstItems[nMiddle];
-    std::move_backward(at(m_lstItems, nFirst), at(m_lstItems, nMiddle), at(m_lstItems, nLast));
-    m_lstItems[nFirst] = moved;
-  } else {
-    std::rotate(at(m_lstItems, nFirst), at(m_lstItems, nMiddle), at(m_lstItems, nLast));
-  }
-  std::rotate(at(m_lstOutOfOrder, nFirst), at(m_lstOutOfOrder, nMiddle), at(m_lstOutOfOrder, nLast));
-  Place(nFirst, nLast);
-  if (single) {
-    NoteClosed(*single);
-  } else {
-    m_lstClosed.clear();
-    for (const TEntry& order : m_lstItems) {
-      if (order) NoteClosed(*order);
-    }
-  }
-  CountPair(nFirst);
-  CountPair(nFirst + (nLast - nMiddle));
-  CountPair(nLast);
+void TOrderList::Move(std::size_t nFrom, std::size_t nTo) {
+  const TOrderListTree::TSpot from = m_lstItems.Locate(nFrom);
+  ForgetPair(TOrderListTree::Next(from));
+  const TEntry entry = m_lstItems.Erase(from);
+  CountPair(nFrom);
+  ForgetPair(nTo);
+  m_lstItems.Insert(nTo, entry, entry && IsClosed(*entry));
+  CountPair(nTo);
+  CountPair(nTo + 1);
 }
 
 void TOrderList::Reposition(std::int32_t nIndex) {
   if (m_lstItems.size() < 2 || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_lstItems.size()) return;
   const auto index = static_cast<std::size_t>(nIndex);
   const auto last = m_lstItems.size() - 1;
-  const TRoteamentoOrder& order = OrderAt(m_lstItems, index);
+  const TOrderListTree::TSpot spot = m_lstItems.Locate(index);
+  const TRoteamentoOrder& order = OrderOf(spot.Entry(), index);
+  const TOrderListTree::TSpot before = TOrderListTree::Prev(spot);
+  const TOrderListTree::TSpot after = TOrderListTree::Next(spot);
   // The rest of the list is in order when no pair but the order's own two is out of it, and its neighbours may
   // stand one after the other.
-  const std::size_t own = m_lstOutOfOrder[index] + (index < last ? m_lstOutOfOrder[index + 1] : 0);
-  const bool restSorted =
-      m_nHoles == 0 && m_nOutOfOrder == own &&
-      (index == 0 || index == last || MayStandAfter(*m_lstItems[index + 1], *m_lstItems[index - 1]));
+  const std::size_t own = (m_lstItems.OutOfOrder(spot) ? 1 : 0) + (after && m_lstItems.OutOfOrder(after) ? 1 : 0);
+  const bool restSorted = m_nHoles == 0 && m_lstItems.OutOfOrderCount() == own &&
+                          (!before || !after || MayStandAfter(*after.Entry(), *before.Entry()));
   std::size_t target = 0;
   if (restSorted) {
     // An order that may stand after the one before it, but not after the one after it, stands where the search below
     // would put it: most changes leave the order where it stands.
-    if ((index == 0 || MayStandAfter(order, *m_lstItems[index - 1])) &&
-        (index == last || !MayStandAfter(order, *m_lstItems[index + 1]))) {
+    if ((!before || MayStandAfter(order, *before.Entry())) && (!after || !MayStandAfter(order, *after.Entry()))) {
       return;
     }
     // The place after the last of the others after which the order may stand, counted without the order.
@@ -366,24 +288,31 @@ void TOrderList::Reposition(std::int32_t nIndex) {
     }
     target = low;
   } else {
-    if (index == last && MayStandAfter(order, OrderAt(m_lstItems, index - 1))) return;
+    if (index == last && MayStandAfter(order, OrderOf(before.Entry(), index - 1))) return;
     // The first item from the end, the order itself left out, after which it may stand.
     auto place = static_cast<std::ptrdiff_t>(last);
-    while (place >= 0 && (static_cast<std::size_t>(place) == index ||
-                          !MayStandAfter(order, OrderAt(m_lstItems, static_cast<std::size_t>(place))))) {
-      --place;
+    for (auto item = m_lstItems.end(); place >= 0; --place) {
+      --item;
+      if (static_cast<std::size_t>(place) != index &&
+          MayStandAfter(order, OrderOf(*item, static_cast<std::size_t>(place)))) {
+        break;
+      }
     }
     target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
                                                         : static_cast<std::size_t>(place + 1);
   }
-  if (target > index) Rotate(index, index + 1, target + 1);
-  if (target < index) Rotate(target, index, index + 1);
+  if (target != index) Move(index, target);
 }
 
 std::int32_t TOrderList::PlaceOf(const TRoteamentoOrder& Order) const {
-  const std::int32_t index = Order.m_ListPlace.m_nListIndex;
-  if (index < 0 || static_cast<std::size_t>(index) >= m_lstItems.size()) return -1;
-  return m_lstItems[index].get() == &Order ? index : -1;
+  if (Order.m_ListPlace.m_pList != this) return -1;
+  const TOrderListTree::TSpot spot = m_lstItems.SpotOf(Order);
+  return spot ? static_cast<std::int32_t>(m_lstItems.IndexOf(spot)) : -1;
+}
+
+bool TOrderList::ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const {
+  return m_lstItems.AnyClosedAfter(static_cast<std::size_t>(nIndex),
+                                   [&](const TEntry& order) { return order->LastUpdate() < stopBefore; });
 }
 
 std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore,
@@ -407,7 +336,7 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   // newest order mostly matches a result by its message id before its client order id is known.
   if (!strClOrdID.empty() && static_cast<std::size_t>(last + 1) != m_lstItems.size()) take(m_dctByClOrdID, strClOrdID);
   if (last < 0 || !stopBefore) return last;
-  if (m_nOutOfOrder > 0) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
+  if (!IsSorted()) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
   // In the sorted list the closed orders older than the moment are the first ones, so one of them stands after the
   // match exactly when the order right after it is one.
   const auto after = static_cast<std::size_t>(last) + 1;
@@ -427,16 +356,18 @@ std::int32_t TOrderList::Find(const std::string& strClOrdID, TDateTime stopBefor
 
 std::int32_t TOrderList::WalkIndexOf(const std::string& strClOrdID, std::int64_t nVelmarID,
                                      std::int64_t nMessageID) const {
-  for (auto index = static_cast<std::int32_t>(m_lstItems.size()) - 1; index >= 0; --index) {
-    if (m_lstItems[index] && Matches(*m_lstItems[index], strClOrdID, nVelmarID, nMessageID)) return index;
+  auto index = static_cast<std::int32_t>(m_lstItems.size()) - 1;
+  for (auto item = rbegin(); item != rend(); ++item, --index) {
+    if (*item && Matches(**item, strClOrdID, nVelmarID, nMessageID)) return index;
   }
   return -1;
 }
 
 std::int32_t TOrderList::WalkFind(const std::string& strClOrdID, TDateTime stopBefore, std::int64_t nVelmarID,
                                   std::int64_t nMessageID) const {
-  for (auto index = static_cast<std::int32_t>(m_lstItems.size()) - 1; index >= 0; --index) {
-    const TRoteamentoOrder& order = OrderAt(m_lstItems, static_cast<std::size_t>(index));
+  auto index = static_cast<std::int32_t>(m_lstItems.size()) - 1;
+  for (auto item = rbegin(); item != rend(); ++item, --index) {
+    const TRoteamentoOrder& order = OrderOf(*item, static_cast<std::size_t>(index));
     if (Matches(order, strClOrdID, nVelmarID, nMessageID)) return index;
     // Everything before a closed order that is older than the one sought is closed and older still.
     if (IsClosed(order) && order.LastUpdate() < stopBefore) return -1;
@@ -459,22 +390,24 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
     Rekey(m_dctByVelmarID, keys->nVelmarID, Order.VelmarID(), -1, &Order);
     Rekey(m_dctByMessageID, keys->nMessageID, Order.MessageID(), -1, &Order);
   }
-  if (PlaceOf(Order) >= 0) RefreshClosed(m_lstClosed, Order);
+  const TOrderListTree::TSpot spot =
+      Order.m_ListPlace.m_pList == this ? m_lstItems.SpotOf(Order) : TOrderListTree::TSpot{};
+  if (spot) RefreshClosed(spot);
   TOrderListPlace& record = PlaceRecord(Order);
   if (record.m_pChangingIn != this) return;
   const std::int32_t place = record.m_nChangingFrom;
   record.m_pChangingIn = nullptr;
   record.m_nChangingFrom = -1;
-  if (place >= 0 && static_cast<std::size_t>(place) < m_lstItems.size() && m_lstItems[place].get() == &Order) {
-    const auto index = static_cast<std::size_t>(place);
-    for (const std::size_t pair : {index, index + 1}) {
+  if (place >= 0 && spot && m_lstItems.IndexOf(spot) == static_cast<std::size_t>(place)) {
+    for (const TOrderListTree::TSpot pair : {spot, TOrderListTree::Next(spot)}) {
       ForgetPair(pair);
       CountPair(pair);
     }
     return;
   }
   // The list moved while the order changed: every pair is looked at again.
-  for (std::size_t pair = 1; pair < m_lstItems.size(); ++pair) {
+  for (TOrderListTree::TSpot pair = m_lstItems.empty() ? TOrderListTree::TSpot{} : m_lstItems.Locate(0); pair;
+       pair = TOrderListTree::Next(pair)) {
     ForgetPair(pair);
     CountPair(pair);
   }
@@ -484,11 +417,22 @@ bool TOrderList::IndexAgrees() const {
   TOrderList fresh;
   std::size_t holes = 0;
   std::size_t outOfOrder = 0;
-  for (std::size_t index = 0; index < m_lstItems.size(); ++index) {
-    const TEntry& order = m_lstItems[index];
+  std::size_t closed = 0;
+  bool placed = true;
+  const TRoteamentoOrder* before = nullptr;
+  std::size_t index = 0;
+  for (const TEntry& order : m_lstItems) {
     if (!order) ++holes;
     if (order) fresh.AddKeys(*order);
-    if (index > 0 && order && m_lstItems[index - 1] && !MayStandAfter(*order, *m_lstItems[index - 1])) ++outOfOrder;
+    if (index > 0 && order && before && !MayStandAfter(*order, *before)) ++outOfOrder;
+    if (order) {
+      closed += IsClosed(*order) ? 1 : 0;
+      const TOrderListTree::TSpot spot = m_lstItems.SpotOf(*order);
+      placed = placed && order->m_ListPlace.m_pList == this && spot && m_lstItems.IndexOf(spot) == index &&
+               m_lstItems.Closed(spot) == IsClosed(*order);
+    }
+    before = order.get();
+    ++index;
   }
   const auto sameSets = [](const auto& mine, const auto& theirs) {
     // The same entries as often on both sides.
@@ -500,20 +444,11 @@ bool TOrderList::IndexAgrees() const {
              return count(mine, entry.first, entry.second) == count(theirs, entry.first, entry.second);
            });
   };
-  std::size_t marked = 0;
-  for (const std::uint8_t mark : m_lstOutOfOrder) marked += mark;
-  return holes == m_nHoles && outOfOrder == m_nOutOfOrder && marked == m_nOutOfOrder &&
-         m_lstOutOfOrder.size() == m_lstItems.size() && m_nOwnKeys + m_dctKeys.size() == m_lstItems.size() - m_nHoles &&
+  return m_lstItems.Agrees() && index == m_lstItems.size() && placed && holes == m_nHoles &&
+         outOfOrder == m_lstItems.OutOfOrderCount() && closed == m_lstItems.ClosedCount() &&
+         m_nOwnKeys + m_dctKeys.size() == m_lstItems.size() - m_nHoles &&
          sameSets(m_dctByClOrdID, fresh.m_dctByClOrdID) && sameSets(m_dctByVelmarID, fresh.m_dctByVelmarID) &&
-         sameSets(m_dctByMessageID, fresh.m_dctByMessageID) &&
-         std::ranges::all_of(m_lstItems,
-                             [&](const TEntry& order) { return !order || order->m_ListPlace.m_pList == this; }) &&
-         std::ranges::all_of(m_lstItems, [&](const TEntry& order) { return !order || PlaceOf(*order) >= 0; }) &&
-         std::ranges::all_of(
-             m_lstItems,
-             [&](const TEntry& order) { return !order || IsClosed(*order) == m_lstClosed.contains(order.get()); }) &&
-         static_cast<std::size_t>(std::ranges::count_if(
-             m_lstItems, [&](const TEntry& order) { return order && IsClosed(*order); })) == m_lstClosed.size();
+         sameSets(m_dctByMessageID, fresh.m_dctByMessageID);
 }
 
 }  // namespace velmar

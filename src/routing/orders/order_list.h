@@ -1,14 +1,14 @@
 // A list of an account's orders, which owns them and keeps an index of them: by client order id, own id and message
 // id, and whether the list stands in its sort order (closed orders, then open ones, each group by last update). Every
 // change of the list goes through it, and an order tells the list that holds it when it changes one of its ids, its
-// last update or its close date, so that the index always answers what the walks from the end would. Lives where its
-// account lives: on the connector thread under the engine lock.
+// last update or its close date, so that the index always answers what the walks from the end would. The orders
+// stand in a tree of pieces (order_list_tree.h): putting one in, moving it and taking it out cost the same whatever
+// the list's length. Lives where its account lives: on the connector thread under the engine lock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +17,7 @@
 #include "core/memory_pool.h"
 #include "platform/date_time.h"
 #include "routing/orders/order_list_place.h"
+#include "routing/orders/order_list_tree.h"
 
 namespace velmar {
 
@@ -25,22 +26,9 @@ class TRoteamentoOrder;
 class TOrderList {
  public:
   using TItem = std::unique_ptr<TRoteamentoOrder>;
-  // What the list shows of an item: its order, which the list owns, or null for a hole. A plain pointer underneath,
-  // so that moving orders about costs what moving pointers does.
-  class TEntry {
-   public:
-    TRoteamentoOrder* get() const { return m_pOrder; }
-    TRoteamentoOrder* operator->() const { return m_pOrder; }
-    TRoteamentoOrder& operator*() const { return *m_pOrder; }
-    explicit operator bool() const { return m_pOrder != nullptr; }
-    friend bool operator==(const TEntry& Entry, std::nullptr_t) { return Entry.m_pOrder == nullptr; }
-
-   private:
-    friend class TOrderList;
-    TRoteamentoOrder* m_pOrder = nullptr;
-  };
-  using const_iterator = std::vector<TEntry>::const_iterator;
-  using const_reverse_iterator = std::vector<TEntry>::const_reverse_iterator;
+  using TEntry = TOrderListEntry;
+  using const_iterator = TOrderListTree::const_iterator;
+  using const_reverse_iterator = TOrderListTree::const_reverse_iterator;
 
   TOrderList();
   ~TOrderList();
@@ -51,13 +39,14 @@ class TOrderList {
 
   std::size_t size() const { return m_lstItems.size(); }
   bool empty() const { return m_lstItems.empty(); }
+  // Each a walk down the tree of pieces, but for the piece read last and the one after it.
   const TEntry& operator[](std::size_t nIndex) const { return m_lstItems[nIndex]; }
-  const TEntry& front() const { return m_lstItems.front(); }
+  const TEntry& front() const { return m_lstItems[0]; }
   const TEntry& back() const { return m_lstItems.back(); }
   const_iterator begin() const { return m_lstItems.begin(); }
   const_iterator end() const { return m_lstItems.end(); }
-  const_reverse_iterator rbegin() const { return m_lstItems.rbegin(); }
-  const_reverse_iterator rend() const { return m_lstItems.rend(); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
   // A null item is a hole: the list is then damaged, and the lookups walk it as the plain functions do.
   const TEntry& push_back(TItem Order);
@@ -69,16 +58,15 @@ class TOrderList {
   // Removes the orders that the predicate names, keeping the others in their order, and hands them over in theirs.
   template <class Predicate>
   TOrderList TakeIf(Predicate&& Names) {
-    std::vector<bool> named(m_lstItems.size());
-    for (std::size_t index = 0; index < m_lstItems.size(); ++index) {
-      named[index] = m_lstItems[index] && Names(*m_lstItems[index]);
-    }
+    std::vector<bool> named;
+    named.reserve(m_lstItems.size());
+    for (const TEntry& item : m_lstItems) named.push_back(item && Names(*item));
     return TakeNamed(named);
   }
   void clear();
   void swap(TOrderList& Other) noexcept;
 
-  // Moves the item at nIndex, rotating those between, to the place that the sort order gives it among the others.
+  // Moves the item at nIndex to the place that the sort order gives it among the others.
   void Reposition(std::int32_t nIndex);
 
   // The last order, from the end, that matches the ids; -1 for none.
@@ -92,7 +80,7 @@ class TOrderList {
                         std::int64_t nMessageID) const;
 
   bool HasHoles() const { return m_nHoles > 0; }
-  bool IsSorted() const { return m_nOutOfOrder == 0; }
+  bool IsSorted() const { return m_lstItems.OutOfOrderCount() == 0; }
   // Whether the index agrees with the items, as built afresh from them; for tests.
   bool IndexAgrees() const;
 
@@ -120,23 +108,22 @@ class TOrderList {
   // Pair nIndex is the item at nIndex after the one before it; out of order when it may not stand there.
   void ForgetPair(std::size_t nIndex);
   void CountPair(std::size_t nIndex);
-  // std::rotate of the items [First, Last) that brings Middle first, keeping the pairs' marks.
-  void Rotate(std::size_t nFirst, std::size_t nMiddle, std::size_t nLast);
+  void ForgetPair(TOrderListTree::TSpot Spot);
+  void CountPair(TOrderListTree::TSpot Spot);
+  // The item at nFrom leaves and comes back at nTo of the list without it; the pairs that it leaves and makes are
+  // counted again, the others keep their marks.
+  void Move(std::size_t nFrom, std::size_t nTo);
   std::int32_t Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
                       std::int64_t nMessageID) const;
   // Where the order stands, or -1.
   std::int32_t PlaceOf(const TRoteamentoOrder& Order) const;
-  // Each order of [First, Last) learns where it stands.
-  void Place(std::size_t nFirst, std::size_t nLast);
   // Whether a closed order older than the moment stands after nIndex.
   bool ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const;
-  void NoteClosed(const TRoteamentoOrder& Order);
-  void ForgetClosed(const TRoteamentoOrder& Order);
+  // The list counts the order among its closed ones when it is closed now.
+  void RefreshClosed(TOrderListTree::TSpot Spot);
 
-  std::vector<TEntry> m_lstItems;
-  // One mark a pair: 1 when the item may not stand after the one before it; the first item's is 0.
-  std::vector<std::uint8_t> m_lstOutOfOrder;
-  std::size_t m_nOutOfOrder = 0;
+  // The items, each with its pair's mark and whether it counts among the closed orders.
+  TOrderListTree m_lstItems;
   std::size_t m_nHoles = 0;
   // The keys of the orders that keep this list's keys in their place, and of the others that it heard of.
   std::size_t m_nOwnKeys = 0;
@@ -155,11 +142,6 @@ class TOrderList {
                                             TPoolNodeAllocator<std::pair<const std::int64_t, const TRoteamentoOrder*>>>;
   TByNumber m_dctByVelmarID;
   TByNumber m_dctByMessageID;
-  // The closed orders, by their place in the list.
-  struct TByPlace {
-    bool operator()(const TRoteamentoOrder* Left, const TRoteamentoOrder* Right) const;
-  };
-  std::set<const TRoteamentoOrder*, TByPlace> m_lstClosed;
 };
 
 }  // namespace velmar

@@ -1,7 +1,7 @@
-// Where an order stands in the list that holds it: the list, the order's index there, and how many changes of the
-// order are under way, of which the list hears only the outermost, and where the order stood when the list heard of
-// the change under way; and the ids under which that list's index holds the order. Connector thread; the order holds it
-// and its changes count them, the list writes the list and the index.
+// Where an order stands in the list that holds it: the list, the piece of it that holds the order, and how many changes
+// of the order are under way, of which the list hears only the outermost, and where the order stood when the list heard
+// of the change under way; and the ids under which that list's index holds the order. Connector thread; the order holds
+// it and its changes count them, the list writes the list and the index.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 namespace velmar {
 
 class TOrderList;
+struct TOrderListLeaf;
 
 // The ids under which a list's index holds an order, as the order carried them when the list last heard of them.
 struct TOrderListKeys {
@@ -19,9 +20,9 @@ struct TOrderListKeys {
 };
 
 struct TOrderListPlace {
-  TOrderList* m_pList = nullptr;    // not owned
-  std::int32_t m_nListChanges = 0;  // nested changes under way
-  std::int32_t m_nListIndex = -1;   // where the order stands in that list
+  TOrderList* m_pList = nullptr;      // not owned
+  std::int32_t m_nListChanges = 0;    // nested changes under way
+  TOrderListLeaf* m_pLeaf = nullptr;  // the piece of that list that holds the order, not owned
   // The list whose keys of the order m_Keys are, or null: the list that holds the order keeps them here, any other
   // list that hears of the order keeps its own.
   const TOrderList* m_pKeysOf = nullptr;

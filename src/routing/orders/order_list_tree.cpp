@@ -1,0 +1,433 @@
+#include "routing/orders/order_list_tree.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "routing/orders/roteamento_order.h"
+
+namespace velmar {
+namespace {
+
+TOrderListLeaf*& LeafOf(const TRoteamentoOrder& order) {
+  return const_cast<TRoteamentoOrder&>(order).m_ListPlace.m_pLeaf;
+}
+
+void Adopt(TOrderListLeaf* leaf, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t slot = from; slot < to; ++slot) {
+    if (const TRoteamentoOrder* order = leaf->m_arItems[slot].get()) LeafOf(*order) = leaf;
+  }
+}
+
+}  // namespace
+
+TOrderListTree::const_iterator::const_iterator(const TOrderListTree* pTree, std::size_t nIndex)
+    : m_pTree(pTree), m_nIndex(nIndex) {
+  if (nIndex >= pTree->m_nSize) return;
+  const TSpot spot = pTree->Locate(nIndex);
+  m_pLeaf = spot.pLeaf;
+  m_nSlot = spot.nSlot;
+}
+
+TOrderListTree::const_iterator& TOrderListTree::const_iterator::operator--() {
+  --m_nIndex;
+  if (!m_pLeaf) {
+    m_pLeaf = m_pTree->m_pLast;
+    m_nSlot = m_pLeaf->m_nCount - 1;
+  } else if (m_nSlot == 0) {
+    m_pLeaf = m_pLeaf->m_pPrev;
+    m_nSlot = m_pLeaf ? m_pLeaf->m_nCount - 1 : 0;
+  } else {
+    --m_nSlot;
+  }
+  return *this;
+}
+
+TOrderListTree::const_iterator& TOrderListTree::const_iterator::operator+=(difference_type nOffset) {
+  *this = const_iterator(m_pTree, static_cast<std::size_t>(static_cast<difference_type>(m_nIndex) + nOffset));
+  return *this;
+}
+
+TOrderListTree::TSpot TOrderListTree::Locate(std::size_t nIndex) const {
+  if (m_Finger) {
+    if (nIndex >= m_nFingerFirst && nIndex - m_nFingerFirst < m_Finger.pLeaf->m_nCount) {
+      return {m_Finger.pLeaf, static_cast<std::uint32_t>(nIndex - m_nFingerFirst)};
+    }
+    // The next piece, as a walk through the items reaches it.
+    const std::size_t next = m_nFingerFirst + m_Finger.pLeaf->m_nCount;
+    if (TOrderListLeaf* leaf = m_Finger.pLeaf->m_pNext; leaf && nIndex >= next && nIndex - next < leaf->m_nCount) {
+      m_Finger.pLeaf = leaf;
+      m_nFingerFirst = next;
+      return {leaf, static_cast<std::uint32_t>(nIndex - next)};
+    }
+  }
+  const TOrderListNode* node = m_pRoot;
+  bool leaf = m_bRootLeaf;
+  std::size_t rest = nIndex;
+  while (!leaf) {
+    const auto* inner = static_cast<const TOrderListInner*>(node);
+    std::uint32_t child = 0;
+    while (rest >= inner->m_arSizes[child]) rest -= inner->m_arSizes[child++];
+    node = inner->m_arChildren[child];
+    leaf = inner->m_bLeaves;
+  }
+  auto* found = const_cast<TOrderListLeaf*>(static_cast<const TOrderListLeaf*>(node));
+  m_Finger.pLeaf = found;
+  m_nFingerFirst = nIndex - rest;
+  return {found, static_cast<std::uint32_t>(rest)};
+}
+
+TOrderListTree::TSpot TOrderListTree::SpotOf(const TRoteamentoOrder& Order) const {
+  TOrderListLeaf* leaf = Order.m_ListPlace.m_pLeaf;
+  if (!leaf) return {};
+  const TOrderListEntry* items = leaf->m_arItems;
+  const auto* found =
+      std::find_if(items, items + leaf->m_nCount, [&](const TOrderListEntry& item) { return item.m_pOrder == &Order; });
+  if (found == items + leaf->m_nCount) return {};
+  return {leaf, static_cast<std::uint32_t>(found - items)};
+}
+
+std::size_t TOrderListTree::IndexOf(TSpot Spot) const {
+  std::size_t index = Spot.nSlot;
+  for (const TOrderListNode* node = Spot.pLeaf; node->m_pParent; node = node->m_pParent) {
+    const TOrderListInner* parent = node->m_pParent;
+    for (std::uint32_t child = 0; child < node->m_nSlot; ++child) index += parent->m_arSizes[child];
+  }
+  return index;
+}
+
+TOrderListTree::TSpot TOrderListTree::Next(TSpot Spot) {
+  if (Spot.nSlot + 1 < Spot.pLeaf->m_nCount) return {Spot.pLeaf, Spot.nSlot + 1};
+  return Spot.pLeaf->m_pNext ? TSpot{Spot.pLeaf->m_pNext, 0} : TSpot{};
+}
+
+TOrderListTree::TSpot TOrderListTree::Prev(TSpot Spot) {
+  if (Spot.nSlot > 0) return {Spot.pLeaf, Spot.nSlot - 1};
+  TOrderListLeaf* before = Spot.pLeaf->m_pPrev;
+  return before ? TSpot{before, before->m_nCount - 1} : TSpot{};
+}
+
+TOrderListLeaf* TOrderListTree::NewLeaf() {
+  if (m_lstFreeLeaves.empty()) return &m_lstLeaves.emplace_back();
+  TOrderListLeaf* leaf = m_lstFreeLeaves.back();
+  m_lstFreeLeaves.pop_back();
+  *leaf = TOrderListLeaf();
+  return leaf;
+}
+
+TOrderListInner* TOrderListTree::NewInner(bool bLeaves) {
+  TOrderListInner* inner = nullptr;
+  if (m_lstFreeInners.empty()) {
+    inner = &m_lstInners.emplace_back();
+  } else {
+    inner = m_lstFreeInners.back();
+    m_lstFreeInners.pop_back();
+    *inner = TOrderListInner();
+  }
+  inner->m_bLeaves = bLeaves;
+  return inner;
+}
+
+void TOrderListTree::Free(TOrderListNode* pNode, bool bLeaf) {
+  if (bLeaf) {
+    m_lstFreeLeaves.push_back(static_cast<TOrderListLeaf*>(pNode));
+  } else {
+    m_lstFreeInners.push_back(static_cast<TOrderListInner*>(pNode));
+  }
+}
+
+void TOrderListTree::Grow(TOrderListNode* pNode, std::ptrdiff_t nDelta) {
+  for (TOrderListNode* node = pNode; node->m_pParent; node = node->m_pParent) {
+    std::size_t& size = node->m_pParent->m_arSizes[node->m_nSlot];
+    size = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size) + nDelta);
+  }
+}
+
+void TOrderListTree::LinkAfter(TOrderListLeaf* pLeaf, TOrderListLeaf* pAfter) {
+  pLeaf->m_pPrev = pAfter;
+  pLeaf->m_pNext = pAfter->m_pNext;
+  if (pAfter->m_pNext) {
+    pAfter->m_pNext->m_pPrev = pLeaf;
+  } else {
+    m_pLast = pLeaf;
+  }
+  pAfter->m_pNext = pLeaf;
+}
+
+void TOrderListTree::AddChild(TOrderListInner* pParent, std::uint32_t nSlot, TOrderListNode* pChild,
+                              std::size_t nSize) {
+  for (std::uint32_t child = pParent->m_nCount; child > nSlot; --child) {
+    pParent->m_arChildren[child] = pParent->m_arChildren[child - 1];
+    pParent->m_arSizes[child] = pParent->m_arSizes[child - 1];
+    pParent->m_arChildren[child]->m_nSlot = child;
+  }
+  pParent->m_arChildren[nSlot] = pChild;
+  pParent->m_arSizes[nSlot] = nSize;
+  pChild->m_pParent = pParent;
+  pChild->m_nSlot = nSlot;
+  ++pParent->m_nCount;
+  if (pParent->m_nCount > c_nOrderListFanOut) SplitInner(pParent);
+}
+
+// A node that splits without a parent becomes the first child of a new root: the tree grows at its top.
+void TOrderListTree::SplitInner(TOrderListInner* pInner) {
+  TOrderListInner* right = NewInner(pInner->m_bLeaves);
+  const std::uint32_t half = pInner->m_nCount / 2;
+  std::size_t moved = 0;
+  for (std::uint32_t child = half; child < pInner->m_nCount; ++child) {
+    const std::uint32_t slot = child - half;
+    right->m_arChildren[slot] = pInner->m_arChildren[child];
+    right->m_arSizes[slot] = pInner->m_arSizes[child];
+    right->m_arChildren[slot]->m_pParent = right;
+    right->m_arChildren[slot]->m_nSlot = slot;
+    moved += pInner->m_arSizes[child];
+  }
+  right->m_nCount = pInner->m_nCount - half;
+  pInner->m_nCount = half;
+  if (TOrderListInner* parent = pInner->m_pParent) {
+    parent->m_arSizes[pInner->m_nSlot] -= moved;
+    AddChild(parent, pInner->m_nSlot + 1, right, moved);
+    return;
+  }
+  TOrderListInner* root = NewInner(false);
+  root->m_arChildren[0] = pInner;
+  root->m_arSizes[0] = m_nSize - moved;
+  pInner->m_pParent = root;
+  pInner->m_nSlot = 0;
+  root->m_nCount = 1;
+  AddChild(root, 1, right, moved);
+  m_pRoot = root;
+  m_bRootLeaf = false;
+}
+
+void TOrderListTree::SplitLeaf(TOrderListLeaf* pLeaf) {
+  TOrderListLeaf* right = NewLeaf();
+  const std::uint32_t half = pLeaf->m_nCount / 2;
+  const std::uint32_t moved = pLeaf->m_nCount - half;
+  for (std::uint32_t slot = 0; slot < moved; ++slot) {
+    right->m_arItems[slot] = pLeaf->m_arItems[half + slot];
+    right->m_arOutOfOrder[slot] = pLeaf->m_arOutOfOrder[half + slot];
+    right->m_arClosed[slot] = pLeaf->m_arClosed[half + slot];
+    right->m_nClosed += right->m_arClosed[slot];
+  }
+  right->m_nCount = moved;
+  pLeaf->m_nCount = half;
+  pLeaf->m_nClosed -= right->m_nClosed;
+  Adopt(right, 0, moved);
+  LinkAfter(right, pLeaf);
+  if (TOrderListInner* parent = pLeaf->m_pParent) {
+    parent->m_arSizes[pLeaf->m_nSlot] = half;
+    AddChild(parent, pLeaf->m_nSlot + 1, right, moved);
+    return;
+  }
+  TOrderListInner* root = NewInner(true);
+  root->m_arChildren[0] = pLeaf;
+  root->m_arSizes[0] = half;
+  pLeaf->m_pParent = root;
+  pLeaf->m_nSlot = 0;
+  root->m_nCount = 1;
+  AddChild(root, 1, right, moved);
+  m_pRoot = root;
+  m_bRootLeaf = false;
+}
+
+void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, bool bClosed) {
+  m_Finger = {};
+  if (!m_pRoot) {
+    TOrderListLeaf* leaf = NewLeaf();
+    m_pRoot = m_pFirst = m_pLast = leaf;
+    m_bRootLeaf = true;
+  }
+  TSpot spot = nIndex < m_nSize ? Locate(nIndex) : TSpot{m_pLast, m_pLast->m_nCount};
+  m_Finger = {};
+  TOrderListLeaf* leaf = spot.pLeaf;
+  if (leaf->m_nCount == c_nOrderListPiece) {
+    if (spot.nSlot == c_nOrderListPiece && !leaf->m_pNext) {
+      // At the end of the list a piece of its own: orders come mostly at the end, and the full pieces stay full.
+      TOrderListLeaf* after = NewLeaf();
+      LinkAfter(after, leaf);
+      if (TOrderListInner* parent = leaf->m_pParent) {
+        AddChild(parent, leaf->m_nSlot + 1, after, 0);
+      } else {
+        TOrderListInner* root = NewInner(true);
+        root->m_arChildren[0] = leaf;
+        root->m_arSizes[0] = leaf->m_nCount;
+        leaf->m_pParent = root;
+        leaf->m_nSlot = 0;
+        root->m_nCount = 1;
+        AddChild(root, 1, after, 0);
+        m_pRoot = root;
+        m_bRootLeaf = false;
+      }
+      leaf = after;
+      spot = {after, 0};
+    } else {
+      SplitLeaf(leaf);
+      if (spot.nSlot > leaf->m_nCount) spot = {leaf->m_pNext, spot.nSlot - leaf->m_nCount};
+      leaf = spot.pLeaf;
+    }
+  }
+  for (std::uint32_t slot = leaf->m_nCount; slot > spot.nSlot; --slot) {
+    leaf->m_arItems[slot] = leaf->m_arItems[slot - 1];
+    leaf->m_arOutOfOrder[slot] = leaf->m_arOutOfOrder[slot - 1];
+    leaf->m_arClosed[slot] = leaf->m_arClosed[slot - 1];
+  }
+  leaf->m_arItems[spot.nSlot] = Entry;
+  leaf->m_arOutOfOrder[spot.nSlot] = 0;
+  leaf->m_arClosed[spot.nSlot] = bClosed ? 1 : 0;
+  leaf->m_nClosed += bClosed ? 1 : 0;
+  m_nClosed += bClosed ? 1 : 0;
+  ++leaf->m_nCount;
+  ++m_nSize;
+  Grow(leaf, 1);
+  if (Entry.m_pOrder) LeafOf(*Entry.m_pOrder) = leaf;
+}
+
+TOrderListEntry TOrderListTree::Erase(TSpot Spot) {
+  m_Finger = {};
+  TOrderListLeaf* leaf = Spot.pLeaf;
+  const TOrderListEntry entry = leaf->m_arItems[Spot.nSlot];
+  m_nOutOfOrder -= leaf->m_arOutOfOrder[Spot.nSlot];
+  m_nClosed -= leaf->m_arClosed[Spot.nSlot];
+  leaf->m_nClosed -= leaf->m_arClosed[Spot.nSlot];
+  for (std::uint32_t slot = Spot.nSlot; slot + 1 < leaf->m_nCount; ++slot) {
+    leaf->m_arItems[slot] = leaf->m_arItems[slot + 1];
+    leaf->m_arOutOfOrder[slot] = leaf->m_arOutOfOrder[slot + 1];
+    leaf->m_arClosed[slot] = leaf->m_arClosed[slot + 1];
+  }
+  --leaf->m_nCount;
+  --m_nSize;
+  Grow(leaf, -1);
+  if (entry.m_pOrder) LeafOf(*entry.m_pOrder) = nullptr;
+  if (leaf->m_nCount == 0) RemoveEmpty(leaf, true);
+  return entry;
+}
+
+void TOrderListTree::RemoveEmpty(TOrderListNode* pNode, bool bLeaf) {
+  if (bLeaf) {
+    auto* leaf = static_cast<TOrderListLeaf*>(pNode);
+    (leaf->m_pPrev ? leaf->m_pPrev->m_pNext : m_pFirst) = leaf->m_pNext;
+    (leaf->m_pNext ? leaf->m_pNext->m_pPrev : m_pLast) = leaf->m_pPrev;
+  }
+  TOrderListInner* parent = pNode->m_pParent;
+  Free(pNode, bLeaf);
+  if (!parent) {
+    m_pRoot = nullptr;
+    m_bRootLeaf = true;
+    return;
+  }
+  for (std::uint32_t child = pNode->m_nSlot; child + 1 < parent->m_nCount; ++child) {
+    parent->m_arChildren[child] = parent->m_arChildren[child + 1];
+    parent->m_arSizes[child] = parent->m_arSizes[child + 1];
+    parent->m_arChildren[child]->m_nSlot = child;
+  }
+  --parent->m_nCount;
+  if (parent->m_nCount == 0) return RemoveEmpty(parent, false);
+  // A root with one child hands the top to it.
+  while (!m_bRootLeaf && m_pRoot->m_nCount == 1) {
+    auto* root = static_cast<TOrderListInner*>(m_pRoot);
+    m_pRoot = root->m_arChildren[0];
+    m_bRootLeaf = root->m_bLeaves;
+    m_pRoot->m_pParent = nullptr;
+    m_pRoot->m_nSlot = 0;
+    Free(root, false);
+  }
+}
+
+void TOrderListTree::clear() {
+  for (TOrderListLeaf* leaf = m_pFirst; leaf; leaf = leaf->m_pNext) {
+    for (std::uint32_t slot = 0; slot < leaf->m_nCount; ++slot) {
+      if (const TRoteamentoOrder* order = leaf->m_arItems[slot].get(); order && LeafOf(*order) == leaf)
+        LeafOf(*order) = nullptr;
+    }
+  }
+  m_pRoot = nullptr;
+  m_bRootLeaf = true;
+  m_pFirst = m_pLast = nullptr;
+  m_nSize = m_nOutOfOrder = m_nClosed = 0;
+  m_Finger = {};
+  m_lstLeaves.clear();
+  m_lstInners.clear();
+  m_lstFreeLeaves.clear();
+  m_lstFreeInners.clear();
+}
+
+void TOrderListTree::swap(TOrderListTree& Other) noexcept {
+  std::swap(m_pRoot, Other.m_pRoot);
+  std::swap(m_bRootLeaf, Other.m_bRootLeaf);
+  std::swap(m_pFirst, Other.m_pFirst);
+  std::swap(m_pLast, Other.m_pLast);
+  std::swap(m_nSize, Other.m_nSize);
+  std::swap(m_nOutOfOrder, Other.m_nOutOfOrder);
+  std::swap(m_nClosed, Other.m_nClosed);
+  m_Finger = Other.m_Finger = {};
+  // The nodes stay where they are: a deque's swap moves no element.
+  m_lstLeaves.swap(Other.m_lstLeaves);
+  m_lstInners.swap(Other.m_lstInners);
+  m_lstFreeLeaves.swap(Other.m_lstFreeLeaves);
+  m_lstFreeInners.swap(Other.m_lstFreeInners);
+}
+
+void TOrderListTree::SetOutOfOrder(TSpot Spot, bool bOut) {
+  std::uint8_t& mark = Spot.pLeaf->m_arOutOfOrder[Spot.nSlot];
+  m_nOutOfOrder = m_nOutOfOrder - mark + (bOut ? 1 : 0);
+  mark = bOut ? 1 : 0;
+}
+
+void TOrderListTree::SetClosed(TSpot Spot, bool bClosed) {
+  std::uint8_t& mark = Spot.pLeaf->m_arClosed[Spot.nSlot];
+  const std::uint8_t now = bClosed ? 1 : 0;
+  m_nClosed = m_nClosed - mark + now;
+  Spot.pLeaf->m_nClosed = Spot.pLeaf->m_nClosed - mark + now;
+  mark = now;
+}
+
+std::ptrdiff_t TOrderListTree::Check(const TOrderListNode* pNode, bool bLeaf, const TOrderListLeaf*& pExpected) const {
+  if (pNode->m_nCount == 0) return -1;
+  if (bLeaf) {
+    const auto* leaf = static_cast<const TOrderListLeaf*>(pNode);
+    // The pieces, walked down from the root, come in the order of their links.
+    if (leaf != pExpected || leaf->m_nCount > c_nOrderListPiece) return -1;
+    pExpected = leaf->m_pNext;
+    std::uint32_t closed = 0;
+    for (std::uint32_t slot = 0; slot < leaf->m_nCount; ++slot) {
+      const TRoteamentoOrder* order = leaf->m_arItems[slot].get();
+      if (order && order->m_ListPlace.m_pLeaf != leaf) return -1;
+      if (leaf->m_arClosed[slot] > 1 || leaf->m_arOutOfOrder[slot] > 1) return -1;
+      closed += leaf->m_arClosed[slot];
+    }
+    return closed == leaf->m_nClosed ? static_cast<std::ptrdiff_t>(leaf->m_nCount) : -1;
+  }
+  const auto* inner = static_cast<const TOrderListInner*>(pNode);
+  if (inner->m_nCount > c_nOrderListFanOut) return -1;
+  std::ptrdiff_t total = 0;
+  for (std::uint32_t child = 0; child < inner->m_nCount; ++child) {
+    const TOrderListNode* node = inner->m_arChildren[child];
+    if (node->m_pParent != inner || node->m_nSlot != child) return -1;
+    const std::ptrdiff_t size = Check(node, inner->m_bLeaves, pExpected);
+    if (size < 0 || static_cast<std::size_t>(size) != inner->m_arSizes[child]) return -1;
+    total += size;
+  }
+  return total;
+}
+
+bool TOrderListTree::Agrees() const {
+  std::size_t outOfOrder = 0;
+  std::size_t closed = 0;
+  std::size_t items = 0;
+  for (const TOrderListLeaf* leaf = m_pFirst; leaf; leaf = leaf->m_pNext) {
+    if (leaf->m_pNext && leaf->m_pNext->m_pPrev != leaf) return false;
+    items += leaf->m_nCount;
+    for (std::uint32_t slot = 0; slot < leaf->m_nCount; ++slot) {
+      outOfOrder += leaf->m_arOutOfOrder[slot];
+      closed += leaf->m_arClosed[slot];
+    }
+  }
+  if (items != m_nSize || outOfOrder != m_nOutOfOrder || closed != m_nClosed) return false;
+  if (!m_pRoot) return m_nSize == 0 && !m_pFirst && !m_pLast;
+  if (m_pRoot->m_pParent || (m_pFirst && m_pFirst->m_pPrev) || (m_pLast && m_pLast->m_pNext)) return false;
+  const TOrderListLeaf* expected = m_pFirst;
+  const std::ptrdiff_t size = Check(m_pRoot, m_bRootLeaf, expected);
+  return size >= 0 && static_cast<std::size_t>(size) == m_nSize && expected == nullptr;
+}
+
+}  // namespace velmar

@@ -1,0 +1,221 @@
+// The items of an order list in their order, held in pieces of at most 64 under a tree that counts them, so that
+// finding the item at an index, the index of an order, and putting an item in or taking one out cost a walk down or up
+// the tree and a shift inside one piece, however long the list: a report that moves an order past a hundred thousand
+// others no longer moves them. Each item carries the list's mark of its pair with the one before it and whether the
+// list counts it among its closed orders; the tree keeps their totals. Each order learns the piece that holds it, and
+// finds its slot there by looking. Lives inside its list: connector thread, under the engine lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+namespace velmar {
+
+class TOrderList;
+class TOrderListTree;
+class TRoteamentoOrder;
+
+// What a list shows of an item: its order, which the list owns, or null for a hole. A plain pointer underneath, so
+// that moving orders about costs what moving pointers does.
+class TOrderListEntry {
+ public:
+  TRoteamentoOrder* get() const { return m_pOrder; }
+  TRoteamentoOrder* operator->() const { return m_pOrder; }
+  TRoteamentoOrder& operator*() const { return *m_pOrder; }
+  explicit operator bool() const { return m_pOrder != nullptr; }
+  friend bool operator==(const TOrderListEntry& Entry, std::nullptr_t) { return Entry.m_pOrder == nullptr; }
+
+ private:
+  friend class TOrderList;
+  friend class TOrderListTree;
+  TRoteamentoOrder* m_pOrder = nullptr;
+};
+
+class TOrderListInner;
+
+// A node's place under its parent; the root has none.
+struct TOrderListNode {
+  TOrderListInner* m_pParent = nullptr;
+  std::uint32_t m_nSlot = 0;   // among the parent's children
+  std::uint32_t m_nCount = 0;  // items of a piece, children of an inner node
+};
+
+// Measured with 200,000 orders of the day (most open) against 32 and 128: 64 items cost the least per report.
+inline constexpr std::uint32_t c_nOrderListPiece = 64;
+inline constexpr std::uint32_t c_nOrderListFanOut = 64;
+
+struct TOrderListLeaf : TOrderListNode {
+  TOrderListLeaf* m_pPrev = nullptr;
+  TOrderListLeaf* m_pNext = nullptr;
+  std::uint32_t m_nClosed = 0;  // items marked closed
+  TOrderListEntry m_arItems[c_nOrderListPiece];
+  std::uint8_t m_arOutOfOrder[c_nOrderListPiece] = {};
+  std::uint8_t m_arClosed[c_nOrderListPiece] = {};
+};
+
+// Its children are all pieces or all inner nodes: every piece stands at the same depth. One room more than the fan-out
+// lets a child go in before the node splits.
+struct TOrderListInner : TOrderListNode {
+  bool m_bLeaves = true;
+  std::size_t m_arSizes[c_nOrderListFanOut + 1] = {};  // items under each child
+  TOrderListNode* m_arChildren[c_nOrderListFanOut + 1] = {};
+};
+
+class TOrderListTree {
+ public:
+  // Where an item stands: its piece and its slot there; no piece for none.
+  struct TSpot {
+    TOrderListLeaf* pLeaf = nullptr;
+    std::uint32_t nSlot = 0;
+    explicit operator bool() const { return pLeaf != nullptr; }
+    const TOrderListEntry& Entry() const { return pLeaf->m_arItems[nSlot]; }
+  };
+
+  // Steps piece by piece; stepping back from the end finds the last item.
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = TOrderListEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TOrderListEntry*;
+    using reference = const TOrderListEntry&;
+
+    const_iterator() = default;
+    reference operator*() const { return m_pLeaf->m_arItems[m_nSlot]; }
+    pointer operator->() const { return &**this; }
+    reference operator[](difference_type nOffset) const { return *(*this + nOffset); }
+    const_iterator& operator++() {
+      ++m_nIndex;
+      if (++m_nSlot == m_pLeaf->m_nCount) {
+        m_pLeaf = m_pLeaf->m_pNext;
+        m_nSlot = 0;
+      }
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    const_iterator& operator--();
+    const_iterator operator--(int) {
+      const_iterator before = *this;
+      --*this;
+      return before;
+    }
+    const_iterator& operator+=(difference_type nOffset);
+    const_iterator& operator-=(difference_type nOffset) { return *this += -nOffset; }
+    friend const_iterator operator+(const_iterator Item, difference_type nOffset) { return Item += nOffset; }
+    friend const_iterator operator+(difference_type nOffset, const_iterator Item) { return Item += nOffset; }
+    friend const_iterator operator-(const_iterator Item, difference_type nOffset) { return Item -= nOffset; }
+    friend difference_type operator-(const const_iterator& Left, const const_iterator& Right) {
+      return static_cast<difference_type>(Left.m_nIndex) - static_cast<difference_type>(Right.m_nIndex);
+    }
+    friend bool operator==(const const_iterator& Left, const const_iterator& Right) {
+      return Left.m_nIndex == Right.m_nIndex;
+    }
+    friend auto operator<=>(const const_iterator& Left, const const_iterator& Right) {
+      return Left.m_nIndex <=> Right.m_nIndex;
+    }
+
+   private:
+    friend class TOrderListTree;
+    const_iterator(const TOrderListTree* pTree, std::size_t nIndex);
+    const TOrderListTree* m_pTree = nullptr;
+    const TOrderListLeaf* m_pLeaf = nullptr;  // null at the end
+    std::uint32_t m_nSlot = 0;
+    std::size_t m_nIndex = 0;
+  };
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  TOrderListTree() = default;
+  TOrderListTree(const TOrderListTree&) = delete;
+  TOrderListTree& operator=(const TOrderListTree&) = delete;
+
+  std::size_t size() const { return m_nSize; }
+  bool empty() const { return m_nSize == 0; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, m_nSize}; }
+  const TOrderListEntry& operator[](std::size_t nIndex) const { return Locate(nIndex).Entry(); }
+  const TOrderListEntry& back() const { return m_pLast->m_arItems[m_pLast->m_nCount - 1]; }
+
+  // nIndex must be below size(). Reading the items one after the other walks the pieces in step.
+  TSpot Locate(std::size_t nIndex) const;
+  // Where the order stands, if in this tree.
+  TSpot SpotOf(const TRoteamentoOrder& Order) const;
+  std::size_t IndexOf(TSpot Spot) const;
+  // The items around one; none past either end.
+  static TSpot Next(TSpot Spot);
+  static TSpot Prev(TSpot Spot);
+  TSpot Last() const { return m_pLast ? TSpot{m_pLast, m_pLast->m_nCount - 1} : TSpot{}; }
+
+  // The item goes in at nIndex, at most size(), unmarked, and its order learns its piece.
+  void Insert(std::size_t nIndex, TOrderListEntry Entry, bool bClosed);
+  // The item leaves, with its marks, and its order forgets its piece.
+  TOrderListEntry Erase(TSpot Spot);
+  // Every piece goes and its orders forget it; the orders stay the caller's.
+  void clear();
+  void swap(TOrderListTree& Other) noexcept;
+
+  bool OutOfOrder(TSpot Spot) const { return Spot.pLeaf->m_arOutOfOrder[Spot.nSlot] != 0; }
+  void SetOutOfOrder(TSpot Spot, bool bOut);
+  std::size_t OutOfOrderCount() const { return m_nOutOfOrder; }
+  bool Closed(TSpot Spot) const { return Spot.pLeaf->m_arClosed[Spot.nSlot] != 0; }
+  void SetClosed(TSpot Spot, bool bClosed);
+  std::size_t ClosedCount() const { return m_nClosed; }
+
+  // Whether an item marked closed after nIndex passes the test, looking only at pieces that hold such items.
+  template <class Test>
+  bool AnyClosedAfter(std::size_t nIndex, Test&& Passes) const {
+    std::size_t first = m_nSize;
+    for (const TOrderListLeaf* leaf = m_pLast; leaf && first > nIndex + 1; leaf = leaf->m_pPrev) {
+      first -= leaf->m_nCount;
+      if (leaf->m_nClosed == 0) continue;
+      for (std::uint32_t slot = leaf->m_nCount; slot-- > 0 && first + slot > nIndex;) {
+        if (leaf->m_arClosed[slot] && Passes(leaf->m_arItems[slot])) return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether the counts, links and places agree with the items, as found afresh; for tests.
+  bool Agrees() const;
+
+ private:
+  TOrderListLeaf* NewLeaf();
+  TOrderListInner* NewInner(bool bLeaves);
+  void Free(TOrderListNode* pNode, bool bLeaf);
+  // The sizes above a piece move by nDelta.
+  static void Grow(TOrderListNode* pNode, std::ptrdiff_t nDelta);
+  // A new piece after a full one takes the upper half of its items.
+  void SplitLeaf(TOrderListLeaf* pLeaf);
+  void SplitInner(TOrderListInner* pInner);
+  // A child goes in under an inner node, which splits when it holds more than the fan-out.
+  void AddChild(TOrderListInner* pParent, std::uint32_t nSlot, TOrderListNode* pChild, std::size_t nSize);
+  // A piece or inner node left empty goes, and so does a parent that it leaves empty.
+  void RemoveEmpty(TOrderListNode* pNode, bool bLeaf);
+  void LinkAfter(TOrderListLeaf* pLeaf, TOrderListLeaf* pAfter);
+  // A subtree's items, counted afresh, or -1 where a count, link or place disagrees.
+  std::ptrdiff_t Check(const TOrderListNode* pNode, bool bLeaf, const TOrderListLeaf*& pExpected) const;
+
+  TOrderListNode* m_pRoot = nullptr;
+  bool m_bRootLeaf = true;
+  TOrderListLeaf* m_pFirst = nullptr;
+  TOrderListLeaf* m_pLast = nullptr;
+  std::size_t m_nSize = 0;
+  std::size_t m_nOutOfOrder = 0;
+  std::size_t m_nClosed = 0;
+  // The piece read last and the index of its first item, so that reading the items in turn costs no walk down.
+  mutable TSpot m_Finger;
+  mutable std::size_t m_nFingerFirst = 0;
+  // The nodes live here and are used again once free, so that moving orders about allocates nothing.
+  std::deque<TOrderListLeaf> m_lstLeaves;
+  std::deque<TOrderListInner> m_lstInners;
+  std::vector<TOrderListLeaf*> m_lstFreeLeaves;
+  std::vector<TOrderListInner*> m_lstFreeInners;
+};
+
+}  // namespace velmar
