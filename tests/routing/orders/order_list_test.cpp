@@ -1,0 +1,398 @@
+// The day's order list against plain references: a sorted vector for a day of 200,000 orders, and for 1,000 orders
+// the list as it was kept before, one array whose every change moved the orders behind it, with its own walks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/translator.h"
+#include "routing/orders/order_list.h"
+#include "routing/orders/roteamento_order.h"
+#include "support/log_capture.h"
+#include "support/order_account.h"
+#include "support/routing_owner.h"
+#include "support/temp_data_folder.h"
+
+namespace velmar::test {
+namespace {
+
+using enum TOrderStatus;
+using TOrders = std::vector<const TRoteamentoOrder*>;
+
+// 9:00 of a trading day, and a second.
+constexpr TDateTime c_dtOpening = 46'000 + 9.0 / 24;
+constexpr TDateTime c_dtSecond = 1.0 / 86'400;
+
+struct TReportFields {
+  std::string strClOrdID;
+  std::int64_t nMessageID = -1;
+  std::int64_t nVelmarID = -1;
+  TDateTime dtLastUpdate = c_dtOpening;
+  TDateTime dtCloseDate = 0;  // open
+  TOrderStatus Status = bstNew;
+  std::int64_t nLeavesQtd = 100;
+};
+
+bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
+
+// Closed orders first, then open ones, each group by its last update: worked out here, not asked of the list.
+bool GoesAfter(const TRoteamentoOrder& order, const TRoteamentoOrder& before) {
+  if (IsClosed(order) != IsClosed(before)) return IsClosed(before);
+  return before.LastUpdate() <= order.LastUpdate();
+}
+
+bool Matches(const TRoteamentoOrder& order, const std::string& clOrdID, std::int64_t velmarID, std::int64_t messageID) {
+  if (!clOrdID.empty() && !order.ClOrdID().empty()) return clOrdID == order.ClOrdID();
+  return (messageID != -1 && messageID == order.MessageID()) || (velmarID != -1 && velmarID == order.VelmarID());
+}
+
+// The answers of the walks from the end: the last match, or for a report's search -1 once a closed order older than
+// the report's order comes first.
+std::int32_t WalkIndexOf(const TOrders& orders, const std::string& clOrdID, std::int64_t velmarID,
+                         std::int64_t messageID) {
+  for (auto index = static_cast<std::int32_t>(orders.size()) - 1; index >= 0; --index) {
+    if (Matches(*orders[index], clOrdID, velmarID, messageID)) return index;
+  }
+  return -1;
+}
+
+std::int32_t WalkFind(const TOrders& orders, const std::string& clOrdID, TDateTime stopBefore, std::int64_t velmarID,
+                      std::int64_t messageID) {
+  for (auto index = static_cast<std::int32_t>(orders.size()) - 1; index >= 0; --index) {
+    const TRoteamentoOrder& order = *orders[index];
+    if (Matches(order, clOrdID, velmarID, messageID)) return index;
+    if (IsClosed(order) && order.LastUpdate() < stopBefore) return -1;
+  }
+  return -1;
+}
+
+std::size_t OutOfOrder(const TOrders& orders) {
+  std::size_t count = 0;
+  for (std::size_t index = 1; index < orders.size(); ++index)
+    count += GoesAfter(*orders[index], *orders[index - 1]) ? 0 : 1;
+  return count;
+}
+
+// The list as it was kept: one array, whose Reposition moved the order past every one between its place and the
+// one it goes to. What it answered is what the list must answer.
+class TArrayList {
+ public:
+  TOrders m_lstItems;
+
+  void Reposition(std::size_t index) {
+    if (m_lstItems.size() < 2 || index >= m_lstItems.size()) return;
+    const std::size_t last = m_lstItems.size() - 1;
+    const TRoteamentoOrder& order = *m_lstItems[index];
+    const auto outAt = [&](std::size_t pair) {
+      return pair > 0 && pair <= last && !GoesAfter(*m_lstItems[pair], *m_lstItems[pair - 1]) ? 1u : 0u;
+    };
+    const std::size_t own = outAt(index) + outAt(index + 1);
+    const bool restSorted = OutOfOrder(m_lstItems) == own &&
+                            (index == 0 || index == last || GoesAfter(*m_lstItems[index + 1], *m_lstItems[index - 1]));
+    std::size_t target = 0;
+    if (restSorted) {
+      if ((index == 0 || GoesAfter(order, *m_lstItems[index - 1])) &&
+          (index == last || !GoesAfter(order, *m_lstItems[index + 1])))
+        return;
+      const auto without = [&](std::size_t other) -> const TRoteamentoOrder& {
+        return *m_lstItems[other < index ? other : other + 1];
+      };
+      std::size_t low = 0;
+      std::size_t high = last;
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (GoesAfter(order, without(middle))) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
+      }
+      target = low;
+    } else {
+      if (index == last && GoesAfter(order, *m_lstItems[index - 1])) return;
+      auto place = static_cast<std::ptrdiff_t>(last);
+      while (place >= 0 && (static_cast<std::size_t>(place) == index || !GoesAfter(order, *m_lstItems[place]))) --place;
+      target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
+                                                          : static_cast<std::size_t>(place + 1);
+    }
+    const auto at = [&](std::size_t i) { return m_lstItems.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (target > index) std::rotate(at(index), at(index + 1), at(target + 1));
+    if (target < index) std::rotate(at(target), at(index), at(index + 1));
+  }
+};
+
+class OrderList : public testing::Test {
+ protected:
+  OrderList() { UseLanguage(TVelmarLanguage::EN_US); }
+  ~OrderList() override { ReleaseTranslator(); }
+
+  KrovanOrderRec ReportOf(const TReportFields& fields) const {
+    KrovanOrderRec report;
+    report.nBrokerID = TOrderAccount::c_nBrokerID;
+    report.strAccountID = m_Account.AccountID();
+    report.AssetID = {"PETR4", 'B'};
+    report.strClOrdID = fields.strClOrdID;
+    report.nMessageID = fields.nMessageID;
+    report.nVelmarID = fields.nVelmarID;
+    report.Side = TOrderSide::bosBuy;
+    report.Status = fields.Status;
+    report.nQtd = 100;
+    report.nLeavesQtd = fields.nLeavesQtd;
+    report.nCumQtd = 100 - fields.nLeavesQtd;
+    report.dPrice = 10;
+    report.dtCreationDate = c_dtOpening;
+    report.dtLastUpdate = fields.dtLastUpdate;
+    report.dtCloseDate = fields.dtCloseDate;
+    return report;
+  }
+
+  std::unique_ptr<TRoteamentoOrder> NewOrder(const TReportFields& fields) {
+    KrovanOrderRec report = ReportOf(fields);
+    return std::make_unique<TRoteamentoOrder>(m_Account.OrderServices(), &report);
+  }
+
+  void Report(TRoteamentoOrder& order, TReportFields fields) {
+    fields.strClOrdID = order.ClOrdID();
+    fields.nMessageID = order.MessageID();
+    fields.nVelmarID = order.VelmarID();
+    KrovanOrderRec report = ReportOf(fields);
+    order.m_Events.Apply(TOrderEvent::Report(report));
+  }
+
+  static TOrders Items(const TOrderList& list) {
+    TOrders items;
+    for (const auto& order : list) items.push_back(order.get());
+    return items;
+  }
+
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TRoutingOwner m_Owner;
+  TOrderAccount m_Orders{m_Owner.Manager()};
+  TRoteamentoAccount& m_Account = m_Orders.Account();
+};
+
+// The sorted reference places an order after the last one that it may follow.
+void PlaceInReference(TOrders& reference, const TRoteamentoOrder* order) {
+  std::erase(reference, order);
+  const auto place = std::partition_point(reference.begin(), reference.end(),
+                                          [&](const auto* other) { return GoesAfter(*order, *other); });
+  reference.insert(place, order);
+}
+
+// A day of 200,000 orders, 180,000 of them open, through reports that fill and close orders, fill them in part, move
+// their times back, cancels and changes asked, new orders and orders taken out: the list's order, every enumeration
+// and the look-ups by each id stay those of a sorted vector that places each order after the last it may follow.
+TEST_F(OrderList, ADayOfTwoHundredThousandOrdersStandsAsASortedReference) {
+  constexpr std::size_t c_nOrders = 200'000;
+  std::mt19937 random(20270104);
+  TOrderList list;
+  TOrders reference;
+  TDateTime moment = c_dtOpening;
+  std::int64_t next = 0;
+  // A cancel or change takes a message id of its own, which the order then carries.
+  std::int64_t request = 5'000'000;
+  const auto add = [&](bool closed) {
+    ++next;
+    moment += c_dtSecond * static_cast<double>(random() % 2);  // orders of the same second tie
+    const TRoteamentoOrder* added = list.push_back(NewOrder({.strClOrdID = "C" + std::to_string(next),
+                                                             .nMessageID = next,
+                                                             .nVelmarID = 1'000'000 + next,
+                                                             .dtLastUpdate = moment,
+                                                             .dtCloseDate = closed ? moment : 0,
+                                                             .Status = closed ? bstFilled : bstNew,
+                                                             .nLeavesQtd = closed ? 0 : 100}))
+                                        .get();
+    list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
+    PlaceInReference(reference, added);
+  };
+  for (std::size_t order = 0; order < c_nOrders; ++order) add(random() % 10 == 0);
+  ASSERT_EQ(Items(list), reference);
+  ASSERT_EQ(
+      std::count_if(reference.begin(), reference.end(), [](const auto* order) { return IsClosed(*order); }),
+      std::count_if(reference.begin(), reference.begin() + 30'000, [](const auto* order) { return IsClosed(*order); }));
+
+  const auto checkLookUps = [&](const TRoteamentoOrder& order, std::int32_t place, bool walk) {
+    ASSERT_EQ(list.IndexOf(order.ClOrdID(), -1, -1), place);
+    ASSERT_EQ(list.IndexOf("", order.VelmarID(), -1), place);
+    ASSERT_EQ(list.IndexOf("", -1, order.MessageID()), place);
+    if (!walk) return;
+    // A report's search from a moment before, at and after the order's own time.
+    for (const TDateTime stop :
+         {order.LastUpdate() - c_dtSecond, order.LastUpdate(), order.LastUpdate() + c_dtSecond}) {
+      ASSERT_EQ(list.Find(order.ClOrdID(), stop, -1, -1), WalkFind(reference, order.ClOrdID(), stop, -1, -1));
+    }
+  };
+  for (int step = 0; step < 3'000; ++step) {
+    SCOPED_TRACE(step);
+    moment += c_dtSecond;
+    const auto index = static_cast<std::int32_t>(random() % list.size());
+    TRoteamentoOrder& order = *list[index];
+    ASSERT_EQ(&order, reference[index]);
+    switch (random() % 10) {
+      case 0:
+      case 1:
+      case 2:
+        Report(order, {.dtLastUpdate = moment, .dtCloseDate = moment, .Status = bstFilled, .nLeavesQtd = 0});
+        break;
+      case 3: Report(order, {.dtLastUpdate = moment, .Status = bstPartiallyFilled, .nLeavesQtd = 40}); break;
+      case 4:
+        // The time goes back: the order moves towards the front of its group.
+        Report(order, {.dtLastUpdate = order.LastUpdate() - c_dtSecond * static_cast<double>(random() % 20'000),
+                       .dtCloseDate = order.CloseDate() != 0 ? order.LastUpdate() : 0,
+                       .Status = order.Status()});
+        break;
+      case 5: order.m_Events.Apply(TOrderEvent::Change(++request, {.nQtd = 50, .dPrice = 11, .dStopPrice = 0})); break;
+      case 6: order.m_Events.Apply(TOrderEvent::Cancel(++request)); break;
+      case 7: {
+        std::erase(reference, &order);
+        const std::unique_ptr<TRoteamentoOrder> taken = list.Take(static_cast<std::size_t>(index));
+        ASSERT_EQ(taken.get(), &order);
+        ASSERT_EQ(list.IndexOf(taken->ClOrdID(), -1, -1), -1);
+        continue;
+      }
+      default: add(false); continue;
+    }
+    list.Reposition(index);
+    PlaceInReference(reference, &order);
+    ASSERT_TRUE(list.IsSorted());
+    checkLookUps(order,
+                 static_cast<std::int32_t>(std::find(reference.begin(), reference.end(), &order) - reference.begin()),
+                 step % 10 == 0);
+    const auto other = static_cast<std::int32_t>(random() % reference.size());
+    checkLookUps(*reference[other], other, false);
+    ASSERT_EQ(list.IndexOf("C0", -1, -1), -1);
+    if (step % 1'000 == 999) {
+      ASSERT_EQ(Items(list), reference);
+      TOrders backwards;
+      for (auto item = list.rbegin(); item != list.rend(); ++item) backwards.push_back(item->get());
+      std::reverse(backwards.begin(), backwards.end());
+      ASSERT_EQ(backwards, reference);
+      for (std::size_t item = 0; item < reference.size(); item += 997) ASSERT_EQ(list[item].get(), reference[item]);
+    }
+  }
+  ASSERT_EQ(Items(list), reference);
+  ASSERT_EQ(list.back().get(), reference.back());
+  ASSERT_TRUE(list.IndexAgrees());
+  // The orders that the server never took leave in one pass, the others keeping their order.
+  const TOrderList taken = list.TakeIf([](const TRoteamentoOrder& order) { return order.VelmarID() % 3 == 0; });
+  TOrders kept;
+  TOrders gone;
+  for (const auto* order : reference) (order->VelmarID() % 3 == 0 ? gone : kept).push_back(order);
+  ASSERT_EQ(Items(list), kept);
+  ASSERT_EQ(Items(taken), gone);
+  ASSERT_TRUE(list.IndexAgrees());
+  ASSERT_TRUE(taken.IndexAgrees());
+}
+
+// 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
+// as a list is that nobody puts in order: the order of the items, whether it stands sorted, and every look-up answer
+// what the array kept before answered.
+TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
+  std::mt19937 random(20270105);
+  const auto someFields = [&] {
+    const bool closed = random() % 4 == 0;
+    const TDateTime update = c_dtOpening + c_dtSecond * static_cast<double>(random() % 300);
+    return TReportFields{.strClOrdID = random() % 5 == 0 ? "" : "C" + std::to_string(random() % 700),
+                         .nMessageID = random() % 2 ? -1 : static_cast<std::int64_t>(random() % 700),
+                         .nVelmarID = random() % 2 ? -1 : static_cast<std::int64_t>(random() % 700),
+                         .dtLastUpdate = update,
+                         .dtCloseDate = closed ? update : 0,
+                         .Status = closed ? bstFilled : bstNew,
+                         .nLeavesQtd = closed ? 0 : 100};
+  };
+  TOrderList list;
+  TArrayList before;
+  for (int order = 0; order < 1'000; ++order) {
+    list.push_back(NewOrder(someFields()));
+    before.m_lstItems.push_back(list.back().get());
+    const std::size_t last = list.size() - 1;
+    list.Reposition(static_cast<std::int32_t>(last));
+    before.Reposition(last);
+  }
+  for (int step = 0; step < 3'000; ++step) {
+    SCOPED_TRACE(step);
+    // Every fifth hundred steps leave the orders where they stand after a change.
+    const bool placing = step / 100 % 5 != 4;
+    const auto index = static_cast<std::size_t>(random() % list.size());
+    TRoteamentoOrder& order = *list[index];
+    ASSERT_EQ(&order, before.m_lstItems[index]);
+    bool moves = placing;
+    switch (random() % 9) {
+      case 0:
+      case 1:
+      case 2: {
+        TReportFields fields = someFields();
+        if (random() % 2) fields.strClOrdID = order.ClOrdID();
+        KrovanOrderRec report = ReportOf(fields);
+        order.m_Events.Apply(TOrderEvent::Report(report));
+        break;
+      }
+      case 3:
+        order.m_Events.Apply(TOrderEvent::Change(static_cast<std::int64_t>(random() % 700), {.nQtd = 5, .dPrice = 10}));
+        break;
+      case 4: order.m_Events.Apply(TOrderEvent::Cancel(static_cast<std::int64_t>(random() % 700))); break;
+      case 5: {
+        const std::unique_ptr<TRoteamentoOrder> taken = list.Take(index);
+        before.m_lstItems.erase(before.m_lstItems.begin() + static_cast<std::ptrdiff_t>(index));
+        moves = false;
+        break;
+      }
+      case 6: {
+        // Some leave together; each kept order keeps its place.
+        const std::int64_t parity = random() % 50;
+        const auto named = [&](const TRoteamentoOrder& item) { return item.MessageID() % 50 == parity; };
+        const TOrderList taken = list.TakeIf(named);
+        TOrders gone;
+        for (const auto* item : before.m_lstItems)
+          if (named(*item)) gone.push_back(item);
+        std::erase_if(before.m_lstItems, [&](const auto* item) { return named(*item); });
+        ASSERT_EQ(Items(taken), gone);
+        moves = false;
+        break;
+      }
+      case 7:
+        list.Reposition(static_cast<std::int32_t>(index));
+        before.Reposition(index);
+        moves = false;
+        break;
+      default:
+        list.push_back(NewOrder(someFields()));
+        before.m_lstItems.push_back(list.back().get());
+        if (placing) {
+          list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
+          before.Reposition(before.m_lstItems.size() - 1);
+        }
+        moves = false;
+    }
+    if (moves) {
+      list.Reposition(static_cast<std::int32_t>(index));
+      before.Reposition(index);
+    }
+    while (list.size() < 900) {
+      list.push_back(NewOrder(someFields()));
+      before.m_lstItems.push_back(list.back().get());
+    }
+    ASSERT_EQ(Items(list), before.m_lstItems);
+    ASSERT_EQ(list.IsSorted(), OutOfOrder(before.m_lstItems) == 0);
+    for (int look = 0; look < 6; ++look) {
+      const TReportFields sought = someFields();
+      const TDateTime stop = c_dtOpening + c_dtSecond * (static_cast<double>(random() % 320) - 10.5);
+      ASSERT_EQ(list.Find(sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID),
+                WalkFind(before.m_lstItems, sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID));
+      ASSERT_EQ(list.IndexOf(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
+                WalkIndexOf(before.m_lstItems, sought.strClOrdID, sought.nVelmarID, sought.nMessageID));
+    }
+  }
+  TOrders backwards;
+  for (auto item = list.rbegin(); item != list.rend(); ++item) backwards.push_back(item->get());
+  std::reverse(backwards.begin(), backwards.end());
+  ASSERT_EQ(backwards, before.m_lstItems);
+  ASSERT_TRUE(list.IndexAgrees());
+}
+
+}  // namespace
+}  // namespace velmar::test
