@@ -177,10 +177,14 @@ class OrderList : public testing::Test {
 
 // The sorted reference places an order after the last one that it may follow.
 void PlaceInReference(TOrders& reference, const TRoteamentoOrder* order) {
-  std::erase(reference, order);
   const auto place = std::partition_point(reference.begin(), reference.end(),
                                           [&](const auto* other) { return GoesAfter(*order, *other); });
   reference.insert(place, order);
+}
+
+void MoveInReference(TOrders& reference, const TRoteamentoOrder* order) {
+  std::erase(reference, order);
+  PlaceInReference(reference, order);
 }
 
 // A day of 200,000 orders, 180,000 of them open, through reports that fill and close orders, fill them in part, move
@@ -257,7 +261,7 @@ TEST_F(OrderList, ADayOfTwoHundredThousandOrdersStandsAsASortedReference) {
       default: add(false); continue;
     }
     list.Reposition(index);
-    PlaceInReference(reference, &order);
+    MoveInReference(reference, &order);
     ASSERT_TRUE(list.IsSorted());
     checkLookUps(order,
                  static_cast<std::int32_t>(std::find(reference.begin(), reference.end(), &order) - reference.begin()),
