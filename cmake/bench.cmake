@@ -18,6 +18,12 @@ target_include_directories(velmar-bench-strategy PRIVATE ${PROJECT_SOURCE_DIR}/t
 # The trading strategy runs over the asset-data fixture of the tests.
 target_link_libraries(velmar-bench-strategy PRIVATE ${VELMAR_LAYER_OF_strategy} velmar_test_support)
 
+# An account's handling of order reports against the orders of its day, on the trading layers, with the routing
+# manager and the data folder of the tests.
+add_executable(velmar-bench-orders bench/orders.cpp)
+target_include_directories(velmar-bench-orders PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(velmar-bench-orders PRIVATE ${VELMAR_LAYER_OF_routing/manager} velmar_test_support)
+
 # The screen blur, on the periphery layer.
 add_executable(velmar-bench-images bench/images.cpp)
 target_link_libraries(velmar-bench-images PRIVATE ${VELMAR_LAYER_OF_periphery})

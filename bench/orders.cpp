@@ -1,0 +1,168 @@
+// velmar-bench-orders: what an account's handling of an order report costs against the orders of its day, on the
+// trading layers alone. An account of a broker, built as the routing manager builds one, takes the reports of 1,000
+// open orders, and of 100,000 in another account; then each takes reports that fill and close one of its open orders,
+// chosen at random, each followed by the report of a new open order, so that the day keeps as many open. The cost of
+// a report is the processor time of the account's NewOrderFull on this thread. Prints its figure and adds it to the
+// JSON file that velmar-bench wrote.
+//
+// Usage: velmar-bench-orders OUTPUT.json [--brief]
+#include <fmt/format.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/translator.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/orders/roteamento_order.h"
+#include "support/order_account.h"
+#include "support/routing_owner.h"
+#include "support/temp_data_folder.h"
+
+namespace {
+
+using namespace velmar;
+using test::TOrderAccount;
+using test::TRoutingOwner;
+
+constexpr double c_dMostRatio = 1.5;
+// 9:00 of a trading day, and a millisecond.
+constexpr TDateTime c_dtOpening = 46'000 + 9.0 / 24;
+constexpr TDateTime c_dtMilli = 1.0 / 86'400'000;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::int64_t ThreadNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// An account's day: its open orders by client order id, as the server names them.
+class TDay {
+ public:
+  explicit TDay(TRoutingOwner& Owner, std::size_t nOpen) : m_Orders(Owner.Manager()) {
+    for (std::size_t order = 0; order < nOpen; ++order) Open();
+  }
+
+  // The processor time of a report that fills and closes an open order, in microseconds; a new order then opens.
+  double FillOne(std::mt19937& Random) {
+    const std::size_t at = Random() % m_lstOpen.size();
+    const std::int64_t id = m_lstOpen[at];
+    m_lstOpen[at] = m_lstOpen.back();
+    m_lstOpen.pop_back();
+    KrovanOrderRec report = ReportOf(id, TOrderStatus::bstFilled);
+    const std::int64_t start = ThreadNanos();
+    Take(report);
+    const std::int64_t elapsed = ThreadNanos() - start;
+    Open();
+    return static_cast<double>(elapsed) / 1000;
+  }
+
+ private:
+  KrovanOrderRec ReportOf(std::int64_t nID, TOrderStatus Status) {
+    m_dtNow += c_dtMilli;
+    const bool filled = Status == TOrderStatus::bstFilled;
+    KrovanOrderRec report;
+    report.nBrokerID = TOrderAccount::c_nBrokerID;
+    report.strAccountID = m_Orders.Account().AccountID();
+    report.AssetID = {"PETR4", 'B'};
+    report.strClOrdID = "C" + std::to_string(nID);
+    report.nMessageID = nID;
+    report.nVelmarID = 1'000'000 + nID;
+    report.strOrderID = "O" + std::to_string(nID);
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Validade = TOrderValidity::btfDay;
+    report.Status = Status;
+    report.ExecType = filled ? TReportExecType::retTrade : TReportExecType::retNew;
+    report.dPrice = 10;
+    report.sAvgPrice = filled ? 10 : 0;
+    report.nQtd = 100;
+    report.nCumQtd = filled ? 100 : 0;
+    report.nLeavesQtd = filled ? 0 : 100;
+    report.dtCreationDate = c_dtOpening + c_dtMilli * static_cast<double>(nID);
+    report.dtLastUpdate = m_dtNow;
+    report.dtCloseDate = filled ? m_dtNow : 0;
+    report.nEventID = filled ? 2 : 1;
+    return report;
+  }
+
+  void Take(KrovanOrderRec& Report) {
+    TOrderUpdateType type{};
+    bool changed = false;
+    if (!m_Orders.Account().NewOrderFull(Report, type, changed)) throw std::runtime_error("a report found no order");
+  }
+
+  void Open() {
+    const std::int64_t id = ++m_nLastID;
+    KrovanOrderRec report = ReportOf(id, TOrderStatus::bstNew);
+    Take(report);
+    m_lstOpen.push_back(id);
+  }
+
+  TOrderAccount m_Orders;
+  std::vector<std::int64_t> m_lstOpen;
+  std::int64_t m_nLastID = 0;
+  TDateTime m_dtNow = c_dtOpening + 0.25;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool brief = argc == 3 && std::string(argv[2]) == "--brief";
+  if (argc < 2 || argc > 3 || (argc == 3 && !brief)) {
+    std::fprintf(stderr, "Usage: velmar-bench-orders OUTPUT.json [--brief]\n");
+    return 2;
+  }
+  try {
+    const TTempDataFolder folder;
+    UseLanguage(TVelmarLanguage::EN_US);
+    std::map<std::string, double> figures;
+    {
+      TRoutingOwner owner;
+      TDay small(owner, 1'000);
+      TDay large(owner, brief ? 20'000 : 100'000);
+      std::mt19937 random(20270104);
+      std::vector<double> smallCosts;
+      std::vector<double> largeCosts;
+      // In turn, so that both days meet the machine in the same state.
+      for (int report = 0; report < (brief ? 200 : 2'000); ++report) {
+        smallCosts.push_back(small.FillOne(random));
+        largeCosts.push_back(large.FillOne(random));
+      }
+      figures["order_report_1000_open_us"] = Median(smallCosts);
+      figures["order_report_100000_open_us"] = Median(largeCosts);
+      figures["order_report_100000_open_vs_1000"] =
+          figures["order_report_100000_open_us"] / figures["order_report_1000_open_us"];
+    }
+    ReleaseTranslator();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    if (std::ifstream existing(argv[1]); existing) {
+      json = nlohmann::ordered_json::parse(existing, nullptr, false);
+      if (!json.is_object()) json = nlohmann::ordered_json::object();
+    }
+    for (const auto& [key, value] : figures) json[key] = std::stod(fmt::format("{:.4g}", value));
+    const double ratio = figures["order_report_100000_open_vs_1000"];
+    fmt::print("{:<34} {:>12.3g}  at most {:<4} {}\n", "order_report_100000_open_vs_1000", ratio, c_dMostRatio,
+               ratio <= c_dMostRatio ? "met" : "missed");
+    fmt::print("{:<34} {:>12.4g}\n{:<34} {:>12.4g}\n", "order_report_1000_open_us",
+               figures["order_report_1000_open_us"], "order_report_100000_open_us",
+               figures["order_report_100000_open_us"]);
+    std::ofstream(argv[1]) << json.dump(2) << "\n";
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velmar-bench-orders: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
