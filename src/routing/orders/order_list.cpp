@@ -13,6 +13,11 @@ namespace {
 
 bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
 
+TOrderListTree::TKey KeyOf(const TOrderList::TEntry& item) {
+  if (!item) return {};
+  return {.bClosed = IsClosed(*item), .dtLastUpdate = item->LastUpdate()};
+}
+
 const TRoteamentoOrder& OrderOf(const TOrderList::TEntry& item, std::size_t index) {
   if (!item) throw EListError("The order list holds no order at " + std::to_string(index));
   return *item;
@@ -148,7 +153,7 @@ void TOrderList::CountPair(TOrderListTree::TSpot Spot) {
   m_lstItems.SetOutOfOrder(Spot, true);
 }
 
-void TOrderList::RefreshClosed(TOrderListTree::TSpot Spot) { m_lstItems.SetClosed(Spot, IsClosed(*Spot.Entry())); }
+void TOrderList::RefreshKey(TOrderListTree::TSpot Spot) { m_lstItems.SetKey(Spot, KeyOf(Spot.Entry())); }
 
 const TOrderList::TEntry& TOrderList::push_back(TItem Order) {
   if (Order) {
@@ -158,7 +163,7 @@ const TOrderList::TEntry& TOrderList::push_back(TItem Order) {
   }
   TEntry entry;
   entry.m_pOrder = Order.release();
-  m_lstItems.Insert(m_lstItems.size(), entry, entry && IsClosed(*entry));
+  m_lstItems.Insert(m_lstItems.size(), entry, KeyOf(entry));
   CountPair(m_lstItems.Last());
   return m_lstItems.back();
 }
@@ -186,7 +191,7 @@ TOrderList TOrderList::TakeNamed(const std::vector<bool>& Named) {
   m_lstItems.clear();
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (!Named[index]) {
-      m_lstItems.Insert(m_lstItems.size(), items[index], items[index] && IsClosed(*items[index]));
+      m_lstItems.Insert(m_lstItems.size(), items[index], KeyOf(items[index]));
       continue;
     }
     TItem order(items[index].m_pOrder);
@@ -247,7 +252,7 @@ void TOrderList::Move(std::size_t nFrom, std::size_t nTo) {
   const TEntry entry = m_lstItems.Erase(from);
   CountPair(nFrom);
   ForgetPair(nTo);
-  m_lstItems.Insert(nTo, entry, entry && IsClosed(*entry));
+  m_lstItems.Insert(nTo, entry, KeyOf(entry));
   CountPair(nTo);
   CountPair(nTo + 1);
 }
@@ -272,21 +277,32 @@ void TOrderList::Reposition(std::int32_t nIndex) {
     if ((!before || MayStandAfter(order, *before.Entry())) && (!after || !MayStandAfter(order, *after.Entry()))) {
       return;
     }
-    // The place after the last of the others after which the order may stand, counted without the order.
-    const auto without = [&](std::size_t other) -> const TRoteamentoOrder& {
-      return *m_lstItems[other < index ? other : other + 1];
+    // The place after the last of the others after which the order may stand, counted without the order. The search
+    // reads what the pieces keep of each order, which is the order's own unless its change is under way; the place
+    // found is the order's when the orders on either side of it say so, and is otherwise looked for in the orders.
+    const auto without = [&](std::size_t other) { return m_lstItems.Locate(other < index ? other : other + 1); };
+    const auto mayFollowKept = [&](TOrderListTree::TSpot other) {
+      if (IsClosed(order) == m_lstItems.Closed(other)) return m_lstItems.LastUpdate(other) <= order.LastUpdate();
+      return !IsClosed(order);
     };
-    std::size_t low = 0;
-    std::size_t high = last;
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      if (MayStandAfter(order, without(middle))) {
-        low = middle + 1;
-      } else {
-        high = middle;
+    const auto search = [&](const auto& mayFollow) {
+      std::size_t low = 0;
+      std::size_t high = last;
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (mayFollow(without(middle))) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
       }
+      return low;
+    };
+    const auto mayFollowOrder = [&](TOrderListTree::TSpot other) { return MayStandAfter(order, *other.Entry()); };
+    target = search(mayFollowKept);
+    if ((target > 0 && !mayFollowOrder(without(target - 1))) || (target < last && mayFollowOrder(without(target)))) {
+      target = search(mayFollowOrder);
     }
-    target = low;
   } else {
     if (index == last && MayStandAfter(order, OrderOf(before.Entry(), index - 1))) return;
     // The first item from the end, the order itself left out, after which it may stand.
@@ -392,7 +408,7 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
   }
   const TOrderListTree::TSpot spot =
       Order.m_ListPlace.m_pList == this ? m_lstItems.SpotOf(Order) : TOrderListTree::TSpot{};
-  if (spot) RefreshClosed(spot);
+  if (spot) RefreshKey(spot);
   TOrderListPlace& record = PlaceRecord(Order);
   if (record.m_pChangingIn != this) return;
   const std::int32_t place = record.m_nChangingFrom;
@@ -429,7 +445,7 @@ bool TOrderList::IndexAgrees() const {
       closed += IsClosed(*order) ? 1 : 0;
       const TOrderListTree::TSpot spot = m_lstItems.SpotOf(*order);
       placed = placed && order->m_ListPlace.m_pList == this && spot && m_lstItems.IndexOf(spot) == index &&
-               m_lstItems.Closed(spot) == IsClosed(*order);
+               m_lstItems.Closed(spot) == IsClosed(*order) && m_lstItems.LastUpdate(spot) == order->LastUpdate();
     }
     before = order.get();
     ++index;

@@ -119,8 +119,8 @@ class TOrderList {
   std::int32_t PlaceOf(const TRoteamentoOrder& Order) const;
   // Whether a closed order older than the moment stands after nIndex.
   bool ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const;
-  // The list counts the order among its closed ones when it is closed now.
-  void RefreshClosed(TOrderListTree::TSpot Spot);
+  // The list keeps what the order is now: closed or open, and its last update.
+  void RefreshKey(TOrderListTree::TSpot Spot);
 
   // The items, each with its pair's mark and whether it counts among the closed orders.
   TOrderListTree m_lstItems;

@@ -207,6 +207,7 @@ void TOrderListTree::SplitLeaf(TOrderListLeaf* pLeaf) {
     right->m_arItems[slot] = pLeaf->m_arItems[half + slot];
     right->m_arOutOfOrder[slot] = pLeaf->m_arOutOfOrder[half + slot];
     right->m_arClosed[slot] = pLeaf->m_arClosed[half + slot];
+    right->m_arUpdates[slot] = pLeaf->m_arUpdates[half + slot];
     right->m_nClosed += right->m_arClosed[slot];
   }
   right->m_nCount = moved;
@@ -230,7 +231,7 @@ void TOrderListTree::SplitLeaf(TOrderListLeaf* pLeaf) {
   m_bRootLeaf = false;
 }
 
-void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, bool bClosed) {
+void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, TKey Key) {
   m_Finger = {};
   if (!m_pRoot) {
     TOrderListLeaf* leaf = NewLeaf();
@@ -270,12 +271,14 @@ void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, bool bClo
     leaf->m_arItems[slot] = leaf->m_arItems[slot - 1];
     leaf->m_arOutOfOrder[slot] = leaf->m_arOutOfOrder[slot - 1];
     leaf->m_arClosed[slot] = leaf->m_arClosed[slot - 1];
+    leaf->m_arUpdates[slot] = leaf->m_arUpdates[slot - 1];
   }
   leaf->m_arItems[spot.nSlot] = Entry;
   leaf->m_arOutOfOrder[spot.nSlot] = 0;
-  leaf->m_arClosed[spot.nSlot] = bClosed ? 1 : 0;
-  leaf->m_nClosed += bClosed ? 1 : 0;
-  m_nClosed += bClosed ? 1 : 0;
+  leaf->m_arClosed[spot.nSlot] = Key.bClosed ? 1 : 0;
+  leaf->m_arUpdates[spot.nSlot] = Key.dtLastUpdate;
+  leaf->m_nClosed += Key.bClosed ? 1 : 0;
+  m_nClosed += Key.bClosed ? 1 : 0;
   ++leaf->m_nCount;
   ++m_nSize;
   Grow(leaf, 1);
@@ -293,6 +296,7 @@ TOrderListEntry TOrderListTree::Erase(TSpot Spot) {
     leaf->m_arItems[slot] = leaf->m_arItems[slot + 1];
     leaf->m_arOutOfOrder[slot] = leaf->m_arOutOfOrder[slot + 1];
     leaf->m_arClosed[slot] = leaf->m_arClosed[slot + 1];
+    leaf->m_arUpdates[slot] = leaf->m_arUpdates[slot + 1];
   }
   --leaf->m_nCount;
   --m_nSize;
@@ -373,9 +377,10 @@ void TOrderListTree::SetOutOfOrder(TSpot Spot, bool bOut) {
   mark = bOut ? 1 : 0;
 }
 
-void TOrderListTree::SetClosed(TSpot Spot, bool bClosed) {
+void TOrderListTree::SetKey(TSpot Spot, TKey Key) {
+  Spot.pLeaf->m_arUpdates[Spot.nSlot] = Key.dtLastUpdate;
   std::uint8_t& mark = Spot.pLeaf->m_arClosed[Spot.nSlot];
-  const std::uint8_t now = bClosed ? 1 : 0;
+  const std::uint8_t now = Key.bClosed ? 1 : 0;
   m_nClosed = m_nClosed - mark + now;
   Spot.pLeaf->m_nClosed = Spot.pLeaf->m_nClosed - mark + now;
   mark = now;

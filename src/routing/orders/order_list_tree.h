@@ -1,8 +1,9 @@
 // The items of an order list in their order, held in pieces of at most 64 under a tree that counts them, so that
 // finding the item at an index, the index of an order, and putting an item in or taking one out cost a walk down or up
 // the tree and a shift inside one piece, however long the list: a report that moves an order past a hundred thousand
-// others no longer moves them. Each item carries the list's mark of its pair with the one before it and whether the
-// list counts it among its closed orders; the tree keeps their totals. Each order learns the piece that holds it, and
+// others no longer moves them. Each item carries the list's mark of its pair with the one before it, and whether the
+// list counts it among its closed orders with the last update it knew of, so that a search for a place reads the
+// pieces rather than the orders; the tree keeps the totals. Each order learns the piece that holds it, and
 // finds its slot there by looking. Lives inside its list: connector thread, under the engine lock.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <deque>
 #include <iterator>
 #include <vector>
+
+#include "platform/date_time.h"
 
 namespace velmar {
 
@@ -43,7 +46,7 @@ struct TOrderListNode {
   std::uint32_t m_nCount = 0;  // items of a piece, children of an inner node
 };
 
-// Measured with 200,000 orders of the day (most open) against 32 and 128: 64 items cost the least per report.
+// Measured with 100,000 open orders of the day against 32 and 128: 64 items cost the least per report.
 inline constexpr std::uint32_t c_nOrderListPiece = 64;
 inline constexpr std::uint32_t c_nOrderListFanOut = 64;
 
@@ -54,6 +57,7 @@ struct TOrderListLeaf : TOrderListNode {
   TOrderListEntry m_arItems[c_nOrderListPiece];
   std::uint8_t m_arOutOfOrder[c_nOrderListPiece] = {};
   std::uint8_t m_arClosed[c_nOrderListPiece] = {};
+  TDateTime m_arUpdates[c_nOrderListPiece] = {};
 };
 
 // Its children are all pieces or all inner nodes: every piece stands at the same depth. One room more than the fan-out
@@ -152,8 +156,13 @@ class TOrderListTree {
   static TSpot Prev(TSpot Spot);
   TSpot Last() const { return m_pLast ? TSpot{m_pLast, m_pLast->m_nCount - 1} : TSpot{}; }
 
+  // What the list knew of an order when it last heard of it.
+  struct TKey {
+    bool bClosed = false;
+    TDateTime dtLastUpdate = 0;
+  };
   // The item goes in at nIndex, at most size(), unmarked, and its order learns its piece.
-  void Insert(std::size_t nIndex, TOrderListEntry Entry, bool bClosed);
+  void Insert(std::size_t nIndex, TOrderListEntry Entry, TKey Key);
   // The item leaves, with its marks, and its order forgets its piece.
   TOrderListEntry Erase(TSpot Spot);
   // Every piece goes and its orders forget it; the orders stay the caller's.
@@ -164,7 +173,8 @@ class TOrderListTree {
   void SetOutOfOrder(TSpot Spot, bool bOut);
   std::size_t OutOfOrderCount() const { return m_nOutOfOrder; }
   bool Closed(TSpot Spot) const { return Spot.pLeaf->m_arClosed[Spot.nSlot] != 0; }
-  void SetClosed(TSpot Spot, bool bClosed);
+  TDateTime LastUpdate(TSpot Spot) const { return Spot.pLeaf->m_arUpdates[Spot.nSlot]; }
+  void SetKey(TSpot Spot, TKey Key);
   std::size_t ClosedCount() const { return m_nClosed; }
 
   // Whether an item marked closed after nIndex passes the test, looking only at pieces that hold such items.

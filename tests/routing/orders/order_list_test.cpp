@@ -292,6 +292,64 @@ TEST_F(OrderList, ADayOfTwoHundredThousandOrdersStandsAsASortedReference) {
   ASSERT_TRUE(taken.IndexAgrees());
 }
 
+// Orders taken out by the run, so that whole pieces of the list empty at its front, in its middle and at its end, and
+// orders added again into the room that they left: every order is read back where the array of orders stands, by
+// index in turn and out of turn, through the iterators' arithmetic and by its id.
+TEST_F(OrderList, PiecesEmptiedAnywhereLeaveTheOthersWhereTheyStood) {
+  TOrderList list;
+  TOrders reference;
+  std::int64_t next = 0;
+  const auto add = [&] {
+    ++next;
+    const TRoteamentoOrder* added =
+        list.push_back(NewOrder({.strClOrdID = "C" + std::to_string(next),
+                                 .nMessageID = next,
+                                 .dtLastUpdate = c_dtOpening + c_dtSecond * static_cast<double>(next)}))
+            .get();
+    reference.push_back(added);
+  };
+  const auto take = [&](std::size_t index) {
+    ASSERT_EQ(list.Take(index).get(), reference[index]);
+    reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(index));
+  };
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    ASSERT_EQ(list.size(), reference.size());
+    for (std::size_t index = 0; index < reference.size(); ++index) ASSERT_EQ(list[index].get(), reference[index]);
+    for (std::size_t index = reference.size(); index-- > 0;) ASSERT_EQ(list[index].get(), reference[index]);
+    for (std::size_t index = 0; index < reference.size(); index += 37) {
+      const auto offset = static_cast<std::ptrdiff_t>(index);
+      ASSERT_EQ((list.begin() + offset)->get(), reference[index]);
+      ASSERT_EQ(list.begin()[offset].get(), reference[index]);
+      ASSERT_EQ((list.end() - offset - 1)->get(), reference[reference.size() - 1 - index]);
+      ASSERT_EQ(list.rbegin()[offset].get(), reference[reference.size() - 1 - index]);
+      ASSERT_EQ((list.begin() + offset) - list.begin(), offset);
+      ASSERT_EQ(list.IndexOf(reference[index]->ClOrdID(), -1, -1), static_cast<std::int32_t>(index));
+    }
+    ASSERT_EQ(list.end() - list.begin(), static_cast<std::ptrdiff_t>(reference.size()));
+    ASSERT_EQ(Items(list), reference);
+    ASSERT_TRUE(list.IsSorted());
+    ASSERT_TRUE(list.IndexAgrees());
+  };
+  for (int order = 0; order < 700; ++order) add();
+  check("the orders");
+  for (int order = 0; order < 150; ++order) take(200);
+  check("a run out of the middle");
+  for (int order = 0; order < 100; ++order) take(0);
+  check("a run off the front");
+  for (int order = 0; order < 100; ++order) take(reference.size() - 1);
+  check("a run off the end");
+  for (std::size_t index = 0; index < 200 && index < reference.size(); ++index) take(index);
+  check("every other order");
+  for (int order = 0; order < 400; ++order) add();
+  check("orders added again");
+  const TOrderList taken = list.TakeIf([](const TRoteamentoOrder& order) { return order.MessageID() % 4 != 0; });
+  std::erase_if(reference, [](const auto* order) { return order->MessageID() % 4 != 0; });
+  check("three in four taken together");
+  for (int order = 0; order < 300; ++order) add();
+  check("orders added after those");
+}
+
 // 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
 // as a list is that nobody puts in order: the order of the items, whether it stands sorted, and every look-up answer
 // what the array kept before answered.
