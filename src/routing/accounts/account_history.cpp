@@ -426,11 +426,15 @@ std::uint32_t TAccountHistory::ChecksumOnItsWay() const {
 }
 
 bool TAccountHistory::RemoveExcludedOrders() {
-  // Taken out together, in one pass over the day's orders; each is then told in the order in which it stood.
-  TOrderList excluded = m_Account.GetTodayOrders().TakeIf(IsNeverTaken);
-  const bool removed = !excluded.empty();
-  while (!excluded.empty()) {
-    const std::unique_ptr<TRoteamentoOrder> order = excluded.Take(0);
+  bool removed = false;
+  // One walk from the first order: each that the server never took leaves the list where it stands, before the next
+  // is looked at, which costs a walk down the list's tree and not a move of the orders behind it.
+  for (std::size_t index = 0; index < m_Account.GetTodayOrders().size();) {
+    if (!IsNeverTaken(*m_Account.GetTodayOrders()[index])) {
+      ++index;
+      continue;
+    }
+    const std::unique_ptr<TRoteamentoOrder> order = m_Account.GetTodayOrders().Take(index);
     m_Account.OrderListeners().OrderNotCreated(*order);
     m_Fields.nChecksum -= order->m_Checksum.Checksum();
     m_Account.CancelThenZero().RemovePendingCancelOrder(order.get());
@@ -450,6 +454,7 @@ bool TAccountHistory::RemoveExcludedOrders() {
           m_Account.GetCorretoraID(), m_Account.AccountID(), order->ClOrdID(), order->MessageID(), order->VelmarID(),
           ToString(order->Status()));
     }
+    removed = true;
   }
   return removed;
 }
