@@ -419,15 +419,28 @@ bool TOrderListTree::Agrees() const {
   std::size_t outOfOrder = 0;
   std::size_t closed = 0;
   std::size_t items = 0;
+  std::size_t leaves = 0;
   for (const TOrderListLeaf* leaf = m_pFirst; leaf; leaf = leaf->m_pNext) {
     if (leaf->m_pNext && leaf->m_pNext->m_pPrev != leaf) return false;
     items += leaf->m_nCount;
+    ++leaves;
     for (std::uint32_t slot = 0; slot < leaf->m_nCount; ++slot) {
       outOfOrder += leaf->m_arOutOfOrder[slot];
       closed += leaf->m_arClosed[slot];
     }
   }
   if (items != m_nSize || outOfOrder != m_nOutOfOrder || closed != m_nClosed) return false;
+  // Every node that the tree made is in it or free to be used again, and a free one is one that the tree made.
+  const auto made = [](const auto& nodes, const auto* node) {
+    return std::any_of(nodes.begin(), nodes.end(), [&](const auto& each) { return &each == node; });
+  };
+  if (leaves + m_lstFreeLeaves.size() != m_lstLeaves.size()) return false;
+  if (!std::all_of(m_lstFreeLeaves.begin(), m_lstFreeLeaves.end(),
+                   [&](const auto* leaf) { return made(m_lstLeaves, leaf); }))
+    return false;
+  if (!std::all_of(m_lstFreeInners.begin(), m_lstFreeInners.end(),
+                   [&](const auto* inner) { return made(m_lstInners, inner); }))
+    return false;
   if (!m_pRoot) return m_nSize == 0 && !m_pFirst && !m_pLast;
   if (m_pRoot->m_pParent || (m_pFirst && m_pFirst->m_pPrev) || (m_pLast && m_pLast->m_pNext)) return false;
   const TOrderListLeaf* expected = m_pFirst;

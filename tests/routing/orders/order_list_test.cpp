@@ -341,13 +341,12 @@ TEST_F(OrderList, PiecesEmptiedAnywhereLeaveTheOthersWhereTheyStood) {
   check("a run off the end");
   for (std::size_t index = 0; index < 200 && index < reference.size(); ++index) take(index);
   check("every other order");
-  for (int order = 0; order < 400; ++order) add();
-  check("orders added again");
+  // The pieces that emptied are used again, those that were free when the list was built afresh too.
   const TOrderList taken = list.TakeIf([](const TRoteamentoOrder& order) { return order.MessageID() % 4 != 0; });
   std::erase_if(reference, [](const auto* order) { return order->MessageID() % 4 != 0; });
   check("three in four taken together");
-  for (int order = 0; order < 300; ++order) add();
-  check("orders added after those");
+  for (int order = 0; order < 400; ++order) add();
+  check("orders added again");
 }
 
 // 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
