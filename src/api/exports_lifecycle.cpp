@@ -9,6 +9,7 @@
 #include "api/initialization_manager.h"
 #include "api/routing_globals.h"
 #include "api/run_state.h"
+#include "api/unanswered_wait.h"
 #include "api/watchdogs.h"
 #include "core/build_profile.h"
 #include "core/component_support.h"
@@ -21,6 +22,7 @@
 #include "periphery/images/image_units.h"
 #include "platform/clock.h"
 #include "platform/encodings.h"
+#include "platform/locks.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "routing/manager/roteamento_manager.h"
@@ -132,10 +134,12 @@ void ReportDisconnected() {
 // How long DLLFinalize waits for the routing server to answer the requests that the host sent.
 constexpr std::int64_t c_nRoutingDrainMs = 5'000;
 
-std::int64_t UnansweredRequests() {
+TUnansweredCount UnansweredRequests() {
   const TEngineLock lock;
+  const TStopwatch walk;
   const TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->OrderResults().CountUnansweredRequests() : 0;
+  const std::int64_t left = routing ? routing->OrderResults().CountUnansweredRequests() : 0;
+  return {.nLeft = left, .nWalkNanos = walk.ElapsedNanos()};
 }
 
 // Orders, cancels and changes that the host sent just before finalising are on their way to the routing server: they
@@ -143,19 +147,19 @@ std::int64_t UnansweredRequests() {
 // (see TConnectorThread::ExecuteDestroy).
 void DrainRoutingSendQueue() {
   const auto manager = GetConnectorCallback();
-  std::int64_t left = UnansweredRequests();
-  if (!manager || left == 0) return;
-  const std::int64_t first = left;
-  const TStopwatch watch;
+  if (!manager) return;
+  // Watched before the first count, so that no change after it goes unseen.
   manager->WatchOrderChanges();
-  while (left > 0) {
-    const std::int64_t remaining = c_nRoutingDrainMs - watch.ElapsedNanos() / NanosPerMilli;
-    if (remaining <= 0) break;
-    manager->WaitForOrderChange(remaining);
-    left = UnansweredRequests();
-  }
-  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unanswered={} Left={} WaitedMs={}", first, left,
-               watch.ElapsedNanos() / NanosPerMilli);
+  const TStopwatch watch;
+  const TUnansweredWaitResult wait = WaitForUnansweredRequests(
+      {.Count = UnansweredRequests,
+       .WaitForChange = [&](std::int64_t milliseconds) { manager->WaitForOrderChange(milliseconds); },
+       // A timed wait on the library's clock that nothing ends early.
+       .Pause = [](std::int64_t milliseconds) { TEvent().WaitFor(milliseconds); }},
+      c_nRoutingDrainMs);
+  if (wait.nFirst == 0) return;
+  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unanswered={} Left={} WaitedMs={} Counts={}",
+               wait.nFirst, wait.nLeft, watch.ElapsedNanos() / NanosPerMilli, wait.nCounts);
 }
 
 void StopConnector() {
