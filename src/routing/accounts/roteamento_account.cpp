@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/text_utils.h"
 #include "loaders/asset.h"
@@ -278,12 +279,15 @@ TRoteamentoAccount::TOrderList TRoteamentoAccount::TakeOrdersAwaitingFirstAnswer
   return m_lstOrdersToday.TakeIf([](const TRoteamentoOrder& order) { return order.m_Events.AwaitsFirstAnswer(); });
 }
 
+// The orders leave their list from the back, which moves none of those before them, and return in their order.
 void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {
-  while (!Orders.empty()) {
-    TOrderList::TItem order = Orders.Take(0);
-    UpdatePositions(*order, {});
-    m_nChecksum += order->m_Checksum.Checksum();
-    m_lstOrdersToday.push_back(std::move(order));
+  std::vector<TOrderList::TItem> taken;
+  taken.reserve(Orders.size());
+  while (!Orders.empty()) taken.push_back(Orders.Take(Orders.size() - 1));
+  for (auto order = taken.rbegin(); order != taken.rend(); ++order) {
+    UpdatePositions(**order, {});
+    m_nChecksum += (*order)->m_Checksum.Checksum();
+    m_lstOrdersToday.push_back(std::move(*order));
   }
 }
 

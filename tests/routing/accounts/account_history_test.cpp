@@ -650,5 +650,33 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   EXPECT_TRUE(Sent().empty()) << "no second rebuild";
 }
 
+// The orders on their way leave the day that the rebuild frees and come back in the order in which they went out.
+TEST_F(AccountHistory, ARebuildKeepsTheOrdersOnTheirWayInTheOrderTheyWentOut) {
+  m_Account->HistoryRequests().RequestOrderHistory(false);
+  ASSERT_EQ(Sent().size(), 1U);
+  Answer(m_Account->HistoryRequests().DatesPending()[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)});
+  bool notify = false;
+  bool removed = false;
+  ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
+  const auto rebuild = Sent();
+  ASSERT_EQ(rebuild.size(), 1U);
+  for (const std::int64_t messageID : {5, 6, 7, 8}) {
+    AddToday(*m_Account, {.strClOrdID = "",
+                          .nMessageID = messageID,
+                          .dtLastUpdate = c_dtNoon,
+                          .Status = TOrderStatus::bstClientCreated});
+  }
+
+  EXPECT_TRUE(Answer(rebuild[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)}));
+  std::vector<std::int64_t> onTheirWay;
+  std::uint32_t checksum = 0;
+  for (const auto& order : m_Account->OrdersToday()) {
+    checksum += order->m_Checksum.Checksum();
+    if (order->m_Events.AwaitsFirstAnswer()) onTheirWay.push_back(order->MessageID());
+  }
+  EXPECT_EQ(onTheirWay, (std::vector<std::int64_t>{5, 6, 7, 8}));
+  EXPECT_EQ(m_Account->OrdersToday().size(), 5U);
+  EXPECT_EQ(m_Account->Checksum(), checksum);
+}
 }  // namespace
 }  // namespace velmar::test
