@@ -1630,6 +1630,7 @@ timespec TMessageLoop::SleepTimeout(std::int64_t now) {
 void TMessageLoop::WokenAt(std::int64_t woken, bool lapsed) {
   m_nSleepUntil = INT64_MAX;
   if (m_nAsleepSince == 0) return;
+  if (lapsed) m_nTimedSleepsThatLapsed.fetch_add(1, std::memory_order_relaxed);
   const std::int64_t slept = (woken != 0 ? woken : GetNanoTickCount()) - m_nAsleepSince;
   m_ShortSleeps.Gap(lapsed && m_qEntries.empty() ? std::max(slept, c_nRideWithin) : slept);
 }

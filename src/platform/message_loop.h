@@ -276,6 +276,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
 
   // From any thread, for tests: how many posts have been left to ride with its next wake-up (TPostsRideWithNextWakeUp).
   std::uint64_t PostsThatRode() const { return m_nPostsThatRode.load(std::memory_order_relaxed); }
+  // From any thread, for tests: how many of the sleeps that it timed for such posts ran their whole time without a
+  // wake-up, as its bound in real time does on a clock that a test keeps still.
+  std::uint64_t TimedSleepsThatLapsed() const { return m_nTimedSleepsThatLapsed.load(std::memory_order_relaxed); }
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -431,6 +434,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // On its own thread: whether its last sleeps were shorter than posts may ride, so that the next is likely to be.
   TAwakeWaitRule m_ShortSleeps;
   std::atomic<std::uint64_t> m_nPostsThatRode = 0;
+  std::atomic<std::uint64_t> m_nTimedSleepsThatLapsed = 0;
   // How its thread sleeps, while it does: a loop without sockets to watch on m_nWakeWord, which a wake-up changes and
   // then wakes with a futex call; one with sockets in ppoll on them and on the wake descriptor, which a wake-up writes.
   enum class TSleep : std::uint8_t { Awake, OnWord, OnDescriptors, OnLiveSockets };

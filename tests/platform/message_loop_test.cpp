@@ -1261,8 +1261,12 @@ using TRideTranscript = std::vector<std::string>;
 
 // Trades posted on a driven clock, each followed by the day's quote once the receiver sleeps again, on a fresh
 // receiver: its transcript, or nothing when the machine kept this thread between two of its steps for kWithin or more
-// in real time. The receiver's own bound on a sleep that a quote may ride is real time too, and such a sleep that
-// lapses with nothing to take counts as a long one, so a step that late changes what the rule sees.
+// in real time, or when a sleep of the receiver ran out between this thread's look at it and a jump. The receiver's
+// own bound on a sleep that a quote may ride is real time too, and such a sleep that lapses with nothing to take counts
+// as a long one, so a step that late changes what the rule sees. The sleep that a jump ends began a step before the
+// look, so it may lapse though each step was in time, and the jump then finds the receiver awake, its gap in no sleep:
+// after a quote that rode, whose lapsed sleep counts as no time at all on a clock that stands still, the sleeps before
+// the next quote would all be short.
 std::optional<TRideTranscript> RideScript() {
   using R = TRiddenReceiver;
   TRiddenReceiver receiver;
@@ -1283,9 +1287,11 @@ std::optional<TRideTranscript> RideScript() {
   // Once the receiver sleeps, so that the clock's jump ends that sleep after the whole gap: a jump that came while it
   // still took the last message would leave its next sleep to the trade, a sleep of no time at all.
   const auto tradeAfter = [&](std::chrono::nanoseconds gap) {
+    const std::uint64_t lapsed = receiver.Loop().TimedSleepsThatLapsed();
     EXPECT_TRUE(receiver.Asleep());
     stepped();
     clock.Advance(gap);
+    inTime = inTime && receiver.Loop().TimedSleepsThatLapsed() == lapsed;
     receiver.Trade();
     stepped();
   };
@@ -1378,6 +1384,7 @@ TEST(MessageLoop, WhatRodeReachesTheReceiverThoughNothingElseWakesIt) {
     EXPECT_THAT(receiver.Taken(1), ElementsAre(R::kQuote)) << attempt;
   }
   EXPECT_TRUE(rode);
+  EXPECT_GT(receiver.Loop().TimedSleepsThatLapsed(), 0u) << "the bound ended the sleep that the quote rode with";
 }
 
 TEST(MessageLoop, TheReadyThreadsAreTheFirstNumberOfTheFourthFieldOfTheLoadAverages) {
