@@ -149,8 +149,14 @@ class TPrivateTree {
   // The entries of an open folder, each one that `include` takes.
   template <class TInclude>
   static void MakeEntriesPrivate(int folder, TInclude include) {
-    DIR* listing = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!listing) return;
+    // The listing takes a descriptor of its own, which closing it closes.
+    const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+    if (!listing) {
+      if (listed >= 0) close(listed);
+      return;
+    }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): readdir is safe on a listing that no other thread reads
     while (const dirent* entry = readdir(listing)) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != ".." && include(name)) MakeEntryPrivate(dirfd(listing), entry->d_name);

@@ -36,7 +36,7 @@ std::string FolderFromEnvironment(const char* variable, const std::string& fallb
 
 // As the password database has it when the environment does not say.
 std::optional<std::string> HomeFolder() {
-  if (const std::optional<std::string> home = EnvironmentVariable("HOME"); home && !home->empty()) return home;
+  if (std::optional<std::string> home = EnvironmentVariable("HOME"); home && !home->empty()) return home;
   std::array<char, 16'384> buffer{};
   passwd entry{};
   passwd* found = nullptr;
