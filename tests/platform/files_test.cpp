@@ -311,6 +311,7 @@ TEST(Settings, InstalledLibrariesLieInLibraryFolders) {
       {"/usr/x86_64-linux-gnu/", false},
       {"/usr/lib/sub/x86_64-linux-gnu/", false},
       {"/usr/lib/x86_64-gnu/", false},
+      {"/usr/lib/x86_64-linux-gnu.old/", false},
       {"/usr/lib/X86_64-Linux-Gnu/", false},
       {"/usr/lib32/", false},
       {"/usr/libexec/", false},
@@ -366,6 +367,23 @@ TEST(Settings, AnInstalledLibraryTakesTheUsersFolders) {
   EXPECT_EQ(PermissionsOf(home), std::filesystem::perms(0755));
 }
 
+// Neither in the environment nor in the password database: a user that only root can become here.
+TEST(Settings, WithoutAnyHomeAnInstalledLibraryKeepsToItsOwnFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become a user that the password database does not know";
+  constexpr uid_t c_nUnknownUser = 2'000'000'000;
+  ASSERT_EQ(getpwuid(c_nUnknownUser), nullptr);
+  const TScopedEnvironment home("HOME", std::nullopt);
+  const TScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
+  const TScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EXIT(
+      {
+        if (setresuid(c_nUnknownUser, c_nUnknownUser, c_nUnknownUser) != 0) std::_Exit(2);
+        const TDefaultFolders folders = DefaultFolders("/usr/lib/");
+        std::_Exit(folders.strData == "/usr/lib/" && folders.strConfig == "/usr/lib/config/" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(Settings, ValuesAreTypedAndABrokenFileIsReportedWithoutItsContent) {
   const TTempDataFolder folder;
   EXPECT_EQ(SettingsError(), "");
@@ -378,6 +396,10 @@ TEST(Settings, ValuesAreTypedAndABrokenFileIsReportedWithoutItsContent) {
   folder.WriteConfig("settings.json", R"({"port": 5, "key": "secret)");
   EXPECT_EQ(SettingInteger("port", 0), 0);
   EXPECT_THAT(SettingsError(), testing::AllOf(HasSubstr("invalid JSON"), testing::Not(HasSubstr("secret"))));
+
+  folder.WriteConfig("settings.json", R"([{"port": 5}])");
+  EXPECT_EQ(SettingInteger("port", 0), 0);
+  EXPECT_THAT(SettingsError(), HasSubstr("settings.json: not a JSON object"));
 }
 
 }  // namespace
