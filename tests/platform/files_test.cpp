@@ -155,7 +155,12 @@ class OwnEntries : public Files {
 };
 
 TEST_F(OwnEntries, OnlyTheNamedEntriesAndWhatTheyHoldAreTightened) {
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto open = openDescriptors();
   MakeEntriesPrivate(m_Folder.Path(), c_arNames);
+  EXPECT_EQ(openDescriptors(), open) << "every folder and file that it opened is closed";
   const std::pair<std::string, unsigned> expected[] = {
       // named, and below one named
       {"Own", 0700},
