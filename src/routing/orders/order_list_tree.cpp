@@ -168,7 +168,7 @@ void TOrderListTree::AddChild(TOrderListInner* pParent, std::uint32_t nSlot, TOr
   if (pParent->m_nCount > c_nOrderListFanOut) SplitInner(pParent);
 }
 
-// A node that splits without a parent becomes the first child of a new root: the tree grows at its top.
+// An inner node that fills up hands the upper half of its children to a new one beside it.
 void TOrderListTree::SplitInner(TOrderListInner* pInner) {
   TOrderListInner* right = NewInner(pInner->m_bLeaves);
   const std::uint32_t half = pInner->m_nCount / 2;
@@ -183,20 +183,8 @@ void TOrderListTree::SplitInner(TOrderListInner* pInner) {
   }
   right->m_nCount = pInner->m_nCount - half;
   pInner->m_nCount = half;
-  if (TOrderListInner* parent = pInner->m_pParent) {
-    parent->m_arSizes[pInner->m_nSlot] -= moved;
-    AddChild(parent, pInner->m_nSlot + 1, right, moved);
-    return;
-  }
-  TOrderListInner* root = NewInner(false);
-  root->m_arChildren[0] = pInner;
-  root->m_arSizes[0] = m_nSize - moved;
-  pInner->m_pParent = root;
-  pInner->m_nSlot = 0;
-  root->m_nCount = 1;
-  AddChild(root, 1, right, moved);
-  m_pRoot = root;
-  m_bRootLeaf = false;
+  const std::size_t before = pInner->m_pParent ? pInner->m_pParent->m_arSizes[pInner->m_nSlot] : m_nSize;
+  HangBeside(pInner, before - moved, right, moved, false);
 }
 
 void TOrderListTree::SplitLeaf(TOrderListLeaf* pLeaf) {
@@ -215,18 +203,23 @@ void TOrderListTree::SplitLeaf(TOrderListLeaf* pLeaf) {
   pLeaf->m_nClosed -= right->m_nClosed;
   Adopt(right, 0, moved);
   LinkAfter(right, pLeaf);
-  if (TOrderListInner* parent = pLeaf->m_pParent) {
-    parent->m_arSizes[pLeaf->m_nSlot] = half;
-    AddChild(parent, pLeaf->m_nSlot + 1, right, moved);
+  HangBeside(pLeaf, half, right, moved, true);
+}
+
+void TOrderListTree::HangBeside(TOrderListNode* pLeft, std::size_t nLeftSize, TOrderListNode* pRight,
+                                std::size_t nRightSize, bool bLeaves) {
+  if (TOrderListInner* parent = pLeft->m_pParent) {
+    parent->m_arSizes[pLeft->m_nSlot] = nLeftSize;
+    AddChild(parent, pLeft->m_nSlot + 1, pRight, nRightSize);
     return;
   }
-  TOrderListInner* root = NewInner(true);
-  root->m_arChildren[0] = pLeaf;
-  root->m_arSizes[0] = half;
-  pLeaf->m_pParent = root;
-  pLeaf->m_nSlot = 0;
+  TOrderListInner* root = NewInner(bLeaves);
+  root->m_arChildren[0] = pLeft;
+  root->m_arSizes[0] = nLeftSize;
+  pLeft->m_pParent = root;
+  pLeft->m_nSlot = 0;
   root->m_nCount = 1;
-  AddChild(root, 1, right, moved);
+  AddChild(root, 1, pRight, nRightSize);
   m_pRoot = root;
   m_bRootLeaf = false;
 }

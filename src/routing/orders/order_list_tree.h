@@ -203,6 +203,10 @@ class TOrderListTree {
   // A new piece after a full one takes the upper half of its items.
   void SplitLeaf(TOrderListLeaf* pLeaf);
   void SplitInner(TOrderListInner* pInner);
+  // The half that a split took out goes in beside the node that kept the rest, under its parent or, where it had none,
+  // under a new root above both: the tree grows at its top.
+  void HangBeside(TOrderListNode* pLeft, std::size_t nLeftSize, TOrderListNode* pRight, std::size_t nRightSize,
+                  bool bLeaves);
   // A child goes in under an inner node, which splits when it holds more than the fan-out.
   void AddChild(TOrderListInner* pParent, std::uint32_t nSlot, TOrderListNode* pChild, std::size_t nSize);
   // A piece or inner node left empty goes, and so does a parent that it leaves empty.
