@@ -37,7 +37,7 @@ class TOrderListEntry {
   TRoteamentoOrder* m_pOrder = nullptr;
 };
 
-class TOrderListInner;
+struct TOrderListInner;
 
 // A node's place under its parent; the root has none.
 struct TOrderListNode {
