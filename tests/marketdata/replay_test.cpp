@@ -68,6 +68,18 @@ class ZephelReplay : public TZephelFixture {
     Push({ReplayExchange()});
   }
 
+  // The asked asset replayed under number 77 as "PETR4+77", and a request of its trades around now: the series asked.
+  TDataSerieIdentifier RequestReplayedHistory() {
+    LogInWithExchange();
+    Replay().ReplayRequest(c_Asked, c_dtNow);
+    Sent();
+    Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
+    const auto serie = TDataSerieIdentifier::CreateTradeSerie(c_Asked);
+    m_Client->RequestQuoteSerie({.DataSerieID = serie, .qidBegin = {c_dtNow - 1}, .qidEnd = {c_dtNow + 1}});
+    Sent();
+    return serie;
+  }
+
   TInbox m_Manager{g_ReplayManagerHandle};
 };
 
@@ -97,13 +109,7 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
 
 // The end of a replayed asset's history tells the replay manager that its download is complete.
 TEST_F(ZephelReplay, AReplayedHistoryReportsItsDownloadAsComplete) {
-  LogInWithExchange();
-  Replay().ReplayRequest(c_Asked, c_dtNow);
-  Sent();
-  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
-  const auto serie = TDataSerieIdentifier::CreateTradeSerie(c_Asked);
-  m_Client->RequestQuoteSerie({.DataSerieID = serie, .qidBegin = {c_dtNow - 1}, .qidEnd = {c_dtNow + 1}});
-  Sent();
+  const auto serie = RequestReplayedHistory();
   const SerieHistoryBlock block{
       .nTotal = 1,
       .Serie = {.nLevel = static_cast<std::uint8_t>(serie.Level), .nOffset = serie.Offset, .nFactor = serie.Factor},
@@ -123,13 +129,7 @@ TEST_F(ZephelReplay, AReplayedHistoryReportsItsDownloadAsComplete) {
 // The server's progress of a replayed history names the asset that it announced; the request names the one asked for.
 TEST_F(ZephelReplay, TheServersProgressOfAReplayedHistoryReachesTheLoader) {
   TProgressLoader loader;
-  LogInWithExchange();
-  Replay().ReplayRequest(c_Asked, c_dtNow);
-  Sent();
-  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
-  const auto serie = TDataSerieIdentifier::CreateTradeSerie(c_Asked);
-  m_Client->RequestQuoteSerie({.DataSerieID = serie, .qidBegin = {c_dtNow - 1}, .qidEnd = {c_dtNow + 1}});
-  Sent();
+  const auto serie = RequestReplayedHistory();
   Announce(c_Served, 7);
   Push({SerieProgress{.nAsset = 7, .Serie = {.nLevel = Ord(TSerieLevel::lvTrade)}, .nProgress = 500}.Bytes()});
   EXPECT_THAT(loader.Take(), ElementsAre(std::pair(serie, 45)));
