@@ -34,6 +34,10 @@ constexpr std::string_view c_strDollar = "the dollar's series";
 constexpr std::string_view c_strSpot = "the exchanges' spot prices";
 using enum TIndicatorArgumentForm;
 
+// The arguments that the volume profile's price and size of a ranked level and its size at a price share.
+constexpr std::array<TIndicatorArgumentMap, TIndicatorCallMap::c_nMaxArguments> c_arVolumeLevelArguments = {
+    A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}};
+
 // Each row: the function's type, then the calculator's name for each of its arguments in the language's order. The
 // averaging kinds of the language (arithmetic, exponential, Welles, weighted, ADX) and its value kinds (close, open,
 // high, low) are the framework's own ordinals, so they pass as they are.
@@ -214,17 +218,17 @@ constexpr TIndicatorCallMap c_arCallMaps[] = {
      {"ReturnType", Ord(TAgentReturnType::artBalance)},
      itVolumeProfile},
     {itLanguageHighestVolumePrice,
-     {A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}},
+     c_arVolumeLevelArguments,
      c_strTrades,
      {"ReturnType", Ord(TAgentReturnType::artHighestVolumePrice)},
      itVolumeProfile},
     {itLanguageHighestVolume,
-     {A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}},
+     c_arVolumeLevelArguments,
      c_strTrades,
      {"ReturnType", Ord(TAgentReturnType::artHighestVolume)},
      itVolumeProfile},
     {itLanguageVolumeAtPrice,
-     {A{"Interval"}, A{"Offset"}, A{"VolumeType"}, A{"ShowStandard", B}, A{"ShowAuction", B}, A{"ShowCross", B}},
+     c_arVolumeLevelArguments,
      c_strTrades,
      {"ReturnType", Ord(TAgentReturnType::artVolumeAtPrice)},
      itVolumeProfile},
