@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/crypto.h"
 #include "platform/exceptions.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -135,7 +136,7 @@ class TPrivateTree {
  public:
   static void MakeEntryPrivate(int folder, const char* name) {
     struct stat status {};
-    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || status.st_uid != geteuid()) return;
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || status.st_uid != ProcessUserId()) return;
     // A device or a pipe is never opened: opening one can have effects of its own.
     if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) return;
     const bool isFolder = S_ISDIR(status.st_mode);
@@ -178,7 +179,7 @@ class TPrivateTree {
   // What was opened is judged again, since the name may have been given to another entry in between.
   static void MakeOpenedPrivate(int descriptor) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || status.st_uid != geteuid()) return;
+    if (fstat(descriptor, &status) != 0 || status.st_uid != ProcessUserId()) return;
     const bool isFolder = S_ISDIR(status.st_mode);
     if (!isFolder && !S_ISREG(status.st_mode)) return;
     const mode_t permissions = isFolder ? kPrivateFolderPermissions : kPrivatePermissions;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <filesystem>
@@ -27,6 +28,8 @@ namespace {
 
 std::mutex g_csCommandLine;
 std::optional<std::vector<std::string>> g_CommandLineOverride;
+// Negative while the process is taken for itself.
+std::atomic<std::int64_t> g_nProcessUserOverride{-1};
 
 std::string ReadSystemFile(const std::string& path) {
   try {
@@ -144,6 +147,15 @@ std::string LibraryPath() {
   return location ? location->strModule : ExecutablePath();
 }
 
+std::uint32_t ProcessUserId() {
+  const std::int64_t user = g_nProcessUserOverride.load(std::memory_order_relaxed);
+  return user < 0 ? geteuid() : static_cast<std::uint32_t>(user);
+}
+
+void OverrideProcessUserForTests(std::optional<std::uint32_t> user) {
+  g_nProcessUserOverride.store(user ? std::int64_t{*user} : -1, std::memory_order_relaxed);
+}
+
 std::string HostName() {
   std::array<char, HOST_NAME_MAX + 1> name{};
   gethostname(name.data(), name.size() - 1);
@@ -159,7 +171,7 @@ std::string UserName() {
   passwd entry{};
   passwd* found = nullptr;
   std::array<char, 4096> texts;
-  getpwuid_r(geteuid(), &entry, texts.data(), texts.size(), &found);
+  getpwuid_r(ProcessUserId(), &entry, texts.data(), texts.size(), &found);
   return found ? found->pw_name : "";
 }
 

@@ -23,6 +23,12 @@ std::string ExecutablePath();
 std::string LibraryPath();
 std::uintptr_t LibraryLoadAddress();
 
+// The user this process runs as, its effective one: whose files it counts as its own, and whose home it looks up.
+std::uint32_t ProcessUserId();
+// Has the process taken for another user until called with nullopt, so that a test run by anyone sees what the
+// library does beside another user's files, or for a user that the password database does not know.
+void OverrideProcessUserForTests(std::optional<std::uint32_t> user);
+
 std::string HostName();
 // The host's name in its NetBIOS form: without the domain, in upper case, and at most 15 characters long.
 std::string ComputerName();

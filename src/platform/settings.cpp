@@ -1,7 +1,6 @@
 #include "platform/settings.h"
 
 #include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -40,7 +39,7 @@ std::optional<std::string> HomeFolder() {
   std::array<char, 16'384> buffer{};
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !*entry.pw_dir) {
+  if (getpwuid_r(ProcessUserId(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !*entry.pw_dir) {
     return std::nullopt;
   }
   return entry.pw_dir;

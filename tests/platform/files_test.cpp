@@ -29,6 +29,16 @@ ino_t FileNumber(const std::string& path) {
   return status.st_ino;
 }
 
+// The process taken for another user while it lives: only root could give a file away, or become a user that the
+// password database does not know, and a test must run for anyone.
+class TProcessTakenFor {
+ public:
+  explicit TProcessTakenFor(std::uint32_t user) { OverrideProcessUserForTests(user); }
+  TProcessTakenFor(const TProcessTakenFor&) = delete;
+  TProcessTakenFor& operator=(const TProcessTakenFor&) = delete;
+  ~TProcessTakenFor() { OverrideProcessUserForTests(std::nullopt); }
+};
+
 std::vector<std::string> Names(const std::vector<TFileInfo>& files) {
   std::vector<std::string> names;
   for (const TFileInfo& file : files) names.push_back(file.strName);
@@ -184,13 +194,20 @@ TEST_F(OwnEntries, OnlyTheNamedEntriesAndWhatTheyHoldAreTightened) {
   }
 }
 
+// A folder that another user's run filled, as the process taken for another user finds this one: it may change every
+// entry, as root may any, and leaves each as it is, neither tightened nor reached through.
 TEST_F(OwnEntries, WhatAnotherUserOwnsIsLeftAsItIs) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
-  ASSERT_EQ(::chown(m_Folder.Path("Others").c_str(), 4321, 4321), 0);
+  {
+    const TProcessTakenFor another(geteuid() + 1);
+    MakeEntriesPrivate(m_Folder.Path(), c_arNames);
+  }
+  for (const auto& [name, mode] : c_arMade) {
+    EXPECT_EQ(PermissionsOf(m_Folder.Path(name)), std::filesystem::perms(mode)) << name;
+  }
+  // Its own again, it tightens the same entries: only their owner kept them.
   MakeEntriesPrivate(m_Folder.Path(), c_arNames);
-  EXPECT_EQ(PermissionsOf(m_Folder.Path("Others")), std::filesystem::perms(0755));
-  EXPECT_EQ(PermissionsOf(m_Folder.Path("Others/theirs")), std::filesystem::perms(0644)) << "not reached through it";
-  EXPECT_EQ(PermissionsOf(m_Folder.Path("Own/inner/left.log")), std::filesystem::perms(0600));
+  EXPECT_EQ(PermissionsOf(m_Folder.Path("Others")), std::filesystem::perms(0700));
+  EXPECT_EQ(PermissionsOf(m_Folder.Path("Others/theirs")), std::filesystem::perms(0600));
 }
 
 TEST_F(Files, AReplacementWithTheSameBytesWritesNothing) {
@@ -372,21 +389,17 @@ TEST(Settings, AnInstalledLibraryTakesTheUsersFolders) {
   EXPECT_EQ(PermissionsOf(home), std::filesystem::perms(0755));
 }
 
-// Neither in the environment nor in the password database: a user that only root can become here.
+// A user that neither the environment nor the password database gives a home.
 TEST(Settings, WithoutAnyHomeAnInstalledLibraryKeepsToItsOwnFolder) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can become a user that the password database does not know";
-  constexpr uid_t c_nUnknownUser = 2'000'000'000;
+  constexpr std::uint32_t c_nUnknownUser = 2'000'000'000;
   ASSERT_EQ(getpwuid(c_nUnknownUser), nullptr);
   const TScopedEnvironment home("HOME", std::nullopt);
   const TScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
   const TScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
-  EXPECT_EXIT(
-      {
-        if (setresuid(c_nUnknownUser, c_nUnknownUser, c_nUnknownUser) != 0) std::_Exit(2);
-        const TDefaultFolders folders = DefaultFolders("/usr/lib/");
-        std::_Exit(folders.strData == "/usr/lib/" && folders.strConfig == "/usr/lib/config/" ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  const TProcessTakenFor unknown(c_nUnknownUser);
+  const TDefaultFolders folders = DefaultFolders("/usr/lib/");
+  EXPECT_EQ(folders.strData, "/usr/lib/");
+  EXPECT_EQ(folders.strConfig, "/usr/lib/config/");
 }
 
 TEST(Settings, ValuesAreTypedAndABrokenFileIsReportedWithoutItsContent) {
