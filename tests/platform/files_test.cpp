@@ -155,10 +155,11 @@ class OwnEntries : public Files {
   };
   // Made in this order, so a folder comes before what it holds.
   static inline const TMade c_arMade[] = {
-      {"Own/", 0755},          {"Own/inner/", 0775}, {"Own/inner/left.log", 0664}, {"own.key", 0644},
-      {"day1.dat", 0644},      {"run.sh", 0755},     {"plugins/", 0755},           {"plugins/tool", 0755},
-      {"own/", 0755},          {"outside/", 0755},   {"outside/kept.txt", 0644},   {"Others/", 0755},
-      {"Others/theirs", 0644},
+      {"Own/", 0755},    {"Own/inner/", 0775},    {"Own/inner/left.log", 0664},
+      {"own.key", 0644}, {"day1.dat", 0644},      {"day2.dat", 0000},
+      {"run.sh", 0755},  {"plugins/", 0755},      {"plugins/tool", 0755},
+      {"own/", 0755},    {"outside/", 0755},      {"outside/kept.txt", 0644},
+      {"Others/", 0755}, {"Others/theirs", 0644},
   };
 
   static constexpr std::string_view c_arNames[] = {"Own", "own.key", "day*.dat", "Linked", "pipe.dat", "Others"};
@@ -178,6 +179,7 @@ TEST_F(OwnEntries, OnlyTheNamedEntriesAndWhatTheyHoldAreTightened) {
       {"Own/inner/left.log", 0600},
       {"own.key", 0600},
       {"day1.dat", 0600},
+      {"day2.dat", 0600},  // one that it may not read
       // not named: another case counts as another name
       {"run.sh", 0755},
       {"plugins", 0755},
