@@ -3,16 +3,13 @@
 // JSON file that velmar-bench wrote.
 //
 // Usage: velmar-bench-images OUTPUT.json [--brief]
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "periphery/images/screen_blur.h"
 
 namespace {
@@ -50,12 +47,7 @@ double Seconds(const TBitmap32& screen, Blur&& blur) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool brief = argc == 3 && std::string(argv[2]) == "--brief";
-  if (argc < 2 || argc > 3 || (argc == 3 && !brief)) {
-    std::fprintf(stderr, "Usage: velmar-bench-images OUTPUT.json [--brief]\n");
-    return 2;
-  }
-  try {
+  return velmar::bench::RunProgram(argc, argv, "velmar-bench-images", [](const std::string& output, bool brief) {
     const TBitmap32 screen = Screen();
     const TBlurRect whole = {0, 0, c_nWidth - 1, c_nHeight - 1};
     std::vector<double> ratios;
@@ -64,19 +56,9 @@ int main(int argc, char** argv) {
       const double narrow = Seconds(screen, [&](TBitmap32& bitmap) { BoxBlurSigmaPower(bitmap, whole, 1); });
       ratios.push_back(wide / narrow);
     }
-    const double ratio = Median(ratios);
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    if (std::ifstream existing(argv[1]); existing) {
-      json = nlohmann::ordered_json::parse(existing, nullptr, false);
-      if (!json.is_object()) json = nlohmann::ordered_json::object();
-    }
-    json["blur_r33_vs_r1"] = std::stod(fmt::format("{:.4g}", ratio));
-    fmt::print("{:<26} {:>12.3g}  at most {:<4} {}\n", "blur_r33_vs_r1", ratio, c_dMostRatio,
-               ratio <= c_dMostRatio ? "met" : "missed");
-    std::ofstream(argv[1]) << json.dump(2) << "\n";
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmar-bench-images: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+    const std::map<std::string, double> figures = {{"blur_r33_vs_r1", Median(ratios)}};
+    velmar::bench::TFigureTable(26, {{"blur_r33_vs_r1", c_dMostRatio}}).Print(figures);
+    velmar::bench::AddFigures(output, figures);
+    return 0;
+  });
 }

@@ -15,11 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +27,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "calc/data_manager.h"
+#include "figures.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/flow/flow_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
@@ -774,44 +772,23 @@ int Run(const std::string& strOutput, bool bBrief) {
     MeasureFlowFamily(engine, bBrief, figures);
   }
 
-  struct TRow {
-    const char* strKey;
-    double dAtMost;
-  };
-  static const TRow rows[] = {{"classic_tick_100k_vs_1k", 2}, {"classic_full_100k_vs_10k", 12},
-                              {"market_tick_100k_vs_1k", 2},  {"market_full_100k_vs_10k", 12},
-                              {"partner_tick_100k_vs_1k", 2}, {"partner_full_100k_vs_10k", 12},
-                              {"flow_trade_2m_vs_20k", 2},    {"flow_full_2m_vs_20k", 1.5},
-                              {"flow_longest_slice_ms", 60},  {"partner_zorvik_trade_2m_vs_20k", 2}};
+  const velmar::bench::TFigureTable table(26, {{"classic_tick_100k_vs_1k", 2},
+                                               {"classic_full_100k_vs_10k", 12},
+                                               {"market_tick_100k_vs_1k", 2},
+                                               {"market_full_100k_vs_10k", 12},
+                                               {"partner_tick_100k_vs_1k", 2},
+                                               {"partner_full_100k_vs_10k", 12},
+                                               {"flow_trade_2m_vs_20k", 2},
+                                               {"flow_full_2m_vs_20k", 1.5},
+                                               {"flow_longest_slice_ms", 60},
+                                               {"partner_zorvik_trade_2m_vs_20k", 2}});
   fmt::print("\n{:<26} {:>12}  {:<12} {}\n", "figure", "measured", "target", "");
-  for (const TRow& row : rows) {
-    const double value = figures[row.strKey];
-    fmt::print("{:<26} {:>12.3g}  at most {:<4g} {}\n", row.strKey, value, row.dAtMost,
-               value <= row.dAtMost ? "met" : "missed");
-  }
-  for (const auto& [key, value] : figures) fmt::print("{:<26} {:>12.4g}\n", key, value);
-
-  // Beside the figures that velmar-bench wrote.
-  nlohmann::json json = nlohmann::json::object();
-  if (std::ifstream in(strOutput); in) json = nlohmann::json::parse(in, nullptr, false);
-  if (!json.is_object()) json = nlohmann::json::object();
-  for (const auto& [key, value] : figures) json[key] = value;
-  std::ofstream(strOutput) << json.dump(2) << '\n';
+  table.Print(figures);
+  for (const auto& [key, value] : figures) table.PrintFigure(key, value);
+  velmar::bench::AddFigures(strOutput, figures, velmar::bench::TFigureDigits::AsMeasured);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const bool bBrief = argc == 3 && std::string_view(argv[2]) == "--brief";
-  if (argc < 2 || argc > 3 || (argc == 3 && !bBrief)) {
-    std::fprintf(stderr, "Usage: velmar-bench-indicators OUTPUT.json [--brief]\n");
-    return 2;
-  }
-  try {
-    return Run(argv[1], bBrief);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmar-bench-indicators: %s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return velmar::bench::RunProgram(argc, argv, "velmar-bench-indicators", Run); }

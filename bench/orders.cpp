@@ -6,20 +6,17 @@
 // JSON file that velmar-bench wrote.
 //
 // Usage: velmar-bench-orders OUTPUT.json [--brief]
-#include <fmt/format.h>
 #include <time.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/translator.h"
+#include "figures.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/orders/roteamento_order.h"
 #include "support/order_account.h"
@@ -120,12 +117,7 @@ class TDay {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool brief = argc == 3 && std::string(argv[2]) == "--brief";
-  if (argc < 2 || argc > 3 || (argc == 3 && !brief)) {
-    std::fprintf(stderr, "Usage: velmar-bench-orders OUTPUT.json [--brief]\n");
-    return 2;
-  }
-  try {
+  return velmar::bench::RunProgram(argc, argv, "velmar-bench-orders", [](const std::string& output, bool brief) {
     const TTempDataFolder folder;
     UseLanguage(TVelmarLanguage::EN_US);
     std::map<std::string, double> figures;
@@ -147,22 +139,11 @@ int main(int argc, char** argv) {
           figures["order_report_100000_open_us"] / figures["order_report_1000_open_us"];
     }
     ReleaseTranslator();
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    if (std::ifstream existing(argv[1]); existing) {
-      json = nlohmann::ordered_json::parse(existing, nullptr, false);
-      if (!json.is_object()) json = nlohmann::ordered_json::object();
-    }
-    for (const auto& [key, value] : figures) json[key] = std::stod(fmt::format("{:.4g}", value));
-    const double ratio = figures["order_report_100000_open_vs_1000"];
-    fmt::print("{:<34} {:>12.3g}  at most {:<4} {}\n", "order_report_100000_open_vs_1000", ratio, c_dMostRatio,
-               ratio <= c_dMostRatio ? "met" : "missed");
-    fmt::print("{:<34} {:>12.4g}\n{:<34} {:>12.4g}\n", "order_report_1000_open_us",
-               figures["order_report_1000_open_us"], "order_report_100000_open_us",
-               figures["order_report_100000_open_us"]);
-    std::ofstream(argv[1]) << json.dump(2) << "\n";
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmar-bench-orders: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+    const velmar::bench::TFigureTable table(34, {{"order_report_100000_open_vs_1000", c_dMostRatio}});
+    table.Print(figures);
+    table.PrintFigure("order_report_1000_open_us", figures["order_report_1000_open_us"]);
+    table.PrintFigure("order_report_100000_open_us", figures["order_report_100000_open_us"]);
+    velmar::bench::AddFigures(output, figures);
+    return 0;
+  });
 }

@@ -11,16 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "indicators/classic/classic_calculators.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "strategy/compiler/language_code_generator.h"
@@ -216,12 +214,7 @@ double StrategyBarsPerSecond() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool brief = argc == 3 && std::string(argv[2]) == "--brief";
-  if (argc < 2 || argc > 3 || (argc == 3 && !brief)) {
-    std::fprintf(stderr, "Usage: velmar-bench-strategy OUTPUT.json [--brief]\n");
-    return 2;
-  }
-  try {
+  return velmar::bench::RunProgram(argc, argv, "velmar-bench-strategy", [](const std::string& output, bool brief) {
     RegisterClassicCalculators();
     const TStrings program = GenerateProgram();
     CompileMilliseconds(program);  // the built-in tables are made once, on first use
@@ -251,36 +244,16 @@ int main(int argc, char** argv) {
     std::vector<double> strategy;
     for (int round = 0; round < (brief ? 1 : 3); ++round) strategy.push_back(StrategyBarsPerSecond());
     figures["strix_strategy_bars_per_s"] = Median(strategy);
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    if (std::ifstream existing(argv[1]); existing) {
-      json = nlohmann::ordered_json::parse(existing, nullptr, false);
-      if (!json.is_object()) json = nlohmann::ordered_json::object();
-    }
-    struct TRow {
-      const char* strKey;
-      double dTarget;
-      bool bAtLeast;
-    };
-    static const TRow rows[] = {{"strix_compile_ms", 50, false},          {"strix_symbol_table_us", 100, false},
-                                {"strix_vm_minstr_per_s", 50, true},      {"strix_indicator_bar_us", 5, false},
-                                {"strix_indicator_call_ratio", 2, false}, {"strix_strategy_bars_per_s", 100'000, true}};
-    for (const TRow& row : rows) {
-      const auto found = figures.find(row.strKey);
-      if (found == figures.end()) {
-        fmt::print("{:<26} {:>12}  {} {:<4} not measured: its program does not run\n", row.strKey, "-",
-                   row.bAtLeast ? "at least" : "at most ", row.dTarget);
-        continue;
-      }
-      const double value = found->second;
-      json[row.strKey] = std::stod(fmt::format("{:.4g}", value));
-      const bool bMet = row.bAtLeast ? value >= row.dTarget : value <= row.dTarget;
-      fmt::print("{:<26} {:>12.3g}  {} {:<4} {}\n", row.strKey, value, row.bAtLeast ? "at least" : "at most ",
-                 row.dTarget, bMet ? "met" : "missed");
-    }
-    std::ofstream(argv[1]) << json.dump(2) << "\n";
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmar-bench-strategy: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+    const velmar::bench::TFigureTable table(26,
+                                            {{"strix_compile_ms", 50},
+                                             {"strix_symbol_table_us", 100},
+                                             {"strix_vm_minstr_per_s", 50, true},
+                                             {"strix_indicator_bar_us", 5},
+                                             {"strix_indicator_call_ratio", 2},
+                                             {"strix_strategy_bars_per_s", 100'000, true}},
+                                            "not measured: its program does not run");
+    table.Print(figures);
+    velmar::bench::AddFigures(output, figures);
+    return 0;
+  });
 }
