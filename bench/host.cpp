@@ -59,6 +59,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -947,32 +948,62 @@ std::map<std::string, double> PerOrder(const std::map<std::string, Count>& befor
   return gains;
 }
 
+// How many threads the process runs.
+std::size_t ThreadCount() {
+  return static_cast<std::size_t>(std::ranges::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                        std::filesystem::directory_iterator()));
+}
+
+// How long a session's threads may take to end once DLLFinalize has returned.
+constexpr std::chrono::seconds kThreadsPatience{60};
+
+// Runs `body` on a session of its own, and then clears what the session leaves behind, so that what is measured
+// next meets the machine as a host's start does: waits until every thread that the session started has ended, for
+// at most kThreadsPatience, and empties the library's data folder, whose logs of a burst (near a gigabyte a round)
+// would stay in memory to be written out while the next figures are taken.
+template <class Body>
+void ClearedSession(const TSettings& settings, Body body) {
+  const std::size_t threads = ThreadCount();
+  {
+    TBench bench(settings);
+    body(bench);
+  }
+  if (!WaitUntil([&] { return ThreadCount() <= threads; }, kThreadsPatience)) {
+    fmt::print(stderr, "velmar-bench: {} threads of the session were still running {} s after it ended\n",
+               ThreadCount() - threads, kThreadsPatience.count());
+  }
+  // Set by the session's server, which starts every session on an empty folder: the next has no use for this one's.
+  if (const char* folder = std::getenv("VELMAR_DATA_DIR")) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (!error) std::filesystem::create_directories(folder, error);
+    if (error) fmt::print(stderr, "velmar-bench: the data folder {} was not emptied: {}\n", folder, error.message());
+  }
+}
+
 // One round of the burst figures, each from a session of its own, added to `rounds`: the burst whose orders the host
 // waits to hear the end of, the same burst with DLLFinalize called as soon as it ends, and DLLFinalize after one order.
 void BurstRound(const TSettings& settings, std::chrono::duration<double> length,
                 std::map<std::string, std::vector<double>>& rounds) {
-  {
-    TBench bench(settings);
+  ClearedSession(settings, [&](TBench& bench) {
     bench.LogIn();
     SettleLibrary();
     bench.ForgetFinals();
     const std::size_t orders = bench.Burst(length);
     rounds["orders_burst_count"].push_back(static_cast<double>(orders));
     rounds["orders_burst_told_lag_ratio"].push_back(bench.ToldLag(orders, length));
-  }
-  {
-    TBench bench(settings);
+  });
+  ClearedSession(settings, [&](TBench& bench) {
     bench.LogIn();
     SettleLibrary();
     bench.Burst(length);
     rounds["finalize_after_burst_ms"].push_back(TBench::FinalizeMilliseconds());
-  }
-  {
-    TBench bench(settings);
+  });
+  ClearedSession(settings, [&](TBench& bench) {
     bench.LogIn();
     bench.OneOrder();
     rounds["finalize_quiet_ms"].push_back(TBench::FinalizeMilliseconds());
-  }
+  });
 }
 
 // The burst figures of one round alone.
@@ -1070,9 +1101,6 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     once["rss_growth_pace"] = pace;
     once["rss_growth_mb"] = bench.MemoryGrowth(settings.bBrief ? 400'000 : 20'000'000, pace);
   }
-  // Three rounds of the bursts, whose sessions take a minute or more each; one of a second with --brief.
-  for (int round = 0; round < (settings.bBrief ? 1 : 3); ++round)
-    BurstRound(settings, std::chrono::seconds(settings.bBrief ? 1 : 10), rounds);
   for (int round = 0; round < settings.Rounds(); ++round) {
     rounds["socket_one_way_us"].push_back(SocketOneWay(settings.bBrief ? 200 : 5000));
     const std::map<std::string, double> reference = QuickFix(settings);
@@ -1080,6 +1108,10 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     rounds["quickfix_order_p50_spaced_us"].push_back(reference.at("order_p50_spaced_us"));
     rounds["quickfix_ticks_per_second"].push_back(reference.at("ticks_per_second"));
   }
+  // Last, three rounds of the bursts, whose sessions take a minute or more each (one of a second with --brief): no
+  // other figure is taken in what they leave behind.
+  for (int round = 0; round < (settings.bBrief ? 1 : 3); ++round)
+    BurstRound(settings, std::chrono::seconds(settings.bBrief ? 1 : 10), rounds);
   std::map<std::string, double> m = once;
   for (const auto& [key, values] : rounds) m[key] = Median(values);
 
