@@ -90,11 +90,9 @@ bool TAccountOpenOrders::GetHasOpensOrders(const TAssetIdentifier& AssetID) cons
   bool found = false;
   const bool bWalked = Guarded(
       [&] {
-        WalkOpenOrders(OpenOrderList(m_Account, AssetID), [&](const TRoteamentoOrder& order) {
-          if (!found && IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
-              order.LeavesQtd() != 0) {
-            found = true;
-          }
+        found = AnyOpenOrder(OpenOrderList(m_Account, AssetID), [&](const TRoteamentoOrder& order) {
+          return IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
+                 order.LeavesQtd() != 0;
         });
       },
       [&](const std::string& error) {

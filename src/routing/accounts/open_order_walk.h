@@ -52,6 +52,18 @@ void WalkOpenOrders(const TRoteamentoBasicAccount::TOrderList& orders, Visit&& v
   }
 }
 
+// The same walk, ended at the first open order that `test` accepts: whether there is one. A day of many open orders
+// is then walked only as far as the newest that answers.
+template <class Test>
+bool AnyOpenOrder(const TRoteamentoBasicAccount::TOrderList& orders, Test&& test) {
+  for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
+    if (!*item) throw EListError("The order list holds no order");
+    if ((*item)->CloseDate() != 0) return false;
+    if (test(**item)) return true;
+  }
+  return false;
+}
+
 // The questions about the open orders that `walk` visits: walk(visit) calls visit for each order that belongs to the
 // account and is working. A failure of the walk is reported; the quantity is then 0, the others keep what they had.
 void ReportOpenOrderWalkFailure(const std::string& error, const TAssetIdentifier& asked);

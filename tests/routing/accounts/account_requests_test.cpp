@@ -471,6 +471,18 @@ TEST_F(AccountRequests, AnOpenOrderTellsOfOpenOrdersOnlyWhileSomeOfItsQuantityIs
   EXPECT_TRUE(m_Account->OpenOrders().GetHasOpensOrders(coin));
 }
 
+// The walk answers at the newest open order of the asset, whatever stands behind it: a hole in the list ends it only
+// when it is met before an answer, and then the answer is no.
+TEST_F(AccountRequests, AnOpenOrderOfTheAssetAnswersBeforeTheWalkMeetsWhatStandsBehindIt) {
+  auto& today = m_Account->GetTodayOrders();
+  const TAssetIdentifier asset{"PETR4", 'B'};
+  today.push_back(nullptr);
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "open", .nLeavesQtd = 1}));
+  EXPECT_TRUE(m_Account->OpenOrders().GetHasOpensOrders(asset));
+  today.push_back(nullptr);
+  EXPECT_FALSE(m_Account->OpenOrders().GetHasOpensOrders(asset));
+}
+
 // A server's open quantity may be any Int64: the smallest counts as the largest, and the sums stay at the largest.
 TEST_F(AccountRequests, OpenQuantitiesFromTheServerAtTheEndsOfInt64StayAtTheLargest) {
   constexpr std::int64_t nLeast = std::numeric_limits<std::int64_t>::min();
