@@ -42,18 +42,9 @@ std::int64_t QuoteCoinQuantity(const TRoteamentoOrder& order, const TAssetIdenti
 const TRoteamentoBasicAccount::TOrderList& OpenOrderList(const TRoteamentoBasicAccount& account,
                                                          const TAssetIdentifier& asked);
 
-// Open orders stand at the end of the sorted lists, so the walk goes from the newest and ends at the first closed one.
-template <class Visit>
-void WalkOpenOrders(const TRoteamentoBasicAccount::TOrderList& orders, Visit&& visit) {
-  for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
-    if (!*item) throw EListError("The order list holds no order");
-    if ((*item)->CloseDate() != 0) return;
-    visit(**item);
-  }
-}
-
-// The same walk, ended at the first open order that `test` accepts: whether there is one. A day of many open orders
-// is then walked only as far as the newest that answers.
+// Open orders stand at the end of the sorted lists, so the walk goes from the newest and ends at the first closed one,
+// or at the first open order that `test` accepts: whether there is one. A day of many open orders is then walked only
+// as far as the newest that answers.
 template <class Test>
 bool AnyOpenOrder(const TRoteamentoBasicAccount::TOrderList& orders, Test&& test) {
   for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
@@ -62,6 +53,15 @@ bool AnyOpenOrder(const TRoteamentoBasicAccount::TOrderList& orders, Test&& test
     if (test(**item)) return true;
   }
   return false;
+}
+
+// Every open order, by the same walk.
+template <class Visit>
+void WalkOpenOrders(const TRoteamentoBasicAccount::TOrderList& orders, Visit&& visit) {
+  AnyOpenOrder(orders, [&](const TRoteamentoOrder& order) {
+    visit(order);
+    return false;
+  });
 }
 
 // The questions about the open orders that `walk` visits: walk(visit) calls visit for each order that belongs to the
