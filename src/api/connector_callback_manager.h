@@ -131,10 +131,6 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
 
   // From any thread, without the engine lock.
   void InvokeStateCallback(TConnectorStateType a_nStateType, std::int32_t a_nValue) override;
-  // For DLLFinalize: once the watch begins, each order change is a reason to count again what is left to answer.
-  // False when the time ran out with no order change.
-  void WatchOrderChanges() { m_bOrderChangesWatched = true; }
-  bool WaitForOrderChange(std::int64_t a_nMilliseconds) { return m_evOrderChanged.WaitFor(a_nMilliseconds); }
   TSystemHealthState GetHealthState() const;
   bool HasAssetListCallback() const;
   bool HasAdjustHistoryCallback() const;
@@ -150,9 +146,6 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void AddInvalidTicker(const TAssetIdentifier& a_AssetID) override;
 
  private:
-  std::atomic<bool> m_bOrderChangesWatched = false;
-  TEvent m_evOrderChanged{TEventReset::Auto};
-
   // The live items' queue, which also takes several items under one turn of its lock.
   class TQuoteQueue final : public TMessageQueueHandler<TDataSerieQuote> {
    public:

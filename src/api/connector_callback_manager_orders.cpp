@@ -131,7 +131,6 @@ void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteam
   if (!Order) return;
   InvokeOrderChangeCallbacks(*Order);
   InvokeOrderCallback(*Order);
-  if (m_bOrderChangesWatched.load(std::memory_order_relaxed)) m_evOrderChanged.Set();
 }
 
 void TConnectorCallbackManager::InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) {

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <memory>
 
 #include "api/connector_callback_manager.h"
 #include "api/connector_thread.h"
@@ -9,7 +10,6 @@
 #include "api/initialization_manager.h"
 #include "api/routing_globals.h"
 #include "api/run_state.h"
-#include "api/unanswered_wait.h"
 #include "api/watchdogs.h"
 #include "core/build_profile.h"
 #include "core/component_support.h"
@@ -26,6 +26,7 @@
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/orders/unanswered_requests.h"
 
 using namespace velmar;
 
@@ -134,32 +135,22 @@ void ReportDisconnected() {
 // How long DLLFinalize waits for the routing server to answer the requests that the host sent.
 constexpr std::int64_t c_nRoutingDrainMs = 5'000;
 
-TUnansweredCount UnansweredRequests() {
-  const TEngineLock lock;
-  const TStopwatch walk;
-  const TRoteamentoManager* routing = g_Roteamento;
-  const std::int64_t left = routing ? routing->OrderResults().CountUnansweredRequests() : 0;
-  return {.nLeft = left, .nWalkNanos = walk.ElapsedNanos()};
-}
-
 // Orders, cancels and changes that the host sent just before finalising are on their way to the routing server: they
-// get a bounded time to be answered. Those still unanswered when the connector thread ends are reported as not sent
-// (see TConnectorThread::ExecuteDestroy).
+// get a bounded time to be answered, and the wait ends as the last answer comes. Those still unanswered when the
+// connector thread ends are reported as not sent (see TConnectorThread::ExecuteDestroy).
 void DrainRoutingSendQueue() {
-  const auto manager = GetConnectorCallback();
-  if (!manager) return;
-  // Watched before the first count, so that no change after it goes unseen.
-  manager->WatchOrderChanges();
+  std::shared_ptr<const TUnansweredRequests> requests;
+  {
+    const TEngineLock lock;
+    if (const TRoteamentoManager* routing = g_Roteamento) requests = routing->OrderResults().SharedUnansweredRequests();
+  }
+  if (!requests) return;
+  const std::int64_t first = requests->Count();
+  if (first == 0) return;
   const TStopwatch watch;
-  const TUnansweredWaitResult wait = WaitForUnansweredRequests(
-      {.Count = UnansweredRequests,
-       .WaitForChange = [&](std::int64_t milliseconds) { manager->WaitForOrderChange(milliseconds); },
-       // A timed wait on the library's clock that nothing ends early.
-       .Pause = [](std::int64_t milliseconds) { TEvent().WaitFor(milliseconds); }},
-      c_nRoutingDrainMs);
-  if (wait.nFirst == 0) return;
-  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unanswered={} Left={} WaitedMs={} Counts={}",
-               wait.nFirst, wait.nLeft, watch.ElapsedNanos() / NanosPerMilli, wait.nCounts);
+  const std::int64_t left = requests->WaitForNone(c_nRoutingDrainMs);
+  AppendLogDLL("ConnectorLibrary.DLLFinalize: RoutingSendQueue Unanswered={} Left={} WaitedMs={}", first, left,
+               watch.ElapsedNanos() / NanosPerMilli);
 }
 
 void StopConnector() {

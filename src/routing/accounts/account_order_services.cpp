@@ -67,4 +67,8 @@ const TOrderRestoreSnapshot* TAccountOrderServices::FindRestoreSnapshot(const st
 
 TBaseDataLoader* TAccountOrderServices::DataLoader() const { return m_Account.Services().DataLoader(); }
 
+TUnansweredRequests* TAccountOrderServices::UnansweredRequests() const {
+  return &m_Account.Services().UnansweredRequests();
+}
+
 }  // namespace velmar

@@ -39,6 +39,7 @@ class TAccountOrderServices final : public IOrderServices {
   const TListMap<std::string, TBrokeragePrefixDesc>& BrokerageBMF() const override;
   const TOrderRestoreSnapshot* FindRestoreSnapshot(const std::string& strClOrdID) const override;
   TBaseDataLoader* DataLoader() const override;
+  TUnansweredRequests* UnansweredRequests() const override;
 
  private:
   const TRoteamentoAccount& m_Account;

@@ -19,6 +19,7 @@ class IPositionServices;
 class TBaseDataLoader;
 class TRoteamentoAccount;
 class TRoteamentoOrder;
+class TUnansweredRequests;
 struct KrovanMessageResultRec;
 
 class IAccountServices {
@@ -35,6 +36,8 @@ class IAccountServices {
 
   // The host's side of the account's orders.
   virtual IHostOrderListener& HostOrders() = 0;
+  // The count of the requests of every account's orders that the routing server has not answered yet.
+  virtual TUnansweredRequests& UnansweredRequests() = 0;
   // A result taken in as though the server had sent it, in turn with those that it did send.
   virtual void SafeAddOrderResult(KrovanMessageResultRec&& Result) = 0;
   // The OCO strategies that wait for this order of the day's history.

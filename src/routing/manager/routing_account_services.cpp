@@ -16,6 +16,10 @@ IAccountWallets* TRoutingAccountServices::FindWallets() { return m_Manager.FindW
 
 IHostOrderListener& TRoutingAccountServices::HostOrders() { return m_Manager.Subscribers(); }
 
+TUnansweredRequests& TRoutingAccountServices::UnansweredRequests() {
+  return m_Manager.OrderResults().UnansweredRequests();
+}
+
 void TRoutingAccountServices::SafeAddOrderResult(KrovanMessageResultRec&& Result) {
   m_Manager.Intake().SafeAddOrderResult(std::move(Result));
 }

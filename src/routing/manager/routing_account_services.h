@@ -19,6 +19,7 @@ class TRoutingAccountServices final : public IAccountServices {
   IAccountWallets& Wallets() override;
   IAccountWallets* FindWallets() override;
   IHostOrderListener& HostOrders() override;
+  TUnansweredRequests& UnansweredRequests() override;
   void SafeAddOrderResult(KrovanMessageResultRec&& Result) override;
   void AddPendingStrategies(TRoteamentoOrder* Order) override;
   void RefreshProgress() override;

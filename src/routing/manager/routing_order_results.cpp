@@ -318,20 +318,14 @@ bool TRoutingOrderResults::HasProcessAllPendingOrders() {
 
 namespace {
 
-// A request of the order that nothing answered: a new order without its first answer, or a cancel or change that the
-// order keeps the copy to undo.
-bool AwaitsAnswer(const TRoteamentoOrder& Order) {
-  return Order.m_Events.AwaitsFirstAnswer() || Order.m_Events.LastCopy() != nullptr;
-}
-
 // Each broker's requests that nothing answered, as the not-sent results that end them, the same that end the requests
 // of a lost connection: a new order ends as never created, a cancel or change undoes itself.
-std::vector<KrovanMessageResultRec> UnansweredRequests(const TRoteamentoManager& Manager) {
+std::vector<KrovanMessageResultRec> NotSentResults(const TRoteamentoManager& Manager) {
   std::vector<KrovanMessageResultRec> results;
   for (const auto& [id, broker] : Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       for (const auto& order : account->OrdersToday()) {
-        if (!AwaitsAnswer(*order)) continue;
+        if (!order->m_Events.AwaitsAnswer()) continue;
         results.push_back({.nBrokerID = broker->CorretoraID(),
                            .nMessageID = order->MessageID(),
                            .ResultCode = TMessageResultCode::mrcNotConnectedServer,
@@ -349,7 +343,8 @@ std::int64_t TRoutingOrderResults::CountUnansweredRequests() const {
   std::int64_t count = 0;
   for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      count += std::ranges::count_if(account->OrdersToday(), [](const auto& order) { return AwaitsAnswer(*order); });
+      count += std::ranges::count_if(account->OrdersToday(),
+                                     [](const auto& order) { return order->m_Events.AwaitsAnswer(); });
     }
   }
   return count;
@@ -365,7 +360,9 @@ void TRoutingOrderResults::EndUnansweredRequests() {
     std::optional<TOrderStatus> lastStatus;
     ProcessPendingOrderSignal(*item, lastStatus);
   }
-  std::vector<KrovanMessageResultRec> unsent = UnansweredRequests(m_Manager);
+  // The orders are walked only when the count says that some request awaits its answer.
+  std::vector<KrovanMessageResultRec> unsent;
+  if (m_pUnansweredRequests->Count() > 0) unsent = NotSentResults(m_Manager);
   for (KrovanMessageResultRec& result : unsent) {
     AppendLogRoteamento("TRoteamentoManager.EndUnansweredRequests : BrokerID={} MessageID={} VelmarID={}",
                         result.nBrokerID, result.nMessageID, result.nVelmarID);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/message.h"
 #include "routing/accounts/host_order_listener.h"
 #include "routing/manager/pending_order_signals.h"
+#include "routing/orders/unanswered_requests.h"
 
 namespace velmar {
 
@@ -38,12 +40,17 @@ class TRoutingOrderResults {
   // Drains the order results once; true when none is left.
   bool HasProcessAllPendingOrders();
   // Requests that the routing server has not answered yet, in every account: new orders without their first answer,
-  // and cancels and changes without their report.
+  // and cancels and changes without their report. A walk of every order of the day, which the kept count
+  // (UnansweredRequests) answers without.
   std::int64_t CountUnansweredRequests() const;
   // At the end of a run, once the connector thread's loop has ended: the results that the server sent are taken, and
   // every request that it never answered ends as not sent, as a request of a lost connection does, each told to the
   // listeners and the host: a new order as never created, a cancel or change by the order as it was before it.
   void EndUnansweredRequests();
+  // The requests of the accounts' orders that the routing server has not answered yet, counted as they come and go.
+  // It outlives the accounts; a wait for the last answer may share it beyond the manager's end.
+  TUnansweredRequests& UnansweredRequests() { return *m_pUnansweredRequests; }
+  std::shared_ptr<const TUnansweredRequests> SharedUnansweredRequests() const { return m_pUnansweredRequests; }
   // The order's request has its answer.
   void ReleasePendingOrder(const TRoteamentoOrder& Order);
 
@@ -66,6 +73,7 @@ class TRoutingOrderResults {
 
   TRoteamentoManager& m_Manager;
   IHostOrderListener& m_Host;
+  const std::shared_ptr<TUnansweredRequests> m_pUnansweredRequests = std::make_shared<TUnansweredRequests>();
 };
 
 }  // namespace velmar

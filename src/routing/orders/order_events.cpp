@@ -16,6 +16,7 @@
 #include "platform/number_text.h"
 #include "routing/orders/order_reports.h"
 #include "routing/orders/roteamento_order.h"
+#include "routing/orders/unanswered_requests.h"
 
 namespace velmar {
 namespace {
@@ -96,9 +97,29 @@ const std::string& TextOf(const TTransition& Row) { return Translate(Row.strText
 
 TOrderEvents::TOrderEvents(TRoteamentoOrder& Order) : m_Order(Order), m_nClockLastStatus(GetNanoTickCount()) {}
 
+TOrderEvents::~TOrderEvents() {
+  if (m_pCountedIn) m_pCountedIn->Remove();
+}
+
 TOrderApplied TOrderEvents::Apply(const TOrderEvent& Event) {
   const TTransition& row = TransitionOf(Event.Kind, m_Status);
-  return {.bTookPart = Take(Event), .bFiguresFollow = FiguresFollow(row, Event)};
+  TOrderApplied applied;
+  try {
+    applied = {.bTookPart = Take(Event), .bFiguresFollow = FiguresFollow(row, Event)};
+  } catch (...) {
+    CountRequest();  // what the event changed before it failed counts all the same
+    throw;
+  }
+  CountRequest();
+  return applied;
+}
+
+void TOrderEvents::CountRequest() {
+  TUnansweredRequests* const target = AwaitsAnswer() ? m_Order.Services().UnansweredRequests() : nullptr;
+  if (target == m_pCountedIn) return;
+  if (m_pCountedIn) m_pCountedIn->Remove();
+  if (target) target->Add();
+  m_pCountedIn = target;
 }
 
 bool TOrderEvents::Take(const TOrderEvent& Event) {

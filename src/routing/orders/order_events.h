@@ -20,11 +20,14 @@
 namespace velmar {
 
 class TRoteamentoOrder;
+class TUnansweredRequests;
 
 class TOrderEvents {
  public:
   // Stamps the status clock: an order starts in ClientCreated.
   explicit TOrderEvents(TRoteamentoOrder& Order);
+  // A request that the order still counts as unanswered goes from the count with it.
+  ~TOrderEvents();
   TOrderEvents(const TOrderEvents&) = delete;
   TOrderEvents& operator=(const TOrderEvents&) = delete;
 
@@ -50,6 +53,12 @@ class TOrderEvents {
   // A new order that went with a lost connection and has had no answer since: a server's sum that lacks it tells that
   // the server never had it. One on the connection that is up may only not have reached the server yet.
   bool AwaitsAnswerOfLostConnection() const { return AwaitsFirstAnswer() && m_bFirstRequestOfLostConnection; }
+  // A request of the order that nothing answered: a new order without its first answer, or a cancel or change whose
+  // copy the order keeps to undo it.
+  bool AwaitsAnswer() const { return AwaitsFirstAnswer() || m_LastCopy != nullptr; }
+  // The count of its account's unanswered requests follows what the order awaits now. Every event does it; the order
+  // does it once it is made.
+  void CountRequest();
   static bool IsFinalStatus(TOrderStatus Status);
   static bool IsRejectingResult(TMessageResultCode Code);
   static bool EndsPendingChange(TReportExecType ExecType);
@@ -104,6 +113,8 @@ class TOrderEvents {
   std::uint32_t m_nConfirmedChecksum = 0;        // taken with m_LastCopy
   bool m_bRequestOfLostConnection = false;       // of the request that m_LastCopy undoes
   bool m_bFirstRequestOfLostConnection = false;  // of the new order, while it awaits its first answer
+  // Where the order counts its unanswered request; null while it awaits none.
+  TUnansweredRequests* m_pCountedIn = nullptr;
 };
 
 }  // namespace velmar

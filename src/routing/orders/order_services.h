@@ -17,6 +17,7 @@
 namespace velmar {
 
 class TBaseDataLoader;
+class TUnansweredRequests;
 
 // The quantity, price and queue time of an order being restored, by client order id.
 struct TOrderRestoreSnapshot {
@@ -56,6 +57,8 @@ class IOrderServices {
   virtual const TOrderRestoreSnapshot* FindRestoreSnapshot(const std::string& strClOrdID) const = 0;
   // The data loader, null while the start-up has published none.
   virtual TBaseDataLoader* DataLoader() const = 0;
+  // Where the orders count their requests that the routing server has not answered yet, for the orders' life.
+  virtual TUnansweredRequests* UnansweredRequests() const = 0;
 
  protected:
   ~IOrderServices() = default;

@@ -135,6 +135,7 @@ TRoteamentoOrder::TRoteamentoOrder(const IOrderServices& Services, KrovanOrderRe
   m_Checksum.SelectChecksumMethod();
   if (!KrovanOrder) {
     m_Checksum.RefreshChecksum();
+    m_Events.CountRequest();  // until the stream that fills it says otherwise, it awaits its first answer
     return;
   }
   if (IsGarbageHedgeID(KrovanOrder->nHedgeID) || IsGarbageBrokerage(KrovanOrder->curBrokerage)) {
@@ -199,6 +200,7 @@ TRoteamentoOrder::TRoteamentoOrder(const IOrderServices& Services, const TNewOrd
   }
   ++g_nLiveOrderCount;
   m_AssetValues.WatchAsset(asset);
+  m_Events.CountRequest();
 }
 
 TRoteamentoOrder::TRoteamentoOrder(const IOrderServices& Services, const SendOrderRec& Request, const TNewOrderIDs& IDs,

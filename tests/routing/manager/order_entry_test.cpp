@@ -667,6 +667,87 @@ TEST_F(OrderEntryTest, TheEndOfARunEndsEveryRequestThatNothingAnsweredAsNotSent)
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.EndUnansweredRequests NotSent=3")) << m_Log.Text();
 }
 
+// The count of unanswered requests that the orders keep answers what a walk of every order of the day counts, step by
+// step: new orders sent, acknowledged and refused, cancels and changes sent, refused and answered, a lost connection
+// and the history after it, the end of a run, and orders that go while they wait.
+TEST_F(OrderEntryTest, TheKeptCountOfUnansweredRequestsIsTheWalksCount) {
+  const auto expectCount = [&](std::int64_t expected, const char* step) {
+    EXPECT_EQ(m_Manager->OrderResults().CountUnansweredRequests(), expected) << step;
+    EXPECT_EQ(m_Manager->OrderResults().UnansweredRequests().Count(), expected) << step;
+  };
+  TRoteamentoOrder* first = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  TRoteamentoOrder* second = m_Manager->OrderEntry().SendOrder(Limit(10.01));
+  TRoteamentoOrder* third = m_Manager->OrderEntry().SendOrder(Limit(10.02));
+  TRoteamentoOrder* refused = m_Manager->OrderEntry().SendOrder(Limit(10.03));
+  ASSERT_TRUE(first && second && third && refused);
+  expectCount(4, "four new orders sent");
+
+  const std::pair<TRoteamentoOrder*, const char*> acknowledged[] = {{first, "C1"}, {second, "C2"}, {third, "C3"}};
+  for (const auto& [order, clOrdID] : acknowledged) {
+    m_Manager->Intake().SafeAddFullOrder(Report(*order, clOrdID, TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  }
+  PumpMessages();
+  expectCount(1, "three acknowledged");
+  m_Manager->Intake().SafeAddOrderResult(Result(refused->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan));
+  PumpMessages();
+  ASSERT_EQ(refused->Status(), TOrderStatus::bstOrderNotCreated);
+  expectCount(0, "the fourth refused");
+
+  TRoteamentoOrder* unacknowledged = m_Manager->OrderEntry().SendOrder(Limit(10.04));
+  ASSERT_NE(unacknowledged, nullptr);
+  const std::int64_t nCancel = Cancel(10, "C1", {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = ChangeToBuy200At1020("C2");
+  ASSERT_NE(nCancel, -1) << m_Log.Text();
+  ASSERT_NE(nChange, -1) << m_Log.Text();
+  expectCount(3, "a new order, a cancel and a change sent");
+  // A second cancel of an order whose cancel is on its way is refused, and counts nothing.
+  ASSERT_EQ(Cancel(10, "C1", {.bIgnoreConfirmation = true}), -1) << m_Log.Text();
+  expectCount(3, "the first order's cancel refused before it went");
+
+  m_Manager->Intake().SafeAddOrderResult(Result(nChange, TMessageResultCode::mrcRejectedBroker));
+  m_Manager->Intake().SafeAddFullOrder(Report(*first, "C1", TOrderStatus::bstCanceled, nCancel, -1));
+  PumpMessages();
+  ASSERT_EQ(second->Status(), TOrderStatus::bstNew);
+  ASSERT_EQ(first->Status(), TOrderStatus::bstCanceled);
+  expectCount(1, "the change refused and the cancel answered");
+
+  const std::int64_t nLost = Cancel(10, "C3", {.bIgnoreConfirmation = true});
+  ASSERT_NE(nLost, -1) << m_Log.Text();
+  expectCount(2, "a cancel sent before the connection goes");
+  m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->RequestState().SetCanRequestData(true);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
+  ASSERT_EQ(histories.size(), 1u);
+  expectCount(2, "the connection lost and back");
+  ASSERT_NE(Cancel(10, "C2", {.bIgnoreConfirmation = true}), -1) << m_Log.Text();
+  expectCount(3, "a cancel sent on the new connection");
+
+  // The day's history names none of the orders: the lost cancel ends as not sent. The new order that went with the
+  // connection waits on for a sum of the server to tell, and so does the cancel of the new connection.
+  KrovanOrderHistoryListRec history;
+  history.nBrokerID = 10;
+  history.strAccountID = "A1";
+  history.ResultType = TKrovanResultType::hrtFinal;
+  history.nMessageID = histories[0].nMessageID;
+  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
+  PumpMessages();
+  ASSERT_EQ(third->Status(), TOrderStatus::bstNew);
+  ASSERT_EQ(second->Status(), TOrderStatus::bstClientCreated);
+  ASSERT_EQ(unacknowledged->Status(), TOrderStatus::bstClientCreated);
+  expectCount(2, "the history after the new login");
+
+  m_Manager->OrderResults().EndUnansweredRequests();
+  expectCount(0, "the end of the run");
+
+  // Orders that go while they wait take their requests with them.
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(Limit(10.05)), nullptr);
+  ASSERT_NE(Cancel(10, "C3", {.bIgnoreConfirmation = true}), -1) << m_Log.Text();
+  expectCount(2, "a new order and a cancel sent");
+  m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->FreeTodayOrders();
+  expectCount(0, "the day's orders gone");
+}
+
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
