@@ -88,6 +88,27 @@ class OrderEntryTest : public OrderEntryFixture {
                                                    {.bIgnoreConfirmation = true});
   }
 
+  // The routing connection goes and comes back; answers the message id of the day's history that the account then asks
+  // for, -1 when it asks for none or for more than one.
+  std::int64_t LoseTheConnectionAndComeBack() {
+    m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->RequestState().SetCanRequestData(true);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
+    return histories.size() == 1 ? histories[0].nMessageID : -1;
+  }
+
+  // The day's history since the last update, naming none of account A1's orders: the server changed none.
+  void AnswerAHistoryOfNoChange(std::int64_t nMessageID) {
+    KrovanOrderHistoryListRec history;
+    history.nBrokerID = 10;
+    history.strAccountID = "A1";
+    history.ResultType = TKrovanResultType::hrtFinal;
+    history.nMessageID = nMessageID;
+    m_Manager->Intake().SafeAddOrderHistory(std::move(history));
+    PumpMessages();
+  }
+
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
     return DayLimit(m_Stock.AssetID(), dPrice, nQtd, TOrderSide::bosBuy, nBrokerID);
   }
@@ -568,11 +589,8 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   ASSERT_EQ(changed->Status(), TOrderStatus::bstClientCreated);
 
   // The connection goes with both requests unanswered, and comes back.
-  m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->RequestState().SetCanRequestData(true);
-  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
-  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-  const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
-  ASSERT_EQ(histories.size(), 1u);
+  const std::int64_t nHistory = LoseTheConnectionAndComeBack();
+  ASSERT_NE(nHistory, -1);
   // A cancel made on the new connection is no request of the old one.
   const std::int64_t nNewCancel = m_Manager->OrderEntry().SendCancel(
       {.AccDesc = account, .strClOrdID = "C3", .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
@@ -583,13 +601,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   m_Callbacks.lstResultCodes.clear();
 
   // The day's history since the last update names none of them: the server changed none.
-  KrovanOrderHistoryListRec history;
-  history.nBrokerID = 10;
-  history.strAccountID = "A1";
-  history.ResultType = TKrovanResultType::hrtFinal;
-  history.nMessageID = histories[0].nMessageID;
-  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
-  PumpMessages();
+  AnswerAHistoryOfNoChange(nHistory);
 
   // Both old requests end as not sent: the orders are as they were, and the host hears a result of each.
   EXPECT_EQ(cancelled->Status(), TOrderStatus::bstNew);
@@ -714,24 +726,15 @@ TEST_F(OrderEntryTest, TheKeptCountOfUnansweredRequestsIsTheWalksCount) {
   const std::int64_t nLost = Cancel(10, "C3", {.bIgnoreConfirmation = true});
   ASSERT_NE(nLost, -1) << m_Log.Text();
   expectCount(2, "a cancel sent before the connection goes");
-  m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->RequestState().SetCanRequestData(true);
-  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
-  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-  const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
-  ASSERT_EQ(histories.size(), 1u);
+  const std::int64_t nHistory = LoseTheConnectionAndComeBack();
+  ASSERT_NE(nHistory, -1);
   expectCount(2, "the connection lost and back");
   ASSERT_NE(Cancel(10, "C2", {.bIgnoreConfirmation = true}), -1) << m_Log.Text();
   expectCount(3, "a cancel sent on the new connection");
 
   // The day's history names none of the orders: the lost cancel ends as not sent. The new order that went with the
   // connection waits on for a sum of the server to tell, and so does the cancel of the new connection.
-  KrovanOrderHistoryListRec history;
-  history.nBrokerID = 10;
-  history.strAccountID = "A1";
-  history.ResultType = TKrovanResultType::hrtFinal;
-  history.nMessageID = histories[0].nMessageID;
-  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
-  PumpMessages();
+  AnswerAHistoryOfNoChange(nHistory);
   ASSERT_EQ(third->Status(), TOrderStatus::bstNew);
   ASSERT_EQ(second->Status(), TOrderStatus::bstClientCreated);
   ASSERT_EQ(unacknowledged->Status(), TOrderStatus::bstClientCreated);
