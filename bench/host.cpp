@@ -715,6 +715,10 @@ class TBench {
     TConnectorSendOrder order = MarketOrder(1);
     if (SendOrder(&order) <= 0) throw std::runtime_error("the order was refused");
     if (!WaitUntil([&] { return FinalCount() > m_nFinalBefore; })) throw std::runtime_error("the order did not end");
+    // The order's asset is the first that the session trades, and its market data connects behind it (the key made for
+    // its login alone takes some 100 ms): the quiet DLLFinalize is that of a library with nothing left to do, as the
+    // bursts' is of one whose connections have long been up.
+    SettleLibrary();
   }
 
  private:
