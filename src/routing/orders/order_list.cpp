@@ -13,13 +13,18 @@ namespace {
 
 bool IsClosed(const TRoteamentoOrder& order) { return order.CloseDate() != 0; }
 
-TOrderListTree::TKey KeyOf(const TOrderList::TEntry& item) {
-  if (!item) return {};
-  return {.bClosed = IsClosed(*item), .dtLastUpdate = item->LastUpdate()};
+TOrderListTree::TKey KeyOf(const TRoteamentoOrder& order) {
+  return {.bClosed = IsClosed(order), .dtLastUpdate = order.LastUpdate()};
+}
+
+TOrderListTree::TKey KeyOf(const TOrderList::TEntry& item) { return item ? KeyOf(*item) : TOrderListTree::TKey{}; }
+
+[[noreturn]] void NoOrderAt(std::size_t index) {
+  throw EListError("The order list holds no order at " + std::to_string(index));
 }
 
 const TRoteamentoOrder& OrderOf(const TOrderList::TEntry& item, std::size_t index) {
-  if (!item) throw EListError("The order list holds no order at " + std::to_string(index));
+  if (!item) NoOrderAt(index);
   return *item;
 }
 
@@ -216,6 +221,7 @@ void TOrderList::clear() {
   m_lstItems.clear();
   m_nHoles = 0;
   m_nOwnKeys = 0;
+  m_lstChanging.clear();
   m_dctByClOrdID.clear();
   m_dctKeys.clear();
   m_dctByVelmarID.clear();
@@ -305,19 +311,28 @@ void TOrderList::Reposition(std::int32_t nIndex) {
     }
   } else {
     if (index == last && MayStandAfter(order, OrderOf(before.Entry(), index - 1))) return;
-    // The first item from the end, the order itself left out, after which it may stand.
-    auto place = static_cast<std::ptrdiff_t>(last);
-    for (auto item = m_lstItems.end(); place >= 0; --place) {
-      --item;
-      if (static_cast<std::size_t>(place) != index &&
-          MayStandAfter(order, OrderOf(*item, static_cast<std::size_t>(place)))) {
-        break;
-      }
-    }
+    // Directly after the first item from the end, the order itself left out, after which it may stand.
+    const std::ptrdiff_t place = LastToFollow(order, index);
     target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
                                                         : static_cast<std::size_t>(place + 1);
   }
   if (target != index) Move(index, target);
+}
+
+std::ptrdiff_t TOrderList::LastToFollow(const TRoteamentoOrder& Order, std::size_t nIndex) const {
+  const auto changing = [&](const TEntry& item) { return item->m_ListPlace.m_pChangingIn == this; };
+  std::ptrdiff_t place = m_lstItems.LastMayPrecede(KeyOf(Order), [&](TOrderListTree::TSpot spot, std::size_t at) {
+    return at != nIndex && !changing(spot.Entry());
+  });
+  for (const TRoteamentoOrder* other : m_lstChanging) {
+    if (other->m_ListPlace.m_pList != this) continue;
+    const TOrderListTree::TSpot spot = m_lstItems.SpotOf(*other);
+    if (!spot) continue;
+    const auto at = static_cast<std::ptrdiff_t>(m_lstItems.IndexOf(spot));
+    if (at > place && static_cast<std::size_t>(at) != nIndex && MayStandAfter(Order, *other)) place = at;
+  }
+  if (const std::ptrdiff_t hole = m_lstItems.LastHole(); hole > place) NoOrderAt(static_cast<std::size_t>(hole));
+  return place;
 }
 
 std::int32_t TOrderList::PlaceOf(const TRoteamentoOrder& Order) const {
@@ -393,6 +408,7 @@ std::int32_t TOrderList::WalkFind(const std::string& strClOrdID, TDateTime stopB
 
 void TOrderList::OrderChanging(const TRoteamentoOrder& Order) {
   TOrderListPlace& place = PlaceRecord(Order);
+  if (place.m_pChangingIn != this) m_lstChanging.push_back(&Order);
   place.m_pChangingIn = this;
   place.m_nChangingFrom = PlaceOf(Order);
 }
@@ -412,6 +428,7 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
   TOrderListPlace& record = PlaceRecord(Order);
   if (record.m_pChangingIn != this) return;
   const std::int32_t place = record.m_nChangingFrom;
+  std::erase(m_lstChanging, &Order);
   record.m_pChangingIn = nullptr;
   record.m_nChangingFrom = -1;
   if (place >= 0 && spot && m_lstItems.IndexOf(spot) == static_cast<std::size_t>(place)) {

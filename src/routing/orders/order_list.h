@@ -113,6 +113,10 @@ class TOrderList {
   // The item at nFrom leaves and comes back at nTo of the list without it; the pairs that it leaves and makes are
   // counted again, the others keep their marks.
   void Move(std::size_t nFrom, std::size_t nTo);
+  // The index of the last item but nIndex, from the end, after which the order may stand, or -1: what the walk from
+  // the end finds, read from what the tree keeps and, for the orders whose change is under way, from the orders. A hole
+  // after that item throws EListError, as the walk that meets it does.
+  std::ptrdiff_t LastToFollow(const TRoteamentoOrder& Order, std::size_t nIndex) const;
   std::int32_t Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
                       std::int64_t nMessageID) const;
   // Where the order stands, or -1.
@@ -125,6 +129,8 @@ class TOrderList {
   // The items, each with its pair's mark and whether it counts among the closed orders.
   TOrderListTree m_lstItems;
   std::size_t m_nHoles = 0;
+  // The orders that told this list of a change not yet ended: what the tree keeps of them may no longer be theirs.
+  std::vector<const TRoteamentoOrder*> m_lstChanging;
   // The keys of the orders that keep this list's keys in their place, and of the others that it heard of.
   std::size_t m_nOwnKeys = 0;
   std::unordered_map<const TRoteamentoOrder*, TKeys> m_dctKeys;

@@ -1,6 +1,7 @@
 #include "routing/orders/order_list_tree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "routing/orders/roteamento_order.h"
@@ -10,6 +11,22 @@ namespace {
 
 TOrderListLeaf*& LeafOf(const TRoteamentoOrder& order) {
   return const_cast<TRoteamentoOrder&>(order).m_ListPlace.m_pLeaf;
+}
+
+// The least of what a node keeps and an update, where NaN is none.
+void TakeLeast(TDateTime& least, TDateTime update) {
+  if (update < least || (std::isnan(least) && !std::isnan(update))) least = update;
+}
+
+bool Same(TDateTime left, TDateTime right) { return left == right || (std::isnan(left) && std::isnan(right)); }
+
+bool SameSummary(const TOrderListNode& left, const TOrderListNode& right) {
+  return left.m_nClosed == right.m_nClosed && left.m_nHoles == right.m_nHoles &&
+         Same(left.m_dtLeastClosed, right.m_dtLeastClosed) && Same(left.m_dtLeastOpen, right.m_dtLeastOpen);
+}
+
+TDateTime TOrderListNode::*LeastOf(bool closed) {
+  return closed ? &TOrderListNode::m_dtLeastClosed : &TOrderListNode::m_dtLeastOpen;
 }
 
 void Adopt(TOrderListLeaf* leaf, std::uint32_t from, std::uint32_t to) {
@@ -135,11 +152,91 @@ void TOrderListTree::Free(TOrderListNode* pNode, bool bLeaf) {
   }
 }
 
-void TOrderListTree::Grow(TOrderListNode* pNode, std::ptrdiff_t nDelta) {
-  for (TOrderListNode* node = pNode; node->m_pParent; node = node->m_pParent) {
-    std::size_t& size = node->m_pParent->m_arSizes[node->m_nSlot];
-    size = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size) + nDelta);
+void TOrderListTree::Grow(TOrderListNode* pNode, std::ptrdiff_t nDelta, std::ptrdiff_t nClosed, std::ptrdiff_t nHoles) {
+  const auto move = [](std::size_t& count, std::ptrdiff_t delta) {
+    count = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(count) + delta);
+  };
+  for (TOrderListNode* node = pNode; node; node = node->m_pParent) {
+    move(node->m_nClosed, nClosed);
+    move(node->m_nHoles, nHoles);
+    if (node->m_pParent) move(node->m_pParent->m_arSizes[node->m_nSlot], nDelta);
   }
+}
+
+void TOrderListTree::Summarize(TOrderListLeaf* pLeaf) {
+  TOrderListNode fresh;
+  for (std::uint32_t slot = 0; slot < pLeaf->m_nCount; ++slot) {
+    if (!pLeaf->m_arItems[slot]) {
+      ++fresh.m_nHoles;
+      continue;
+    }
+    const bool closed = pLeaf->m_arClosed[slot] != 0;
+    fresh.m_nClosed += closed ? 1 : 0;
+    TakeLeast(fresh.*LeastOf(closed), pLeaf->m_arUpdates[slot]);
+  }
+  pLeaf->m_nClosed = fresh.m_nClosed;
+  pLeaf->m_nHoles = fresh.m_nHoles;
+  pLeaf->m_dtLeastClosed = fresh.m_dtLeastClosed;
+  pLeaf->m_dtLeastOpen = fresh.m_dtLeastOpen;
+}
+
+void TOrderListTree::Summarize(TOrderListInner* pInner) {
+  TOrderListNode fresh;
+  for (std::uint32_t child = 0; child < pInner->m_nCount; ++child) {
+    const TOrderListNode& node = *pInner->m_arChildren[child];
+    fresh.m_nClosed += node.m_nClosed;
+    fresh.m_nHoles += node.m_nHoles;
+    TakeLeast(fresh.m_dtLeastClosed, node.m_dtLeastClosed);
+    TakeLeast(fresh.m_dtLeastOpen, node.m_dtLeastOpen);
+  }
+  pInner->m_nClosed = fresh.m_nClosed;
+  pInner->m_nHoles = fresh.m_nHoles;
+  pInner->m_dtLeastClosed = fresh.m_dtLeastClosed;
+  pInner->m_dtLeastOpen = fresh.m_dtLeastOpen;
+}
+
+void TOrderListTree::Lower(TOrderListNode* pNode, TKey Key) {
+  if (std::isnan(Key.dtLastUpdate)) return;
+  TDateTime TOrderListNode::*const least = LeastOf(Key.bClosed);
+  for (TOrderListNode* node = pNode; node; node = node->m_pParent) {
+    TDateTime& kept = node->*least;
+    if (!(Key.dtLastUpdate < kept) && !std::isnan(kept)) return;
+    kept = Key.dtLastUpdate;
+  }
+}
+
+void TOrderListTree::Raise(TOrderListNode* pNode, bool bLeaf, TKey Key) {
+  TDateTime TOrderListNode::*const least = LeastOf(Key.bClosed);
+  for (TOrderListNode* node = pNode; node && node->*least == Key.dtLastUpdate; node = node->m_pParent, bLeaf = false) {
+    if (bLeaf) {
+      Summarize(static_cast<TOrderListLeaf*>(node));
+    } else {
+      Summarize(static_cast<TOrderListInner*>(node));
+    }
+    // Another item kept the same least: nothing above moves.
+    if (node->*least == Key.dtLastUpdate) return;
+  }
+}
+
+std::ptrdiff_t TOrderListTree::LastHole() const {
+  if (!m_pRoot || m_pRoot->m_nHoles == 0) return -1;
+  const TOrderListNode* node = m_pRoot;
+  bool leaf = m_bRootLeaf;
+  std::size_t first = 0;
+  while (!leaf) {
+    const auto* inner = static_cast<const TOrderListInner*>(node);
+    std::uint32_t child = inner->m_nCount;
+    while (inner->m_arChildren[--child]->m_nHoles == 0) {
+    }
+    for (std::uint32_t before = 0; before < child; ++before) first += inner->m_arSizes[before];
+    node = inner->m_arChildren[child];
+    leaf = inner->m_bLeaves;
+  }
+  const auto* piece = static_cast<const TOrderListLeaf*>(node);
+  std::uint32_t slot = piece->m_nCount;
+  while (piece->m_arItems[--slot]) {
+  }
+  return static_cast<std::ptrdiff_t>(first + slot);
 }
 
 void TOrderListTree::LinkAfter(TOrderListLeaf* pLeaf, TOrderListLeaf* pAfter) {
@@ -183,6 +280,8 @@ void TOrderListTree::SplitInner(TOrderListInner* pInner) {
   }
   right->m_nCount = pInner->m_nCount - half;
   pInner->m_nCount = half;
+  Summarize(pInner);
+  Summarize(right);
   const std::size_t before = pInner->m_pParent ? pInner->m_pParent->m_arSizes[pInner->m_nSlot] : m_nSize;
   HangBeside(pInner, before - moved, right, moved, false);
 }
@@ -196,11 +295,11 @@ void TOrderListTree::SplitLeaf(TOrderListLeaf* pLeaf) {
     right->m_arOutOfOrder[slot] = pLeaf->m_arOutOfOrder[half + slot];
     right->m_arClosed[slot] = pLeaf->m_arClosed[half + slot];
     right->m_arUpdates[slot] = pLeaf->m_arUpdates[half + slot];
-    right->m_nClosed += right->m_arClosed[slot];
   }
   right->m_nCount = moved;
   pLeaf->m_nCount = half;
-  pLeaf->m_nClosed -= right->m_nClosed;
+  Summarize(pLeaf);
+  Summarize(right);
   Adopt(right, 0, moved);
   LinkAfter(right, pLeaf);
   HangBeside(pLeaf, half, right, moved, true);
@@ -220,6 +319,7 @@ void TOrderListTree::HangBeside(TOrderListNode* pLeft, std::size_t nLeftSize, TO
   pLeft->m_nSlot = 0;
   root->m_nCount = 1;
   AddChild(root, 1, pRight, nRightSize);
+  Summarize(root);
   m_pRoot = root;
   m_bRootLeaf = false;
 }
@@ -249,6 +349,7 @@ void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, TKey Key)
         leaf->m_nSlot = 0;
         root->m_nCount = 1;
         AddChild(root, 1, after, 0);
+        Summarize(root);
         m_pRoot = root;
         m_bRootLeaf = false;
       }
@@ -270,21 +371,23 @@ void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, TKey Key)
   leaf->m_arOutOfOrder[spot.nSlot] = 0;
   leaf->m_arClosed[spot.nSlot] = Key.bClosed ? 1 : 0;
   leaf->m_arUpdates[spot.nSlot] = Key.dtLastUpdate;
-  leaf->m_nClosed += Key.bClosed ? 1 : 0;
   m_nClosed += Key.bClosed ? 1 : 0;
   ++leaf->m_nCount;
   ++m_nSize;
-  Grow(leaf, 1);
-  if (Entry.m_pOrder) LeafOf(*Entry.m_pOrder) = leaf;
+  Grow(leaf, 1, Entry.m_pOrder && Key.bClosed ? 1 : 0, Entry.m_pOrder ? 0 : 1);
+  if (Entry.m_pOrder) {
+    LeafOf(*Entry.m_pOrder) = leaf;
+    Lower(leaf, Key);
+  }
 }
 
 TOrderListEntry TOrderListTree::Erase(TSpot Spot) {
   m_Finger = {};
   TOrderListLeaf* leaf = Spot.pLeaf;
   const TOrderListEntry entry = leaf->m_arItems[Spot.nSlot];
+  const TKey key{.bClosed = leaf->m_arClosed[Spot.nSlot] != 0, .dtLastUpdate = leaf->m_arUpdates[Spot.nSlot]};
   m_nOutOfOrder -= leaf->m_arOutOfOrder[Spot.nSlot];
-  m_nClosed -= leaf->m_arClosed[Spot.nSlot];
-  leaf->m_nClosed -= leaf->m_arClosed[Spot.nSlot];
+  m_nClosed -= key.bClosed ? 1 : 0;
   for (std::uint32_t slot = Spot.nSlot; slot + 1 < leaf->m_nCount; ++slot) {
     leaf->m_arItems[slot] = leaf->m_arItems[slot + 1];
     leaf->m_arOutOfOrder[slot] = leaf->m_arOutOfOrder[slot + 1];
@@ -293,8 +396,11 @@ TOrderListEntry TOrderListTree::Erase(TSpot Spot) {
   }
   --leaf->m_nCount;
   --m_nSize;
-  Grow(leaf, -1);
-  if (entry.m_pOrder) LeafOf(*entry.m_pOrder) = nullptr;
+  Grow(leaf, -1, entry.m_pOrder && key.bClosed ? -1 : 0, entry.m_pOrder ? 0 : -1);
+  if (entry.m_pOrder) {
+    LeafOf(*entry.m_pOrder) = nullptr;
+    Raise(leaf, true, key);
+  }
   if (leaf->m_nCount == 0) RemoveEmpty(leaf, true);
   return entry;
 }
@@ -371,12 +477,20 @@ void TOrderListTree::SetOutOfOrder(TSpot Spot, bool bOut) {
 }
 
 void TOrderListTree::SetKey(TSpot Spot, TKey Key) {
-  Spot.pLeaf->m_arUpdates[Spot.nSlot] = Key.dtLastUpdate;
-  std::uint8_t& mark = Spot.pLeaf->m_arClosed[Spot.nSlot];
+  TOrderListLeaf* leaf = Spot.pLeaf;
+  TDateTime& update = leaf->m_arUpdates[Spot.nSlot];
+  std::uint8_t& mark = leaf->m_arClosed[Spot.nSlot];
+  const TKey before{.bClosed = mark != 0, .dtLastUpdate = update};
   const std::uint8_t now = Key.bClosed ? 1 : 0;
+  if (before.bClosed == Key.bClosed && Same(before.dtLastUpdate, Key.dtLastUpdate)) return;
+  update = Key.dtLastUpdate;
   m_nClosed = m_nClosed - mark + now;
-  Spot.pLeaf->m_nClosed = Spot.pLeaf->m_nClosed - mark + now;
   mark = now;
+  // A hole's key counts for nothing below its nodes.
+  if (!leaf->m_arItems[Spot.nSlot]) return;
+  Grow(leaf, 0, static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(before.bClosed ? 1 : 0));
+  Lower(leaf, Key);
+  Raise(leaf, true, before);
 }
 
 std::ptrdiff_t TOrderListTree::Check(const TOrderListNode* pNode, bool bLeaf, const TOrderListLeaf*& pExpected) const {
@@ -386,14 +500,14 @@ std::ptrdiff_t TOrderListTree::Check(const TOrderListNode* pNode, bool bLeaf, co
     // The pieces, walked down from the root, come in the order of their links.
     if (leaf != pExpected || leaf->m_nCount > c_nOrderListPiece) return -1;
     pExpected = leaf->m_pNext;
-    std::uint32_t closed = 0;
     for (std::uint32_t slot = 0; slot < leaf->m_nCount; ++slot) {
       const TRoteamentoOrder* order = leaf->m_arItems[slot].get();
       if (order && order->m_ListPlace.m_pLeaf != leaf) return -1;
       if (leaf->m_arClosed[slot] > 1 || leaf->m_arOutOfOrder[slot] > 1) return -1;
-      closed += leaf->m_arClosed[slot];
     }
-    return closed == leaf->m_nClosed ? static_cast<std::ptrdiff_t>(leaf->m_nCount) : -1;
+    TOrderListLeaf fresh = *leaf;
+    Summarize(&fresh);
+    return SameSummary(fresh, *leaf) ? static_cast<std::ptrdiff_t>(leaf->m_nCount) : -1;
   }
   const auto* inner = static_cast<const TOrderListInner*>(pNode);
   if (inner->m_nCount > c_nOrderListFanOut) return -1;
@@ -405,7 +519,9 @@ std::ptrdiff_t TOrderListTree::Check(const TOrderListNode* pNode, bool bLeaf, co
     if (size < 0 || static_cast<std::size_t>(size) != inner->m_arSizes[child]) return -1;
     total += size;
   }
-  return total;
+  TOrderListInner fresh = *inner;
+  Summarize(&fresh);
+  return SameSummary(fresh, *inner) ? total : -1;
 }
 
 bool TOrderListTree::Agrees() const {

@@ -3,14 +3,17 @@
 // the tree and a shift inside one piece, however long the list: a report that moves an order past a hundred thousand
 // others no longer moves them. Each item carries the list's mark of its pair with the one before it, and whether the
 // list counts it among its closed orders with the last update it knew of, so that a search for a place reads the
-// pieces rather than the orders; the tree keeps the totals. Each order learns the piece that holds it, and
-// finds its slot there by looking. Lives inside its list: connector thread, under the engine lock.
+// pieces rather than the orders; the tree keeps the totals, and every node what it holds below it, so that the last
+// item that an order may stand after is found by a walk down from the right, whatever lies out of order. Each order
+// learns the piece that holds it, and finds its slot there by looking. Lives inside its list: connector thread, under
+// the engine lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "platform/date_time.h"
@@ -39,11 +42,17 @@ class TOrderListEntry {
 
 struct TOrderListInner;
 
-// A node's place under its parent; the root has none.
+// A node's place under its parent, the root having none, and what the list knew of the items below it: how many it
+// marked closed and how many are holes, and the least last update among the closed orders and among the open ones,
+// NaN where none carries one (an update that is NaN follows no order of its kind, and counts for none).
 struct TOrderListNode {
   TOrderListInner* m_pParent = nullptr;
   std::uint32_t m_nSlot = 0;   // among the parent's children
   std::uint32_t m_nCount = 0;  // items of a piece, children of an inner node
+  std::size_t m_nClosed = 0;
+  std::size_t m_nHoles = 0;
+  TDateTime m_dtLeastClosed = std::numeric_limits<TDateTime>::quiet_NaN();
+  TDateTime m_dtLeastOpen = std::numeric_limits<TDateTime>::quiet_NaN();
 };
 
 // Measured with 100,000 open orders of the day against 32 and 128: 64 items cost the least per report.
@@ -53,7 +62,6 @@ inline constexpr std::uint32_t c_nOrderListFanOut = 64;
 struct TOrderListLeaf : TOrderListNode {
   TOrderListLeaf* m_pPrev = nullptr;
   TOrderListLeaf* m_pNext = nullptr;
-  std::uint32_t m_nClosed = 0;  // items marked closed
   TOrderListEntry m_arItems[c_nOrderListPiece];
   std::uint8_t m_arOutOfOrder[c_nOrderListPiece] = {};
   std::uint8_t m_arClosed[c_nOrderListPiece] = {};
@@ -191,15 +199,66 @@ class TOrderListTree {
     return false;
   }
 
-  // Whether the counts, links and places agree with the items, as found afresh; for tests.
+  // The index of the last item that is no hole, whose kept key an order of this key may stand after, and that the
+  // test accepts (given its spot and index); -1 for none. Only nodes below which such a key is kept are walked.
+  template <class Accept>
+  std::ptrdiff_t LastMayPrecede(TKey Key, Accept&& Accepts) const {
+    return m_pRoot ? LastIn(m_pRoot, m_bRootLeaf, 0, m_nSize, Key, Accepts) : -1;
+  }
+  // The index of the last hole; -1 for none.
+  std::ptrdiff_t LastHole() const;
+
+  // Whether the counts, links, places and what each node holds agree with the items, as found afresh; for tests.
   bool Agrees() const;
 
  private:
+  // Whether an order of this key may stand after some item below the node, by what the node keeps.
+  static bool MayPrecede(const TOrderListNode& Node, TKey Key) {
+    if (Key.bClosed) return Node.m_dtLeastClosed <= Key.dtLastUpdate;
+    return Node.m_nClosed > 0 || Node.m_dtLeastOpen <= Key.dtLastUpdate;
+  }
+  static bool MayPrecede(const TOrderListLeaf& Leaf, std::uint32_t nSlot, TKey Key) {
+    if (!Leaf.m_arItems[nSlot]) return false;
+    if (Key.bClosed) return Leaf.m_arClosed[nSlot] != 0 && Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
+    return Leaf.m_arClosed[nSlot] != 0 || Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
+  }
+  template <class Accept>
+  static std::ptrdiff_t LastIn(const TOrderListNode* pNode, bool bLeaf, std::size_t nFirst, std::size_t nEnd, TKey Key,
+                               Accept& Accepts) {
+    if (bLeaf) {
+      const auto* leaf = static_cast<const TOrderListLeaf*>(pNode);
+      for (std::uint32_t slot = leaf->m_nCount; slot-- > 0;) {
+        if (MayPrecede(*leaf, slot, Key) && Accepts(TSpot{const_cast<TOrderListLeaf*>(leaf), slot}, nFirst + slot)) {
+          return static_cast<std::ptrdiff_t>(nFirst + slot);
+        }
+      }
+      return -1;
+    }
+    const auto* inner = static_cast<const TOrderListInner*>(pNode);
+    std::size_t end = nEnd;
+    for (std::uint32_t child = inner->m_nCount; child-- > 0;) {
+      const std::size_t first = end - inner->m_arSizes[child];
+      if (MayPrecede(*inner->m_arChildren[child], Key)) {
+        const std::ptrdiff_t found = LastIn(inner->m_arChildren[child], inner->m_bLeaves, first, end, Key, Accepts);
+        if (found >= 0) return found;
+      }
+      end = first;
+    }
+    return -1;
+  }
+  // What a piece holds, counted afresh from its items, and what an inner node holds, from its children's.
+  static void Summarize(TOrderListLeaf* pLeaf);
+  static void Summarize(TOrderListInner* pInner);
+  // An item of this key came below the node: the least updates above it fall to its own where it is less.
+  static void Lower(TOrderListNode* pNode, TKey Key);
+  // An item of this key left the node: where it was the least, the node and those above it look again.
+  static void Raise(TOrderListNode* pNode, bool bLeaf, TKey Key);
   TOrderListLeaf* NewLeaf();
   TOrderListInner* NewInner(bool bLeaves);
   void Free(TOrderListNode* pNode, bool bLeaf);
-  // The sizes above a piece move by nDelta.
-  static void Grow(TOrderListNode* pNode, std::ptrdiff_t nDelta);
+  // The sizes above a piece move by nDelta, and the counts of closed items and holes of the piece and above it by
+  // theirs.
+  static void Grow(TOrderListNode* pNode, std::ptrdiff_t nDelta, std::ptrdiff_t nClosed = 0, std::ptrdiff_t nHoles = 0);
   // A new piece after a full one takes the upper half of its items.
   void SplitLeaf(TOrderListLeaf* pLeaf);
   void SplitInner(TOrderListInner* pInner);
