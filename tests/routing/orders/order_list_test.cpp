@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/translator.h"
+#include "platform/exceptions.h"
 #include "routing/orders/order_list.h"
 #include "routing/orders/roteamento_order.h"
 #include "support/log_capture.h"
@@ -51,10 +52,11 @@ bool Matches(const TRoteamentoOrder& order, const std::string& clOrdID, std::int
 
 // The answers of the walks from the end: the last match, or for a report's search -1 once a closed order older than
 // the report's order comes first.
+// A hole (a null item) matches nothing; the report's search stops at it with EListError.
 std::int32_t WalkIndexOf(const TOrders& orders, const std::string& clOrdID, std::int64_t velmarID,
                          std::int64_t messageID) {
   for (auto index = static_cast<std::int32_t>(orders.size()) - 1; index >= 0; --index) {
-    if (Matches(*orders[index], clOrdID, velmarID, messageID)) return index;
+    if (orders[index] && Matches(*orders[index], clOrdID, velmarID, messageID)) return index;
   }
   return -1;
 }
@@ -62,6 +64,7 @@ std::int32_t WalkIndexOf(const TOrders& orders, const std::string& clOrdID, std:
 std::int32_t WalkFind(const TOrders& orders, const std::string& clOrdID, TDateTime stopBefore, std::int64_t velmarID,
                       std::int64_t messageID) {
   for (auto index = static_cast<std::int32_t>(orders.size()) - 1; index >= 0; --index) {
+    if (!orders[index]) throw EListError("hole");
     const TRoteamentoOrder& order = *orders[index];
     if (Matches(order, clOrdID, velmarID, messageID)) return index;
     if (IsClosed(order) && order.LastUpdate() < stopBefore) return -1;
@@ -69,15 +72,17 @@ std::int32_t WalkFind(const TOrders& orders, const std::string& clOrdID, TDateTi
   return -1;
 }
 
+// A pair with a hole is in no order, and out of none.
 std::size_t OutOfOrder(const TOrders& orders) {
   std::size_t count = 0;
   for (std::size_t index = 1; index < orders.size(); ++index)
-    count += GoesAfter(*orders[index], *orders[index - 1]) ? 0 : 1;
+    count += orders[index] && orders[index - 1] && !GoesAfter(*orders[index], *orders[index - 1]) ? 1 : 0;
   return count;
 }
 
 // The list as it was kept: one array, whose Reposition moved the order past every one between its place and the
-// one it goes to. What it answered is what the list must answer.
+// one it goes to, and whose walk from the end stopped with EListError at a hole met before the place. What it
+// answered is what the list must answer.
 class TArrayList {
  public:
   TOrders m_lstItems;
@@ -87,10 +92,18 @@ class TArrayList {
     const std::size_t last = m_lstItems.size() - 1;
     const TRoteamentoOrder& order = *m_lstItems[index];
     const auto outAt = [&](std::size_t pair) {
-      return pair > 0 && pair <= last && !GoesAfter(*m_lstItems[pair], *m_lstItems[pair - 1]) ? 1u : 0u;
+      return pair > 0 && pair <= last && m_lstItems[pair] && m_lstItems[pair - 1] &&
+                     !GoesAfter(*m_lstItems[pair], *m_lstItems[pair - 1])
+                 ? 1u
+                 : 0u;
+    };
+    const auto at = [&](std::size_t i) -> const TRoteamentoOrder& {
+      if (!m_lstItems[i]) throw EListError("hole");
+      return *m_lstItems[i];
     };
     const std::size_t own = outAt(index) + outAt(index + 1);
-    const bool restSorted = OutOfOrder(m_lstItems) == own &&
+    const bool holes = std::find(m_lstItems.begin(), m_lstItems.end(), nullptr) != m_lstItems.end();
+    const bool restSorted = !holes && OutOfOrder(m_lstItems) == own &&
                             (index == 0 || index == last || GoesAfter(*m_lstItems[index + 1], *m_lstItems[index - 1]));
     std::size_t target = 0;
     if (restSorted) {
@@ -112,15 +125,15 @@ class TArrayList {
       }
       target = low;
     } else {
-      if (index == last && GoesAfter(order, *m_lstItems[index - 1])) return;
+      if (index == last && GoesAfter(order, at(index - 1))) return;
       auto place = static_cast<std::ptrdiff_t>(last);
-      while (place >= 0 && (static_cast<std::size_t>(place) == index || !GoesAfter(order, *m_lstItems[place]))) --place;
+      while (place >= 0 && (static_cast<std::size_t>(place) == index || !GoesAfter(order, at(place)))) --place;
       target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
                                                           : static_cast<std::size_t>(place + 1);
     }
-    const auto at = [&](std::size_t i) { return m_lstItems.begin() + static_cast<std::ptrdiff_t>(i); };
-    if (target > index) std::rotate(at(index), at(index + 1), at(target + 1));
-    if (target < index) std::rotate(at(target), at(index), at(index + 1));
+    const auto item = [&](std::size_t i) { return m_lstItems.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (target > index) std::rotate(item(index), item(index + 1), item(target + 1));
+    if (target < index) std::rotate(item(target), item(index), item(index + 1));
   }
 };
 
@@ -350,8 +363,9 @@ TEST_F(OrderList, PiecesEmptiedAnywhereLeaveTheOthersWhereTheyStood) {
 }
 
 // 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
-// as a list is that nobody puts in order: the order of the items, whether it stands sorted, and every look-up answer
-// what the array kept before answered.
+// as a list is that nobody puts in order, for a while with holes in it, and then with changes of several orders under
+// way while others move: the order of the items, whether it stands sorted, every look-up, and where a walk meets a
+// hole, answer what the array kept before answered.
 TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
   std::mt19937 random(20270105);
   const auto someFields = [&] {
@@ -365,33 +379,77 @@ TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
                          .Status = closed ? bstFilled : bstNew,
                          .nLeavesQtd = closed ? 0 : 100};
   };
+  const auto report = [&](TRoteamentoOrder& order) {
+    TReportFields fields = someFields();
+    if (random() % 2) fields.strClOrdID = order.ClOrdID();
+    KrovanOrderRec krovan = ReportOf(fields);
+    order.m_Events.Apply(TOrderEvent::Report(krovan));
+  };
   TOrderList list;
   TArrayList before;
-  for (int order = 0; order < 1'000; ++order) {
+  // What the walks came to with holes in the list and with changes under way, so that the run shows it got there.
+  int placedPastHoles = 0;
+  int stoppedAtHoles = 0;
+  int placedWhileChanging = 0;
+  bool holed = false;
+  const auto reposition = [&](std::size_t index, bool changing) {
+    bool threw = false;
+    bool referenceThrew = false;
+    try {
+      list.Reposition(static_cast<std::int32_t>(index));
+    } catch (const EListError&) {
+      threw = true;
+    }
+    try {
+      before.Reposition(index);
+    } catch (const EListError&) {
+      referenceThrew = true;
+    }
+    ASSERT_EQ(threw, referenceThrew);
+    if (holed && threw) ++stoppedAtHoles;
+    if (holed && !threw) ++placedPastHoles;
+    if (changing && !threw) ++placedWhileChanging;
+  };
+  const auto addOrder = [&](bool placing) {
     list.push_back(NewOrder(someFields()));
     before.m_lstItems.push_back(list.back().get());
-    const std::size_t last = list.size() - 1;
-    list.Reposition(static_cast<std::int32_t>(last));
-    before.Reposition(last);
-  }
-  for (int step = 0; step < 3'000; ++step) {
+    if (placing) reposition(list.size() - 1, false);
+  };
+  const auto someOrder = [&] {
+    std::size_t index = random() % list.size();
+    while (!list[index]) index = random() % list.size();
+    return index;
+  };
+  for (int order = 0; order < 1'000; ++order) addOrder(true);
+  for (int step = 0; step < 4'000; ++step) {
     SCOPED_TRACE(step);
+    // Two holes stand among the orders for a while, with orders placed after them.
+    if (step == 2'000 || step == 2'600) {
+      holed = step == 2'000;
+      if (holed) {
+        for (int hole = 0; hole < 2; ++hole) {
+          list.push_back(nullptr);
+          before.m_lstItems.push_back(nullptr);
+        }
+        for (int order = 0; order < 300; ++order) addOrder(true);
+      } else {
+        for (std::size_t index = list.size(); index-- > 0;) {
+          if (list[index]) continue;
+          ASSERT_EQ(list.Take(index), nullptr);
+          before.m_lstItems.erase(before.m_lstItems.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+      }
+    }
     // Every fifth hundred steps leave the orders where they stand after a change.
     const bool placing = step / 100 % 5 != 4;
-    const auto index = static_cast<std::size_t>(random() % list.size());
+    const std::size_t index = someOrder();
     TRoteamentoOrder& order = *list[index];
     ASSERT_EQ(&order, before.m_lstItems[index]);
     bool moves = placing;
-    switch (random() % 9) {
+    switch (random() % 10) {
       case 0:
       case 1:
-      case 2: {
-        TReportFields fields = someFields();
-        if (random() % 2) fields.strClOrdID = order.ClOrdID();
-        KrovanOrderRec report = ReportOf(fields);
-        order.m_Events.Apply(TOrderEvent::Report(report));
-        break;
-      }
+      case 2: report(order); break;
       case 3:
         order.m_Events.Apply(TOrderEvent::Change(static_cast<std::int64_t>(random() % 700), {.nQtd = 5, .dPrice = 10}));
         break;
@@ -409,45 +467,70 @@ TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
         const TOrderList taken = list.TakeIf(named);
         TOrders gone;
         for (const auto* item : before.m_lstItems)
-          if (named(*item)) gone.push_back(item);
-        std::erase_if(before.m_lstItems, [&](const auto* item) { return named(*item); });
+          if (item && named(*item)) gone.push_back(item);
+        std::erase_if(before.m_lstItems, [&](const auto* item) { return item && named(*item); });
         ASSERT_EQ(Items(taken), gone);
         moves = false;
         break;
       }
       case 7:
-        list.Reposition(static_cast<std::int32_t>(index));
-        before.Reposition(index);
+        reposition(index, false);
         moves = false;
         break;
-      default:
-        list.push_back(NewOrder(someFields()));
-        before.m_lstItems.push_back(list.back().get());
-        if (placing) {
-          list.Reposition(static_cast<std::int32_t>(list.size()) - 1);
-          before.Reposition(before.m_lstItems.size() - 1);
+      case 8: {
+        // Changes of three orders under way, while holes keep the list out of its order: the list hears of them only
+        // when they end, and meanwhile reports move other orders, whose places the changing orders' new times decide.
+        if (!holed) {
+          report(order);
+          break;
         }
+        std::vector<std::unique_ptr<TRoteamentoOrder::TListChange>> changes;
+        std::vector<const TRoteamentoOrder*> changing;
+        while (changing.size() < 3) {
+          TRoteamentoOrder& other = *list[someOrder()];
+          if (std::find(changing.begin(), changing.end(), &other) != changing.end()) continue;
+          changes.push_back(std::make_unique<TRoteamentoOrder::TListChange>(other));
+          changing.push_back(&other);
+          report(other);
+        }
+        for (int moved = 0; moved < 4; ++moved) {
+          const std::size_t other = someOrder();
+          if (std::find(changing.begin(), changing.end(), list[other].get()) != changing.end()) continue;
+          report(*list[other]);
+          reposition(other, true);
+          ASSERT_EQ(Items(list), before.m_lstItems);
+        }
+        changes.clear();
         moves = false;
+        break;
+      }
+      default: addOrder(placing); moves = false;
     }
-    if (moves) {
-      list.Reposition(static_cast<std::int32_t>(index));
-      before.Reposition(index);
-    }
-    while (list.size() < 900) {
-      list.push_back(NewOrder(someFields()));
-      before.m_lstItems.push_back(list.back().get());
-    }
+    if (moves) reposition(index, false);
+    while (list.size() < 900) addOrder(false);
     ASSERT_EQ(Items(list), before.m_lstItems);
     ASSERT_EQ(list.IsSorted(), OutOfOrder(before.m_lstItems) == 0);
+    const auto answer = [](const auto& look) {
+      try {
+        return look();
+      } catch (const EListError&) {
+        return -2;
+      }
+    };
     for (int look = 0; look < 6; ++look) {
       const TReportFields sought = someFields();
       const TDateTime stop = c_dtOpening + c_dtSecond * (static_cast<double>(random() % 320) - 10.5);
-      ASSERT_EQ(list.Find(sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID),
-                WalkFind(before.m_lstItems, sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID));
+      ASSERT_EQ(answer([&] { return list.Find(sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID); }),
+                answer([&] {
+                  return WalkFind(before.m_lstItems, sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID);
+                }));
       ASSERT_EQ(list.IndexOf(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
                 WalkIndexOf(before.m_lstItems, sought.strClOrdID, sought.nVelmarID, sought.nMessageID));
     }
   }
+  EXPECT_GT(placedPastHoles, 100);
+  EXPECT_GT(stoppedAtHoles, 5);
+  EXPECT_GT(placedWhileChanging, 50);
   TOrders backwards;
   for (auto item = list.rbegin(); item != list.rend(); ++item) backwards.push_back(item->get());
   std::reverse(backwards.begin(), backwards.end());
