@@ -320,9 +320,9 @@ void TOrderList::Reposition(std::int32_t nIndex) {
 }
 
 std::ptrdiff_t TOrderList::LastToFollow(const TRoteamentoOrder& Order, std::size_t nIndex) const {
-  const auto changing = [&](const TEntry& item) { return item->m_ListPlace.m_pChangingIn == this; };
+  // The tree keeps what each order is unless its change is under way: those orders are asked themselves.
   std::ptrdiff_t place = m_lstItems.LastMayPrecede(KeyOf(Order), [&](TOrderListTree::TSpot spot, std::size_t at) {
-    return at != nIndex && !changing(spot.Entry());
+    return at != nIndex && spot.Entry()->m_ListPlace.m_pChangingIn != this;
   });
   for (const TRoteamentoOrder* other : m_lstChanging) {
     if (other->m_ListPlace.m_pList != this) continue;
@@ -342,8 +342,17 @@ std::int32_t TOrderList::PlaceOf(const TRoteamentoOrder& Order) const {
 }
 
 bool TOrderList::ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const {
-  return m_lstItems.AnyClosedAfter(static_cast<std::size_t>(nIndex),
-                                   [&](const TEntry& order) { return order->LastUpdate() < stopBefore; });
+  const auto from = static_cast<std::size_t>(nIndex) + 1;
+  // The tree keeps what each order is unless its change is under way: those orders are asked themselves.
+  const auto settled = [&](TOrderListTree::TSpot spot, std::size_t) {
+    return spot.Entry()->m_ListPlace.m_pChangingIn != this;
+  };
+  if (m_lstItems.LastClosedBefore(from, stopBefore, settled) >= 0) return true;
+  return std::ranges::any_of(m_lstChanging, [&](const TRoteamentoOrder* order) {
+    if (order->m_ListPlace.m_pList != this || !IsClosed(*order) || !(order->LastUpdate() < stopBefore)) return false;
+    const TOrderListTree::TSpot spot = m_lstItems.SpotOf(*order);
+    return spot && m_lstItems.IndexOf(spot) >= from;
+  });
 }
 
 std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore,

@@ -185,25 +185,24 @@ class TOrderListTree {
   void SetKey(TSpot Spot, TKey Key);
   std::size_t ClosedCount() const { return m_nClosed; }
 
-  // Whether an item marked closed after nIndex passes the test, looking only at pieces that hold such items.
-  template <class Test>
-  bool AnyClosedAfter(std::size_t nIndex, Test&& Passes) const {
-    std::size_t first = m_nSize;
-    for (const TOrderListLeaf* leaf = m_pLast; leaf && first > nIndex + 1; leaf = leaf->m_pPrev) {
-      first -= leaf->m_nCount;
-      if (leaf->m_nClosed == 0) continue;
-      for (std::uint32_t slot = leaf->m_nCount; slot-- > 0 && first + slot > nIndex;) {
-        if (leaf->m_arClosed[slot] && Passes(leaf->m_arItems[slot])) return true;
-      }
-    }
-    return false;
-  }
-
   // The index of the last item that is no hole, whose kept key an order of this key may stand after, and that the
   // test accepts (given its spot and index); -1 for none. Only nodes below which such a key is kept are walked.
   template <class Accept>
   std::ptrdiff_t LastMayPrecede(TKey Key, Accept&& Accepts) const {
-    return m_pRoot ? LastIn(m_pRoot, m_bRootLeaf, 0, m_nSize, Key, Accepts) : -1;
+    return LastWhere(
+        0, [&](const TOrderListNode& node) { return MayPrecede(node, Key); },
+        [&](const TOrderListLeaf& leaf, std::uint32_t slot) { return MayPrecede(leaf, slot, Key); }, Accepts);
+  }
+  // The index of the last item from nFrom on that the list marked closed, with a kept last update before the moment,
+  // and that the test accepts; -1 for none.
+  template <class Accept>
+  std::ptrdiff_t LastClosedBefore(std::size_t nFrom, TDateTime dtBefore, Accept&& Accepts) const {
+    return LastWhere(
+        nFrom, [&](const TOrderListNode& node) { return node.m_dtLeastClosed < dtBefore; },
+        [&](const TOrderListLeaf& leaf, std::uint32_t slot) {
+          return leaf.m_arItems[slot] && leaf.m_arClosed[slot] != 0 && leaf.m_arUpdates[slot] < dtBefore;
+        },
+        Accepts);
   }
   // The index of the last hole; -1 for none.
   std::ptrdiff_t LastHole() const;
@@ -222,24 +221,37 @@ class TOrderListTree {
     if (Key.bClosed) return Leaf.m_arClosed[nSlot] != 0 && Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
     return Leaf.m_arClosed[nSlot] != 0 || Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
   }
-  template <class Accept>
-  static std::ptrdiff_t LastIn(const TOrderListNode* pNode, bool bLeaf, std::size_t nFirst, std::size_t nEnd, TKey Key,
-                               Accept& Accepts) {
+  // The last item from nFrom on that passes the slot's test and the caller's, looking only below the nodes that hold
+  // one that passes.
+  template <class Holds, class Passes, class Accept>
+  std::ptrdiff_t LastWhere(std::size_t nFrom, const Holds& NodeHolds, const Passes& SlotPasses, Accept& Accepts) const {
+    return m_pRoot ? LastIn(m_pRoot, m_bRootLeaf, {nFrom, 0, m_nSize}, NodeHolds, SlotPasses, Accepts) : -1;
+  }
+  // Where a walk looks: from which index on, below a node whose items start and end at these indexes.
+  struct TReach {
+    std::size_t nFrom;
+    std::size_t nFirst;
+    std::size_t nEnd;
+  };
+  template <class Holds, class Passes, class Accept>
+  static std::ptrdiff_t LastIn(const TOrderListNode* pNode, bool bLeaf, TReach Reach, const Holds& NodeHolds,
+                               const Passes& SlotPasses, Accept& Accepts) {
     if (bLeaf) {
       const auto* leaf = static_cast<const TOrderListLeaf*>(pNode);
-      for (std::uint32_t slot = leaf->m_nCount; slot-- > 0;) {
-        if (MayPrecede(*leaf, slot, Key) && Accepts(TSpot{const_cast<TOrderListLeaf*>(leaf), slot}, nFirst + slot)) {
-          return static_cast<std::ptrdiff_t>(nFirst + slot);
+      for (std::uint32_t slot = leaf->m_nCount; slot-- > 0 && Reach.nFirst + slot >= Reach.nFrom;) {
+        if (SlotPasses(*leaf, slot) && Accepts(TSpot{const_cast<TOrderListLeaf*>(leaf), slot}, Reach.nFirst + slot)) {
+          return static_cast<std::ptrdiff_t>(Reach.nFirst + slot);
         }
       }
       return -1;
     }
     const auto* inner = static_cast<const TOrderListInner*>(pNode);
-    std::size_t end = nEnd;
-    for (std::uint32_t child = inner->m_nCount; child-- > 0;) {
+    std::size_t end = Reach.nEnd;
+    for (std::uint32_t child = inner->m_nCount; child-- > 0 && end > Reach.nFrom;) {
       const std::size_t first = end - inner->m_arSizes[child];
-      if (MayPrecede(*inner->m_arChildren[child], Key)) {
-        const std::ptrdiff_t found = LastIn(inner->m_arChildren[child], inner->m_bLeaves, first, end, Key, Accepts);
+      if (NodeHolds(*inner->m_arChildren[child])) {
+        const std::ptrdiff_t found = LastIn(inner->m_arChildren[child], inner->m_bLeaves, {Reach.nFrom, first, end},
+                                            NodeHolds, SlotPasses, Accepts);
         if (found >= 0) return found;
       }
       end = first;

@@ -420,6 +420,44 @@ TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
     while (!list[index]) index = random() % list.size();
     return index;
   };
+  const auto answer = [](const auto& look) {
+    try {
+      return look();
+    } catch (const EListError&) {
+      return -2;
+    }
+  };
+  const auto lookUp = [&] {
+    const TReportFields sought = someFields();
+    const TDateTime stop = c_dtOpening + c_dtSecond * (static_cast<double>(random() % 320) - 10.5);
+    ASSERT_EQ(answer([&] { return list.Find(sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID); }),
+              answer([&] {
+                return WalkFind(before.m_lstItems, sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID);
+              }));
+    ASSERT_EQ(list.IndexOf(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
+              WalkIndexOf(before.m_lstItems, sought.strClOrdID, sought.nVelmarID, sought.nMessageID));
+  };
+  // Reports change the times and states of three orders, their ids kept, while the list, out of its order by more
+  // pairs than their changes can mend, is searched: the searches read the changing orders as they are now.
+  int lookedWhileChanging = 0;
+  const auto lookWhileChanging = [&] {
+    if (OutOfOrder(before.m_lstItems) < 7) return;
+    std::vector<std::unique_ptr<TRoteamentoOrder::TListChange>> changes;
+    for (int changing = 0; changing < 3; ++changing) {
+      TRoteamentoOrder& other = *list[someOrder()];
+      changes.push_back(std::make_unique<TRoteamentoOrder::TListChange>(other));
+      // A closed order opens again later, an open one closes early: either would end a report's search where the
+      // other would not.
+      const TDateTime update = c_dtOpening + c_dtSecond * static_cast<double>(random() % 300);
+      if (IsClosed(other)) {
+        Report(other, {.dtLastUpdate = update, .Status = bstPartiallyFilled, .nLeavesQtd = 40});
+      } else {
+        Report(other, {.dtLastUpdate = update, .dtCloseDate = update, .Status = bstFilled, .nLeavesQtd = 0});
+      }
+    }
+    for (int look = 0; look < 20; ++look) lookUp();
+    ++lookedWhileChanging;
+  };
   for (int order = 0; order < 1'000; ++order) addOrder(true);
   for (int step = 0; step < 4'000; ++step) {
     SCOPED_TRACE(step);
@@ -481,17 +519,24 @@ TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
         // Changes of three orders under way, while holes keep the list out of its order: the list hears of them only
         // when they end, and meanwhile reports move other orders, whose places the changing orders' new times decide.
         if (!holed) {
-          report(order);
+          lookWhileChanging();
           break;
         }
         std::vector<std::unique_ptr<TRoteamentoOrder::TListChange>> changes;
         std::vector<const TRoteamentoOrder*> changing;
+        // Near the end, where the places are found, each turns to a key after which every order or none may stand.
         while (changing.size() < 3) {
-          TRoteamentoOrder& other = *list[someOrder()];
-          if (std::find(changing.begin(), changing.end(), &other) != changing.end()) continue;
+          const std::size_t at = list.size() - 1 - random() % 20;
+          if (!list[at] || std::find(changing.begin(), changing.end(), list[at].get()) != changing.end()) continue;
+          TRoteamentoOrder& other = *list[at];
           changes.push_back(std::make_unique<TRoteamentoOrder::TListChange>(other));
           changing.push_back(&other);
-          report(other);
+          if (random() % 2) {
+            const TDateTime first = c_dtOpening - c_dtSecond;
+            Report(other, {.dtLastUpdate = first, .dtCloseDate = first, .Status = bstFilled, .nLeavesQtd = 0});
+          } else {
+            Report(other, {.dtLastUpdate = c_dtOpening + c_dtSecond * 400, .Status = bstPartiallyFilled});
+          }
         }
         for (int moved = 0; moved < 4; ++moved) {
           const std::size_t other = someOrder();
@@ -510,27 +555,12 @@ TEST_F(OrderList, AThousandOrdersAnswerAsTheArrayKeptBefore) {
     while (list.size() < 900) addOrder(false);
     ASSERT_EQ(Items(list), before.m_lstItems);
     ASSERT_EQ(list.IsSorted(), OutOfOrder(before.m_lstItems) == 0);
-    const auto answer = [](const auto& look) {
-      try {
-        return look();
-      } catch (const EListError&) {
-        return -2;
-      }
-    };
-    for (int look = 0; look < 6; ++look) {
-      const TReportFields sought = someFields();
-      const TDateTime stop = c_dtOpening + c_dtSecond * (static_cast<double>(random() % 320) - 10.5);
-      ASSERT_EQ(answer([&] { return list.Find(sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID); }),
-                answer([&] {
-                  return WalkFind(before.m_lstItems, sought.strClOrdID, stop, sought.nVelmarID, sought.nMessageID);
-                }));
-      ASSERT_EQ(list.IndexOf(sought.strClOrdID, sought.nVelmarID, sought.nMessageID),
-                WalkIndexOf(before.m_lstItems, sought.strClOrdID, sought.nVelmarID, sought.nMessageID));
-    }
+    for (int look = 0; look < 6; ++look) lookUp();
   }
   EXPECT_GT(placedPastHoles, 100);
   EXPECT_GT(stoppedAtHoles, 5);
   EXPECT_GT(placedWhileChanging, 50);
+  EXPECT_GT(lookedWhileChanging, 10);
   TOrders backwards;
   for (auto item = list.rbegin(); item != list.rend(); ++item) backwards.push_back(item->get());
   std::reverse(backwards.begin(), backwards.end());
