@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "routing/orders/roteamento_order.h"
@@ -178,21 +179,47 @@ void TOrderListTree::Summarize(TOrderListLeaf* pLeaf) {
   pLeaf->m_nHoles = fresh.m_nHoles;
   pLeaf->m_dtLeastClosed = fresh.m_dtLeastClosed;
   pLeaf->m_dtLeastOpen = fresh.m_dtLeastOpen;
+  Mirror(pLeaf);
 }
 
 void TOrderListTree::Summarize(TOrderListInner* pInner) {
-  TOrderListNode fresh;
+  std::size_t closed = 0;
+  std::size_t holes = 0;
   for (std::uint32_t child = 0; child < pInner->m_nCount; ++child) {
-    const TOrderListNode& node = *pInner->m_arChildren[child];
-    fresh.m_nClosed += node.m_nClosed;
-    fresh.m_nHoles += node.m_nHoles;
-    TakeLeast(fresh.m_dtLeastClosed, node.m_dtLeastClosed);
-    TakeLeast(fresh.m_dtLeastOpen, node.m_dtLeastOpen);
+    closed += pInner->m_arChildren[child]->m_nClosed;
+    holes += pInner->m_arChildren[child]->m_nHoles;
   }
-  pInner->m_nClosed = fresh.m_nClosed;
-  pInner->m_nHoles = fresh.m_nHoles;
-  pInner->m_dtLeastClosed = fresh.m_dtLeastClosed;
-  pInner->m_dtLeastOpen = fresh.m_dtLeastOpen;
+  pInner->m_nClosed = closed;
+  pInner->m_nHoles = holes;
+  SummarizeLeast(pInner);
+}
+
+void TOrderListTree::SummarizeLeast(TOrderListInner* pInner) {
+  TDateTime closed = std::numeric_limits<TDateTime>::quiet_NaN();
+  TDateTime open = closed;
+  for (std::uint32_t child = 0; child < pInner->m_nCount; ++child) {
+    TakeLeast(closed, pInner->m_arLeastClosed[child]);
+    TakeLeast(open, pInner->m_arLeastOpen[child]);
+  }
+  pInner->m_dtLeastClosed = closed;
+  pInner->m_dtLeastOpen = open;
+  Mirror(pInner);
+}
+
+void TOrderListTree::Mirror(const TOrderListNode* pNode) {
+  if (TOrderListInner* parent = pNode->m_pParent) {
+    parent->m_arLeastClosed[pNode->m_nSlot] = pNode->m_dtLeastClosed;
+    parent->m_arLeastOpen[pNode->m_nSlot] = pNode->m_dtLeastOpen;
+  }
+}
+
+void TOrderListTree::MoveChild(TOrderListInner* pFrom, std::uint32_t nFrom, TOrderListInner* pTo, std::uint32_t nTo) {
+  pTo->m_arChildren[nTo] = pFrom->m_arChildren[nFrom];
+  pTo->m_arSizes[nTo] = pFrom->m_arSizes[nFrom];
+  pTo->m_arLeastClosed[nTo] = pFrom->m_arLeastClosed[nFrom];
+  pTo->m_arLeastOpen[nTo] = pFrom->m_arLeastOpen[nFrom];
+  pTo->m_arChildren[nTo]->m_pParent = pTo;
+  pTo->m_arChildren[nTo]->m_nSlot = nTo;
 }
 
 void TOrderListTree::Lower(TOrderListNode* pNode, TKey Key) {
@@ -202,6 +229,7 @@ void TOrderListTree::Lower(TOrderListNode* pNode, TKey Key) {
     TDateTime& kept = node->*least;
     if (!(Key.dtLastUpdate < kept) && !std::isnan(kept)) return;
     kept = Key.dtLastUpdate;
+    Mirror(node);
   }
 }
 
@@ -211,7 +239,7 @@ void TOrderListTree::Raise(TOrderListNode* pNode, bool bLeaf, TKey Key) {
     if (bLeaf) {
       Summarize(static_cast<TOrderListLeaf*>(node));
     } else {
-      Summarize(static_cast<TOrderListInner*>(node));
+      SummarizeLeast(static_cast<TOrderListInner*>(node));
     }
     // Another item kept the same least: nothing above moves.
     if (node->*least == Key.dtLastUpdate) return;
@@ -252,15 +280,12 @@ void TOrderListTree::LinkAfter(TOrderListLeaf* pLeaf, TOrderListLeaf* pAfter) {
 
 void TOrderListTree::AddChild(TOrderListInner* pParent, std::uint32_t nSlot, TOrderListNode* pChild,
                               std::size_t nSize) {
-  for (std::uint32_t child = pParent->m_nCount; child > nSlot; --child) {
-    pParent->m_arChildren[child] = pParent->m_arChildren[child - 1];
-    pParent->m_arSizes[child] = pParent->m_arSizes[child - 1];
-    pParent->m_arChildren[child]->m_nSlot = child;
-  }
+  for (std::uint32_t child = pParent->m_nCount; child > nSlot; --child) MoveChild(pParent, child - 1, pParent, child);
   pParent->m_arChildren[nSlot] = pChild;
   pParent->m_arSizes[nSlot] = nSize;
   pChild->m_pParent = pParent;
   pChild->m_nSlot = nSlot;
+  Mirror(pChild);
   ++pParent->m_nCount;
   if (pParent->m_nCount > c_nOrderListFanOut) SplitInner(pParent);
 }
@@ -271,11 +296,7 @@ void TOrderListTree::SplitInner(TOrderListInner* pInner) {
   const std::uint32_t half = pInner->m_nCount / 2;
   std::size_t moved = 0;
   for (std::uint32_t child = half; child < pInner->m_nCount; ++child) {
-    const std::uint32_t slot = child - half;
-    right->m_arChildren[slot] = pInner->m_arChildren[child];
-    right->m_arSizes[slot] = pInner->m_arSizes[child];
-    right->m_arChildren[slot]->m_pParent = right;
-    right->m_arChildren[slot]->m_nSlot = slot;
+    MoveChild(pInner, child, right, child - half);
     moved += pInner->m_arSizes[child];
   }
   right->m_nCount = pInner->m_nCount - half;
@@ -317,6 +338,7 @@ void TOrderListTree::HangBeside(TOrderListNode* pLeft, std::size_t nLeftSize, TO
   root->m_arSizes[0] = nLeftSize;
   pLeft->m_pParent = root;
   pLeft->m_nSlot = 0;
+  Mirror(pLeft);
   root->m_nCount = 1;
   AddChild(root, 1, pRight, nRightSize);
   Summarize(root);
@@ -347,6 +369,7 @@ void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, TKey Key)
         root->m_arSizes[0] = leaf->m_nCount;
         leaf->m_pParent = root;
         leaf->m_nSlot = 0;
+        Mirror(leaf);
         root->m_nCount = 1;
         AddChild(root, 1, after, 0);
         Summarize(root);
@@ -419,9 +442,7 @@ void TOrderListTree::RemoveEmpty(TOrderListNode* pNode, bool bLeaf) {
     return;
   }
   for (std::uint32_t child = pNode->m_nSlot; child + 1 < parent->m_nCount; ++child) {
-    parent->m_arChildren[child] = parent->m_arChildren[child + 1];
-    parent->m_arSizes[child] = parent->m_arSizes[child + 1];
-    parent->m_arChildren[child]->m_nSlot = child;
+    MoveChild(parent, child + 1, parent, child);
   }
   --parent->m_nCount;
   if (parent->m_nCount == 0) return RemoveEmpty(parent, false);
@@ -505,7 +526,9 @@ std::ptrdiff_t TOrderListTree::Check(const TOrderListNode* pNode, bool bLeaf, co
       if (order && order->m_ListPlace.m_pLeaf != leaf) return -1;
       if (leaf->m_arClosed[slot] > 1 || leaf->m_arOutOfOrder[slot] > 1) return -1;
     }
+    // Counted apart from the tree: the copy tells no parent.
     TOrderListLeaf fresh = *leaf;
+    fresh.m_pParent = nullptr;
     Summarize(&fresh);
     return SameSummary(fresh, *leaf) ? static_cast<std::ptrdiff_t>(leaf->m_nCount) : -1;
   }
@@ -515,11 +538,15 @@ std::ptrdiff_t TOrderListTree::Check(const TOrderListNode* pNode, bool bLeaf, co
   for (std::uint32_t child = 0; child < inner->m_nCount; ++child) {
     const TOrderListNode* node = inner->m_arChildren[child];
     if (node->m_pParent != inner || node->m_nSlot != child) return -1;
+    if (!Same(inner->m_arLeastClosed[child], node->m_dtLeastClosed) ||
+        !Same(inner->m_arLeastOpen[child], node->m_dtLeastOpen))
+      return -1;
     const std::ptrdiff_t size = Check(node, inner->m_bLeaves, pExpected);
     if (size < 0 || static_cast<std::size_t>(size) != inner->m_arSizes[child]) return -1;
     total += size;
   }
   TOrderListInner fresh = *inner;
+  fresh.m_pParent = nullptr;
   Summarize(&fresh);
   return SameSummary(fresh, *inner) ? total : -1;
 }

@@ -74,6 +74,9 @@ struct TOrderListInner : TOrderListNode {
   bool m_bLeaves = true;
   std::size_t m_arSizes[c_nOrderListFanOut + 1] = {};  // items under each child
   TOrderListNode* m_arChildren[c_nOrderListFanOut + 1] = {};
+  // Each child's least updates, kept beside each other so that the node finds its own without visiting its children.
+  TDateTime m_arLeastClosed[c_nOrderListFanOut + 1] = {};
+  TDateTime m_arLeastOpen[c_nOrderListFanOut + 1] = {};
 };
 
 class TOrderListTree {
@@ -261,6 +264,11 @@ class TOrderListTree {
   // What a piece holds, counted afresh from its items, and what an inner node holds, from its children's.
   static void Summarize(TOrderListLeaf* pLeaf);
   static void Summarize(TOrderListInner* pInner);
+  // The node's least updates, found again from its children's as its parent keeps them, and written to its parent.
+  static void SummarizeLeast(TOrderListInner* pInner);
+  static void Mirror(const TOrderListNode* pNode);
+  // The child's place under its parent moves from one slot to another, with what the parent keeps of it.
+  static void MoveChild(TOrderListInner* pFrom, std::uint32_t nFrom, TOrderListInner* pTo, std::uint32_t nTo);
   // An item of this key came below the node: the least updates above it fall to its own where it is less.
   static void Lower(TOrderListNode* pNode, TKey Key);
   // An item of this key left the node: where it was the least, the node and those above it look again.
