@@ -108,13 +108,11 @@ const TOrderList& TAssetServerBrokerage::DayOrders() const {
 void TAssetServerBrokerage::RecalcServerBrokerage() {
   TAssetTrades& trades = m_Asset.Trades();
   if (!trades.ComputeBrokerage()) return UpdateServerBrokerage();
-  trades.SetOpenBrokerage(0);
-  const bool bServerTotal = m_curOpenServerBrokerage != c_curNoServerBrokerage;
-  if (bServerTotal) m_curOpenServerBrokerage = {};
-  for (const auto& operation : trades.OpenOperations()) {
-    trades.SetOpenBrokerage(AddUnits(trades.OpenBrokerage(), operation->curBrokerage.nUnits));
-    if (operation->bServerBrokerage && bServerTotal) m_curOpenServerBrokerage += operation->curBrokerage;
-  }
+  // The operations' sums are kept in whole ten-thousandths as they open, close and change, so a fill costs the same
+  // however many stay open; the money figure is that sum turned into money once.
+  trades.SetOpenBrokerage(AddUnits(0, trades.OpenOperationsBrokerage().nUnits));
+  if (m_curOpenServerBrokerage != c_curNoServerBrokerage)
+    m_curOpenServerBrokerage = trades.OpenOperationsServerBrokerage();
 }
 
 void TAssetServerBrokerage::UpdateServerBrokerage() {
@@ -141,7 +139,7 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
       operation->dPrice = m_Asset.GetLastClose();
       operation->dtDate = DateOf(m_Asset.Services().ServerClock(false));
       // Only in the list: no order of that id will ever report.
-      trades.OpenOperations().push_back(std::move(operation));
+      trades.AddOpenOperation(std::move(operation));
     }
   }
   for (const auto& order : DayOrders()) {

@@ -157,9 +157,10 @@ void TAssetTrades::CloseOpenOperations(const TRoteamentoOrder& OrderObj, std::in
       return;
     }
     nDelta -= oldest.nQtd;
+    CountOperationBrokerage(oldest, -1);
     const auto entry = m_dctOpenOperations.find(oldest.strClOrdID);
     if (entry != m_dctOpenOperations.end() && entry->second == &oldest) m_dctOpenOperations.erase(entry);
-    m_lstOpenOperations.erase(m_lstOpenOperations.begin());
+    m_lstOpenOperations.pop_front();
   }
 }
 
@@ -186,8 +187,27 @@ void TAssetTrades::OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t 
   operation->Side = OrderObj.m_Entry.m_Side;
   operation->nQtd += nDelta;
   operation->dPrice = OrderObj.AvgPrice();
+  CountOperationBrokerage(*operation, -1);
   operation->curBrokerage = TOrderBrokerage(OrderObj).Brokerage();
   operation->bServerBrokerage = TOrderBrokerage(OrderObj).IsServerBrokerage();
+  CountOperationBrokerage(*operation, 1);
+}
+
+void TAssetTrades::CountOperationBrokerage(const OperationOrderRec& Operation, std::int64_t nSign) {
+  const Currency brokerage = nSign > 0 ? Operation.curBrokerage : -Operation.curBrokerage;
+  m_curOpenOperationsBrokerage += brokerage;
+  if (Operation.bServerBrokerage) m_curOpenOperationsServerBrokerage += brokerage;
+}
+
+void TAssetTrades::AddOpenOperation(std::unique_ptr<OperationOrderRec> Operation) {
+  CountOperationBrokerage(*Operation, 1);
+  m_lstOpenOperations.push_back(std::move(Operation));
+}
+
+void TAssetTrades::SetOperationBrokerage(OperationOrderRec& Operation, Currency curBrokerage) {
+  CountOperationBrokerage(Operation, -1);
+  Operation.curBrokerage = curBrokerage;
+  CountOperationBrokerage(Operation, 1);
 }
 
 void TAssetTrades::UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd,
@@ -228,6 +248,8 @@ void TAssetTrades::ZeroDailyBrokerage() {
 void TAssetTrades::ClearOpenOperations() {
   m_lstOpenOperations.clear();
   m_dctOpenOperations.clear();
+  m_curOpenOperationsBrokerage = {};
+  m_curOpenOperationsServerBrokerage = {};
 }
 
 }  // namespace velmar

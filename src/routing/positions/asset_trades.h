@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,7 +22,8 @@ class TRoteamentoOrder;
 class TAssetTrades {
  public:
   using TTradeList = std::vector<std::unique_ptr<PositionTradeRec>>;
-  using TOperationList = std::vector<std::unique_ptr<OperationOrderRec>>;
+  // Closing takes operations from the front, so the list must give them up there without moving the rest.
+  using TOperationList = std::deque<std::unique_ptr<OperationOrderRec>>;
 
   explicit TAssetTrades(TRoteamentoBasicAsset& Asset) : m_Asset(Asset) {}
   TAssetTrades(const TAssetTrades&) = delete;
@@ -42,9 +44,15 @@ class TAssetTrades {
   double GetDailyBrokerage(TPositionType ptPositionType) const;
   void ZeroDailyBrokerage();
   void ClearOpenOperations();
-  // Oldest first.
-  TOperationList& OpenOperations() { return m_lstOpenOperations; }
+  // Oldest first. An operation's brokerage changes only through SetOperationBrokerage, which keeps the sums.
   const TOperationList& OpenOperations() const { return m_lstOpenOperations; }
+  // Appends an operation that no order will report on, such as the custody's: it goes into the list only.
+  void AddOpenOperation(std::unique_ptr<OperationOrderRec> Operation);
+  void SetOperationBrokerage(OperationOrderRec& Operation, Currency curBrokerage);
+  // The open operations' brokerage summed, all of it and what of it the server gave, kept as operations open,
+  // close and change, so that a fill does not add them all up again.
+  Currency OpenOperationsBrokerage() const { return m_curOpenOperationsBrokerage; }
+  Currency OpenOperationsServerBrokerage() const { return m_curOpenOperationsServerBrokerage; }
   double TodayBrokerage() const { return m_curTodayBrokerage; }
   void SetTodayBrokerage(double curBrokerage) { m_curTodayBrokerage = curBrokerage; }
   double OpenBrokerage() const { return m_curOpenBrokerage; }
@@ -60,6 +68,8 @@ class TAssetTrades {
   void FillTradeOfExecution(PositionTradeRec& Trade, const TRoteamentoOrder& OrderObj, std::int32_t nPos) const;
   void CloseOpenOperations(const TRoteamentoOrder& OrderObj, std::int64_t& nDelta);
   void OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t nDelta);
+  // Adds (nSign 1) or takes out (-1) the operation's brokerage from the sums.
+  void CountOperationBrokerage(const OperationOrderRec& Operation, std::int64_t nSign);
 
   TRoteamentoBasicAsset& m_Asset;  // the owner
 
@@ -70,6 +80,9 @@ class TAssetTrades {
   double m_curOpenBrokerage = 0;
   TOperationList m_lstOpenOperations;
   std::unordered_map<std::string, OperationOrderRec*> m_dctOpenOperations;
+  // In whole ten-thousandths, so that the sums do not depend on the order in which operations come and go.
+  Currency m_curOpenOperationsBrokerage{};
+  Currency m_curOpenOperationsServerBrokerage{};
   bool m_bComputeBrokerage = true;
 };
 

@@ -191,7 +191,7 @@ void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
   if (!m_Trades.ComputeBrokerage()) return;
   for (const auto& operation : m_Trades.OpenOperations()) {
     if (const TRoteamentoOrder* order = m_Account.GetOrder(operation->strClOrdID))
-      operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
+      m_Trades.SetOperationBrokerage(*operation, TOrderBrokerage(*order).Brokerage());
   }
 }
 

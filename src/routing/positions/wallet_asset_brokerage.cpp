@@ -72,10 +72,9 @@ bool TWalletAssetBrokerage::OrderMatches(const TRoteamentoOrder& Order, TAsset*&
 }
 
 void TWalletAssetBrokerage::CalculateOpenBrokerage() {
+  // The operations keep their sum as they open, close and change, so a fill costs the same however many are open.
   TAssetTrades& trades = m_WalletAsset.Trades();
-  trades.SetOpenBrokerage(0);
-  for (const auto& operation : trades.OpenOperations())
-    trades.SetOpenBrokerage(trades.OpenBrokerage() + operation->curBrokerage.ToDouble());
+  trades.SetOpenBrokerage(trades.OpenOperationsBrokerage().ToDouble());
 }
 
 void TWalletAssetBrokerage::CalculateTodayBrokerage() {
@@ -95,9 +94,10 @@ void TWalletAssetBrokerage::RefreshOpenBrokerage() {
   const TRoteamentoAccount* account = WalletAccount();
   if (!account) return;
   const IWalletServices& wallets = m_WalletAsset.WalletServices();
-  for (const auto& operation : m_WalletAsset.Trades().OpenOperations()) {
+  TAssetTrades& trades = m_WalletAsset.Trades();
+  for (const auto& operation : trades.OpenOperations()) {
     if (const TRoteamentoOrder* order = wallets.AccountOrder(*account, operation->strClOrdID))
-      operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
+      trades.SetOperationBrokerage(*operation, TOrderBrokerage(*order).Brokerage());
   }
 }
 
@@ -120,7 +120,7 @@ void TWalletAssetBrokerage::RecalcOpenBrokerage() {
                    " QtdSaldo=" + std::to_string(operation->nQtd);
     }
     // Only in the list: no order of that id will ever report.
-    trades.OpenOperations().push_back(std::move(operation));
+    trades.AddOpenOperation(std::move(operation));
   }
   if (const auto* orders = DayOrders()) {
     TAsset* balanceAsset = nullptr;

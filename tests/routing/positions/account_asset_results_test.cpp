@@ -72,14 +72,14 @@ class AccountAssetResults : public PricedStockFixture {
 
   // A filled buy of the account (or of one of its sub-accounts), of which the server gave the brokerage.
   TRoteamentoOrder& FilledBuy(std::int64_t nQtd, double dPrice, double dBrokerage, const std::string& strClOrdID = "B1",
-                              const std::string& strSubAccountID = "") {
+                              const std::string& strSubAccountID = "", TOrderSide Side = TOrderSide::bosBuy) {
     KrovanOrderRec report;
     report.nBrokerID = c_nBrokerID;
     report.strAccountID = "4321";
     report.strSubAccountID = strSubAccountID;
     report.AssetID = m_Asset->AssetID();
     report.strClOrdID = strClOrdID;
-    report.Side = TOrderSide::bosBuy;
+    report.Side = Side;
     report.TipoOrdem = TOrderType::botLimit;
     report.Status = TOrderStatus::bstFilled;
     report.dPrice = dPrice;
@@ -180,6 +180,21 @@ TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBroke
   EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, 123'400);
   EXPECT_EQ(Position().Trades().OpenOperations().size(), 1u);
   EXPECT_EQ(Position().Trades().TodayTrades().size(), 1u);
+}
+
+// Each fill leaves the open brokerage and the server's open figure at the sums of the operations still open.
+TEST_F(AccountAssetResults, AFillLeavesTheOpenBrokerageAtTheSumOfTheOperationsStillOpen) {
+  ASSERT_TRUE(Position().UpdateDailyPosition(Day(20, 20, 10, 21)));
+  Position().UpdateOrder(FilledBuy(10, 20, 1.25, "B1"), Currency{}, false);
+  Position().UpdateOrder(FilledBuy(10, 20, 0.10, "B2"), Currency{}, false);
+  EXPECT_EQ(Position().ServerBrokerage().OpenServerBrokerage().nUnits, 13'500);
+  EXPECT_DOUBLE_EQ(Position().Trades().OpenBrokerage(), 1.35);
+
+  // A sell of 10 closes the oldest buy, and its brokerage leaves the open figures.
+  Position().UpdateOrder(FilledBuy(10, 21, 0.30, "S1", "", TOrderSide::bosSell), Currency{}, false);
+  ASSERT_EQ(Position().Trades().OpenOperations().size(), 1u);
+  EXPECT_EQ(Position().ServerBrokerage().OpenServerBrokerage().nUnits, 1'000);
+  EXPECT_DOUBLE_EQ(Position().Trades().OpenBrokerage(), 0.10);
 }
 
 TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCustodyFirst) {

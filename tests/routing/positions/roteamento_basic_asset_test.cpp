@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <limits>
+#include <random>
 
 #include "basic_asset_fixture.h"
 #include "loaders/published_assets.h"
@@ -210,6 +211,81 @@ TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
   EXPECT_FALSE(operation.bAveragePrice);
   EXPECT_EQ(operation.curBrokerage, (Currency{5'0000}));
   EXPECT_TRUE(operation.bServerBrokerage);
+}
+
+// The operations' brokerage sums are kept as fills open and close operations, as an operation's brokerage changes and
+// as the list is cleared; after every step they equal the sums of the operations then open.
+TEST_F(BasicAsset, TheOpenOperationsKeepTheirBrokerageSums) {
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
+  TAssetTrades& trades = asset->Trades();
+  struct TLiveOrder {
+    std::string strClOrdID;
+    TOrderSide Side;
+    std::int64_t nTraded = 0;
+  };
+  std::vector<TLiveOrder> orders;
+  std::mt19937 random(20270104);
+  const auto pick = [&](std::uint32_t nCount) { return static_cast<std::size_t>(random() % nCount); };
+  const auto fill = [&](TLiveOrder& order) {
+    const std::int64_t nPrev = order.nTraded;
+    order.nTraded += 1 + static_cast<std::int64_t>(pick(300));
+    KrovanOrderRec report = Report(order.strClOrdID, order.Side, 100'000, {{order.nTraded, 10, At(1)}}, {"PETR4", 'B'},
+                                   static_cast<std::int64_t>(orders.size()));
+    // Half the reports carry the server's brokerage; the rest have none given and none to compute here.
+    report.curBrokerage = {pick(2) == 0 ? 0 : 1 + static_cast<std::int64_t>(pick(90'000))};
+    const TRoteamentoOrder reported(m_OrderAccount.OrderServices(), &report);
+    trades.UpdateOrderBrokerage(reported, order.nTraded, nPrev);
+  };
+  std::size_t nClosed = 0;
+  std::size_t nMostOpen = 0;
+  for (int nStep = 0; nStep < 4000; ++nStep) {
+    const std::size_t nKind = pick(100);
+    if (nKind < 70 || orders.empty()) {
+      // A run of buys or of sells, so that operations pile up and are then closed from the oldest.
+      const TOrderSide side = (nStep / 400) % 2 == 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
+      if (orders.empty() || orders.back().Side != side || pick(3) == 0)
+        orders.push_back({"O" + std::to_string(orders.size()), side});
+      // Mostly the newest order fills again, sometimes an older one of the same side.
+      TLiveOrder* order = &orders.back();
+      if (pick(4) == 0) {
+        TLiveOrder& older = orders[pick(static_cast<std::uint32_t>(orders.size()))];
+        if (older.Side == side) order = &older;
+      }
+      const std::size_t nBefore = trades.OpenOperations().size();
+      fill(*order);
+      if (trades.OpenOperations().size() < nBefore) ++nClosed;
+    } else if (nKind < 85) {
+      // An operation that no order reports on, with or without the server's word for its brokerage.
+      auto operation = std::make_unique<OperationOrderRec>();
+      operation->strClOrdID = "Custody";
+      operation->nQtd = 1 + static_cast<std::int64_t>(pick(100));
+      operation->Side = trades.OpenOperations().empty() ? TOrderSide::bosBuy : trades.OpenOperations().back()->Side;
+      operation->curBrokerage = {static_cast<std::int64_t>(pick(50'000))};
+      operation->bServerBrokerage = pick(2) == 0;
+      trades.AddOpenOperation(std::move(operation));
+    } else if (nKind < 99) {
+      if (!trades.OpenOperations().empty()) {
+        const auto& list = trades.OpenOperations();
+        OperationOrderRec& operation = *list[pick(static_cast<std::uint32_t>(list.size()))];
+        trades.SetOperationBrokerage(operation, {static_cast<std::int64_t>(pick(120'000)) - 20'000});
+      }
+    } else {
+      trades.ClearOpenOperations();
+      orders.clear();
+    }
+    nMostOpen = std::max(nMostOpen, trades.OpenOperations().size());
+    Currency all{};
+    Currency server{};
+    for (const auto& operation : trades.OpenOperations()) {
+      all += operation->curBrokerage;
+      if (operation->bServerBrokerage) server += operation->curBrokerage;
+    }
+    ASSERT_EQ(trades.OpenOperationsBrokerage(), all) << "step " << nStep;
+    ASSERT_EQ(trades.OpenOperationsServerBrokerage(), server) << "step " << nStep;
+  }
+  // The walk did close operations and did hold many open at once.
+  EXPECT_GT(nClosed, 100U);
+  EXPECT_GT(nMostOpen, 100U);
 }
 
 TEST_F(BasicAsset, APositionBelowTheLotIsPricedByTheFractionalMarket) {
