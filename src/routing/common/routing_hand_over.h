@@ -3,8 +3,8 @@
 // client thread, the consumers on the connector thread; the manager owns these queues from its creation to its end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,7 +69,7 @@ class TLendingQueue : public TMessageQueueHandler<Record*> {
   // An empty record, the caller's until it sends it or gives it back.
   Record& Lend() {
     const std::lock_guard lock(m_csPlaces);
-    if (m_lstFree.empty()) return m_lstPlaces.emplace_back();
+    if (m_lstFree.empty()) return NewPlace();
     Record& record = *m_lstFree.back();
     m_lstFree.pop_back();
     return record;
@@ -88,8 +88,24 @@ class TLendingQueue : public TMessageQueueHandler<Record*> {
   }
 
  private:
+  // Places come in blocks that double up to a bound, so that a burst's thousands of places are made and freed a block
+  // at a time rather than one by one.
+  static constexpr std::size_t FIRST_BLOCK = 16;
+  static constexpr std::size_t LARGEST_BLOCK = 4096;
+
+  Record& NewPlace() {
+    if (m_lstBlocks.empty() || m_nUsedInLast == m_nLastBlockSize) {
+      m_nLastBlockSize = m_lstBlocks.empty() ? FIRST_BLOCK : std::min(m_nLastBlockSize * 2, LARGEST_BLOCK);
+      m_lstBlocks.push_back(std::make_unique<Record[]>(m_nLastBlockSize));
+      m_nUsedInLast = 0;
+    }
+    return m_lstBlocks.back()[m_nUsedInLast++];
+  }
+
   TBriefLock m_csPlaces;
-  std::deque<Record> m_lstPlaces;  // never shrinks, so that a place stays where it was lent
+  std::vector<std::unique_ptr<Record[]>> m_lstBlocks;  // never shrinks, so that a place stays where it was lent
+  std::size_t m_nLastBlockSize = 0;
+  std::size_t m_nUsedInLast = 0;
   std::vector<Record*> m_lstFree;
 };
 

@@ -65,5 +65,37 @@ TEST(LendingQueue, ARecordComesOutWhereItWasMadeAndItsPlaceComesBackEmpty) {
   for (AccountOpenPositionRec* place : places) queue.GiveBack(*place);
 }
 
+// Places come from blocks of their own: a burst of many thousand records lent at once keeps each in its own place, sent
+// and taken in order with its own fields, and places given back are lent again before any new one is made.
+TEST(LendingQueue, ABurstOfRecordsKeepsEachInAPlaceOfItsOwn) {
+  TRecordingWindow window;
+  TLendingQueue<AccountOpenPositionRec> queue(window.Handle(), WM_KROVAN_OPEN_POSITION_RETURN);
+  constexpr int count = 20'000;
+  std::set<AccountOpenPositionRec*> places;
+  for (int i = 0; i < count; ++i) {
+    AccountOpenPositionRec& record = Fill(queue.Lend(), "account " + std::to_string(i), i);
+    ASSERT_EQ(Fields(record), std::tuple(88, "account " + std::to_string(i),
+                                         "a sub-account longer than a short text's room", "W", 4, i));
+    places.insert(&record);
+    queue.Send(record);
+  }
+  EXPECT_EQ(places.size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const auto taken = queue.Get();
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(Fields(*taken), std::tuple(88, "account " + std::to_string(i),
+                                         "a sub-account longer than a short text's room", "W", 4, i));
+  }
+  EXPECT_EQ(queue.Get(), nullptr);
+  std::set<AccountOpenPositionRec*> again;
+  for (int i = 0; i < count; ++i) {
+    AccountOpenPositionRec& record = queue.Lend();
+    ASSERT_EQ(Fields(record), Fields(AccountOpenPositionRec()));
+    again.insert(&record);
+  }
+  EXPECT_EQ(again, places) << "every place is lent again, and none is made while one is free";
+  for (AccountOpenPositionRec* place : again) queue.GiveBack(*place);
+}
+
 }  // namespace
 }  // namespace velmar::test
