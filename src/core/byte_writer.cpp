@@ -85,6 +85,12 @@ std::size_t TByteWriter::Length(std::size_t length, TLengthPrefix prefix) {
   return length;
 }
 
+void TByteWriter::Reserve(std::size_t count) {
+  if (!m_bGrows || count <= m_Buffer.size() - m_nPosition || count > m_arOwned.max_size() - m_nPosition) return;
+  m_arOwned.resize(m_nPosition + count);
+  m_Buffer = m_arOwned;
+}
+
 bool TByteWriter::MakeRoom(std::size_t count) {
   if (m_bGrows && count <= m_arOwned.max_size() - m_nPosition) {
     m_arOwned.resize(std::max({m_nPosition + count, m_arOwned.size() * 2, c_FirstCapacity}));

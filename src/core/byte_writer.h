@@ -38,6 +38,10 @@ class TByteWriter {
   TByteSpan Written() const { return m_Buffer.first(m_nPosition); }
   // Hands over what was written and starts again.
   TBytes Take();
+  // Room for `count` more bytes in a writer that grows, made at once, so that a long series of writes whose size the
+  // caller can foresee neither copies what was written nor fills fresh room twice; a writer over a caller's buffer
+  // ignores it. What is written is the same either way.
+  void Reserve(std::size_t count);
 
   // Drops what was written from `position` on.
   void Rewind(std::size_t position = 0) {

@@ -166,6 +166,36 @@ TEST(ByteWriter, GrowsAndFillsInALength) {
   EXPECT_EQ(out.Take(), (TBytes{0, 0}));
 }
 
+// Reserved room takes the writes that it was made for where they lie, and the bytes written are those of a writer
+// left to grow; a writer over a caller's buffer neither grows for it nor writes past it.
+TEST(ByteWriter, ReservedRoomTakesTheWritesInPlaceAndChangesNoByte) {
+  const auto fill = [](TByteWriter& out) {
+    for (int i = 0; i < 2'000; ++i) {
+      out.Int32(i);
+      out.Text("record " + std::to_string(i), AnsiStr16);
+    }
+  };
+  TByteWriter grown;
+  grown.Byte(7);
+  fill(grown);
+
+  TByteWriter reserved;
+  reserved.Byte(7);
+  reserved.Reserve(grown.Position() - 1);
+  const std::uint8_t* const room = reserved.Written().data();
+  fill(reserved);
+  EXPECT_EQ(reserved.Written().data(), room) << "grew again inside its reserved room";
+  EXPECT_EQ(reserved.Take(), grown.Take());
+
+  TBytes buffer(4, 0xEE);
+  const auto first_three = std::span(buffer).first(3);
+  TByteWriter fixed(first_three);
+  fixed.Reserve(100);
+  fixed.Word(0x0102);
+  EXPECT_THROW(fixed.Word(0x0304), EWriteError);
+  EXPECT_EQ(BytesToHex(buffer), "0201EEEE");
+}
+
 TEST(ByteWriter, AnAsciiTextGoesOutAsItStandsBehindItsLength) {
   const std::pair<TTextForm, const char*> cases[] = {
       {Str8, "03616263"},        {AnsiStr8, "03616263"}, {LowByteStr16, "0300616263"},

@@ -59,6 +59,15 @@ PositionTradeRec ReadTradeRecordV1(TVelmarBinaryReader& in) {
   return trade;
 }
 
+// A day of many orders is sized from its first records, with an eighth to spare, so that the section is not copied
+// and refilled each time it outgrows its room; a guess short of the rest only grows the room as before.
+constexpr std::size_t c_nSampledOrderRecords = 256;
+
+void ReserveForOrders(TByteWriter& Writer, std::size_t sampledBytes, std::size_t sampled, std::size_t rest) {
+  const std::size_t mean = sampledBytes / sampled;
+  Writer.Reserve(rest * (mean + mean / 8) + sizeof(std::uint32_t));  // and the checksum after them
+}
+
 }  // namespace
 
 std::string TAccountFiles::AccountFilePath(std::string_view strEnding) const {
@@ -87,8 +96,16 @@ void TAccountFiles::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
     Writer.Text(m_Account.AccountID(), AnsiStr16);
     Writer.Int32(c_nAccountSectionVersion);
     Writer.Text(m_Account.NomeTitular(), AnsiStr16);
-    Writer.Int32(static_cast<std::int32_t>(m_Account.OrdersToday().size()));
-    for (const auto& order : m_Account.OrdersToday()) TOrderRecord(*order).ToStream(Writer);
+    const std::size_t count = m_Account.OrdersToday().size();
+    Writer.Int32(static_cast<std::int32_t>(count));
+    const std::size_t start = Writer.Position();
+    std::size_t written = 0;
+    for (const auto& order : m_Account.OrdersToday()) {
+      TOrderRecord(*order).ToStream(Writer);
+      if (++written == c_nSampledOrderRecords && count > written) {
+        ReserveForOrders(Writer, Writer.Position() - start, written, count - written);
+      }
+    }
     Writer.UInt32(m_Fields.nChecksum);
   } catch (...) {
     // The broker's file goes on with the next account's section.

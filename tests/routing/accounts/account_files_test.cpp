@@ -99,6 +99,24 @@ TEST_F(AccountFiles, AHandWrittenSectionWithAnOrderIsReadAndWrittenBackUnchanged
   EXPECT_EQ(Section(*account), section);
 }
 
+// A day of many orders, whose section the writer sizes from its first records, is written back byte for byte as it
+// was read, each record after the one before.
+TEST_F(AccountFiles, ASectionOfManyOrdersIsWrittenBackUnchanged) {
+  using namespace order_record;
+  constexpr int count = 1'000;
+  TFields body = TFields().I32(c_nBrokerID).Text16("4321").I32(3).Text16("Ana").I32(count);
+  for (int i = 0; i < count; ++i) body.Append(Version15Record());
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Ana");
+  const TBytes loaded = TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(0).Bytes();
+  auto reader = AtVersion(loaded, "4321");
+  account->Files().LoadOrdersFromStreamV2(reader);
+  ASSERT_EQ(account->OrdersToday().size(), static_cast<std::size_t>(count));
+
+  const TBytes expected =
+      TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(account->Checksum()).Bytes();
+  EXPECT_EQ(Section(*account), expected);
+}
+
 TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClosedBefore) {
   const struct {
     const char* name;
