@@ -254,13 +254,23 @@ void TOrderList::swap(TOrderList& Other) noexcept {
 
 void TOrderList::Move(std::size_t nFrom, std::size_t nTo) {
   const TOrderListTree::TSpot from = m_lstItems.Locate(nFrom);
-  ForgetPair(TOrderListTree::Next(from));
+  const TOrderListTree::TSpot following = TOrderListTree::Next(from);
+  ForgetPair(following);
+  // The pieces may join or split under the erase and the insert: the orders around are found again in their pieces,
+  // which costs less than a walk down the tree; a hole has no piece of its own and is found by its index.
+  const TRoteamentoOrder* next = following ? following.Entry().get() : nullptr;
   const TEntry entry = m_lstItems.Erase(from);
-  CountPair(nFrom);
-  ForgetPair(nTo);
+  if (next) {
+    CountPair(m_lstItems.SpotOf(*next));
+  } else {
+    CountPair(nFrom);
+  }
   m_lstItems.Insert(nTo, entry, KeyOf(entry));
-  CountPair(nTo);
-  CountPair(nTo + 1);
+  const TOrderListTree::TSpot spot = entry ? m_lstItems.SpotOf(*entry) : m_lstItems.Locate(nTo);
+  const TOrderListTree::TSpot after = TOrderListTree::Next(spot);
+  ForgetPair(after);
+  CountPair(spot);
+  CountPair(after);
 }
 
 void TOrderList::Reposition(std::int32_t nIndex) {
@@ -283,9 +293,20 @@ void TOrderList::Reposition(std::int32_t nIndex) {
     if ((!before || MayStandAfter(order, *before.Entry())) && (!after || !MayStandAfter(order, *after.Entry()))) {
       return;
     }
-    // The place after the last of the others after which the order may stand, counted without the order. The search
-    // reads what the pieces keep of each order, which is the order's own unless its change is under way; the place
-    // found is the order's when the orders on either side of it say so, and is otherwise looked for in the orders.
+    // The place after the last of the others after which the order may stand, counted without the order. With no
+    // change under way the pieces keep what every order is, and in the sorted rest the orders that the order may
+    // follow come first: one walk down the tree from the right finds the last of them.
+    if (m_lstChanging.empty()) {
+      const std::ptrdiff_t place =
+          m_lstItems.LastMayPrecede(KeyOf(order), [&](TOrderListTree::TSpot, std::size_t at) { return at != index; });
+      target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
+                                                          : static_cast<std::size_t>(place + 1);
+      if (target != index) Move(index, target);
+      return;
+    }
+    // Otherwise the search reads what the pieces keep of each order, which is the order's own unless its change is
+    // under way; the place found is the order's when the orders on either side of it say so, and is otherwise looked
+    // for in the orders.
     const auto without = [&](std::size_t other) { return m_lstItems.Locate(other < index ? other : other + 1); };
     const auto mayFollowKept = [&](TOrderListTree::TSpot other) {
       if (IsClosed(order) == m_lstItems.Closed(other)) return m_lstItems.LastUpdate(other) <= order.LastUpdate();
@@ -364,10 +385,21 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   // The walk from the end answers the last match, unless it meets a closed order older than the moment first. An
   // order that carries more than one of the ids is looked at once for each.
   std::int32_t last = -1;
+  // An order found again under another id stands where it was placed: mostly one order matches under every id.
+  const TRoteamentoOrder* placed = nullptr;
+  TOrderListTree::TSpot lastSpot;
   const auto take = [&](const auto& byID, const auto& id) {
     for (auto [entry, end] = byID.equal_range(id); entry != end; ++entry) {
       const TRoteamentoOrder* order = entry->second;
-      if (Matches(*order, strClOrdID, nVelmarID, nMessageID)) last = std::max(last, PlaceOf(*order));
+      if (order == placed || !Matches(*order, strClOrdID, nVelmarID, nMessageID)) continue;
+      if (order->m_ListPlace.m_pList != this) continue;
+      const TOrderListTree::TSpot spot = m_lstItems.SpotOf(*order);
+      if (!spot) continue;
+      if (const auto place = static_cast<std::int32_t>(m_lstItems.IndexOf(spot)); place > last) {
+        last = place;
+        placed = order;
+        lastSpot = spot;
+      }
     }
   };
   if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
@@ -379,9 +411,9 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   if (!IsSorted()) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
   // In the sorted list the closed orders older than the moment are the first ones, so one of them stands after the
   // match exactly when the order right after it is one.
-  const auto after = static_cast<std::size_t>(last) + 1;
-  if (after == m_lstItems.size()) return last;
-  const TRoteamentoOrder& next = *m_lstItems[after];
+  const TOrderListTree::TSpot after = TOrderListTree::Next(lastSpot);
+  if (!after) return last;
+  const TRoteamentoOrder& next = *after.Entry();
   return IsClosed(next) && next.LastUpdate() < *stopBefore ? -1 : last;
 }
 

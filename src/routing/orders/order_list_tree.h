@@ -193,7 +193,7 @@ class TOrderListTree {
   template <class Accept>
   std::ptrdiff_t LastMayPrecede(TKey Key, Accept&& Accepts) const {
     return LastWhere(
-        0, [&](const TOrderListNode& node) { return MayPrecede(node, Key); },
+        0, [&](const TOrderListInner& inner, std::uint32_t child) { return MayPrecede(inner, child, Key); },
         [&](const TOrderListLeaf& leaf, std::uint32_t slot) { return MayPrecede(leaf, slot, Key); }, Accepts);
   }
   // The index of the last item from nFrom on that the list marked closed, with a kept last update before the moment,
@@ -201,7 +201,8 @@ class TOrderListTree {
   template <class Accept>
   std::ptrdiff_t LastClosedBefore(std::size_t nFrom, TDateTime dtBefore, Accept&& Accepts) const {
     return LastWhere(
-        nFrom, [&](const TOrderListNode& node) { return node.m_dtLeastClosed < dtBefore; },
+        nFrom,
+        [&](const TOrderListInner& inner, std::uint32_t child) { return inner.m_arLeastClosed[child] < dtBefore; },
         [&](const TOrderListLeaf& leaf, std::uint32_t slot) {
           return leaf.m_arItems[slot] && leaf.m_arClosed[slot] != 0 && leaf.m_arUpdates[slot] < dtBefore;
         },
@@ -214,18 +215,19 @@ class TOrderListTree {
   bool Agrees() const;
 
  private:
-  // Whether an order of this key may stand after some item below the node, by what the node keeps.
-  static bool MayPrecede(const TOrderListNode& Node, TKey Key) {
-    if (Key.bClosed) return Node.m_dtLeastClosed <= Key.dtLastUpdate;
-    return Node.m_nClosed > 0 || Node.m_dtLeastOpen <= Key.dtLastUpdate;
+  // Whether an order of this key may stand after some item below the child, by what its parent keeps of it; only an
+  // open order looks at the child itself, and only when the parent's least open update is later than the order's.
+  static bool MayPrecede(const TOrderListInner& Inner, std::uint32_t nChild, TKey Key) {
+    if (Key.bClosed) return Inner.m_arLeastClosed[nChild] <= Key.dtLastUpdate;
+    return Inner.m_arLeastOpen[nChild] <= Key.dtLastUpdate || Inner.m_arChildren[nChild]->m_nClosed > 0;
   }
   static bool MayPrecede(const TOrderListLeaf& Leaf, std::uint32_t nSlot, TKey Key) {
     if (!Leaf.m_arItems[nSlot]) return false;
     if (Key.bClosed) return Leaf.m_arClosed[nSlot] != 0 && Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
     return Leaf.m_arClosed[nSlot] != 0 || Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
   }
-  // The last item from nFrom on that passes the slot's test and the caller's, looking only below the nodes that hold
-  // one that passes.
+  // The last item from nFrom on that passes the slot's test and the caller's, looking only below the children that,
+  // by what their parent keeps of them, hold one that passes.
   template <class Holds, class Passes, class Accept>
   std::ptrdiff_t LastWhere(std::size_t nFrom, const Holds& NodeHolds, const Passes& SlotPasses, Accept& Accepts) const {
     return m_pRoot ? LastIn(m_pRoot, m_bRootLeaf, {nFrom, 0, m_nSize}, NodeHolds, SlotPasses, Accepts) : -1;
@@ -252,7 +254,7 @@ class TOrderListTree {
     std::size_t end = Reach.nEnd;
     for (std::uint32_t child = inner->m_nCount; child-- > 0 && end > Reach.nFrom;) {
       const std::size_t first = end - inner->m_arSizes[child];
-      if (NodeHolds(*inner->m_arChildren[child])) {
+      if (NodeHolds(*inner, child)) {
         const std::ptrdiff_t found = LastIn(inner->m_arChildren[child], inner->m_bLeaves, {Reach.nFrom, first, end},
                                             NodeHolds, SlotPasses, Accepts);
         if (found >= 0) return found;
