@@ -362,6 +362,30 @@ TEST_F(OrderList, PiecesEmptiedAnywhereLeaveTheOthersWhereTheyStood) {
   check("orders added again");
 }
 
+// An order that leaves two orders out of order behind it: the pair that it leaves is marked, and the list says so.
+TEST_F(OrderList, AnOrderThatMovesOnLeavesThePairBehindItCounted) {
+  TOrderList list;
+  TOrders reference;
+  for (const int second : {5, 6, 3, 7}) {
+    reference.push_back(list.push_back(NewOrder({.strClOrdID = "C" + std::to_string(second),
+                                                 .dtLastUpdate = c_dtOpening + c_dtSecond * second}))
+                            .get());
+  }
+  ASSERT_FALSE(list.IsSorted());
+  // The order at 6 moves to 8: it goes after the one at 7, and the ones at 5 and 3 stand together, out of order.
+  Report(*list[1], {.dtLastUpdate = c_dtOpening + c_dtSecond * 8});
+  list.Reposition(1);
+  EXPECT_EQ(Items(list), (TOrders{reference[0], reference[2], reference[3], reference[1]}));
+  EXPECT_FALSE(list.IsSorted());
+  EXPECT_TRUE(list.IndexAgrees());
+  // The one at 3 moves to 9: the rest then stands in order.
+  Report(*list[1], {.dtLastUpdate = c_dtOpening + c_dtSecond * 9});
+  list.Reposition(1);
+  EXPECT_EQ(Items(list), (TOrders{reference[0], reference[3], reference[1], reference[2]}));
+  EXPECT_TRUE(list.IsSorted());
+  EXPECT_TRUE(list.IndexAgrees());
+}
+
 // 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
 // as a list is that nobody puts in order, for a while with holes in it, and then with changes of several orders under
 // way while others move: the order of the items, whether it stands sorted, every look-up, and where a walk meets a
