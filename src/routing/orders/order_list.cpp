@@ -46,7 +46,7 @@ template <class TByID, class TID>
                                          const std::type_identity_t<TID>& none, const TRoteamentoOrder* order) {
   if (kept == id) return;
   // The index holds the order under the ids that the list keeps for it and no others, so one kept under none of this
-  // kind goes in without a look: an order's first client order id mostly comes with its first report.
+  // kind goes in without a look.
   if (kept == none) {
     kept = id;
     byID.emplace(kept, order);
@@ -99,6 +99,31 @@ TOrderList::TKeys* TOrderList::KeysOf(const TRoteamentoOrder& Order) {
   return found != m_dctKeys.end() ? &found->second : nullptr;
 }
 
+const TOrderList::TKeys* TOrderList::KeysOf(const TRoteamentoOrder& Order) const {
+  const TOrderListPlace& place = Order.m_ListPlace;
+  if (place.m_pKeysOf == this) return &place.m_Keys;
+  const auto found = m_dctKeys.find(&Order);
+  return found != m_dctKeys.end() ? &found->second : nullptr;
+}
+
+void TOrderList::NoteClOrdID(TKeys& Keys, const TRoteamentoOrder& Order) {
+  Keys.bClOrdIDAlone = false;
+  if (Keys.strClOrdID.empty()) return;
+  bool alone = true;
+  bool held = false;
+  const auto [first, last] = m_dctByClOrdID.equal_range(Keys.strClOrdID);
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second == &Order) {
+      held = true;
+      continue;
+    }
+    alone = false;
+    if (TKeys* other = KeysOf(*entry->second)) other->bClOrdIDAlone = false;
+  }
+  if (!held) m_dctByClOrdID.emplace(Keys.strClOrdID, &Order);
+  Keys.bClOrdIDAlone = alone;
+}
+
 TOrderList::TKeys& TOrderList::KeepKeys(const TRoteamentoOrder& Order) {
   TOrderListPlace& place = PlaceRecord(Order);
   if (place.m_pKeysOf == this) return place.m_Keys;
@@ -114,7 +139,7 @@ void TOrderList::AddKeys(const TRoteamentoOrder& Order) {
   // The entry under a client order id kept before views the text that is about to change.
   if (!keys.strClOrdID.empty()) Forget(m_dctByClOrdID, keys.strClOrdID, &Order);
   keys = {.strClOrdID = Order.ClOrdID(), .nVelmarID = Order.VelmarID(), .nMessageID = Order.MessageID()};
-  if (!keys.strClOrdID.empty()) Note(m_dctByClOrdID, keys.strClOrdID, &Order);
+  NoteClOrdID(keys, Order);
   if (keys.nVelmarID != -1) Note(m_dctByVelmarID, keys.nVelmarID, &Order);
   if (keys.nMessageID != -1) Note(m_dctByMessageID, keys.nMessageID, &Order);
 }
@@ -406,7 +431,12 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
   // The dearest look comes last, and is left out when a number found the last order, after which none stands: the
   // newest order mostly matches a result by its message id before its client order id is known.
-  if (!strClOrdID.empty() && static_cast<std::size_t>(last + 1) != m_lstItems.size()) take(m_dctByClOrdID, strClOrdID);
+  // So is the look under the client order id when the order found is the only one held under it.
+  const TKeys* keys = placed ? KeysOf(*placed) : nullptr;
+  const bool alone = keys && keys->bClOrdIDAlone && keys->strClOrdID == strClOrdID;
+  if (!strClOrdID.empty() && !alone && static_cast<std::size_t>(last + 1) != m_lstItems.size()) {
+    take(m_dctByClOrdID, strClOrdID);
+  }
   if (last < 0 || !stopBefore) return last;
   if (!IsSorted()) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
   // In the sorted list the closed orders older than the moment are the first ones, so one of them stands after the
@@ -459,7 +489,11 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
   if (TKeys* keys = KeysOf(Order); !keys) {
     AddKeys(Order);
   } else {
-    Rekey(m_dctByClOrdID, keys->strClOrdID, Order.ClOrdID(), std::string(), &Order);
+    if (keys->strClOrdID != Order.ClOrdID()) {
+      if (!keys->strClOrdID.empty()) Forget(m_dctByClOrdID, keys->strClOrdID, &Order);
+      keys->strClOrdID = Order.ClOrdID();
+      NoteClOrdID(*keys, Order);
+    }
     Rekey(m_dctByVelmarID, keys->nVelmarID, Order.VelmarID(), -1, &Order);
     Rekey(m_dctByMessageID, keys->nMessageID, Order.MessageID(), -1, &Order);
   }
@@ -498,6 +532,9 @@ bool TOrderList::IndexAgrees() const {
   for (const TEntry& order : m_lstItems) {
     if (!order) ++holes;
     if (order) fresh.AddKeys(*order);
+    if (const TKeys* keys = order ? KeysOf(*order) : nullptr; keys && keys->bClOrdIDAlone) {
+      placed = placed && m_dctByClOrdID.count(keys->strClOrdID) == 1;
+    }
     if (index > 0 && order && before && !MayStandAfter(*order, *before)) ++outOfOrder;
     if (order) {
       closed += IsClosed(*order) ? 1 : 0;

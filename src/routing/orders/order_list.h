@@ -104,6 +104,10 @@ class TOrderList {
   void RemoveKeys(const TRoteamentoOrder& Order);
   // The ids under which the index holds the order, or null; and where to keep them, made when missing.
   TKeys* KeysOf(const TRoteamentoOrder& Order);
+  const TKeys* KeysOf(const TRoteamentoOrder& Order) const;
+  // The order goes in under the client order id kept for it, and it and the others held under it learn whether it is
+  // alone there.
+  void NoteClOrdID(TKeys& Keys, const TRoteamentoOrder& Order);
   TKeys& KeepKeys(const TRoteamentoOrder& Order);
   // Pair nIndex is the item at nIndex after the one before it; out of order when it may not stand there.
   void ForgetPair(std::size_t nIndex);

@@ -17,6 +17,9 @@ struct TOrderListKeys {
   std::string strClOrdID;
   std::int64_t nVelmarID = -1;
   std::int64_t nMessageID = -1;
+  // No other order of the list is held under the client order id: a look-up that found the order need not look under
+  // it again. Only ever true when so; it may stay false after the others went.
+  bool bClOrdIDAlone = false;
 };
 
 struct TOrderListPlace {
