@@ -49,6 +49,8 @@ class TTicketLock {
 // Made before any code runs, with nothing to destroy: the connector thread may still run while a host that did not
 // finalise is exiting.
 constinit TTicketLock g_Tickets;
+// The exports' queue in front of it: only its holder waits among the tickets of the lock itself.
+constinit TTicketLock g_ExportTickets;
 static_assert(std::is_trivially_destructible_v<TTicketLock>);
 
 TTicketLock& Tickets() { return g_Tickets; }
@@ -63,6 +65,13 @@ TEngineLock::TEngineLock() {
 
 TEngineLock::~TEngineLock() {
   if (--t_Depths.nLock == 0) Tickets().Release();
+}
+
+TEngineLock::TEngineLock(TForExport) {
+  if (t_Depths.nLock++ > 0) return;
+  g_ExportTickets.Acquire();
+  Tickets().Acquire();
+  g_ExportTickets.Release();
 }
 
 bool TEngineLock::IsHeldByCurrentThread() { return t_Depths.nLock > 0; }

@@ -1,6 +1,9 @@
 // The one lock over everything that lives on the connector thread: assets, books, subscriptions, brokers, accounts,
 // orders and positions. It is recursive and is granted in order of arrival, so a busy feed cannot starve an export.
-// Take it before g_csOrderEntry and before any leaf lock.
+// Exports queue among themselves first and join the lock's own queue one at a time, so that the connector thread,
+// which lets the lock go for every host callback, waits behind one export when it takes it back, not behind every host
+// thread: each callback still lets an export in, but host threads that call exports without pause cannot keep the
+// connector from the reports that they cause. Take it before g_csOrderEntry and before any leaf lock.
 #pragma once
 
 #include <string_view>
@@ -20,6 +23,12 @@ class TEngineLock {
   TEngineLock& operator=(const TEngineLock&) = delete;
 
   static bool IsHeldByCurrentThread();
+
+ private:
+  friend class TExportScope;
+  struct TForExport {};
+  // Taken first in the exports' own queue.
+  explicit TEngineLock(TForExport);
 };
 
 // What an export holds while it touches the engine: the lock, which callbacks made meanwhile do not release, and the
@@ -33,7 +42,7 @@ class TExportScope {
 
  private:
   TMessageEndScope m_WakeUps;
-  TEngineLock m_Lock;
+  TEngineLock m_Lock{TEngineLock::TForExport{}};
   TBorrowedLoop m_ConnectorLoop;
 };
 

@@ -61,6 +61,32 @@ TEST(EngineLock, ThreadsThatWaitForItTakeItOneAtATimeAndAllGetIt) {
   EXPECT_EQ(most, 1);
 }
 
+// Host threads queue for exports while the connector thread holds the lock. A host call lets the first of them in, and
+// the connector thread has the lock back behind one or two more, not behind all of them; the others follow.
+TEST(EngineLock, TheConnectorBackFromACallbackWaitsBehindAFewExportsNotAllThatQueue) {
+  constexpr int Exports = 12;
+  std::atomic<int> arrived = 0, entered = 0;
+  int enteredWhenBack = 0;
+  std::vector<std::jthread> hosts;
+  {
+    const TEngineLock lock;
+    for (int host = 0; host < Exports; ++host) {
+      hosts.emplace_back([&] {
+        ++arrived;
+        const TExportScope scope;
+        ++entered;
+      });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return arrived == Exports; }));
+    EXPECT_TRUE(CallHost("Test", [] {}));
+    enteredWhenBack = entered;
+  }
+  for (std::jthread& host : hosts) host.join();
+  // The first, and those that slip in while the connector thread is still letting the lock go.
+  EXPECT_LT(enteredWhenBack, Exports / 2);
+  EXPECT_EQ(entered, Exports);
+}
+
 TEST(EngineLock, ACallbackMayCallAnExportOrWaitForAHostThreadInsideOne) {
   const TEngineLock lock;
   {
