@@ -39,6 +39,11 @@ class TTicketLock {
     if (m_nSleepers.load(std::memory_order_seq_cst) > 0) FutexWakeAll(m_nServing);
   }
 
+  // The threads that hold a ticket: the holder and those that wait for their turn.
+  std::uint32_t Holders() const {
+    return m_nNextTicket.load(std::memory_order_acquire) - m_nServing.load(std::memory_order_acquire);
+  }
+
  private:
   // Numbers wrap; only equality is asked of them.
   std::atomic<std::uint32_t> m_nNextTicket = 0;
@@ -75,6 +80,10 @@ TEngineLock::TEngineLock(TForExport) {
 }
 
 bool TEngineLock::IsHeldByCurrentThread() { return t_Depths.nLock > 0; }
+
+TEngineLock::TTurns TEngineLock::TurnsForTests() {
+  return {.nLock = Tickets().Holders(), .nExports = g_ExportTickets.Holders()};
+}
 
 TExportScope::TExportScope() : m_ConnectorLoop(g_nConnectorThreadID) { ++t_Depths.nExport; }
 

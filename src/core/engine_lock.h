@@ -6,6 +6,7 @@
 // connector from the reports that they cause. Take it before g_csOrderEntry and before any leaf lock.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/guarded.h"
@@ -23,6 +24,13 @@ class TEngineLock {
   TEngineLock& operator=(const TEngineLock&) = delete;
 
   static bool IsHeldByCurrentThread();
+
+  // For tests: the threads that hold or wait for a turn of the lock itself, and of the exports' queue in front of it.
+  struct TTurns {
+    std::uint32_t nLock = 0;
+    std::uint32_t nExports = 0;
+  };
+  static TTurns TurnsForTests();
 
  private:
   friend class TExportScope;

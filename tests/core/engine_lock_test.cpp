@@ -61,30 +61,32 @@ TEST(EngineLock, ThreadsThatWaitForItTakeItOneAtATimeAndAllGetIt) {
   EXPECT_EQ(most, 1);
 }
 
-// Host threads queue for exports while the connector thread holds the lock. A host call lets the first of them in, and
-// the connector thread has the lock back behind one or two more, not behind all of them; the others follow.
-TEST(EngineLock, TheConnectorBackFromACallbackWaitsBehindAFewExportsNotAllThatQueue) {
-  constexpr int Exports = 12;
-  std::atomic<int> arrived = 0, entered = 0;
-  int enteredWhenBack = 0;
+// Host threads queue for exports while the connector thread holds the lock: one of them waits among the lock's own
+// turns, the others in front of it, so that the connector thread, back from a host call, waits behind that one and
+// not behind all of them. All get in once it lets go.
+TEST(EngineLock, ExportsWaitForTheLockOneAtATimeBehindTheConnectorThread) {
+  constexpr std::uint32_t Exports = 12;
+  std::atomic<std::uint32_t> entered = 0;
   std::vector<std::jthread> hosts;
   {
     const TEngineLock lock;
-    for (int host = 0; host < Exports; ++host) {
+    for (std::uint32_t host = 0; host < Exports; ++host) {
       hosts.emplace_back([&] {
-        ++arrived;
         const TExportScope scope;
         ++entered;
       });
     }
-    ASSERT_TRUE(WaitUntil([&] { return arrived == Exports; }));
+    // The connector thread and the first export hold the lock's turns; every export holds one of the exports' queue.
+    EXPECT_TRUE(WaitUntil([] { return TEngineLock::TurnsForTests().nExports == Exports; }));
+    EXPECT_EQ(TEngineLock::TurnsForTests().nLock, 2u);
     EXPECT_TRUE(CallHost("Test", [] {}));
-    enteredWhenBack = entered;
+    EXPECT_TRUE(TEngineLock::IsHeldByCurrentThread());
+    EXPECT_LE(TEngineLock::TurnsForTests().nLock, 2u);
   }
   for (std::jthread& host : hosts) host.join();
-  // The first, and those that slip in while the connector thread is still letting the lock go.
-  EXPECT_LT(enteredWhenBack, Exports / 2);
   EXPECT_EQ(entered, Exports);
+  EXPECT_EQ(TEngineLock::TurnsForTests().nLock, 0u);
+  EXPECT_EQ(TEngineLock::TurnsForTests().nExports, 0u);
 }
 
 TEST(EngineLock, ACallbackMayCallAnExportOrWaitForAHostThreadInsideOne) {
