@@ -13,6 +13,7 @@
 #include "api/watchdogs.h"
 #include "core/build_profile.h"
 #include "core/component_support.h"
+#include "core/deferred_release.h"
 #include "core/engine_lock.h"
 #include "core/globals.h"
 #include "core/registry_keys.h"
@@ -98,6 +99,8 @@ void LogStart(const TInitializer& initializer) {
 
 int32_t Initialize(const TInitializer& initializer) {
   if (g_ConnectorThread.load()) return BV_OK;
+  // The last run's memory is given back before this one takes its own.
+  JoinDeferredRelease();
   LibraryStartTime();
   LoadSettings();
   if (!ExtractOpenSSLLibraries()) return BV_INTERNAL_ERROR;
@@ -220,6 +223,8 @@ int32_t InitializeCustom(TStateCallback stateCallback) {
 int32_t DLLFinalize() {
   return GuardedExport(__func__, [] {
     if (InHostCallback()) throw Exception("Called from a callback, whose thread it would wait for");
+    // What the teardown only has to free is freed once this returns.
+    const TDeferredRelease deferred;
     FreeStatisticWriter();
     StopConnector();
     FinalizeImageUnits();

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "host.h"
 #include "sandbox/sandbox.h"
@@ -680,6 +683,67 @@ TEST_F(Orders, AQuantityThatCannotBeCarriedIsRefusedAndNothingIsSent) {
   };
   EXPECT_EQ(refusals(""), 4 * std::size(bad));
   EXPECT_EQ(refusals(" Order nil=False"), 2 * std::size(bad));
+}
+
+// The bytes of each file of the routing folder.
+std::map<std::string, std::string> RoutingFiles(const std::filesystem::path& dataFolder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder / "roteamento")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// The day's orders are freed after DLLFinalize has returned: by then every file is written, and a login that follows
+// at once reads them all back and trades on, while nothing changes the files of the last run behind its back.
+TEST_F(Orders, ALoginAtOnceAfterAFinaliseFindsEveryOrderOfTheDayAndTradesOn) {
+  constexpr int c_nOrders = 150;
+  const auto sendOrders = [&] {
+    std::vector<int64_t> ids;
+    for (int i = 0; i < c_nOrders; ++i) {
+      TConnectorSendOrder order = Order(1, 30.0, 100);
+      ids.push_back(SendOrder(&order));
+      EXPECT_GT(ids.back(), 0) << m_Host.Text();
+    }
+    // The server answers in turn: the last order acknowledged, all are.
+    EXPECT_FALSE(WaitForClOrdID(ids.back()).empty()) << m_Host.Text();
+    return ids;
+  };
+  const auto statuses = [](const std::vector<int64_t>& ids) {
+    std::vector<std::optional<uint8_t>> found;
+    for (const int64_t id : ids) found.push_back(StatusOf(id));
+    return found;
+  };
+  // Again, at once: the account comes from the files of the last run, and the server's list then changes nothing.
+  const auto login = [&] {
+    m_Host.Forget();
+    m_Host.On("initialized", [](const THostCall&) {
+      SetOrderCallback(THost::Record<"order">);
+      SetTradingMessageResultCallback(THost::Record<"result">);
+    });
+    ASSERT_EQ(m_Host.Login(m_Sandbox.User().strLogin, m_Sandbox.User().strPassword), BV_OK);
+    ASSERT_TRUE(m_Host.WaitFor("state 1 5")) << m_Host.Text();
+  };
+
+  const std::vector<int64_t> first = sendOrders();
+  const auto firstStatuses = statuses(first);
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+  const auto written = RoutingFiles(m_Sandbox.Setup().DataFolder());
+  ASSERT_FALSE(written.empty());
+
+  login();
+  EXPECT_EQ(statuses(first), firstStatuses);
+  const std::vector<int64_t> second = sendOrders();
+  EXPECT_EQ(RoutingFiles(m_Sandbox.Setup().DataFolder()), written) << "a file of the last run changed during this one";
+  const auto secondStatuses = statuses(second);
+  ASSERT_EQ(DLLFinalize(), BV_OK);
+
+  login();
+  EXPECT_EQ(statuses(first), firstStatuses);
+  EXPECT_EQ(statuses(second), secondStatuses);
+  ASSERT_EQ(DLLFinalize(), BV_OK);
 }
 
 // The loopback server answers the login at once, before the library may be ready for it: nothing of it is lost.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "core/deferred_release.h"
 #include "core/text_utils.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
@@ -85,7 +87,7 @@ TRoteamentoAccount::~TRoteamentoAccount() {
   FreeOrderList(m_lstOrdersHistory);
   FreeOrderList(m_lstOrdersReplay);
   FreeOrderList(m_lstOrdersToday);
-  m_lstTrades.clear();
+  ReleaseLater(std::move(m_lstTrades));
   m_SubAccounts.FreeSubAccounts();
   if (!m_History.PendingOrderFull().empty()) {
     AppendLogError("TRoteamentoAccount.Destroy : lstPendingOrderFull não vazia - Ordens pendentes={}",
@@ -105,9 +107,18 @@ std::int64_t TRoteamentoAccount::LiveCount() { return g_nBrokerAccountCount; }
 
 bool TRoteamentoAccount::DetailedOrderLogging() { return g_bDetailedAccountLog; }
 
+// At DLLFinalize a day's orders are freed after it returns. Their ends would reach the asset that each watches and the
+// count of unanswered requests, which may be gone by then: those ties end here. The list knows only its orders.
 void TRoteamentoAccount::FreeOrderList(TOrderList& List) {
-  for (const auto& order : List) m_CancelThenZero.ForgetWaitingToCancel(order.get());
-  TOrderList().swap(List);
+  for (const auto& order : List) {
+    m_CancelThenZero.ForgetWaitingToCancel(order.get());
+    if (!order) continue;
+    order->m_AssetValues.EndWatch();
+    order->m_Events.EndCount();
+  }
+  auto freed = std::make_unique<TOrderList>();
+  freed->swap(List);
+  ReleaseLater(std::move(freed));
 }
 
 void TRoteamentoAccount::FreeTodayOrders() { FreeOrderList(m_lstOrdersToday); }

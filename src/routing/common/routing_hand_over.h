@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/deferred_release.h"
 #include "core/message_queue.h"
 #include "model/routing/account_records.h"
 #include "model/routing/back_office_balance.h"
@@ -65,6 +66,10 @@ class TLendingQueue : public TMessageQueueHandler<Record*> {
   using TTaken = std::unique_ptr<Record, TGiveBack>;
 
   TLendingQueue(TReceiver receiver, TMessageID id) : TMessageQueueHandler<Record*>(receiver, id) {}
+  // The places of a burst are freed after DLLFinalize returns: they hold only their records.
+  ~TLendingQueue() { ReleaseLater(std::move(m_lstBlocks)); }
+  TLendingQueue(const TLendingQueue&) = delete;
+  TLendingQueue& operator=(const TLendingQueue&) = delete;
 
   // An empty record, the caller's until it sends it or gives it back.
   Record& Lend() {

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/deferred_release.h"
 #include "core/guarded.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
@@ -108,6 +109,8 @@ TPendingOrderSignalList::TReportKeys::TReportKeys(const KrovanOrderRec& order) {
 }
 
 // The spare places have room for all places, so that a place given back never allocates.
+TPendingOrderSignalList::~TPendingOrderSignalList() { ReleaseLater(std::move(m_lstPlaces)); }
+
 auto TPendingOrderSignalList::SparePlace() -> TPlace* {
   if (m_lstSparePlaces.empty()) {
     if (m_lstSparePlaces.capacity() <= m_lstPlaces.size()) {

@@ -74,6 +74,12 @@ struct TPendingRequests {
 
 class TPendingOrderSignalList {
  public:
+  TPendingOrderSignalList() = default;
+  // The records' places hold only what they carry: those of a burst are freed after DLLFinalize returns.
+  ~TPendingOrderSignalList();
+  TPendingOrderSignalList(const TPendingOrderSignalList&) = delete;
+  TPendingOrderSignalList& operator=(const TPendingOrderSignalList&) = delete;
+
   // What an addition did. A replaced record comes back to be released after the lock.
   template <class Record>
   struct TAddResult {

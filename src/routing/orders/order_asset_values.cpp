@@ -1,13 +1,17 @@
 // The values of an order that its asset's contract prices, and the watch that keeps them.
 #include "routing/orders/order_asset_values.h"
 
+#include <utility>
+
 #include "loaders/asset.h"
 #include "routing/orders/roteamento_order.h"
 
 namespace velmar {
 
-TOrderAssetValues::~TOrderAssetValues() {
-  if (!m_bWatchesAsset) return;
+TOrderAssetValues::~TOrderAssetValues() { EndWatch(); }
+
+void TOrderAssetValues::EndWatch() {
+  if (!std::exchange(m_bWatchesAsset, false)) return;
   if (TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID())) asset->RemoveInfoSubscriber(this);
 }
 

@@ -21,6 +21,8 @@ class TOrderAssetValues final : public IAssetInfoNotifiable {
   void WatchAsset();
   // The same with the order's asset as its data loader has it now, or null.
   void WatchAsset(TAsset* Asset);
+  // Unsubscribes, when subscribed.
+  void EndWatch();
   // The three derived values: the quantity, the open and the executed quantity at their prices.
   void RecomputeValues();
   void AssetInfoChange(TCustomAsset& Sender) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/translator.h"
@@ -97,8 +98,10 @@ const std::string& TextOf(const TTransition& Row) { return Translate(Row.strText
 
 TOrderEvents::TOrderEvents(TRoteamentoOrder& Order) : m_Order(Order), m_nClockLastStatus(GetNanoTickCount()) {}
 
-TOrderEvents::~TOrderEvents() {
-  if (m_pCountedIn) m_pCountedIn->Remove();
+TOrderEvents::~TOrderEvents() { EndCount(); }
+
+void TOrderEvents::EndCount() {
+  if (m_pCountedIn) std::exchange(m_pCountedIn, nullptr)->Remove();
 }
 
 TOrderApplied TOrderEvents::Apply(const TOrderEvent& Event) {

@@ -59,6 +59,8 @@ class TOrderEvents {
   // The count of its account's unanswered requests follows what the order awaits now. Every event does it; the order
   // does it once it is made.
   void CountRequest();
+  // The request no longer counts as unanswered, whatever the order awaits.
+  void EndCount();
   static bool IsFinalStatus(TOrderStatus Status);
   static bool IsRejectingResult(TMessageResultCode Code);
   static bool EndsPendingChange(TReportExecType ExecType);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
+#include "core/deferred_release.h"
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/log_text.h"
@@ -122,6 +124,8 @@ TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
   m_lstInvalidAsset.reset();
   ClearPendingOCO();
   m_AccountOCOPreview.reset();
+  // The day's trades hold only their own fields; the lists that point at them go here.
+  ReleaseLater(std::move(m_Trades.TodayTrades()));
   // What the orders left behind goes quietly: the asset is on its way out.
   Guarded([&] { m_OrderLists.ClearOrdersData(false, false); }, [](const std::string&) {});
   Guarded([&] { m_Trades.ClearOpenOperations(); }, [](const std::string&) {});

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "account_fixture.h"
+#include "core/deferred_release.h"
 #include "core/globals.h"
 #include "logging/log_sink.h"
 #include "model/routing/history_records.h"
@@ -186,6 +187,21 @@ TEST_F(RoutingAccount, DestroyingAnAccountWithWaitingCancelsFreesThemInOrder) {
   EXPECT_THAT(*account->CancelThenZero().WaitingToCancelOrders(), ElementsAre(&a));
   EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore + 2);
   account.reset();
+  EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore);
+}
+
+// At DLLFinalize an account's orders outlast it until the teardown has ended, and are freed on another thread then.
+TEST_F(RoutingAccount, InATeardownAnAccountsOrdersAreFreedOnceItHasEnded) {
+  const std::int64_t nLiveBefore = TRoteamentoOrder::LiveCount();
+  {
+    const TDeferredRelease teardown;
+    auto account = NewAccount();
+    AddToday(*account, {.strClOrdID = "A"});
+    AddToday(*account, {.strClOrdID = "B"});
+    account.reset();
+    EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore + 2);
+  }
+  JoinDeferredRelease();
   EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore);
 }
 
