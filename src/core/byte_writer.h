@@ -84,15 +84,21 @@ class TByteWriter {
 
   // A text behind its length, and one without. Only UTF-16 and texts beyond ASCII need a temporary copy.
   void Text(std::string_view text, TTextForm form) {
-    // Most texts of a request are short identifiers behind a byte of length, which every encoding but UTF-16 writes
-    // as they stand: such a text, where it fits, takes one step. Any other goes the long way, which writes the same.
-    if (form.prefix == TLengthPrefix::Byte && form.encoding != TTextEncoding::Utf16 && text.size() <= UINT8_MAX &&
-        text.size() < m_Buffer.size() - m_nPosition && IsAscii(text)) {
-      std::uint8_t* field = m_Buffer.data() + m_nPosition;
-      field[0] = static_cast<std::uint8_t>(text.size());
-      if (!text.empty()) std::memcpy(field + 1, text.data(), text.size());
-      m_nPosition += 1 + text.size();
-      return;
+    // Most texts of a request or a stored record are short identifiers behind a byte or a word of length, which every
+    // encoding but UTF-16 writes as they stand: such a text, where it fits, takes one step. Any other goes the long
+    // way, which writes the same.
+    if (form.encoding != TTextEncoding::Utf16 &&
+        (form.prefix == TLengthPrefix::Byte || form.prefix == TLengthPrefix::Word)) {
+      const std::size_t width = form.prefix == TLengthPrefix::Byte ? 1 : 2;
+      if (text.size() <= (width == 1 ? UINT8_MAX : UINT16_MAX) &&
+          width + text.size() <= m_Buffer.size() - m_nPosition && IsAscii(text)) {
+        std::uint8_t* field = m_Buffer.data() + m_nPosition;
+        field[0] = static_cast<std::uint8_t>(text.size());
+        if (width == 2) field[1] = static_cast<std::uint8_t>(text.size() >> 8);
+        if (!text.empty()) std::memcpy(field + width, text.data(), text.size());
+        m_nPosition += width + text.size();
+        return;
+      }
     }
     OtherText(text, form);
   }

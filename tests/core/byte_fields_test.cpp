@@ -69,6 +69,37 @@ TEST(ByteFields, TextForms) {
   }
 }
 
+// An ASCII text behind a byte or a word of length goes out as it stands, its length little-endian; one that does not
+// fit a caller's buffer, or its length field, is written as any other text would be.
+TEST(ByteFields, AsciiTextsBehindAByteOrAWordOfLength) {
+  for (const std::size_t length : {0, 3, 255, 256, 0x1234, 65535}) {
+    const std::string text(length, 'a');
+    for (const TTextForm form : {Str8, AnsiStr8, Str16, AnsiStr16, LowByteStr16, Utf8Str16}) {
+      const bool byte = form.prefix == TLengthPrefix::Byte;
+      if (byte && length > UINT8_MAX) continue;
+      TByteWriter out;
+      out.Byte(0x7E);  // the text does not start the buffer
+      out.Text(text, form);
+      TBytes expected = {0x7E, static_cast<std::uint8_t>(length)};
+      if (!byte) expected.push_back(static_cast<std::uint8_t>(length >> 8));
+      expected.insert(expected.end(), text.begin(), text.end());
+      EXPECT_EQ(BytesToHex(out.Written()), BytesToHex(expected)) << length;
+    }
+  }
+  TByteWriter tooLong;
+  EXPECT_THROW(tooLong.Text(std::string(65536, 'a'), AnsiStr16), EWriteError);
+
+  std::uint8_t exact[6] = {};
+  TByteWriter fits(exact);
+  fits.Text("abcd", AnsiStr16);
+  EXPECT_EQ(BytesToHex(fits.Written()), "040061626364");
+  std::uint8_t shortBuffer[5] = {9, 9, 9, 9, 9};
+  TByteWriter skipping(shortBuffer, TShortWrite::SkipToEnd);
+  skipping.Text("abcd", AnsiStr16);
+  EXPECT_EQ(BytesToHex(skipping.Written()), "0400000000");
+  EXPECT_TRUE(skipping.Overran());
+}
+
 TEST(ByteReader, ATextReadIntoAStringReplacesAllItHeld) {
   // Every byte text: an ASCII one as it stands, one with a high byte decoded, over a longer text and a short one.
   struct TCase {
