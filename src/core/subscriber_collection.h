@@ -166,8 +166,9 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
 
   // False when it was not subscribed.
   bool Remove(const Listener* subscriber) {
-    if (!Contains(subscriber)) return false;
-    DeleteAt(IndexOf(subscriber));
+    const auto found = m_dctIndexes.find(subscriber);
+    if (found == m_dctIndexes.end() || m_lstValues[found->second].m_bSoftDelete) return false;
+    DeleteAt(found->second);
     return true;
   }
 

@@ -131,8 +131,9 @@ TEST_F(Subscribers, AKeyOfADictionaryGoesWithItsLastListener) {
 
 TEST_F(Subscribers, ARemovalDuringAWalkIsSkippedAtOnceAndDoneWhenTheOutermostWalkEnds) {
   a.OnCall = [&] {
-    collection.Remove(&a);
-    collection.Remove(&b);
+    EXPECT_TRUE(collection.Remove(&a));
+    EXPECT_TRUE(collection.Remove(&b));
+    EXPECT_FALSE(collection.Remove(&b)) << "removed once already, during this walk";
     EXPECT_EQ(WalkCollection(), "c");
     EXPECT_EQ(collection.Count(), 3);
     EXPECT_FALSE(collection.Add(&b));
@@ -141,6 +142,7 @@ TEST_F(Subscribers, ARemovalDuringAWalkIsSkippedAtOnceAndDoneWhenTheOutermostWal
   EXPECT_EQ(WalkCollection(), "abcd");
   EXPECT_EQ(WalkCollection(), "dbc");
   EXPECT_TRUE(collection.Remove(&d));
+  EXPECT_FALSE(collection.Remove(&d));
   EXPECT_EQ(WalkCollection(), "cb");
 }
 
