@@ -3,7 +3,10 @@
 // Exports queue among themselves first and join the lock's own queue one at a time, so that the connector thread,
 // which lets the lock go for every host callback, waits behind one export when it takes it back, not behind every host
 // thread: each callback still lets an export in, but host threads that call exports without pause cannot keep the
-// connector from the reports that they cause. Take it before g_csOrderEntry and before any leaf lock.
+// connector from the reports that they cause. While the connector thread is behind on the reports that it has
+// received, it also holds exports at a door between that queue and the lock's, letting one in for every few reports
+// that it handles, for a bounded time each (see TConnectorBacklog). Take it before g_csOrderEntry and before any leaf
+// lock.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +28,12 @@ class TEngineLock {
 
   static bool IsHeldByCurrentThread();
 
-  // For tests: the threads that hold or wait for a turn of the lock itself, and of the exports' queue in front of it.
+  // For tests: the threads that hold or wait for a turn of the lock itself, and of the exports' queue in front of it,
+  // and the export, if any, that heads that queue and waits until a behind connector lets it join the lock's.
   struct TTurns {
     std::uint32_t nLock = 0;
     std::uint32_t nExports = 0;
+    std::uint32_t nHeldBack = 0;
   };
   static TTurns TurnsForTests();
 
@@ -37,6 +42,42 @@ class TEngineLock {
   struct TForExport {};
   // Taken first in the exports' own queue.
   explicit TEngineLock(TForExport);
+};
+
+// The connector thread's hold over exports while it drains a backlog of reports: while more wait for it than it
+// handles in a few milliseconds, the export at the head of the exports' queue joins the lock's own queue only once the
+// connector has handled RecordsPerExport reports since the last export joined, or once it has waited `longestWait`,
+// whichever comes first. Host threads that send orders as fast as they can are so held to the pace at which the
+// connector tells them what became of them, where each host call would otherwise let an export in, two or three for
+// every order, and the reports would pile up; a host that must cancel waits behind a few reports, not a backlog of
+// seconds. The connector's own exports, from its host calls, are never held. Only the connector thread makes one,
+// around a drain of reports; its end, or the backlog's, lets exports in at every release again. The market-data feed
+// makes none: its trades never hold an export back.
+class TConnectorBacklog {
+ public:
+  static constexpr std::uint32_t RecordsPerExport = 4;
+  // Long enough for a few reports, short enough that a host callback that waits for another host thread's export,
+  // which no report can pass while the callback runs, waits no longer than that.
+  static constexpr std::int64_t DefaultLongestWaitNs = 2'000'000;
+
+  explicit TConnectorBacklog(std::int64_t longestWait = DefaultLongestWaitNs);
+  ~TConnectorBacklog();
+  TConnectorBacklog(const TConnectorBacklog&) = delete;
+  TConnectorBacklog& operator=(const TConnectorBacklog&) = delete;
+
+  // Whether more reports wait than the bound.
+  void Behind(bool behind);
+  // After each report: while behind, every RecordsPerExport-th lets the waiting export join.
+  void Handled() {
+    if (m_bBehind && ++m_nSinceExport == RecordsPerExport) LetOneIn();
+  }
+
+ private:
+  void LetOneIn();
+
+  const std::int64_t m_nLongestWaitNs;
+  bool m_bBehind = false;
+  std::uint32_t m_nSinceExport = 0;
 };
 
 // What an export holds while it touches the engine: the lock, which callbacks made meanwhile do not release, and the

@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include "platform/clock.h"
 
 namespace velmar {
@@ -38,6 +40,13 @@ void TBriefLock::WakeOne() {
 
 void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t value) {
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void FutexWaitFor(std::atomic<std::uint32_t>& word, std::uint32_t value, std::int64_t nanoseconds) {
+  if (nanoseconds <= 0) return;
+  const timespec timeout{.tv_sec = static_cast<time_t>(nanoseconds / NanosPerSecond),
+                         .tv_nsec = static_cast<long>(nanoseconds % NanosPerSecond)};
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, &timeout, nullptr, 0);
 }
 
 void FutexWakeAll(std::atomic<std::uint32_t>& word) {

@@ -59,7 +59,9 @@ static_assert(sizeof(std::atomic<int>) == sizeof(int));
 
 // A word that threads sleep on: FutexWait returns once the word no longer holds `value`, or after a wake-up, or for no
 // reason, so its caller checks what it waits for again; FutexWakeAll wakes every thread asleep on the word.
+// FutexWaitFor also returns once `nanoseconds` have passed.
 void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t value);
+void FutexWaitFor(std::atomic<std::uint32_t>& word, std::uint32_t value, std::int64_t nanoseconds);
 void FutexWakeAll(std::atomic<std::uint32_t>& word);
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 

@@ -89,6 +89,70 @@ TEST(EngineLock, ExportsWaitForTheLockOneAtATimeBehindTheConnectorThread) {
   EXPECT_EQ(TEngineLock::TurnsForTests().nExports, 0u);
 }
 
+// While the connector thread is behind, the export at the head of the exports' queue waits at the door in front of
+// the lock's queue, through the connector's host calls, until the connector has handled RecordsPerExport reports; the
+// next waits for as many again, and the end of the backlog lets the rest in. The connector's own export, from a host
+// call, passes the door. The longest wait is out of reach here.
+TEST(EngineLock, ABehindConnectorLetsOneExportJoinTheQueueForEveryFewReports) {
+  constexpr std::int64_t Hour = 3'600'000'000'000;
+  std::atomic<int> entered = 0;
+  std::vector<std::jthread> hosts;
+  {
+    const TEngineLock lock;
+    TConnectorBacklog backlog(Hour);
+    backlog.Behind(true);
+    for (int host = 0; host < 2; ++host) {
+      hosts.emplace_back([&] {
+        const TExportScope scope;
+        ++entered;
+      });
+    }
+    // One export waits at the door, the other, if any, behind it in the exports' queue; only the connector holds a
+    // turn of the lock.
+    const auto heldAtDoor = [](std::uint32_t exports) {
+      const TEngineLock::TTurns turns = TEngineLock::TurnsForTests();
+      return turns.nHeldBack == 1 && turns.nExports == exports && turns.nLock == 1;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return heldAtDoor(2); }));
+    for (std::uint32_t report = 1; report < TConnectorBacklog::RecordsPerExport; ++report) {
+      backlog.Handled();
+      EXPECT_TRUE(CallHost("Test", [] { const TExportScope own; }));
+    }
+    EXPECT_TRUE(heldAtDoor(2));
+    EXPECT_EQ(entered, 0);
+
+    // The last of the reports lets the first export join the lock's queue; the second waits at the door in its place.
+    backlog.Handled();
+    EXPECT_TRUE(WaitUntil([] { return TEngineLock::TurnsForTests().nLock == 2; }));
+    EXPECT_TRUE(CallHost("Test", [] {}));
+    EXPECT_TRUE(WaitUntil([&] { return heldAtDoor(1); }));
+    EXPECT_EQ(entered, 1);
+
+    backlog.Behind(false);
+    EXPECT_TRUE(WaitUntil([] { return TEngineLock::TurnsForTests().nHeldBack == 0; }));
+  }
+  for (std::jthread& host : hosts) host.join();
+  EXPECT_EQ(entered, 2);
+  EXPECT_EQ(TEngineLock::TurnsForTests().nExports, 0u);
+}
+
+// A host call of a behind connector that waits for an export of another host thread, which no report can let in
+// meanwhile, waits for the longest wait and no more: the export gets in.
+TEST(EngineLock, AnExportHeldBackByABehindConnectorGetsInAfterTheLongestWait) {
+  const TEngineLock lock;
+  TConnectorBacklog backlog(1'000'000);
+  backlog.Behind(true);
+  bool entered = false;
+  EXPECT_TRUE(CallHost("Test", [&] {
+    std::jthread([&] {
+      const TExportScope scope;
+      entered = true;
+    }).join();
+  }));
+  EXPECT_TRUE(entered);
+  EXPECT_EQ(TEngineLock::TurnsForTests().nHeldBack, 0u);
+}
+
 TEST(EngineLock, ACallbackMayCallAnExportOrWaitForAHostThreadInsideOne) {
   const TEngineLock lock;
   {

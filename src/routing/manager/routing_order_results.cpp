@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/engine_lock.h"
 #include "core/guarded.h"
 #include "core/log_name.h"
 #include "core/log_text.h"
@@ -37,6 +38,10 @@ namespace {
 constexpr std::int64_t c_nRunBudgetNs = 200 * NanosPerMilli;
 constexpr std::uint32_t c_nPauseMs = 100;
 constexpr std::int64_t c_nSlowItemNs = 500'000;
+// Behind, a run holds the host's exports back (TConnectorBacklog) while more items wait than it handles in a few
+// milliseconds; it counts them every few items, so that a run of one order's items never does.
+constexpr std::size_t c_nBehindItems = 256;
+constexpr std::size_t c_nBacklogCountEvery = 16;
 constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 
 // Statuses of an order whose request is still on its way.
@@ -83,7 +88,11 @@ std::int64_t TRoutingOrderResults::ProcessOrderFullFrom(const std::int64_t start
   std::int64_t now = start;
   // Each item is handled in its place in the list: a report is a large record.
   TPendingOrderSignalList::TTaken item;
-  for (;;) {
+  TConnectorBacklog backlog;
+  for (std::size_t handled = 0;; ++handled) {
+    if (handled % c_nBacklogCountEvery == c_nBacklogCountEvery - 1) {
+      backlog.Behind(m_Manager.PendingOrderSignals().Count() > c_nBehindItems);
+    }
     const bool bWithinBudget = now - start < c_nRunBudgetNs;
     if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {
       m_Manager.HandOver().m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
@@ -96,6 +105,7 @@ std::int64_t TRoutingOrderResults::ProcessOrderFullFrom(const std::int64_t start
     if (kind == TPendingOrderSignalType::OrderFullType) AnswerArrived();
     // The record goes with its handling, within the item's time.
     item.reset();
+    backlog.Handled();
     now = GetNanoTickCount();
     const std::int64_t elapsed = now - itemStart;
     if (elapsed > c_nSlowItemNs) {
