@@ -129,7 +129,9 @@ bool TEngineLock::IsHeldByCurrentThread() { return t_Depths.nLock > 0; }
 TEngineLock::TTurns TEngineLock::TurnsForTests() {
   return {.nLock = Tickets().Holders(),
           .nExports = g_ExportTickets.Holders(),
-          .nHeldBack = g_nHeldBack.load(std::memory_order_relaxed)};
+          .nHeldBack = g_nHeldBack.load(std::memory_order_relaxed),
+          .bConnectorBehind = g_bConnectorBehind.load(std::memory_order_relaxed),
+          .nLetIn = g_nDoorPasses.load(std::memory_order_relaxed)};
 }
 
 TConnectorBacklog::TConnectorBacklog(std::int64_t longestWait) : m_nLongestWaitNs(longestWait) {}

@@ -29,11 +29,14 @@ class TEngineLock {
   static bool IsHeldByCurrentThread();
 
   // For tests: the threads that hold or wait for a turn of the lock itself, and of the exports' queue in front of it,
-  // and the export, if any, that heads that queue and waits until a behind connector lets it join the lock's.
+  // the export, if any, that heads that queue and waits until a behind connector lets it join the lock's, and whether
+  // the connector is behind, with how often it has let an export through so far.
   struct TTurns {
     std::uint32_t nLock = 0;
     std::uint32_t nExports = 0;
     std::uint32_t nHeldBack = 0;
+    bool bConnectorBehind = false;
+    std::uint32_t nLetIn = 0;
   };
   static TTurns TurnsForTests();
 

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <tuple>
 
+#include "core/engine_lock.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/registry_keys.h"
 #include "core/safe_post.h"
 #include "loaders/base_data_loader.h"
+#include "model/ports/connector_callbacks.h"
 #include "model/routing/algo_requests.h"
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/simulator_records.h"
@@ -139,6 +141,69 @@ TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
     EXPECT_FALSE(m_Manager->PendingOrderSignals().Take());
     PumpMessages();
   }
+}
+
+// Whether the connector held the host's exports back when each trading result reached the host.
+class TBehindAtResults final : public IConnectorCallbacks {
+ public:
+  void InvokeStateCallback(TConnectorStateType, std::int32_t) override {}
+  void InvokeKrovanResultCallback(const KrovanTextMessageRec&) override {}
+  void InvokeKrovanResultCallback(std::string_view) override {}
+  void InvokeTradingMessageResultCallback(const KrovanMessageResultRec&) override {
+    lstBehind.push_back(TEngineLock::TurnsForTests().bConnectorBehind);
+    if (lstBehind.size() == nSpendRunAt) m_Clock.Advance(std::chrono::milliseconds(200));
+  }
+  explicit TBehindAtResults(TTestClock& clock) : m_Clock(clock) {}
+  std::vector<bool> lstBehind;
+  std::size_t nSpendRunAt = 0;  // the result at which the drain's run spends its time, if any
+
+ private:
+  TTestClock& m_Clock;
+};
+
+// A drain holds exports back only while more than 256 results wait: of 300, from its count before the 16th result
+// (285 waiting) and the 32nd (269) up to the count before the 48th (253), and none once it ends; a drain of 200 never.
+// Meanwhile it lets an export through for every four of those 32 results, and once more as it stops holding them.
+TEST_F(RoteamentoManager, ADrainHoldsExportsBackOnlyWhileManyResultsWait) {
+  TBehindAtResults callbacks(m_Clock);
+  g_ConnectorCallbacks = &callbacks;
+  for (const int results : {300, 200}) {
+    SCOPED_TRACE(results);
+    callbacks.lstBehind.clear();
+    for (int id = 1; id <= results; ++id) {
+      AddResult(m_Manager->Intake(), false,
+                {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
+    }
+    const std::uint32_t letIn = TEngineLock::TurnsForTests().nLetIn;
+    PumpMessages();
+    EXPECT_EQ(TEngineLock::TurnsForTests().nLetIn - letIn, results == 300 ? 8u + 1u : 0u);
+    ASSERT_EQ(callbacks.lstBehind.size(), static_cast<std::size_t>(results));
+    std::vector<bool> expected(static_cast<std::size_t>(results), false);
+    if (results == 300) std::fill(expected.begin() + 15, expected.begin() + 47, true);
+    EXPECT_EQ(callbacks.lstBehind, expected);
+    EXPECT_FALSE(TEngineLock::TurnsForTests().bConnectorBehind);
+  }
+  g_ConnectorCallbacks = nullptr;
+}
+
+// A run that spends its time while it holds exports back lets them in as it ends, with the rest still waiting.
+TEST_F(RoteamentoManager, ADrainThatEndsBehindLetsExportsInAgain) {
+  TBehindAtResults callbacks(m_Clock);
+  callbacks.nSpendRunAt = 20;
+  g_ConnectorCallbacks = &callbacks;
+  for (int id = 1; id <= 300; ++id) {
+    AddResult(m_Manager->Intake(), false,
+              {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
+  }
+  PumpMessages();
+  EXPECT_EQ(callbacks.lstBehind.size(), 20u);
+  EXPECT_TRUE(callbacks.lstBehind.back());
+  EXPECT_FALSE(TEngineLock::TurnsForTests().bConnectorBehind);
+
+  m_Clock.Advance(std::chrono::milliseconds(100));
+  PumpMessages();
+  EXPECT_EQ(callbacks.lstBehind.size(), 300u);
+  g_ConnectorCallbacks = nullptr;
 }
 
 // A result's line keeps its texts aside while the result joins the list: short or long, either empty, or both
