@@ -39,8 +39,10 @@ constexpr std::int64_t c_nRunBudgetNs = 200 * NanosPerMilli;
 constexpr std::uint32_t c_nPauseMs = 100;
 constexpr std::int64_t c_nSlowItemNs = 500'000;
 // Behind, a run holds the host's exports back (TConnectorBacklog) while more items wait than it handles in a few
-// milliseconds; it counts them every few items, so that a run of one order's items never does.
+// milliseconds, or more position frames than those, which wait until no item does; it counts them every few items, so
+// that a run of one order's items never does.
 constexpr std::size_t c_nBehindItems = 256;
+constexpr std::size_t c_nBehindPositions = 2048;
 constexpr std::size_t c_nBacklogCountEvery = 16;
 constexpr auto c_stAccountNotFound = TVelmarStatisticType::stRotAccountNotFound;
 
@@ -91,7 +93,9 @@ std::int64_t TRoutingOrderResults::ProcessOrderFullFrom(const std::int64_t start
   TConnectorBacklog backlog;
   for (std::size_t handled = 0;; ++handled) {
     if (handled % c_nBacklogCountEvery == c_nBacklogCountEvery - 1) {
-      backlog.Behind(m_Manager.PendingOrderSignals().Count() > c_nBehindItems);
+      TRoutingHandOver& handOver = m_Manager.HandOver();
+      backlog.Behind(m_Manager.PendingOrderSignals().Count() > c_nBehindItems ||
+                     handOver.m_mhOpenPosition.Count() + handOver.m_mhDailyPosition.Count() > c_nBehindPositions);
     }
     const bool bWithinBudget = now - start < c_nRunBudgetNs;
     if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {

@@ -186,6 +186,31 @@ TEST_F(RoteamentoManager, ADrainHoldsExportsBackOnlyWhileManyResultsWait) {
   g_ConnectorCallbacks = nullptr;
 }
 
+// Position frames wait until no result does: while more than 2048 of them wait, a drain of a few results holds
+// exports back from its first count of them, before the 16th result, and no longer once they are handled.
+TEST_F(RoteamentoManager, ADrainHoldsExportsBackWhileManyPositionFramesWaitBehindIt) {
+  TBehindAtResults callbacks(m_Clock);
+  g_ConnectorCallbacks = &callbacks;
+  for (const int frames : {2049, 2048}) {
+    SCOPED_TRACE(frames);
+    callbacks.lstBehind.clear();
+    for (int frame = 0; frame < frames; ++frame) {
+      m_Manager->Intake().SafeAddOpenPosition({.nBrokerID = 88, .strAccountID = "A"});
+    }
+    for (int id = 1; id <= 20; ++id) {
+      AddResult(m_Manager->Intake(), false,
+                {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
+    }
+    PumpMessages();
+    std::vector<bool> expected(20, false);
+    if (frames == 2049) std::fill(expected.begin() + 15, expected.end(), true);
+    EXPECT_EQ(callbacks.lstBehind, expected);
+    EXPECT_EQ(m_Manager->HandOver().m_mhOpenPosition.Count(), 0u);
+    EXPECT_FALSE(TEngineLock::TurnsForTests().bConnectorBehind);
+  }
+  g_ConnectorCallbacks = nullptr;
+}
+
 // A run that spends its time while it holds exports back lets them in as it ends, with the rest still waiting.
 TEST_F(RoteamentoManager, ADrainThatEndsBehindLetsExportsInAgain) {
   TBehindAtResults callbacks(m_Clock);
