@@ -143,7 +143,8 @@ TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
   }
 }
 
-// Whether the connector held the host's exports back when each trading result reached the host.
+// Whether the connector held the host's exports back when each trading result reached the host; the host's callbacks
+// while it lives.
 class TBehindAtResults final : public IConnectorCallbacks {
  public:
   void InvokeStateCallback(TConnectorStateType, std::int32_t) override {}
@@ -153,7 +154,10 @@ class TBehindAtResults final : public IConnectorCallbacks {
     lstBehind.push_back(TEngineLock::TurnsForTests().bConnectorBehind);
     if (lstBehind.size() == nSpendRunAt) m_Clock.Advance(std::chrono::milliseconds(200));
   }
-  explicit TBehindAtResults(TTestClock& clock) : m_Clock(clock) {}
+  explicit TBehindAtResults(TTestClock& clock) : m_Clock(clock) { g_ConnectorCallbacks = this; }
+  ~TBehindAtResults() { g_ConnectorCallbacks = nullptr; }
+  TBehindAtResults(const TBehindAtResults&) = delete;
+  TBehindAtResults& operator=(const TBehindAtResults&) = delete;
   std::vector<bool> lstBehind;
   std::size_t nSpendRunAt = 0;  // the result at which the drain's run spends its time, if any
 
@@ -161,19 +165,22 @@ class TBehindAtResults final : public IConnectorCallbacks {
   TTestClock& m_Clock;
 };
 
+// Results of `count` messages, one each.
+void AddAcceptedResults(TRoutingIntake& intake, int count) {
+  for (int id = 1; id <= count; ++id) {
+    AddResult(intake, false, {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
+  }
+}
+
 // A drain holds exports back only while more than 256 results wait: of 300, from its count before the 16th result
 // (285 waiting) and the 32nd (269) up to the count before the 48th (253), and none once it ends; a drain of 200 never.
 // Meanwhile it lets an export through for every four of those 32 results, and once more as it stops holding them.
 TEST_F(RoteamentoManager, ADrainHoldsExportsBackOnlyWhileManyResultsWait) {
   TBehindAtResults callbacks(m_Clock);
-  g_ConnectorCallbacks = &callbacks;
   for (const int results : {300, 200}) {
     SCOPED_TRACE(results);
     callbacks.lstBehind.clear();
-    for (int id = 1; id <= results; ++id) {
-      AddResult(m_Manager->Intake(), false,
-                {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
-    }
+    AddAcceptedResults(m_Manager->Intake(), results);
     const std::uint32_t letIn = TEngineLock::TurnsForTests().nLetIn;
     PumpMessages();
     EXPECT_EQ(TEngineLock::TurnsForTests().nLetIn - letIn, results == 300 ? 8u + 1u : 0u);
@@ -183,24 +190,19 @@ TEST_F(RoteamentoManager, ADrainHoldsExportsBackOnlyWhileManyResultsWait) {
     EXPECT_EQ(callbacks.lstBehind, expected);
     EXPECT_FALSE(TEngineLock::TurnsForTests().bConnectorBehind);
   }
-  g_ConnectorCallbacks = nullptr;
 }
 
 // Position frames wait until no result does: while more than 2048 of them wait, a drain of a few results holds
 // exports back from its first count of them, before the 16th result, and no longer once they are handled.
 TEST_F(RoteamentoManager, ADrainHoldsExportsBackWhileManyPositionFramesWaitBehindIt) {
   TBehindAtResults callbacks(m_Clock);
-  g_ConnectorCallbacks = &callbacks;
   for (const int frames : {2049, 2048}) {
     SCOPED_TRACE(frames);
     callbacks.lstBehind.clear();
     for (int frame = 0; frame < frames; ++frame) {
       m_Manager->Intake().SafeAddOpenPosition({.nBrokerID = 88, .strAccountID = "A"});
     }
-    for (int id = 1; id <= 20; ++id) {
-      AddResult(m_Manager->Intake(), false,
-                {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
-    }
+    AddAcceptedResults(m_Manager->Intake(), 20);
     PumpMessages();
     std::vector<bool> expected(20, false);
     if (frames == 2049) std::fill(expected.begin() + 15, expected.end(), true);
@@ -208,18 +210,13 @@ TEST_F(RoteamentoManager, ADrainHoldsExportsBackWhileManyPositionFramesWaitBehin
     EXPECT_EQ(m_Manager->HandOver().m_mhOpenPosition.Count(), 0u);
     EXPECT_FALSE(TEngineLock::TurnsForTests().bConnectorBehind);
   }
-  g_ConnectorCallbacks = nullptr;
 }
 
 // A run that spends its time while it holds exports back lets them in as it ends, with the rest still waiting.
 TEST_F(RoteamentoManager, ADrainThatEndsBehindLetsExportsInAgain) {
   TBehindAtResults callbacks(m_Clock);
   callbacks.nSpendRunAt = 20;
-  g_ConnectorCallbacks = &callbacks;
-  for (int id = 1; id <= 300; ++id) {
-    AddResult(m_Manager->Intake(), false,
-              {.nBrokerID = 88, .nMessageID = id, .ResultCode = TMessageResultCode::mrcAccepted});
-  }
+  AddAcceptedResults(m_Manager->Intake(), 300);
   PumpMessages();
   EXPECT_EQ(callbacks.lstBehind.size(), 20u);
   EXPECT_TRUE(callbacks.lstBehind.back());
@@ -228,7 +225,6 @@ TEST_F(RoteamentoManager, ADrainThatEndsBehindLetsExportsInAgain) {
   m_Clock.Advance(std::chrono::milliseconds(100));
   PumpMessages();
   EXPECT_EQ(callbacks.lstBehind.size(), 300u);
-  g_ConnectorCallbacks = nullptr;
 }
 
 // A result's line keeps its texts aside while the result joins the list: short or long, either empty, or both
