@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
-#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -367,12 +366,7 @@ class TLiveSockets {
     }
     m_bMany.store(m_lstSockets.size() > m_arNexts.size(), std::memory_order_relaxed);
     m_bAny.store(!m_lstSockets.empty(), std::memory_order_relaxed);
-    m_nVersion.fetch_add(1, std::memory_order_release);
   }
-
-  // Changes whenever a socket is watched or left: a loop that sleeps on them through a set of its own makes the set
-  // anew then.
-  std::uint64_t Version() const { return m_nVersion.load(std::memory_order_acquire); }
 
   // Whether `loop` may have sockets to sleep on, without the lock: every loop that sleeps asks.
   bool MaySleepOn(const TMessageLoop& loop, bool furtherOn) const {
@@ -403,7 +397,6 @@ class TLiveSockets {
   std::array<std::atomic<const TMessageLoop*>, 8> m_arNexts{};
   std::atomic<bool> m_bMany = false;
   std::atomic<bool> m_bAny = false;
-  std::atomic<std::uint64_t> m_nVersion = 1;
 };
 
 TLiveSockets& LiveSockets() {
@@ -1207,7 +1200,6 @@ TMessageLoop::TMessageLoop(TThreadID thread)
 
 TMessageLoop::~TMessageLoop() {
   m_OnClockJump.reset();
-  if (m_nLiveSet >= 0) close(m_nLiveSet);
   close(m_nWakeDescriptor);
 }
 
@@ -1296,13 +1288,12 @@ void TMessageLoop::SetAwakeForLiveData(bool awake) {
   if (!awake && m_bAwakeForLiveData.exchange(false)) LiveDataLoops().Remove(weak_from_this());
 }
 
-// A sleeping loop is woken, one that sleeps on the sockets of live data too: the system woke it with the caller, but
-// given its processor only once the caller had read the socket, it would find the socket empty and sleep on. An awake
-// one finds the time when it would sleep next.
+// A sleeping loop is woken, but for one that sleeps on the sockets of live data, which the system wakes as it woke the
+// caller; an awake one finds the time when it would sleep next.
 void TMessageLoop::AwaitLiveData(std::int64_t until) {
   m_nLiveDataUntil.store(until, std::memory_order_relaxed);
   std::unique_lock lock(m_Lock);
-  if (m_Sleep != TSleep::Awake) Wake(lock);
+  if (m_Sleep != TSleep::Awake && m_Sleep != TSleep::OnLiveSockets) Wake(lock);
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
@@ -1644,53 +1635,26 @@ void TMessageLoop::WokenAt(std::int64_t woken, bool lapsed) {
   m_ShortSleeps.Gap(lapsed && m_qEntries.empty() ? std::max(slept, c_nRideWithin) : slept);
 }
 
-// The set holds the wake descriptor and the sockets that the loop sleeps on, each joined to its socket's sleepers once,
-// as the set is made: the socket's own thread, which joins them anew each time it sleeps, stands ahead of the set and
-// is woken first when data come, where a loop that joined anew at each sleep, after that thread, was woken before it
-// and waited awake for its read. A set of a socket that was closed meanwhile lost it with the socket.
-void TMessageLoop::MakeLiveSet(std::uint64_t version, bool furtherOn) {
-  if (m_nLiveSet >= 0) close(m_nLiveSet);
-  m_nLiveSet = epoll_create1(EPOLL_CLOEXEC);
-  m_nLiveSetVersion = version;
-  m_bLiveSetFurtherOn = furtherOn;
-  m_bLiveSetHasSockets = false;
-  if (m_nLiveSet < 0) return;
-  std::vector<pollfd> requests;
-  LiveSockets().Requests(*this, furtherOn, requests);
-  epoll_event wake{.events = EPOLLIN, .data = {.fd = m_nWakeDescriptor}};
-  if (epoll_ctl(m_nLiveSet, EPOLL_CTL_ADD, m_nWakeDescriptor, &wake) != 0) return;
-  for (const pollfd& request : requests) {
-    epoll_event socket{.events = EPOLLIN, .data = {.fd = request.fd}};
-    if (epoll_ctl(m_nLiveSet, EPOLL_CTL_ADD, request.fd, &socket) == 0) m_bLiveSetHasSockets = true;
-  }
-}
-
 // While it has sockets of live data to sleep on (WatchLiveDataSocket), not since one woke it without bringing it what
 // the data brought, and what the data bring comes in time. One that wakes it has it wait for that awake, as
 // ExpectLiveData would.
 bool TMessageLoop::SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now) {
   const bool furtherOn = m_bAwakeForLiveData.load(std::memory_order_relaxed);
   if (!m_bLiveSocketsArmed || !LiveSockets().MaySleepOn(*this, furtherOn) || !LiveDataPace().InTime()) return false;
-  if (const std::uint64_t version = LiveSockets().Version();
-      m_nLiveSet < 0 || version != m_nLiveSetVersion || furtherOn != m_bLiveSetFurtherOn) {
-    MakeLiveSet(version, furtherOn);
-  }
-  if (!m_bLiveSetHasSockets) return false;
+  thread_local std::vector<pollfd> requests;
+  requests.clear();
+  requests.push_back({.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0});
+  LiveSockets().Requests(*this, furtherOn, requests);
+  if (requests.size() == 1) return false;
   const timespec timeout = SleepTimeout(now);
   m_Sleep = TSleep::OnLiveSockets;
   lock.unlock();
   const bool timed = m_bSpinWhenBusy;
   const std::int64_t asleep = timed ? GetNanoTickCount() : 0;
-  std::array<epoll_event, 8> events{};
-  const int ready = epoll_pwait2(m_nLiveSet, events.data(), static_cast<int>(events.size()), &timeout, nullptr);
-  const std::span<const epoll_event> came(events.data(), static_cast<std::size_t>(std::max(ready, 0)));
-  const bool lapsed = ready == 0;
-  if (eventfd_t wakeUps = 0;
-      std::ranges::any_of(came, [&](const epoll_event& event) { return event.data.fd == m_nWakeDescriptor; })) {
-    eventfd_read(m_nWakeDescriptor, &wakeUps);
-  }
+  const bool lapsed = ppoll(requests.data(), requests.size(), &timeout, nullptr) == 0;
+  if (eventfd_t wakeUps = 0; requests.front().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
   const bool live =
-      std::ranges::any_of(came, [&](const epoll_event& event) { return event.data.fd != m_nWakeDescriptor; });
+      std::any_of(requests.begin() + 1, requests.end(), [](const pollfd& request) { return request.revents != 0; });
   lock.lock();
   m_Sleep = TSleep::Awake;
   const std::int64_t woken = QueueDueTimers();

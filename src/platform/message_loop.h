@@ -180,12 +180,9 @@ void ExpectLiveData(const TReceiverAddress& next);
 // The socket that live data are received on, from the thread that reads it, as the session opens (`watch`) and before
 // the socket is closed: while it is watched, `next` and the loops further on (TMessageLoop::SetAwakeForLiveData) sleep
 // on it as well as on their wake-ups, so that the system wakes them as it wakes the socket's own thread, side by side,
-// and they wait awake for what the data bring as after ExpectLiveData. Each sleeps on it through a set of its own
-// (epoll), which joins the socket's sleepers once: the socket's own thread, which joins them anew each time it sleeps,
-// stands ahead of the sets and is woken first, so that its read is under way by the time the others run, where woken
-// after them it kept them waiting awake for it. A loop so woken sleeps on its wake-ups alone again until what the data
-// bring has reached it: the socket stays readable until its thread has read it, and the data may bring the loop
-// nothing, as a heartbeat does.
+// and they wait awake for what the data bring as after ExpectLiveData, which then makes no wake-up call for them. A
+// loop so woken sleeps on its wake-ups alone again until what the data bring has reached it: the socket stays
+// readable until its thread has read it, and the data may bring the loop nothing, as a heartbeat does.
 void WatchLiveDataSocket(const TReceiverAddress& next, int descriptor, bool watch);
 
 // Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come
@@ -341,8 +338,6 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), when it has any to sleep on; returns whether
   // it slept.
   bool SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now);
-  // On its own thread: makes anew the set that it sleeps on for live data, as the sockets stand at `version`.
-  void MakeLiveSet(std::uint64_t version, bool furtherOn);
   // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
   void Slept(std::int64_t asleep, std::int64_t woken);
   // Under the lock, as the loop goes to sleep at `now` (its reading for the timers; read here if it took none and
@@ -419,12 +414,6 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // On its own thread: whether it sleeps on the sockets of live data; not after a wake-up by them until what the data
   // brought has reached it.
   bool m_bLiveSocketsArmed = true;
-  // On its own thread: the set that it sleeps on for live data (epoll), -1 until it first does; the sockets' version
-  // and the loop's place on their way that it was made for, and whether it holds any socket.
-  int m_nLiveSet = -1;
-  std::uint64_t m_nLiveSetVersion = 0;
-  bool m_bLiveSetFurtherOn = false;
-  bool m_bLiveSetHasSockets = false;
   std::atomic<std::uint64_t> m_nWaitsAfterLiveData = 0;
   // On its own thread: whether its wait awake for a moment before it sleeps pays, by how long after it began to wait
   // or sleep the next message came, and its budget.

@@ -1839,37 +1839,20 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveData5msApartWaitOnAfterTheFirstAloneAndThen
   loop->SetAwakeForLiveData(false);
 }
 
-// The loop that live data are handed to and a loop further on their way, each on a thread of its own.
-struct TLiveDataLoops {
-  TLiveDataLoops() { Loop->SetAwakeForLiveData(true); }
-  ~TLiveDataLoops() { Loop->SetAwakeForLiveData(false); }
-  TLiveDataLoops(const TLiveDataLoops&) = delete;
-  TLiveDataLoops& operator=(const TLiveDataLoops&) = delete;
-
-  // How often a socket of live data has woken either.
-  std::uint64_t WokenBySocket() const {
-    return Next->LiveDataWaits().nWokenBySocket + Loop->LiveDataWaits().nWokenBySocket;
-  }
-  [[nodiscard]] bool Asleep() const {
-    return WaitUntil([&] { return Next->IsSleeping() && Loop->IsSleeping(); });
-  }
-
-  const TLoopThread HandedTo, FurtherOn;
-  const std::shared_ptr<TMessageLoop> Next = TMessageLoop::Find(HandedTo.ThreadID());
-  const std::shared_ptr<TMessageLoop> Loop = TMessageLoop::Find(FurtherOn.ThreadID());
-  const TReceiverAddress Address{HandedTo.ThreadID()};
-};
-
 // While the socket that live data are received on is watched, the loop that they are handed to and a loop further on
 // sleep on it too: data on it wake both, with no wake-up from the thread that reads it, and they wait awake for what
 // the data bring. One so woken that the data brought nothing sleeps on its wake-ups alone, however long the socket
 // stays readable, until live data have brought it something again; a socket no longer watched wakes none of them.
 TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
   const TSocketPair sockets;
-  const TLiveDataLoops loops;
-  const auto& [handedTo, furtherOn, next, loop, address] = loops;
-  const auto woken = [&] { return loops.WokenBySocket(); };
-  const auto asleep = [&] { return loops.Asleep(); };
+  const TLoopThread handedTo, furtherOn;
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto loop = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(next && loop);
+  loop->SetAwakeForLiveData(true);
+  const TReceiverAddress address(handedTo.ThreadID());
+  const auto woken = [&] { return next->LiveDataWaits().nWokenBySocket + loop->LiveDataWaits().nWokenBySocket; };
+  const auto asleep = [&] { return WaitUntil([&] { return next->IsSleeping() && loop->IsSleeping(); }); };
   WatchLiveDataSocket(address, sockets.Ends[0], true);
   ASSERT_TRUE(asleep());
   const std::uint64_t before = woken();
@@ -1882,7 +1865,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
   EXPECT_EQ(woken(), before + 2);
   // Live data that bring a loop something have it sleep on the socket again, which is still readable and wakes it at
   // once. Each takes what they bring in time at one try or another, however loaded the machine.
-  const std::shared_ptr<TMessageLoop> both[] = {next, loop};
+  const std::shared_ptr<TMessageLoop> loops[] = {next, loop};
   const std::uint64_t wokenBefore[] = {next->LiveDataWaits().nWokenBySocket, loop->LiveDataWaits().nWokenBySocket};
   bool took[] = {false, false};
   for (int attempt = 0; attempt < 100 && !(took[0] && took[1]); ++attempt) {
@@ -1893,11 +1876,11 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
       EXPECT_TRUE(PostTask(thread->ThreadID(), [&] { ++handled; }));
     }
     EXPECT_TRUE(WaitUntil([&] { return handled == 2; }));
-    for (std::size_t i = 0; i < 2; ++i) took[i] = took[i] || both[i]->LiveDataWaits().nTaken > taken[i];
+    for (std::size_t i = 0; i < 2; ++i) took[i] = took[i] || loops[i]->LiveDataWaits().nTaken > taken[i];
   }
   ASSERT_TRUE(took[0] && took[1]);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_TRUE(WaitUntil([&] { return both[i]->LiveDataWaits().nWokenBySocket > wokenBefore[i]; })) << i;
+    EXPECT_TRUE(WaitUntil([&] { return loops[i]->LiveDataWaits().nWokenBySocket > wokenBefore[i]; })) << i;
   }
   // Read, and no longer watched: what comes on it wakes neither.
   sockets.Receive();
@@ -1912,47 +1895,7 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnTheirSocketWhileItIsWatched) {
   Settle(furtherOn.ThreadID());
   EXPECT_TRUE(asleep());
   EXPECT_EQ(woken(), unwatched);
-}
-
-// Each loop sleeps on the sockets of live data through a set of its own, which is made anew as they change: a socket
-// watched once the loops sleep on another wakes them as the first would.
-TEST(MessageLoop, LoopsOnTheWayOfLiveDataSleepOnASocketWatchedWhileTheySleepOnAnother) {
-  const TSocketPair first, second;
-  const TLiveDataLoops loops;
-  WatchLiveDataSocket(loops.Address, first.Ends[0], true);
-  ASSERT_TRUE(loops.Asleep());
-  Settle(loops.HandedTo.ThreadID());
-  Settle(loops.FurtherOn.ThreadID());
-  WatchLiveDataSocket(loops.Address, second.Ends[0], true);
-  ASSERT_TRUE(loops.Asleep());
-  const std::uint64_t before = loops.WokenBySocket();
-  second.Send();
-  EXPECT_TRUE(WaitUntil([&] { return loops.WokenBySocket() == before + 2; }))
-      << "both woken by the socket watched second";
-  WatchLiveDataSocket(loops.Address, second.Ends[0], false);
-  WatchLiveDataSocket(loops.Address, first.Ends[0], false);
-}
-
-// The receipt of live data wakes the loops on their way that sleep on the socket as well: the system wakes them with
-// the socket's own thread, but one given its processor only once that thread has read the socket finds it empty and
-// sleeps on. Nothing comes on the socket here, so only the receipt can wake them; a wake-up marks a loop awake at once,
-// on the caller's thread, and a woken loop waits awake a tenth of a millisecond before it sleeps again, so that one
-// try or another sees both awake however loaded the machine.
-TEST(MessageLoop, TheReceiptOfLiveDataWakesTheLoopsThatSleepOnTheirSocket) {
-  const TSocketPair sockets;
-  const TLiveDataLoops loops;
-  WatchLiveDataSocket(loops.Address, sockets.Ends[0], true);
-  bool woken[] = {false, false};
-  for (int attempt = 0; attempt < 100 && !(woken[0] && woken[1]); ++attempt) {
-    ASSERT_TRUE(loops.Asleep());
-    ExpectLiveData(loops.Address);
-    woken[0] = woken[0] || !loops.Next->IsSleeping();
-    woken[1] = woken[1] || !loops.Loop->IsSleeping();
-  }
-  EXPECT_TRUE(woken[0]) << "the loop that they are handed to";
-  EXPECT_TRUE(woken[1]) << "the loop further on";
-  EXPECT_EQ(loops.WokenBySocket(), 0U);
-  WatchLiveDataSocket(loops.Address, sockets.Ends[0], false);
+  loop->SetAwakeForLiveData(false);
 }
 
 // Keeps a loop's thread on the processor that it runs on, and gives that processor as a set, for a thread that is to
