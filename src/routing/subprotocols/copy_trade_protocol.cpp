@@ -4,6 +4,7 @@
 #include "routing/subprotocols/copy_trade_protocol.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/enum_names.h"
 #include "core/enum_texts.h"
@@ -834,7 +835,10 @@ void TCopyTradeProtocol::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, TKrov
   in.Fields(Reserved{1});
   info.bDayTradeStrat = OptionalFlag(in, true);
   if (in.Holds(sizeof(std::uint16_t))) info.lstAssetGroups = ReadAssetGroups(in);
-  info.nOperations = info.nPositiveTrades + info.nNegativeTrades;
+  // The server's two counts may add up to more than a count holds: the sum then stands at the nearest it can hold.
+  info.nOperations = static_cast<std::int32_t>(std::clamp(std::int64_t{info.nPositiveTrades} + info.nNegativeTrades,
+                                                          std::int64_t{std::numeric_limits<std::int32_t>::min()},
+                                                          std::int64_t{std::numeric_limits<std::int32_t>::max()}));
   AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeWalletDetails : {}", info.ToString());
   SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_DETAILS_RESULT, std::move(info));
 }

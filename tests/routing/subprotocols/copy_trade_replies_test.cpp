@@ -1,3 +1,7 @@
+#include <array>
+#include <limits>
+#include <tuple>
+
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
 #include "support/copy_trade_frames.h"
@@ -164,6 +168,27 @@ TEST_F(CopyTradeReplies, ASummaryThatEndsAfterTheSignalBrokersHasNoOtherLists) {
   EXPECT_TRUE(
       m_Log.Contains("AppType=Trade Follow nBrokersCount=1 nCurrenciesCount=0 nAssetGroupsCount=0\r\n"
                      "     [Signal:0 BrokerName=XP BrokerID=12 Simulator=False KrovanInstances=(3,4)]"));
+}
+
+// Counts of trades that add up beyond what a count holds leave the operations at the most, or the least, it holds.
+TEST_F(CopyTradeReplies, StrategyDetailsWhoseTradesOutgrowACountKeepTheNearestOperations) {
+  constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+  const std::array<std::tuple<std::int32_t, std::int32_t, std::int32_t>, 4> cases = {{
+      {2'000'000'000, 2'000'000'000, most},
+      {most, 1, most},
+      {-2'000'000'000, -2'000'000'000, least},
+      {most, least, -1},
+  }};
+  for (const auto& [positive, negative, operations] : cases) {
+    StrategyDetails details = Details(1);
+    details.arCounts[1] = positive;
+    details.arCounts[2] = negative;
+    Receive(TCopyTrade::WalletDetails, details.Body());
+    const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].nOperations, operations) << positive << " + " << negative;
+  }
 }
 
 TEST_F(CopyTradeReplies, StrategyDetailsOfAnUnknownFormatAreRefused) {
