@@ -1,6 +1,8 @@
 // What the calculation thread hands over, and how it arrives.
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "assets/ticker_info_manager.h"
 #include "core/guarded.h"
@@ -46,7 +48,9 @@ TEST_F(LoaderIntake, AppliesOnlyTheLastWaitingQuoteOfAnAsset) {
 // come close together, as trades bring them, one handed over while the loop sleeps does not wake it, and reaches the
 // asset and its listeners, as the host's daily callback, first when the next trade's post wakes the loop, before that
 // post. This thread's loop is the connector's, another thread the calculation thread; the driven clock stands still
-// but for the quiet moment, so that the loop's wake-ups come close.
+// but for the quiet moment, so that the loop's wake-ups come close. The loop's sleeps while quotes ride are bounded in
+// real time too: one that lasts its whole bound (a loaded machine, a sanitizer's build) counts as a quiet moment, so
+// that the next quote wakes the loop, and such a go is run again.
 TEST_F(LoaderIntake, TheDaysQuoteRidesWithTheConnectorsNextWakeUpWhileThatIsDueSoon) {
   TAsset& asset = market.AddStock("PETR4");
   const TQuoteWatcher watcher(asset);
@@ -55,7 +59,8 @@ TEST_F(LoaderIntake, TheDaysQuoteRidesWithTheConnectorsNextWakeUpWhileThatIsDueS
   const TThreadID connector = GetCurrentThreadID();
   const TLoopThread calculation;
   // From the calculation thread, each once this loop sleeps: the quote at `price`, if any, and then the next trade's
-  // post. Whether the quote rode, and what the asset's close was as the trade came.
+  // post. Whether the quote rode, the asset's close as the trade came, and the quotes that its listeners heard by then.
+  using TSeen = std::tuple<bool, double, int>;
   const auto quoteThenTrade = [&](std::optional<double> price) {
     std::atomic<bool> rode = false, traded = false;
     double closeAtTrade = 0;
@@ -76,16 +81,24 @@ TEST_F(LoaderIntake, TheDaysQuoteRidesWithTheConnectorsNextWakeUpWhileThatIsDueS
     while (!traded) {
       if (auto message = loop.Get()) TMessageLoop::Dispatch(*message);
     }
-    return std::pair(rode.load(), closeAtTrade);
+    return TSeen(rode.load(), closeAtTrade, watcher.nQuotes);
   };
-  clock.Advance(2 * TPostsRideWithNextWakeUp::kWithin);
-  EXPECT_EQ(quoteThenTrade(10.0), std::pair(false, 10.0)) << "after a quiet moment";
-  EXPECT_EQ(watcher.nQuotes, 1);
-  for (int i = 0; i < 2; ++i) quoteThenTrade(std::nullopt);
-  EXPECT_EQ(quoteThenTrade(10.1), std::pair(true, 10.1));
-  EXPECT_EQ(watcher.nQuotes, 2);
-  EXPECT_EQ(quoteThenTrade(10.2), std::pair(true, 10.2));
-  EXPECT_EQ(watcher.nQuotes, 3);
+  const auto go = [&]() -> std::optional<std::vector<TSeen>> {
+    clock.Advance(2 * TPostsRideWithNextWakeUp::kWithin);
+    const int quotes = watcher.nQuotes;
+    std::vector<TSeen> seen{quoteThenTrade(10.0)};
+    const std::uint64_t lapsed = loop.TimedSleepsThatLapsed();
+    for (int i = 0; i < 2; ++i) quoteThenTrade(std::nullopt);
+    for (const double price : {10.1, 10.2}) seen.push_back(quoteThenTrade(price));
+    if (loop.TimedSleepsThatLapsed() != lapsed) return std::nullopt;
+    for (TSeen& each : seen) std::get<2>(each) -= quotes;
+    return seen;
+  };
+  std::optional<std::vector<TSeen>> seen;
+  for (int attempt = 0; attempt < 20 && !seen; ++attempt) seen = go();
+  ASSERT_TRUE(seen) << "no go ran without a sleep of the loop lasting its whole bound";
+  // After the quiet moment the quote wakes the loop; then each rides, and reaches the listeners before the trade.
+  EXPECT_EQ(*seen, (std::vector<TSeen>{{false, 10.0, 1}, {true, 10.1, 2}, {true, 10.2, 3}}));
 }
 
 TEST_F(LoaderIntake, DrainsInBoundedBatches) {
