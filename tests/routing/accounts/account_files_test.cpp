@@ -117,6 +117,94 @@ TEST_F(AccountFiles, ASectionOfManyOrdersIsWrittenBackUnchanged) {
   EXPECT_EQ(Section(*account), expected);
 }
 
+// The i-th order of a varied day, in today's record version: tickers of every length, texts short and long, ASCII and
+// Windows-1252, empty or not, and none, one or several executions. Laid out by hand, field after field.
+sandbox::TFields VariedRecord(int i) {
+  using namespace order_record;
+  const std::string n = std::to_string(i);
+  const std::string ticker = i % 4 == 0 ? "WINFUT" + n + "ABCDEFGHIJKLMNOP" : "PETR" + n;
+  const std::string message =
+      i % 3 == 0 ? "" : (i % 3 == 1 ? "A\xE7\xE3o " + n : "Order accepted by the exchange " + n);
+  sandbox::TFields fields;
+  fields.U8(15)
+      .Text16(ticker)
+      .Text16(i % 2 == 0 ? "B" : "F")
+      .U8(static_cast<std::uint8_t>(i % 3))
+      .Text16(i % 5 == 0 ? "SUB" + n : "")
+      .Text16("CL" + n)
+      .Text16(i % 2 == 0 ? "" : "BROKER-ORDER-" + n + "-0123456789")
+      .Text16(i % 7 == 0 ? "S" + n : "")
+      .Double(10.25 + i)
+      .I64(100 * (i + 1))
+      .U8(static_cast<std::uint8_t>(i % 4))
+      .Double(i % 4 == 2 ? 46'021.0 : 0)
+      .U8(static_cast<std::uint8_t>(1 + i % 2))
+      .U8(static_cast<std::uint8_t>(1 + i % 2))
+      .U8(200)
+      .Double(i * 0.5)
+      .Double(i * 0.25)
+      .Double(0)
+      .Double(i % 6 == 0 ? 12.5 : 0)
+      .Double(0)
+      .U8(200)
+      .U32(1002)
+      .I64(i % 3 == 0 ? 0 : 100)
+      .I64(i % 3 == 0 ? 100 * (i + 1) : 100 * i)
+      .Double(10.0 + i / 8.0)
+      .U8(static_cast<std::uint8_t>(i % 3 == 0 ? 2 : 0))
+      .Text16(message)
+      .Double(c_dtCreation + i / 86'400.0)
+      .Double(c_dtUpdate + i / 86'400.0)
+      .Double(i % 3 == 0 ? c_dtToday - 0.25 + i / 86'400.0 : 0)  // closed today, if at all
+      .I64(1'000'000 + i)
+      .I64(i % 11 == 0 ? -10'000 : 12'500 + i)
+      .I64(i % 9 == 0 ? 50 : 0)
+      .Double(c_dtUpdate)
+      .U8(static_cast<std::uint8_t>(i % 2))
+      .I64(i % 8 == 0 ? 40 + i : -1)
+      .I64(i % 10)
+      .U8(200)
+      .U8(static_cast<std::uint8_t>(i % 13 == 0))
+      .U8(static_cast<std::uint8_t>(i % 3))
+      .I64(i % 5 == 0 ? 7'000 + i : -1)
+      .I64(i % 6 - 1)  // the hedge id, -1 to 4
+      .I64(900 + i)
+      .U8(static_cast<std::uint8_t>(i % 4))
+      .Text16(i % 17 == 0 ? "CROSS" + n : "")
+      .Text16(i % 2 == 0 ? "Jos\xE9" : "sender-with-a-rather-long-name-" + n)
+      .U8(static_cast<std::uint8_t>(i % 5));
+  const int executions = i % 3;
+  fields.I32(executions);
+  for (int e = 0; e < executions; ++e) {
+    fields.Double(c_dtUpdate + e / 1'440.0)
+        .I64(10 * (e + 1))
+        .Double(10.0 + e)
+        .U8(static_cast<std::uint8_t>(e % 2))
+        .Text16(e == 0 ? "E" + n : "EXECUTION-" + n + "-" + std::to_string(e) + "-ABCDEFGHIJ");
+  }
+  return fields.U8(static_cast<std::uint8_t>(i % 7)).Text16(i % 4 == 1 ? "" : (i % 4 == 3 ? "memo \xFC" : "m" + n));
+}
+
+// A whole day of varied orders, more than the writer samples to size the section, is written back byte for byte as it
+// was laid out: the fast paths of short ASCII texts and the long way of the others write the same bytes.
+TEST_F(AccountFiles, ADayOfVariedOrdersIsWrittenBackByteForByte) {
+  constexpr int count = 700;
+  sandbox::TFields body = sandbox::TFields().I32(c_nBrokerID).Text16("4321").I32(3).Text16("Jo\xE3o").I32(count);
+  for (int i = 0; i < count; ++i) body.Append(VariedRecord(i));
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Jo\xC3\xA3o");
+  const TBytes loaded = sandbox::TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(0).Bytes();
+  auto reader = AtVersion(loaded, "4321");
+  account->Files().LoadOrdersFromStreamV2(reader);
+  ASSERT_EQ(account->OrdersToday().size(), static_cast<std::size_t>(count));
+
+  const TBytes expected =
+      sandbox::TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(account->Checksum()).Bytes();
+  const TBytes written = Section(*account);
+  ASSERT_EQ(written.size(), expected.size());
+  const auto mismatch = std::ranges::mismatch(written, expected);
+  EXPECT_EQ(mismatch.in1 - written.begin(), std::ssize(written)) << "first differing byte";
+}
+
 TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClosedBefore) {
   const struct {
     const char* name;
