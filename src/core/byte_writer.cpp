@@ -11,6 +11,7 @@ namespace velmar {
 namespace {
 
 constexpr std::size_t c_FirstCapacity = 256;
+constexpr std::size_t c_MaxCapacity = PTRDIFF_MAX;
 
 // The result views `text` or `scratch`.
 TByteSpan Encode(std::string_view text, TTextEncoding encoding, std::string& scratch) {
@@ -37,12 +38,13 @@ std::size_t MaxLength(TLengthPrefix prefix) {
 }  // namespace
 
 TBytes TByteWriter::Take() {
-  const auto written = Written();
+  TBytes written = ToBytes(Written());
   Rewind();
-  if (!m_bGrows) return ToBytes(written);
-  m_Buffer = {};
-  m_arOwned.resize(written.size());
-  return std::exchange(m_arOwned, {});
+  if (m_bGrows) {
+    m_Buffer = {};
+    m_arOwned.reset();
+  }
+  return written;
 }
 
 void TByteWriter::VarInt(std::int64_t value) {
@@ -86,15 +88,20 @@ std::size_t TByteWriter::Length(std::size_t length, TLengthPrefix prefix) {
 }
 
 void TByteWriter::Reserve(std::size_t count) {
-  if (!m_bGrows || count <= m_Buffer.size() - m_nPosition || count > m_arOwned.max_size() - m_nPosition) return;
-  m_arOwned.resize(m_nPosition + count);
-  m_Buffer = m_arOwned;
+  if (!m_bGrows || count <= m_Buffer.size() - m_nPosition || count > c_MaxCapacity - m_nPosition) return;
+  Grow(m_nPosition + count);
+}
+
+void TByteWriter::Grow(std::size_t capacity) {
+  auto room = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  if (m_nPosition > 0) std::memcpy(room.get(), m_Buffer.data(), m_nPosition);
+  m_arOwned = std::move(room);
+  m_Buffer = {m_arOwned.get(), capacity};
 }
 
 bool TByteWriter::MakeRoom(std::size_t count) {
-  if (m_bGrows && count <= m_arOwned.max_size() - m_nPosition) {
-    m_arOwned.resize(std::max({m_nPosition + count, m_arOwned.size() * 2, c_FirstCapacity}));
-    m_Buffer = m_arOwned;
+  if (m_bGrows && count <= c_MaxCapacity - m_nPosition) {
+    Grow(std::max({m_nPosition + count, std::min(m_Buffer.size(), c_MaxCapacity / 2) * 2, c_FirstCapacity}));
     return true;
   }
   m_bOverran = true;

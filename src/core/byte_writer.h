@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -36,7 +37,7 @@ class TByteWriter {
   bool Overran() const { return m_bOverran; }
   // Valid until the next write.
   TByteSpan Written() const { return m_Buffer.first(m_nPosition); }
-  // Hands over what was written and starts again.
+  // Hands over a copy of what was written and starts again.
   TBytes Take();
   // Room for `count` more bytes in a writer that grows, made at once, so that a long series of writes whose size the
   // caller can foresee neither copies what was written nor fills fresh room twice; a writer over a caller's buffer
@@ -123,11 +124,15 @@ class TByteWriter {
 
  private:
   [[gnu::cold]] bool MakeRoom(std::size_t count);
+  // Moves what was written into fresh room of `capacity` bytes.
+  void Grow(std::size_t capacity);
   void OtherText(std::string_view text, TTextForm form);
   // Returns the length as written.
   std::size_t Length(std::size_t length, TLengthPrefix prefix);
 
-  TBytes m_arOwned;
+  // The room of a writer that grows. Left unfilled: every byte up to the position is written before it is read, and a
+  // file of tens of megabytes was filled with zeros, then with its bytes, the zeros long gone from the caches.
+  std::unique_ptr<std::uint8_t[]> m_arOwned;
   std::span<std::uint8_t> m_Buffer;
   std::size_t m_nPosition = 0;
   TShortWrite m_OnShort = TShortWrite::Throw;
