@@ -2,6 +2,7 @@
 // a file of its own, and the older per-account order and trade files that are still read.
 #include <fmt/core.h>
 
+#include <array>
 #include <cmath>
 
 #include "core/buffered_binary_file.h"
@@ -68,6 +69,36 @@ void ReserveForOrders(TByteWriter& Writer, std::size_t sampledBytes, std::size_t
   Writer.Reserve(rest * (mean + mean / 8) + sizeof(std::uint32_t));  // and the checksum after them
 }
 
+// Walks the list ahead of its writer, one place at each step: the orders at each distance bring one level more of
+// their record into the caches, the farthest the order itself, the nearest its executions.
+class TOrderPrefetch {
+ public:
+  explicit TOrderPrefetch(const TOrderList& orders) : m_End(orders.end()) {
+    for (int step = 0; step < TOrderRecord::c_nPrefetchSteps; ++step) {
+      auto& ahead = m_arAhead[step];
+      ahead = orders.begin();
+      const std::size_t distance = c_nPrefetchDistance * (TOrderRecord::c_nPrefetchSteps - step);
+      for (std::size_t i = 0; i < distance && ahead != m_End; ++i) ++ahead;
+    }
+  }
+
+  void Step() {
+    for (int step = 0; step < TOrderRecord::c_nPrefetchSteps; ++step) {
+      auto& ahead = m_arAhead[step];
+      if (ahead == m_End) continue;
+      if (*ahead) TOrderRecord::Prefetch(**ahead, step);
+      ++ahead;
+    }
+  }
+
+ private:
+  // Records between two steps: enough for a step's loads to arrive before the next step reads them.
+  static constexpr std::size_t c_nPrefetchDistance = 4;
+
+  TOrderList::const_iterator m_End;
+  std::array<TOrderList::const_iterator, TOrderRecord::c_nPrefetchSteps> m_arAhead;
+};
+
 }  // namespace
 
 std::string TAccountFiles::AccountFilePath(std::string_view strEnding) const {
@@ -100,7 +131,10 @@ void TAccountFiles::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
     Writer.Int32(static_cast<std::int32_t>(count));
     const std::size_t start = Writer.Position();
     std::size_t written = 0;
-    for (const auto& order : m_Account.OrdersToday()) {
+    const TOrderList& orders = m_Account.OrdersToday();
+    TOrderPrefetch ahead(orders);
+    for (const auto& order : orders) {
+      ahead.Step();
       TOrderRecord(*order).ToStream(Writer);
       if (++written == c_nSampledOrderRecords && count > written) {
         ReserveForOrders(Writer, Writer.Position() - start, written, count - written);

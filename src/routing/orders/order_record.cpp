@@ -1,6 +1,9 @@
 // The order as the account files store it: a versioned record, written at the current version and read at any.
 #include "routing/orders/order_record.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "routing/orders/order_reports.h"
@@ -32,7 +35,47 @@ E ReadEnum(TByteReader& Stream) {
   return E{Stream.Byte()};
 }
 
+constexpr std::size_t c_nCacheLine = 64;
+
+template <class T>
+void PrefetchLines(const T& object) {
+  const auto* const start = reinterpret_cast<const char*>(&object);
+  for (std::size_t offset = 0; offset < sizeof object; offset += c_nCacheLine) __builtin_prefetch(start + offset);
+}
+
+void PrefetchTexts(std::initializer_list<const std::string*> texts) {
+  for (const std::string* text : texts) __builtin_prefetch(text->data());
+}
+
 }  // namespace
+
+void TOrderRecord::Prefetch(const TRoteamentoOrder& Order, int Step) {
+  const auto* executions = Order.m_Executions.ExecutionList();
+  switch (Step) {
+    case 0:
+      PrefetchLines(Order.m_Identity);
+      PrefetchLines(Order.m_Entry);
+      PrefetchLines(Order.m_Fill);
+      PrefetchLines(Order.m_Details);
+      PrefetchLines(Order.m_Executions);
+      break;
+    case 1: {
+      const TOrderIdentity& identity = Order.m_Identity;
+      const TOrderReportDetails& details = Order.m_Details;
+      PrefetchTexts({&identity.m_AssetID.strTicker, &identity.m_strSubAccountID, &identity.m_strClOrdID,
+                     &identity.m_strOrderID, &identity.m_strSecondaryOrderID, &details.m_strMessage,
+                     &details.m_strCrossID, &details.m_strSenderName, &details.m_strMemo});
+      if (executions) __builtin_prefetch(executions);
+      break;
+    }
+    default:
+      if (!executions) break;
+      for (const BrokerOrderTradeRec& execution : *executions) {
+        PrefetchLines(execution);
+        __builtin_prefetch(execution.strExecID.data());
+      }
+  }
+}
 
 void TOrderRecord::ToStream(TByteWriter& Stream) const {
   const TOrderIdentity& identity = m_Order.m_Identity;

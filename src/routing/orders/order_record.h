@@ -23,6 +23,12 @@ class TOrderRecord {
 
   // The stored record, stream form.
   void ToStream(TByteWriter& Stream) const;
+  // What ToStream reads of an order lies in pieces of memory of their own, scattered over the day: the order, its
+  // longer texts, its list of executions and their records. A writer of many records asks the orders some records
+  // ahead to bring one level more of these into the caches at each step, 0 to c_nPrefetchSteps - 1, so that writing a
+  // day of orders waits less on memory. Reads nothing that the step before did not bring, and changes nothing.
+  static constexpr int c_nPrefetchSteps = 3;
+  static void Prefetch(const TRoteamentoOrder& Order, int Step);
   void FromStream(TByteReader& Stream);
   // The stored record, block form of older account files. Reads nothing beyond BufferLength: a record that claims
   // more throws EReadError, as a stream that ends early does.
