@@ -163,6 +163,12 @@ void TCustomAsset::RemoveInfoSubscriber(const IAssetInfoNotifiable* a_Notifiable
   if (m_lstInfoSubscribers->Count() == 0) m_lstInfoSubscribers.reset();
 }
 
+void TCustomAsset::RemoveInfoSubscribers(std::span<const IAssetInfoNotifiable* const> a_lstNotifiable) {
+  if (!m_lstInfoSubscribers) return;
+  GuardedSilent("TCustomAsset.RemoveInfoSubscriber Error=", [&] { m_lstInfoSubscribers->RemoveEach(a_lstNotifiable); });
+  if (m_lstInfoSubscribers->Count() == 0) m_lstInfoSubscribers.reset();
+}
+
 void TCustomAsset::NotifyInfoSubscribers() {
   if (!m_lstInfoSubscribers) return;
   m_lstInfoSubscribers->Notify(

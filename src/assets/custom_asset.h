@@ -77,6 +77,8 @@ class TCustomAsset : public IAssetLevelNotifiable {
   // Listeners are not owned.
   void AddInfoSubscriber(IAssetInfoNotifiable* a_Notifiable);
   void RemoveInfoSubscriber(const IAssetInfoNotifiable* a_Notifiable);
+  // The same for many at once, in one pass over the list: a day's orders leave it together.
+  void RemoveInfoSubscribers(std::span<const IAssetInfoNotifiable* const> a_lstNotifiable);
   void NotifyInfoSubscribers();
   void AssetLevelChange(TCustomAssetQuote&) override { NotifyInfoSubscribers(); }
 

@@ -172,6 +172,25 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
     return true;
   }
 
+  // Removes those of `subscribers` that are subscribed, as Remove of each would, in one pass over the items; those that
+  // stay may come in another order than one removal after the other leaves them. Returns how many it removed.
+  int RemoveEach(std::span<const Listener* const> subscribers) {
+    int removed = 0;
+    if (m_nEnumeratorCount > 0) {
+      for (const Listener* subscriber : subscribers) removed += Remove(subscriber) ? 1 : 0;
+      return removed;
+    }
+    for (const Listener* subscriber : subscribers) {
+      const auto found = m_dctIndexes.find(subscriber);
+      if (found == m_dctIndexes.end()) continue;
+      m_lstValues[found->second].m_bSoftDelete = true;  // marks it for the pass below
+      m_dctIndexes.erase(found);
+      ++removed;
+    }
+    if (removed > 0) CloseGaps();
+    return removed;
+  }
+
   // Outside a walk the last item moves into the gap.
   void DeleteAt(int index) {
     TItem& item = CheckedAt(m_lstValues, index);
@@ -235,6 +254,22 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
     for (int index = Count() - 1; index >= 0; --index) {
       if (m_lstValues[index].m_bSoftDelete) DeleteAt(index);
     }
+  }
+
+  // Moves the items that stay over those marked as removed, keeping their order, and drops the rest at the end. Outside
+  // a walk only; the marked ones have left the index already.
+  void CloseGaps() {
+    int kept = 0;
+    for (int index = 0; index < Count(); ++index) {
+      TItem& item = m_lstValues[index];
+      if (item.m_bSoftDelete) continue;
+      if (index != kept) {
+        m_lstValues[kept] = std::move(item);
+        m_dctIndexes[m_lstValues[kept].m_pValue] = kept;
+      }
+      ++kept;
+    }
+    m_lstValues.erase(m_lstValues.begin() + kept, m_lstValues.end());
   }
 
   std::deque<TItem> m_lstValues;  // not a vector: adding during a walk must not move the item being called

@@ -146,6 +146,39 @@ TEST_F(Subscribers, ARemovalDuringAWalkIsSkippedAtOnceAndDoneWhenTheOutermostWal
   EXPECT_EQ(WalkCollection(), "cb");
 }
 
+// Many leave in one pass: those that were never there or are named twice count once at most, those that stay keep
+// their place in the order of the walk and can still be found, removed and added again; during a walk each is only
+// skipped, as a removal of its own would be.
+TEST_F(Subscribers, ManyListenersLeaveTogetherAndTheOthersStayInOrderAndFindable) {
+  TListener e{'e'}, f{'f'};
+  for (TListener* listener : {&d, &e, &f}) collection.Add(listener);
+  const TListener* leaving[] = {&e, &a, &d, &a, nullptr};
+  EXPECT_EQ(collection.RemoveEach(leaving), 3);
+  EXPECT_EQ(collection.Count(), 3);
+  EXPECT_EQ(WalkCollection(), "bcf");
+  for (const TListener* gone : {&a, &d, &e}) EXPECT_FALSE(collection.Contains(gone));
+  EXPECT_EQ(collection.IndexOf(&f), 2);
+  EXPECT_TRUE(collection.Remove(&c));
+  EXPECT_EQ(WalkCollection(), "bf");
+  EXPECT_TRUE(collection.Add(&a));
+  EXPECT_EQ(WalkCollection(), "bfa");
+
+  const TListener* all[] = {&a, &b, &f};
+  EXPECT_EQ(collection.RemoveEach(all), 3);
+  EXPECT_EQ(collection.Count(), 0);
+  EXPECT_EQ(collection.RemoveEach(all), 0);
+
+  for (TListener* listener : {&a, &b, &c}) collection.Add(listener);
+  b.OnCall = [&] {
+    const TListener* midWalk[] = {&b, &c};
+    EXPECT_EQ(collection.RemoveEach(midWalk), 2);
+    EXPECT_EQ(collection.Count(), 3) << "kept in place until the walk ends";
+  };
+  EXPECT_EQ(WalkCollection(), "ab");
+  EXPECT_EQ(collection.Count(), 1);
+  EXPECT_EQ(WalkCollection(), "a");
+}
+
 TEST_F(Subscribers, ListenersThatTakeOverOnePercentAreLoggedPerCollectionAndPerMinute) {
   const auto spend = [&](std::chrono::milliseconds busy, std::chrono::milliseconds period) {
     clock.Advance(period - busy);

@@ -110,12 +110,14 @@ bool TRoteamentoAccount::DetailedOrderLogging() { return g_bDetailedAccountLog; 
 // At DLLFinalize a day's orders are freed after it returns. Their ends would reach the asset that each watches and the
 // count of unanswered requests, which may be gone by then: those ties end here. The list knows only its orders.
 void TRoteamentoAccount::FreeOrderList(TOrderList& List) {
+  TOrderWatchesEnd watches;
   for (const auto& order : List) {
     m_CancelThenZero.ForgetWaitingToCancel(order.get());
     if (!order) continue;
-    order->m_AssetValues.EndWatch();
+    watches.Add(*order);
     order->m_Events.EndCount();
   }
+  watches.Finish();
   auto freed = std::make_unique<TOrderList>();
   freed->swap(List);
   ReleaseLater(std::move(freed));

@@ -15,6 +15,21 @@ void TOrderAssetValues::EndWatch() {
   if (TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID())) asset->RemoveInfoSubscriber(this);
 }
 
+void TOrderWatchesEnd::Add(TRoteamentoOrder& Order) {
+  if (!std::exchange(Order.m_AssetValues.m_bWatchesAsset, false)) return;
+  if (m_pFirst && Order.AssetID() != m_pFirst->AssetID()) Finish();
+  if (m_lstLeaving.empty()) m_pFirst = &Order;
+  m_lstLeaving.push_back(&Order.m_AssetValues);
+}
+
+void TOrderWatchesEnd::Finish() {
+  if (m_lstLeaving.empty()) return;
+  if (TAsset* asset = FindAsset(m_pFirst->DataLoader(), m_pFirst->AssetID()))
+    asset->RemoveInfoSubscribers(m_lstLeaving);
+  m_lstLeaving.clear();
+  m_pFirst = nullptr;
+}
+
 void TOrderAssetValues::WatchAsset() {
   if (!m_bWatchesAsset) WatchAsset(FindAsset(m_Order.DataLoader(), m_Order.AssetID()));
 }

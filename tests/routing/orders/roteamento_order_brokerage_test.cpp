@@ -11,6 +11,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/orders/order_asset_values.h"
 #include "routing/orders/order_brokerage.h"
 #include "routing/orders/roteamento_order.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -249,6 +250,44 @@ TEST_F(OrderBrokerage, AnOrderIsValuedAgainWhenItsAssetsContractChanges) {
   EXPECT_DOUBLE_EQ(order->TotalValue(), 3'000);
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 3'000);
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 0);
+}
+
+// Orders whose watches end together, of two assets in runs and out of them, hear no more of their assets; those left
+// out of the batch still do, and every order then goes as usual.
+TEST_F(OrderBrokerage, OrdersWhoseWatchesEndTogetherNoLongerHearOfTheirAssetsAndTheOthersStillDo) {
+  m_Market.Add(TTestLoader::FutureInfo("ABCZ26", 5, 7));
+  m_Market.Add(TTestLoader::FutureInfo("XYZZ26", 5, 7));
+  const auto account = NewAccount();
+  const auto request = [](std::string ticker) {
+    return SendOrderRec{.AssetID = {std::move(ticker), 'F'},
+                        .dPrice = 100,
+                        .nQtd = 3,
+                        .TipoOrdem = TOrderType::botLimit,
+                        .Side = TOrderSide::bosBuy};
+  };
+  const std::string tickers[] = {"ABCZ26", "ABCZ26", "XYZZ26", "ABCZ26", "XYZZ26", "XYZZ26", "ABCZ26", "XYZZ26"};
+  const bool ending[] = {true, true, true, false, true, true, true, false};
+  std::vector<std::unique_ptr<TRoteamentoOrder>> orders;
+  for (const std::string& ticker : tickers) {
+    orders.push_back(std::make_unique<TRoteamentoOrder>(account->OrderServices(), request(ticker),
+                                                        TNewOrderIDs{.nVelmarID = std::ssize(orders) + 1}));
+  }
+  TOrderWatchesEnd watches;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (ending[i]) watches.Add(*orders[i]);
+  }
+  watches.Add(*orders[0]);  // a second time: it no longer watches
+  watches.Finish();
+
+  m_Market.Add(TTestLoader::FutureInfo("ABCZ26", 5, 10));
+  m_Market.Add(TTestLoader::FutureInfo("XYZZ26", 5, 20));
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const double expected = ending[i] ? 2'100 : (tickers[i] == "ABCZ26" ? 3'000 : 6'000);
+    EXPECT_DOUBLE_EQ(orders[i]->TotalValue(), expected) << i;
+  }
+  orders.clear();
+  m_Market.Add(TTestLoader::FutureInfo("ABCZ26", 5, 7));
+  m_Market.Add(TTestLoader::FutureInfo("XYZZ26", 5, 7));
 }
 
 // A report or a message result of a known order hands the positions the brokerage that the order had before it, so
