@@ -164,6 +164,14 @@ constexpr std::int64_t c_nAfterAnswer = std::chrono::nanoseconds(c_AfterAnswer).
 // longer than the client's thread takes to be given a processor and hand a trade on, on a machine that is not idle.
 constexpr auto c_LiveDataPatience = std::chrono::microseconds(100);
 
+// After live data that come so long after the last that the loops on their way have gone to sleep, the socket's own
+// thread, which sleeps first, sleeps this long at most and then joins its socket's sleepers again, after those loops:
+// the system wakes a socket's newest sleeper first, and each wake-up takes the writer some microseconds, so that the
+// thread whose read the others wait for is woken first. A tick 5 ms after the last: the others sleep within some 50
+// us of the read; 1,000 ticks a second, or a flood, come closer than the gap and leave the sleep as it was.
+constexpr std::int64_t c_nRejoinAfterGap = std::chrono::nanoseconds(std::chrono::milliseconds(2)).count();
+constexpr long c_nRejoinWithin = std::chrono::nanoseconds(std::chrono::microseconds(150)).count();
+
 // How long those loops go on waiting awake once what live data brought has come: the next trade of a busy asset
 // often follows within it, and its hand-overs then find them running, with neither a wake-up call on the socket
 // thread's way nor a wait for a processor. Not while what they bring comes late (the pace above), nor for a while
@@ -357,7 +365,7 @@ TAwakeLoops& LiveDataLoops() {
 // to first. Its lock is taken after a loop's.
 class TLiveSockets {
  public:
-  void Watch(int descriptor, const TMessageLoop* next, bool watch) {
+  void Watch(int descriptor, TMessageLoop* next, bool watch) {
     const std::lock_guard lock(m_Lock);
     std::erase_if(m_lstSockets, [&](const TSocket& known) { return known.Descriptor == descriptor; });
     if (watch) m_lstSockets.push_back({descriptor, next});
@@ -376,6 +384,19 @@ class TLiveSockets {
                                [&](const auto& next) { return next.load(std::memory_order_relaxed) == &loop; });
   }
 
+  // Into `nexts`, the loops that what `ready` received is handed to first, as many as it holds; returns how many. None
+  // but for a socket of live data.
+  std::size_t NextsOf(std::span<const pollfd> ready, std::span<TMessageLoop*> nexts) const {
+    const std::lock_guard lock(m_Lock);
+    std::size_t found = 0;
+    for (const TSocket& known : m_lstSockets) {
+      const bool came = std::ranges::any_of(
+          ready, [&](const pollfd& request) { return request.fd == known.Descriptor && request.revents != 0; });
+      if (came && known.Next && found < nexts.size()) nexts[found++] = known.Next;
+    }
+    return found;
+  }
+
   // Adds a request for each socket that `loop` sleeps on: those handed to it first, and every one for a loop further
   // on.
   void Requests(const TMessageLoop& loop, bool furtherOn, std::vector<pollfd>& requests) const {
@@ -388,7 +409,7 @@ class TLiveSockets {
  private:
   struct TSocket {
     int Descriptor = -1;
-    const TMessageLoop* Next = nullptr;
+    TMessageLoop* Next = nullptr;
   };
 
   mutable std::mutex m_Lock;
@@ -1114,6 +1135,8 @@ void ExpectLiveData(const TReceiverAddress& next) {
   TMessageLoop* own = t_Loops.CurrentLoop;
   if (own && own->m_lstWatches.empty()) own = nullptr;
   if (own) {
+    own->m_bRejoinLiveSockets = tick - own->m_nLastLiveReceipt >= c_nRejoinAfterGap;
+    own->m_nLastLiveReceipt = tick;
     own->m_AfterLiveData.Came(tick);
     own->m_nLiveDataTaken.fetch_add(1, std::memory_order_relaxed);
   }
@@ -1294,6 +1317,17 @@ void TMessageLoop::AwaitLiveData(std::int64_t until) {
   m_nLiveDataUntil.store(until, std::memory_order_relaxed);
   std::unique_lock lock(m_Lock);
   if (m_Sleep != TSleep::Awake && m_Sleep != TSleep::OnLiveSockets) Wake(lock);
+}
+
+// The system woke such a loop as it woke the caller, but ahead of the caller's read it may be given its processor only
+// once the socket is empty, and would then sleep on: its wake-up descriptor, written here, keeps it awake. Its wake-up
+// call costs little, the loop having been woken already.
+void TMessageLoop::AwaitLiveDataFromSocket(std::int64_t until) {
+  std::unique_lock lock(m_Lock);
+  if (m_Sleep != TSleep::OnLiveSockets) return;
+  m_nLiveDataUntil.store(until, std::memory_order_relaxed);
+  m_nToldBySocket.fetch_add(1, std::memory_order_relaxed);
+  Wake(lock);
 }
 
 // A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
@@ -1553,10 +1587,15 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
   for (std::size_t i = 0; i + 1 < count; ++i) requests[i] = m_lstWatches[i]->Request();
   requests.back() = {.fd = m_nWakeDescriptor, .events = POLLIN, .revents = 0};
 
-  const timespec timeout = wait ? SleepTimeout(now) : timespec{};
+  timespec timeout = wait ? SleepTimeout(now) : timespec{};
+  if (wait && std::exchange(m_bRejoinLiveSockets, false) && (timeout.tv_sec > 0 || timeout.tv_nsec > c_nRejoinWithin)) {
+    timeout = {.tv_sec = 0, .tv_nsec = c_nRejoinWithin};
+    m_nRejoins.fetch_add(1, std::memory_order_relaxed);
+  }
   m_Sleep = wait ? TSleep::OnDescriptors : TSleep::Awake;
   lock.unlock();
   const bool lapsed = ppoll(requests.data(), requests.size(), &timeout, nullptr) == 0;
+  if (wait && !lapsed) TellLiveSocketSleepers(requests.data(), requests.size() - 1);
   // A loop that watches sockets never spins, so how long it slept is not measured: it counts as not busy.
   if (wait) m_bBusy = false;
   if (eventfd_t wakeUps = 0; requests.back().revents != 0) eventfd_read(m_nWakeDescriptor, &wakeUps);
@@ -1574,6 +1613,20 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait, std::int6
   } else {
     QueueDueTimers();
   }
+}
+
+// Woken by a socket of live data, before the read: the loops that sleep on it too are told that what it brings comes.
+// Nothing is looked up for a loop that has never received live data, as those of the routing and Info connections.
+void TMessageLoop::TellLiveSocketSleepers(const pollfd* ready, std::size_t count) {
+  if (m_nLastLiveReceipt == 0 || !LiveSockets().MaySleepOn(*this, true) || !LiveDataPace().InTime()) return;
+  std::array<TMessageLoop*, 8> nexts{};
+  const std::size_t found = LiveSockets().NextsOf(std::span(ready, count), nexts);
+  if (found == 0) return;
+  const std::int64_t until =
+      SteadyNanos(std::chrono::steady_clock::now()) + std::chrono::nanoseconds(c_LiveDataPatience).count();
+  // Outside the sockets' lock, which is taken after a loop's.
+  for (TMessageLoop* next : std::span(nexts).first(found)) next->AwaitLiveDataFromSocket(until);
+  LiveDataLoops().ForEach([&](TMessageLoop& loop) { loop.AwaitLiveDataFromSocket(until); });
 }
 
 // A loop without sockets sleeps on its word, until a wake-up changes it or its next timer falls due: a wake-up call

@@ -22,6 +22,8 @@
 #include "platform/message.h"
 #include "platform/ring_queue.h"
 
+struct pollfd;
+
 namespace velmar {
 
 using TMessageHandler = std::function<void(TMessage&)>;
@@ -260,15 +262,19 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void SetAwakeForLiveData(bool awake);
   // From any thread, for tests: how often the loop has taken what live data brought while it waited for them, how
   // often it has then begun to wait on awake after them, as its rule let it, and how often a socket of live data woke
-  // it (WatchLiveDataSocket).
+  // it (WatchLiveDataSocket); how often the socket's own thread, woken by it too, told it that what the data bring
+  // comes; and, of a loop with sockets, how often it slept briefly to join its socket's sleepers again.
   struct TLiveDataWaits {
     std::uint64_t nTaken = 0;
     std::uint64_t nBegun = 0;
     std::uint64_t nWokenBySocket = 0;
+    std::uint64_t nToldBySocket = 0;
+    std::uint64_t nRejoins = 0;
   };
   TLiveDataWaits LiveDataWaits() const {
     return {m_nLiveDataTaken.load(std::memory_order_relaxed), m_nWaitsAfterLiveData.load(std::memory_order_relaxed),
-            m_nWokenBySocket.load(std::memory_order_relaxed)};
+            m_nWokenBySocket.load(std::memory_order_relaxed), m_nToldBySocket.load(std::memory_order_relaxed),
+            m_nRejoins.load(std::memory_order_relaxed)};
   }
   // From any thread, for tests: how often the loop, busy, has begun to wait awake for its next message before it
   // sleeps, as its rule let it (SetSpinWhenBusy).
@@ -338,6 +344,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // As SleepOnWord, on the sockets of live data too (WatchLiveDataSocket), when it has any to sleep on; returns whether
   // it slept.
   bool SleepOnLiveSockets(std::unique_lock<TBriefLock>& lock, std::int64_t now);
+  // On its own thread, woken from its sleep by `ready`, the requests of its sockets.
+  void TellLiveSocketSleepers(const ::pollfd* ready, std::size_t count);
   // After a sleep that began at `asleep`, woken at `woken` if the timers were read then (GetNanoTickCount).
   void Slept(std::int64_t asleep, std::int64_t woken);
   // Under the lock, as the loop goes to sleep at `now` (its reading for the timers; read here if it took none and
@@ -358,6 +366,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   static void ProdPosted(TReceiver receiver, TMessageID id);
   // Until `until`, in nanoseconds of the steady clock, unless something comes first.
   void AwaitLiveData(std::int64_t until);
+  // As AwaitLiveData, for a loop asleep on the sockets of live data alone, which the socket's own thread, woken by the
+  // same data, tells so before it reads them (TMessageLoop::Poll).
+  void AwaitLiveDataFromSocket(std::int64_t until);
   // On its own thread, as it takes a message while it waits for live data (`live`, m_nLiveDataUntil then), posted at
   // `posted` (GetNanoTickCount).
   void LiveDataCame(std::int64_t live, std::int64_t posted);
@@ -409,8 +420,14 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // On its own thread: whether its waits on after live data pay, by the gaps between what those brought (or, on a
   // loop with sockets, between the live data received on them), and their budget.
   TAwakeWaitRule m_AfterLiveData;
+  // On its own thread, for a loop with sockets: when live data were last received on them (GetNanoTickCount), and
+  // whether its next sleep ends soon, so that it joins its socket's sleepers again after the loops further on.
+  std::int64_t m_nLastLiveReceipt = 0;
+  bool m_bRejoinLiveSockets = false;
   std::atomic<std::uint64_t> m_nLiveDataTaken = 0;
   std::atomic<std::uint64_t> m_nWokenBySocket = 0;
+  std::atomic<std::uint64_t> m_nToldBySocket = 0;
+  std::atomic<std::uint64_t> m_nRejoins = 0;
   // On its own thread: whether it sleeps on the sockets of live data; not after a wake-up by them until what the data
   // brought has reached it.
   bool m_bLiveSocketsArmed = true;

@@ -1839,6 +1839,58 @@ TEST(MessageLoop, LoopsOnTheWayOfLiveData5msApartWaitOnAfterTheFirstAloneAndThen
   loop->SetAwakeForLiveData(false);
 }
 
+// The socket thread's own loop, woken by live data, tells the loop that they are handed to, asleep on the same socket,
+// that what they bring comes, before it reads them: given its processor only after the read, that loop would find the
+// socket empty and sleep on. After live data that came 2 ms or more after the last (on the driven clock), and only
+// then, the socket loop's next sleep is a brief one, after which it joins its socket's sleepers again behind that
+// loop, so that the system wakes it first the next time.
+TEST(MessageLoop, ASocketLoopWokenByLiveDataTellsTheLoopAsleepOnItsSocketAndAfterAGapJoinsItsSleepersAgain) {
+  const TSocketPair sockets;
+  const TLoopThread handedTo, furtherOn, watching;
+  const TReceiverAddress address(handedTo.ThreadID());
+  // What the data bring reaches the loop that they are handed to and one further on, which then sleep on the socket
+  // again.
+  TLiveDataSocketWatch watch(watching, sockets, handedTo, [&] {
+    PostTask(handedTo.ThreadID(), [] {});
+    PostTask(furtherOn.ThreadID(), [] {});
+  });
+  const auto loop = TMessageLoop::Find(watching.ThreadID());
+  const auto next = TMessageLoop::Find(handedTo.ThreadID());
+  const auto last = TMessageLoop::Find(furtherOn.ThreadID());
+  ASSERT_TRUE(loop && next && last);
+  last->SetAwakeForLiveData(true);
+  WatchLiveDataSocket(address, sockets.Ends[0], true);
+  TTestClock clock;
+  const TMachineSaidToBe quiet({.Yield = 0us, .nReadyThreads = 1, .nProcessors = 15});
+  std::uint64_t told = 0;
+  // The socket loop's brief sleeps for a receipt `gap` after the last.
+  const auto rejoins = [&](std::chrono::nanoseconds gap) {
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping() && next->IsSleeping() && last->IsSleeping(); }));
+    const std::uint64_t rejoinsBefore = loop->LiveDataWaits().nRejoins;
+    const std::uint64_t toldBefore = next->LiveDataWaits().nToldBySocket + last->LiveDataWaits().nToldBySocket;
+    const int reads = watch.Reads();
+    clock.Advance(gap);
+    sockets.Send();
+    EXPECT_TRUE(WaitUntil([&] { return watch.Reads() > reads; }));
+    Settle(handedTo.ThreadID());
+    Settle(furtherOn.ThreadID());
+    EXPECT_TRUE(WaitUntil([&] { return loop->IsSleeping(); }));
+    told += next->LiveDataWaits().nToldBySocket + last->LiveDataWaits().nToldBySocket - toldBefore;
+    return loop->LiveDataWaits().nRejoins - rejoinsBefore;
+  };
+  std::vector<std::uint64_t> brief;
+  for (const std::chrono::nanoseconds gap : {5000us, 1000us, 1000us, 2000us, 1900us, 5000us, 20000us}) {
+    brief.push_back(rejoins(gap));
+  }
+  EXPECT_THAT(brief, ElementsAre(1, 0, 0, 1, 0, 1, 1));
+  // Woken by the socket as it is, a loop on the way is told while the system has woken it but not yet run it, which
+  // one receipt or another finds.
+  for (int i = 0; i < 500 && told == 0; ++i) rejoins(5ms);
+  EXPECT_GT(told, 0U);
+  WatchLiveDataSocket(address, sockets.Ends[0], false);
+  last->SetAwakeForLiveData(false);
+}
+
 // While the socket that live data are received on is watched, the loop that they are handed to and a loop further on
 // sleep on it too: data on it wake both, with no wake-up from the thread that reads it, and they wait awake for what
 // the data bring. One so woken that the data brought nothing sleeps on its wake-ups alone, however long the socket
