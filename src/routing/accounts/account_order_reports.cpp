@@ -122,6 +122,11 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
     word = "New";
   } else {
     order = list[index].get();
+    // In a day of many orders the one reported has mostly left the caches: all of it is asked for at once, rather than
+    // a line at a time as the report reaches its fields.
+    for (std::size_t line = 0; line < sizeof(TRoteamentoOrder); line += 64) {
+      __builtin_prefetch(reinterpret_cast<const char*>(order) + line);
+    }
     before = order->m_Checksum.Checksum();
     // The thread's text of the terms keeps its room from one report to the next. It is taken out while in use, so
     // that a report handled within this one would make a text of its own.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "platform/exceptions.h"
 #include "routing/orders/roteamento_order.h"
@@ -18,6 +19,12 @@ TOrderListTree::TKey KeyOf(const TRoteamentoOrder& order) {
 }
 
 TOrderListTree::TKey KeyOf(const TOrderList::TEntry& item) { return item ? KeyOf(*item) : TOrderListTree::TKey{}; }
+
+// MayStandAfter on the keys of two orders.
+bool KeyMayFollow(TOrderListTree::TKey key, TOrderListTree::TKey before) {
+  if (key.bClosed == before.bClosed) return before.dtLastUpdate <= key.dtLastUpdate;
+  return !key.bClosed;
+}
 
 [[noreturn]] void NoOrderAt(std::size_t index) {
   throw EListError("The order list holds no order at " + std::to_string(index));
@@ -106,22 +113,39 @@ const TOrderList::TKeys* TOrderList::KeysOf(const TRoteamentoOrder& Order) const
   return found != m_dctKeys.end() ? &found->second : nullptr;
 }
 
-void TOrderList::NoteClOrdID(TKeys& Keys, const TRoteamentoOrder& Order) {
-  Keys.bClOrdIDAlone = false;
-  if (Keys.strClOrdID.empty()) return;
-  bool alone = true;
+// Holds the order once under the id; whether no other order is held there, each other one held there learning, by the
+// flag of its keys that the list finds, that it is not alone.
+template <class TByID, class TID, class TKeysOf>
+bool NoteAlone(TByID& byID, const TID& id, const TRoteamentoOrder& order, bool TOrderListKeys::*alone,
+               const TKeysOf& keysOf) {
+  bool single = true;
   bool held = false;
-  const auto [first, last] = m_dctByClOrdID.equal_range(Keys.strClOrdID);
+  const auto [first, last] = byID.equal_range(id);
   for (auto entry = first; entry != last; ++entry) {
-    if (entry->second == &Order) {
+    if (entry->second == &order) {
       held = true;
       continue;
     }
-    alone = false;
-    if (TKeys* other = KeysOf(*entry->second)) other->bClOrdIDAlone = false;
+    single = false;
+    if (TOrderListKeys* other = keysOf(*entry->second)) other->*alone = false;
   }
-  if (!held) m_dctByClOrdID.emplace(Keys.strClOrdID, &Order);
-  Keys.bClOrdIDAlone = alone;
+  if (!held) byID.emplace(id, &order);
+  return single;
+}
+
+void TOrderList::NoteClOrdID(TKeys& Keys, const TRoteamentoOrder& Order) {
+  Keys.bClOrdIDAlone = false;
+  if (Keys.strClOrdID.empty()) return;
+  const auto keysOf = [this](const TRoteamentoOrder& other) { return KeysOf(other); };
+  Keys.bClOrdIDAlone = NoteAlone(m_dctByClOrdID, Keys.strClOrdID, Order, &TKeys::bClOrdIDAlone, keysOf);
+}
+
+void TOrderList::NoteMessageID(TKeys& Keys, const TRoteamentoOrder& Order, std::int64_t nBefore) {
+  if (nBefore != -1 && nBefore != Keys.nMessageID) Forget(m_dctByMessageID, nBefore, &Order);
+  Keys.bMessageIDAlone = false;
+  if (Keys.nMessageID == -1) return;
+  const auto keysOf = [this](const TRoteamentoOrder& other) { return KeysOf(other); };
+  Keys.bMessageIDAlone = NoteAlone(m_dctByMessageID, Keys.nMessageID, Order, &TKeys::bMessageIDAlone, keysOf);
 }
 
 TOrderList::TKeys& TOrderList::KeepKeys(const TRoteamentoOrder& Order) {
@@ -141,7 +165,7 @@ void TOrderList::AddKeys(const TRoteamentoOrder& Order) {
   keys = {.strClOrdID = Order.ClOrdID(), .nVelmarID = Order.VelmarID(), .nMessageID = Order.MessageID()};
   NoteClOrdID(keys, Order);
   if (keys.nVelmarID != -1) Note(m_dctByVelmarID, keys.nVelmarID, &Order);
-  if (keys.nMessageID != -1) Note(m_dctByMessageID, keys.nMessageID, &Order);
+  NoteMessageID(keys, Order, -1);
 }
 
 void TOrderList::RemoveKeys(const TRoteamentoOrder& Order) {
@@ -157,6 +181,11 @@ void TOrderList::RemoveKeys(const TRoteamentoOrder& Order) {
   } else {
     m_dctKeys.erase(&Order);
   }
+}
+
+TOrderListTree::TKey TOrderList::KeyAt(TOrderListTree::TSpot Spot) const {
+  if (!m_lstChanging.empty()) return KeyOf(Spot.Entry());
+  return {.bClosed = m_lstItems.Closed(Spot), .dtLastUpdate = m_lstItems.LastUpdate(Spot)};
 }
 
 void TOrderList::ForgetPair(std::size_t nIndex) {
@@ -179,7 +208,7 @@ void TOrderList::CountPair(TOrderListTree::TSpot Spot) {
   if (!before) return;
   const TEntry& order = Spot.Entry();
   const TEntry& previous = before.Entry();
-  if (!order || !previous || MayStandAfter(*order, *previous)) return;
+  if (!order || !previous || KeyMayFollow(KeyAt(Spot), KeyAt(before))) return;
   m_lstItems.SetOutOfOrder(Spot, true);
 }
 
@@ -310,20 +339,25 @@ void TOrderList::Reposition(std::int32_t nIndex) {
   // stand one after the other.
   const std::size_t own = (m_lstItems.OutOfOrder(spot) ? 1 : 0) + (after && m_lstItems.OutOfOrder(after) ? 1 : 0);
   const bool restSorted = m_nHoles == 0 && m_lstItems.OutOfOrderCount() == own &&
-                          (!before || !after || MayStandAfter(*after.Entry(), *before.Entry()));
+                          (!before || !after || KeyMayFollow(KeyAt(after), KeyAt(before)));
   std::size_t target = 0;
   if (restSorted) {
     // An order that may stand after the one before it, but not after the one after it, stands where the search below
     // would put it: most changes leave the order where it stands.
-    if ((!before || MayStandAfter(order, *before.Entry())) && (!after || !MayStandAfter(order, *after.Entry()))) {
+    const TOrderListTree::TKey key = KeyOf(order);
+    if ((!before || KeyMayFollow(key, KeyAt(before))) && (!after || !KeyMayFollow(key, KeyAt(after)))) {
       return;
     }
     // The place after the last of the others after which the order may stand, counted without the order. With no
     // change under way the pieces keep what every order is, and in the sorted rest the orders that the order may
-    // follow come first: one walk down the tree from the right finds the last of them.
+    // follow come first: one walk down the tree from the right finds the last of them. The other closed orders then
+    // stand before the open ones, within the first of the list's closed count and one (the order itself may stand
+    // among them), so that an order that closes, which follows closed ones only, is looked for below that: the walk
+    // goes down from the left to the last closed order, past no open one.
     if (m_lstChanging.empty()) {
+      const std::size_t before = key.bClosed ? m_lstItems.ClosedCount() + 1 : m_lstItems.size();
       const std::ptrdiff_t place =
-          m_lstItems.LastMayPrecede(KeyOf(order), [&](TOrderListTree::TSpot, std::size_t at) { return at != index; });
+          m_lstItems.LastMayPrecede(key, before, [&](TOrderListTree::TSpot, std::size_t at) { return at != index; });
       target = static_cast<std::ptrdiff_t>(index) < place ? static_cast<std::size_t>(place)
                                                           : static_cast<std::size_t>(place + 1);
       if (target != index) Move(index, target);
@@ -428,11 +462,15 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
     }
   };
   if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
-  if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
-  // The dearest look comes last, and is left out when a number found the last order, after which none stands: the
-  // newest order mostly matches a result by its message id before its client order id is known.
-  // So is the look under the client order id when the order found is the only one held under it.
+  // The look under the message id is left out when the order found is the only one held under it; and so is the look
+  // under the client order id. The dearest look comes last, and is left out too when a number found the last order,
+  // after which none stands: the newest order mostly matches a result by its message id before its client order id is
+  // known.
   const TKeys* keys = placed ? KeysOf(*placed) : nullptr;
+  if (nMessageID != -1 && !(keys && keys->bMessageIDAlone && keys->nMessageID == nMessageID)) {
+    take(m_dctByMessageID, nMessageID);
+    keys = placed ? KeysOf(*placed) : nullptr;
+  }
   const bool alone = keys && keys->bClOrdIDAlone && keys->strClOrdID == strClOrdID;
   if (!strClOrdID.empty() && !alone && static_cast<std::size_t>(last + 1) != m_lstItems.size()) {
     take(m_dctByClOrdID, strClOrdID);
@@ -495,7 +533,8 @@ void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
       NoteClOrdID(*keys, Order);
     }
     Rekey(m_dctByVelmarID, keys->nVelmarID, Order.VelmarID(), -1, &Order);
-    Rekey(m_dctByMessageID, keys->nMessageID, Order.MessageID(), -1, &Order);
+    if (keys->nMessageID != Order.MessageID())
+      NoteMessageID(*keys, Order, std::exchange(keys->nMessageID, Order.MessageID()));
   }
   const TOrderListTree::TSpot spot =
       Order.m_ListPlace.m_pList == this ? m_lstItems.SpotOf(Order) : TOrderListTree::TSpot{};

@@ -108,7 +108,12 @@ class TOrderList {
   // The order goes in under the client order id kept for it, and it and the others held under it learn whether it is
   // alone there.
   void NoteClOrdID(TKeys& Keys, const TRoteamentoOrder& Order);
+  // Likewise under the message id kept for it, from the one it was kept under before.
+  void NoteMessageID(TKeys& Keys, const TRoteamentoOrder& Order, std::int64_t nBefore);
   TKeys& KeepKeys(const TRoteamentoOrder& Order);
+  // What the item at the spot is, closed or open and its last update: with no change under way what the tree keeps,
+  // which is then the order's own and spares a visit to an order that the report does not name; else the order's.
+  TOrderListTree::TKey KeyAt(TOrderListTree::TSpot Spot) const;
   // Pair nIndex is the item at nIndex after the one before it; out of order when it may not stand there.
   void ForgetPair(std::size_t nIndex);
   void CountPair(std::size_t nIndex);

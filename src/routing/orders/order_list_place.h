@@ -20,6 +20,8 @@ struct TOrderListKeys {
   // No other order of the list is held under the client order id: a look-up that found the order need not look under
   // it again. Only ever true when so; it may stay false after the others went.
   bool bClOrdIDAlone = false;
+  // Likewise under the message id.
+  bool bMessageIDAlone = false;
 };
 
 struct TOrderListPlace {

@@ -236,6 +236,15 @@ void TOrderListTree::Lower(TOrderListNode* pNode, TKey Key) {
 void TOrderListTree::Raise(TOrderListNode* pNode, bool bLeaf, TKey Key) {
   TDateTime TOrderListNode::*const least = LeastOf(Key.bClosed);
   for (TOrderListNode* node = pNode; node && node->*least == Key.dtLastUpdate; node = node->m_pParent, bLeaf = false) {
+    // The counts are already the node's own: one that holds no item of the kind keeps no least for it, and is not
+    // read again. A report that closes an order and moves it out of a piece of open orders thus reads no piece whole.
+    const bool noneOfKind =
+        Key.bClosed ? node->m_nClosed == 0 : bLeaf && node->m_nCount == node->m_nClosed + node->m_nHoles;
+    if (noneOfKind) {
+      node->*least = std::numeric_limits<TDateTime>::quiet_NaN();
+      Mirror(node);
+      continue;
+    }
     if (bLeaf) {
       Summarize(static_cast<TOrderListLeaf*>(node));
     } else {

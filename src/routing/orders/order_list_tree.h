@@ -9,6 +9,7 @@
 // the engine lock.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -188,20 +189,25 @@ class TOrderListTree {
   void SetKey(TSpot Spot, TKey Key);
   std::size_t ClosedCount() const { return m_nClosed; }
 
-  // The index of the last item that is no hole, whose kept key an order of this key may stand after, and that the
-  // test accepts (given its spot and index); -1 for none. Only nodes below which such a key is kept are walked.
+  // The index of the last item before nBefore that is no hole, whose kept key an order of this key may stand after,
+  // and that the test accepts (given its spot and index); -1 for none. Only nodes below which such a key is kept are
+  // walked, from the one that holds the item before nBefore, found from the left.
+  template <class Accept>
+  std::ptrdiff_t LastMayPrecede(TKey Key, std::size_t nBefore, Accept&& Accepts) const {
+    return LastWhere(
+        {0, nBefore}, [&](const TOrderListInner& inner, std::uint32_t child) { return MayPrecede(inner, child, Key); },
+        [&](const TOrderListLeaf& leaf, std::uint32_t slot) { return MayPrecede(leaf, slot, Key); }, Accepts);
+  }
   template <class Accept>
   std::ptrdiff_t LastMayPrecede(TKey Key, Accept&& Accepts) const {
-    return LastWhere(
-        0, [&](const TOrderListInner& inner, std::uint32_t child) { return MayPrecede(inner, child, Key); },
-        [&](const TOrderListLeaf& leaf, std::uint32_t slot) { return MayPrecede(leaf, slot, Key); }, Accepts);
+    return LastMayPrecede(Key, m_nSize, Accepts);
   }
   // The index of the last item from nFrom on that the list marked closed, with a kept last update before the moment,
   // and that the test accepts; -1 for none.
   template <class Accept>
   std::ptrdiff_t LastClosedBefore(std::size_t nFrom, TDateTime dtBefore, Accept&& Accepts) const {
     return LastWhere(
-        nFrom,
+        {nFrom, m_nSize},
         [&](const TOrderListInner& inner, std::uint32_t child) { return inner.m_arLeastClosed[child] < dtBefore; },
         [&](const TOrderListLeaf& leaf, std::uint32_t slot) {
           return leaf.m_arItems[slot] && leaf.m_arClosed[slot] != 0 && leaf.m_arUpdates[slot] < dtBefore;
@@ -226,15 +232,24 @@ class TOrderListTree {
     if (Key.bClosed) return Leaf.m_arClosed[nSlot] != 0 && Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
     return Leaf.m_arClosed[nSlot] != 0 || Leaf.m_arUpdates[nSlot] <= Key.dtLastUpdate;
   }
-  // The last item from nFrom on that passes the slot's test and the caller's, looking only below the children that,
-  // by what their parent keeps of them, hold one that passes.
+  // The indexes that a walk looks at: from nFrom on, and before nBefore.
+  struct TRange {
+    std::size_t nFrom;
+    std::size_t nBefore;
+  };
+  // The last item of the range that passes the slot's test and the caller's, looking only below the children that, by
+  // what their parent keeps of them, hold one that passes.
   template <class Holds, class Passes, class Accept>
-  std::ptrdiff_t LastWhere(std::size_t nFrom, const Holds& NodeHolds, const Passes& SlotPasses, Accept& Accepts) const {
-    return m_pRoot ? LastIn(m_pRoot, m_bRootLeaf, {nFrom, 0, m_nSize}, NodeHolds, SlotPasses, Accepts) : -1;
+  std::ptrdiff_t LastWhere(TRange Range, const Holds& NodeHolds, const Passes& SlotPasses, Accept& Accepts) const {
+    if (!m_pRoot || Range.nBefore == 0) return -1;
+    return LastIn(m_pRoot, m_bRootLeaf, {Range.nFrom, std::min(Range.nBefore, m_nSize), 0, m_nSize}, NodeHolds,
+                  SlotPasses, Accepts);
   }
-  // Where a walk looks: from which index on, below a node whose items start and end at these indexes.
+  // Where a walk looks: from which index on and before which, below a node whose items start and end at these
+  // indexes; it is only led below a node that holds an item before nBefore.
   struct TReach {
     std::size_t nFrom;
+    std::size_t nBefore;
     std::size_t nFirst;
     std::size_t nEnd;
   };
@@ -243,7 +258,9 @@ class TOrderListTree {
                                const Passes& SlotPasses, Accept& Accepts) {
     if (bLeaf) {
       const auto* leaf = static_cast<const TOrderListLeaf*>(pNode);
-      for (std::uint32_t slot = leaf->m_nCount; slot-- > 0 && Reach.nFirst + slot >= Reach.nFrom;) {
+      const auto below =
+          static_cast<std::uint32_t>(std::min<std::size_t>(leaf->m_nCount, Reach.nBefore - Reach.nFirst));
+      for (std::uint32_t slot = below; slot-- > 0 && Reach.nFirst + slot >= Reach.nFrom;) {
         if (SlotPasses(*leaf, slot) && Accepts(TSpot{const_cast<TOrderListLeaf*>(leaf), slot}, Reach.nFirst + slot)) {
           return static_cast<std::ptrdiff_t>(Reach.nFirst + slot);
         }
@@ -252,11 +269,19 @@ class TOrderListTree {
     }
     const auto* inner = static_cast<const TOrderListInner*>(pNode);
     std::size_t end = Reach.nEnd;
-    for (std::uint32_t child = inner->m_nCount; child-- > 0 && end > Reach.nFrom;) {
+    std::uint32_t child = inner->m_nCount;
+    if (Reach.nBefore < Reach.nEnd) {
+      // The walk starts at the child that holds the item before nBefore.
+      end = Reach.nFirst;
+      child = 0;
+      while (end + inner->m_arSizes[child] < Reach.nBefore) end += inner->m_arSizes[child++];
+      end += inner->m_arSizes[child++];
+    }
+    while (child-- > 0 && end > Reach.nFrom) {
       const std::size_t first = end - inner->m_arSizes[child];
       if (NodeHolds(*inner, child)) {
-        const std::ptrdiff_t found = LastIn(inner->m_arChildren[child], inner->m_bLeaves, {Reach.nFrom, first, end},
-                                            NodeHolds, SlotPasses, Accepts);
+        const std::ptrdiff_t found = LastIn(inner->m_arChildren[child], inner->m_bLeaves,
+                                            {Reach.nFrom, Reach.nBefore, first, end}, NodeHolds, SlotPasses, Accepts);
         if (found >= 0) return found;
       }
       end = first;

@@ -386,6 +386,50 @@ TEST_F(OrderList, AnOrderThatMovesOnLeavesThePairBehindItCounted) {
   EXPECT_TRUE(list.IndexAgrees());
 }
 
+// An order that stands among the closed orders, kept by the list as open, and that closes before the list hears of it:
+// it goes after the last closed order, not before the one that stood after it.
+TEST_F(OrderList, AnOrderThatClosedUnheardAmongClosedOnesGoesAfterTheLastOfThem) {
+  TOrderList list;
+  TOrders orders;
+  const auto at = [](int second) { return c_dtOpening + c_dtSecond * second; };
+  for (const auto& fields : {TReportFields{.strClOrdID = "C1", .dtLastUpdate = at(1), .dtCloseDate = at(1)},
+                             TReportFields{.strClOrdID = "C2", .dtLastUpdate = at(2), .dtCloseDate = at(2)},
+                             TReportFields{.strClOrdID = "X", .dtLastUpdate = at(3)},
+                             TReportFields{.strClOrdID = "C4", .dtLastUpdate = at(4), .dtCloseDate = at(4)},
+                             TReportFields{.strClOrdID = "O5", .dtLastUpdate = at(5)}}) {
+    orders.push_back(list.push_back(NewOrder(fields)).get());
+  }
+  TRoteamentoOrder& order = *list[2];
+  order.m_Details.m_dtLastUpdate = at(6);
+  order.m_Details.m_dtCloseDate = at(6);
+  list.Reposition(2);
+  EXPECT_EQ(Items(list), (TOrders{orders[0], orders[1], orders[3], orders[2], orders[4]}));
+  EXPECT_TRUE(list.IsSorted());
+  EXPECT_EQ(list.IndexOf("X", -1, -1), 3);
+}
+
+// While an order's change is under way the list asks it what it is now: an order moved back to 3 s stays after the
+// one changing from 4 s to 1 s, and stands in order there, where what the list kept of that one would have it out.
+TEST_F(OrderList, AnOrderStandsByWhatAnOrderChangingIsNow) {
+  TOrderList list;
+  TOrders orders;
+  const auto at = [](int second) { return c_dtOpening + c_dtSecond * second; };
+  for (const int second : {2, 4, 8, 12}) {
+    orders.push_back(
+        list.push_back(NewOrder({.strClOrdID = "C" + std::to_string(second), .dtLastUpdate = at(second)})).get());
+  }
+  TRoteamentoOrder& changing = *list[1];
+  list.OrderChanging(changing);
+  changing.m_Details.m_dtLastUpdate = at(1);
+  Report(*list[2], {.dtLastUpdate = at(3)});
+  list.Reposition(2);
+  EXPECT_EQ(Items(list), orders);
+  // The pair that it makes with the changing order was counted by what that order is now: in order.
+  EXPECT_TRUE(list.IsSorted());
+  list.OrderChanged(changing);
+  EXPECT_TRUE(list.IndexAgrees());
+}
+
 // 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
 // as a list is that nobody puts in order, for a while with holes in it, and then with changes of several orders under
 // way while others move: the order of the items, whether it stands sorted, every look-up, and where a walk meets a
