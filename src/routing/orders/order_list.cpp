@@ -64,6 +64,12 @@ template <class TByID, class TID>
   if (kept != none) Note(byID, kept, order);
 }
 
+void AskForWhole(const TRoteamentoOrder& order) {
+  constexpr std::size_t line = 64;
+  const auto* start = reinterpret_cast<const char*>(&order);
+  for (std::size_t offset = 0; offset < sizeof order; offset += line) __builtin_prefetch(start + offset);
+}
+
 // The list writes the place of an order that it sees as const through its index; every order is made non-const.
 TOrderListPlace& PlaceRecord(const TRoteamentoOrder& order) { return const_cast<TRoteamentoOrder&>(order).m_ListPlace; }
 
@@ -450,6 +456,9 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   const auto take = [&](const auto& byID, const auto& id) {
     for (auto [entry, end] = byID.equal_range(id); entry != end; ++entry) {
       const TRoteamentoOrder* order = entry->second;
+      // In a day of many orders the one found has mostly left the caches, and whoever looked it up reads much of it:
+      // all of it is asked for at once, before its ids and its place are read a line at a time.
+      if (order != placed) AskForWhole(*order);
       if (order == placed || !Matches(*order, strClOrdID, nVelmarID, nMessageID)) continue;
       if (order->m_ListPlace.m_pList != this) continue;
       const TOrderListTree::TSpot spot = m_lstItems.SpotOf(*order);

@@ -25,8 +25,11 @@ struct TOrderListKeys {
 };
 
 struct TOrderListPlace {
-  TOrderList* m_pList = nullptr;      // not owned
-  std::int32_t m_nListChanges = 0;    // nested changes under way
+  TOrderList* m_pList = nullptr;    // not owned
+  std::int32_t m_nListChanges = 0;  // nested changes under way
+  // Where in its piece the order stood when the piece last placed it; the items before it may have moved since, so the
+  // piece looks there first and then around it.
+  std::uint32_t m_nSlotHint = 0;
   TOrderListLeaf* m_pLeaf = nullptr;  // the piece of that list that holds the order, not owned
   // The list whose keys of the order m_Keys are, or null: the list that holds the order keeps them here, any other
   // list that hears of the order keeps its own.

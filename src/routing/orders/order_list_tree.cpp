@@ -14,6 +14,13 @@ TOrderListLeaf*& LeafOf(const TRoteamentoOrder& order) {
   return const_cast<TRoteamentoOrder&>(order).m_ListPlace.m_pLeaf;
 }
 
+// The order stands in the piece at the slot.
+void Place(const TRoteamentoOrder& order, TOrderListLeaf* leaf, std::uint32_t slot) {
+  TOrderListPlace& place = const_cast<TRoteamentoOrder&>(order).m_ListPlace;
+  place.m_pLeaf = leaf;
+  place.m_nSlotHint = slot;
+}
+
 // The least of what a node keeps and an update, where NaN is none.
 void TakeLeast(TDateTime& least, TDateTime update) {
   if (update < least || (std::isnan(least) && !std::isnan(update))) least = update;
@@ -32,7 +39,7 @@ TDateTime TOrderListNode::*LeastOf(bool closed) {
 
 void Adopt(TOrderListLeaf* leaf, std::uint32_t from, std::uint32_t to) {
   for (std::uint32_t slot = from; slot < to; ++slot) {
-    if (const TRoteamentoOrder* order = leaf->m_arItems[slot].get()) LeafOf(*order) = leaf;
+    if (const TRoteamentoOrder* order = leaf->m_arItems[slot].get()) Place(*order, leaf, slot);
   }
 }
 
@@ -96,12 +103,19 @@ TOrderListTree::TSpot TOrderListTree::Locate(std::size_t nIndex) const {
 
 TOrderListTree::TSpot TOrderListTree::SpotOf(const TRoteamentoOrder& Order) const {
   TOrderListLeaf* leaf = Order.m_ListPlace.m_pLeaf;
-  if (!leaf) return {};
+  if (!leaf || leaf->m_nCount == 0) return {};
+  // Items leave a piece far more often than they come in before an order that stays: the order mostly stands where it
+  // was placed or a little before it, so the look goes down from there first, and reads the piece's items a line or two
+  // rather than from its start.
   const TOrderListEntry* items = leaf->m_arItems;
-  const auto* found =
-      std::find_if(items, items + leaf->m_nCount, [&](const TOrderListEntry& item) { return item.m_pOrder == &Order; });
-  if (found == items + leaf->m_nCount) return {};
-  return {leaf, static_cast<std::uint32_t>(found - items)};
+  const std::uint32_t hint = std::min(Order.m_ListPlace.m_nSlotHint, leaf->m_nCount - 1);
+  for (std::uint32_t slot = hint + 1; slot-- > 0;) {
+    if (items[slot].m_pOrder == &Order) return {leaf, slot};
+  }
+  for (std::uint32_t slot = hint + 1; slot < leaf->m_nCount; ++slot) {
+    if (items[slot].m_pOrder == &Order) return {leaf, slot};
+  }
+  return {};
 }
 
 std::size_t TOrderListTree::IndexOf(TSpot Spot) const {
@@ -408,7 +422,7 @@ void TOrderListTree::Insert(std::size_t nIndex, TOrderListEntry Entry, TKey Key)
   ++m_nSize;
   Grow(leaf, 1, Entry.m_pOrder && Key.bClosed ? 1 : 0, Entry.m_pOrder ? 0 : 1);
   if (Entry.m_pOrder) {
-    LeafOf(*Entry.m_pOrder) = leaf;
+    Place(*Entry.m_pOrder, leaf, spot.nSlot);
     Lower(leaf, Key);
   }
 }
