@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/memory_pool.h"
+#include "core/number_index.h"
 #include "platform/date_time.h"
 #include "routing/orders/order_list_place.h"
 #include "routing/orders/order_list_tree.h"
@@ -151,10 +152,9 @@ class TOrderList {
                               std::equal_to<std::string_view>,
                               TPoolNodeAllocator<std::pair<const std::string_view, const TRoteamentoOrder*>>>;
   TByText m_dctByClOrdID;
-  // The numbers' entries are made with the order, mostly on the host thread; their nodes come from a shared pool.
-  using TByNumber = std::unordered_multimap<std::int64_t, const TRoteamentoOrder*, std::hash<std::int64_t>,
-                                            std::equal_to<std::int64_t>,
-                                            TPoolNodeAllocator<std::pair<const std::int64_t, const TRoteamentoOrder*>>>;
+  // The numbers' entries stand in one array each, the id beside its order, so that a report's look-up under its own id
+  // reads one line where a bucket and a node elsewhere were read.
+  using TByNumber = TNumberIndex<const TRoteamentoOrder>;
   TByNumber m_dctByVelmarID;
   TByNumber m_dctByMessageID;
 };
