@@ -484,6 +484,7 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
   if (!strClOrdID.empty() && !alone && static_cast<std::size_t>(last + 1) != m_lstItems.size()) {
     take(m_dctByClOrdID, strClOrdID);
   }
+  if (last >= 0) TOrderListTree::AskForSpot(lastSpot);
   if (last < 0 || !stopBefore) return last;
   if (!IsSorted()) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
   // In the sorted list the closed orders older than the moment are the first ones, so one of them stands after the

@@ -127,6 +127,17 @@ std::size_t TOrderListTree::IndexOf(TSpot Spot) const {
   return index;
 }
 
+void TOrderListTree::AskForSpot(TSpot Spot) {
+  constexpr std::uint32_t line = 64;
+  const TOrderListLeaf* leaf = Spot.pLeaf;
+  __builtin_prefetch(&leaf->m_arOutOfOrder[Spot.nSlot]);
+  __builtin_prefetch(&leaf->m_arClosed[Spot.nSlot]);
+  for (std::uint32_t slot = Spot.nSlot; slot < leaf->m_nCount; slot += line / sizeof(TDateTime)) {
+    __builtin_prefetch(&leaf->m_arItems[slot]);
+    __builtin_prefetch(&leaf->m_arUpdates[slot]);
+  }
+}
+
 TOrderListTree::TSpot TOrderListTree::Next(TSpot Spot) {
   if (Spot.nSlot + 1 < Spot.pLeaf->m_nCount) return {Spot.pLeaf, Spot.nSlot + 1};
   return Spot.pLeaf->m_pNext ? TSpot{Spot.pLeaf->m_pNext, 0} : TSpot{};

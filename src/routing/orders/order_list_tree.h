@@ -217,6 +217,9 @@ class TOrderListTree {
   }
   // The index of the last hole; -1 for none.
   std::ptrdiff_t LastHole() const;
+  // Asks for the lines of the piece that a change of the item reads, its marks and those that moving it out shifts, so
+  // that they come in while the caller reads the order.
+  static void AskForSpot(TSpot Spot);
 
   // Whether the counts, links, places and what each node holds agree with the items, as found afresh; for tests.
   bool Agrees() const;
