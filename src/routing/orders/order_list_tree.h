@@ -1,4 +1,4 @@
-// The items of an order list in their order, held in pieces of at most 64 under a tree that counts them, so that
+// The items of an order list in their order, held in pieces of at most 32 under a tree that counts them, so that
 // finding the item at an index, the index of an order, and putting an item in or taking one out cost a walk down or up
 // the tree and a shift inside one piece, however long the list: a report that moves an order past a hundred thousand
 // others no longer moves them. Each item carries the list's mark of its pair with the one before it, and whether the
