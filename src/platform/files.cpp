@@ -405,6 +405,12 @@ void TFile::Write(std::string_view text) { Write(AsBytes(text)); }
 
 void TFile::Resize(std::int64_t size) { Checked(TEMP_FAILURE_RETRY(ftruncate(m_nDescriptor, size)), "resize file"); }
 
+bool TFile::StartWriteBack(std::int64_t offset, std::int64_t length) {
+  // A length of 0 would ask for everything up to the end of the file.
+  if (length == 0) return true;
+  return TEMP_FAILURE_RETRY(sync_file_range(m_nDescriptor, offset, length, SYNC_FILE_RANGE_WRITE)) == 0;
+}
+
 void TFile::Flush() { Checked(TEMP_FAILURE_RETRY(fdatasync(m_nDescriptor)), "write file"); }
 
 std::int64_t TFile::Checked(std::int64_t result, std::string_view action) const {

@@ -132,6 +132,10 @@ class TFile {
   void Write(TByteSpan bytes);
   void Write(std::string_view text);
   void Resize(std::int64_t size);
+  // Asks the system to start putting the `length` bytes from `offset` on the disk and returns at once, so that the
+  // disk works while more is written and Flush waits for less. Only a hint: false where the system would not take it
+  // (a file that is not on a disk), and Flush alone still decides and reports whether the bytes reached the disk.
+  bool StartWriteBack(std::int64_t offset, std::int64_t length);
   // Waits until what was written is on the disk.
   void Flush();
 

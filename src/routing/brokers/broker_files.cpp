@@ -99,9 +99,28 @@ T FromVersion(std::int32_t nVersion, std::int32_t nFirst, T fallback, Read&& rea
 }
 
 constexpr std::size_t c_nAccountFileBuffer = 32'768;
+// The disk is asked to start on each run of this many bytes once they are written, so that it works while the rest is
+// written and the flush at the end waits on the last run alone rather than on the whole day's file.
+constexpr std::size_t c_nAccountFileWriteBack = 1'048'576;
 // The account id at the start of an account's section.
 constexpr TTextForm c_SectionAccountID = Str16;
 constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
+
+// The file's bytes in pieces of the file buffer's size.
+void WriteAccountFile(TFile& output, TByteSpan bytes) {
+  std::size_t written = 0;
+  std::size_t started = 0;  // where the disk has not yet been asked to start
+  for (TByteSpan rest = bytes; !rest.empty();) {
+    const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
+    output.Write(rest.first(chunk));
+    rest = rest.subspan(chunk);
+    written += chunk;
+    if (written - started >= c_nAccountFileWriteBack) {
+      output.StartWriteBack(static_cast<std::int64_t>(started), static_cast<std::int64_t>(written - started));
+      started = written;
+    }
+  }
+}
 
 }  // namespace
 
@@ -423,11 +442,7 @@ void TBrokerFiles::SaveAccountsToFile() {
       {
         TFile output(temporary, TFileMode::fmCreate, TFileShare::fsExclusive);
         AppendLogRoteamento("TCorretora.SaveAccountsToFile: Creating file {}", temporary);
-        for (TByteSpan rest = writer.Written(); !rest.empty();) {
-          const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
-          output.Write(rest.first(chunk));
-          rest = rest.subspan(chunk);
-        }
+        WriteAccountFile(output, writer.Written());
         output.Flush();
         AppendLogRoteamento("TCorretora.SaveAccountsToFile: Flushing {}", path);
       }
