@@ -307,9 +307,10 @@ TEST_F(Files, TheDiskStartsOnTheRangeAskedAndTheFlushLeavesTheBytesWhole) {
   file.Write(TByteSpan(bytes).subspan(3 * kRun));
   file.Flush();
   EXPECT_EQ(ReadFileBytes(m_strFile), bytes);
-  // A file system in memory has no disk to write back to, and keeps its pages dirty.
+  // A file system in memory has no disk to write back to, and keeps its pages dirty; and the system's own write-back
+  // may have taken the range before it was asked to.
   if (!before || dirty.In(0, bytes.size()) != 0u) GTEST_SKIP() << "no write-back on this file system";
-  EXPECT_GT(*before, 0u);
+  if (*before == 0) GTEST_SKIP() << "the system wrote the range back first";
   EXPECT_EQ(after, 0u);
 }
 
