@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/deferred_release.h"
 #include "core/guarded.h"
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
@@ -434,8 +437,10 @@ void TBrokerFiles::SaveAccountsToFile() {
   }
   const std::string path = AccountsFileName();
   const std::string temporary = path + ".temp";
+  // Held by pointer so that the file's bytes, tens of megabytes after a busy day, are given back after DLLFinalize.
+  auto built = std::make_unique<TSectionedBinaryWriter>();
   try {
-    TSectionedBinaryWriter writer;
+    TSectionedBinaryWriter& writer = *built;
     for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) account->Files().SaveAccount(writer);
     // The orders that the last save or load left need neither a rewrite nor the wait for the disk.
     if (!FileHolds(path, writer.Written())) {
@@ -457,7 +462,8 @@ void TBrokerFiles::SaveAccountsToFile() {
                                                         m_Corretora.CorretoraID(), CurrentExceptionMessage()));
     DeleteFile(temporary);
   }
-  m_pfhAccountsFile.reset();
+  ReleaseLater(std::move(built));
+  ReleaseLater(std::move(m_pfhAccountsFile));
 }
 
 void TBrokerFiles::PopulateDictionaryWithLoadedAccountsFromFile() {
