@@ -27,6 +27,7 @@ void Write7BitString(TByteWriter& out, std::string_view text, TTextEncoding enco
 void TSectionedBinaryWriter::BeginSection() {
   if (m_bInsideSection) throw EAssertionFailed("Não é possível chamar BeginSection recursivamente");
   m_nStartSection = Position();
+  m_nSplicedInSection = 0;
   m_bInsideSection = true;
   Int32(c_nOpenSectionLength);
 }
@@ -34,7 +35,42 @@ void TSectionedBinaryWriter::BeginSection() {
 void TSectionedBinaryWriter::EndSection() {
   if (!m_bInsideSection) throw EAssertionFailed("EndSection without BeginSection");
   m_bInsideSection = false;
-  At(m_nStartSection).Int32(static_cast<std::int32_t>(Position() - m_nStartSection - sizeof(std::int32_t)));
+  At(m_nStartSection)
+      .Int32(static_cast<std::int32_t>(Position() - m_nStartSection - sizeof(std::int32_t) + m_nSplicedInSection));
+}
+
+void TSectionedBinaryWriter::Splice(std::unique_ptr<TByteWriter> piece) {
+  if (!piece || piece->Position() == 0) return;
+  if (m_bInsideSection) m_nSplicedInSection += piece->Position();
+  m_lstSplices.push_back({Position(), std::move(piece)});
+}
+
+std::vector<TByteSpan> TSectionedBinaryWriter::Pieces() const {
+  const TByteSpan own = TByteWriter::Written();
+  std::vector<TByteSpan> pieces;
+  pieces.reserve(2 * m_lstSplices.size() + 1);
+  std::size_t from = 0;
+  for (const TSplice& splice : m_lstSplices) {
+    if (splice.nAt > from) pieces.push_back(own.subspan(from, splice.nAt - from));
+    pieces.push_back(splice.Piece->Written());
+    from = splice.nAt;
+  }
+  if (own.size() > from || pieces.empty()) pieces.push_back(own.subspan(from));
+  return pieces;
+}
+
+TByteSpan TSectionedBinaryWriter::Written() const {
+  if (!m_lstSplices.empty()) throw EAssertionFailed("Written of a stream with spliced bytes");
+  return TByteWriter::Written();
+}
+
+TBytes TSectionedBinaryWriter::Take() {
+  if (m_lstSplices.empty()) return TByteWriter::Take();
+  TBytes joined;
+  for (const TByteSpan piece : Pieces()) joined.insert(joined.end(), piece.begin(), piece.end());
+  m_lstSplices.clear();
+  TByteWriter::Take();
+  return joined;
 }
 
 std::int32_t TSectionedBinaryReader::BeginRead() {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
@@ -30,9 +32,26 @@ class TSectionedBinaryWriter : public TByteWriter {
   // Stored as UTF-16.
   void String(std::string_view text) { Write7BitString(*this, text, TTextEncoding::Utf16); }
 
+  // Bytes that another writer built, a run of records built on another thread, placed at the current position as they
+  // stand rather than copied, and counted in the open section's length. Position() counts only what is written here.
+  void Splice(std::unique_ptr<TByteWriter> piece);
+  // The file in order: what was written here with the spliced bytes in their places. Valid until the next write.
+  std::vector<TByteSpan> Pieces() const;
+  // The file in one piece, which a writer with spliced bytes does not have: it throws EAssertionFailed.
+  TByteSpan Written() const;
+  // Hands over a copy of the file, spliced bytes included, and starts again.
+  TBytes Take();
+
  private:
+  struct TSplice {
+    std::size_t nAt;  // of the bytes written here that the piece stands before
+    std::unique_ptr<TByteWriter> Piece;
+  };
+
   std::size_t m_nStartSection = 0;  // of the length field
+  std::size_t m_nSplicedInSection = 0;
   bool m_bInsideSection = false;
+  std::vector<TSplice> m_lstSplices;
 };
 
 // A read past the end of the bytes throws EReadError. The end of a section stops no read: ask SectionRemaining before

@@ -289,26 +289,40 @@ std::int64_t FreeDiskSpace(const std::string& folder) {
   return error ? 0 : static_cast<std::int64_t>(space.available);
 }
 
-bool FileHolds(const std::string& path, TByteSpan content) {
+bool FileHolds(const std::string& path, TByteSpan content) { return FileHolds(path, std::span(&content, 1)); }
+
+bool FileHolds(const std::string& path, std::span<const TByteSpan> pieces) {
+  std::uint64_t size = 0;
+  for (const TByteSpan piece : pieces) size += piece.size();
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) != content.size()) {
+      static_cast<std::uint64_t>(status.st_size) != size) {
     return false;
   }
   const int descriptor = TEMP_FAILURE_RETRY(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (descriptor < 0) return false;
   std::array<std::uint8_t, 65'536> buffer{};
-  std::size_t compared = 0;
+  auto piece = pieces.begin();
+  std::size_t inPiece = 0;  // compared of the current piece
   bool same = true;
   ssize_t count = 0;
   while (same && (count = TEMP_FAILURE_RETRY(read(descriptor, buffer.data(), buffer.size()))) > 0) {
-    const auto got = static_cast<std::size_t>(count);
-    same = compared + got <= content.size() &&
-           std::ranges::equal(TByteSpan(buffer.data(), got), content.subspan(compared, got));
-    compared += got;
+    // What was read may end inside a piece or run across several.
+    for (TByteSpan got(buffer.data(), static_cast<std::size_t>(count)); same && !got.empty();) {
+      for (; piece != pieces.end() && inPiece == piece->size(); ++piece) inPiece = 0;
+      if (piece == pieces.end()) {
+        same = false;  // the file grew since its size was read
+        break;
+      }
+      const std::size_t step = std::min(got.size(), piece->size() - inPiece);
+      same = std::ranges::equal(got.first(step), piece->subspan(inPiece, step));
+      inPiece += step;
+      got = got.subspan(step);
+    }
   }
   close(descriptor);
-  return same && count == 0 && compared == content.size();
+  for (; same && piece != pieces.end() && inPiece == piece->size(); ++piece) inPiece = 0;
+  return same && count == 0 && piece == pieces.end();
 }
 
 TBytes ReadFileBytes(const std::string& path) { return ReadWholeFile<TBytes>(path); }

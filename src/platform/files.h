@@ -80,8 +80,10 @@ std::vector<TFileInfo> ListDirectories(const std::string& folder, std::string_vi
 // Bytes that this user can still write on the folder's volume; 0 when unknown.
 std::int64_t FreeDiskSpace(const std::string& folder);
 
-// Whether `path` is a file that holds exactly `content`; false when it cannot be read.
+// Whether `path` is a file that holds exactly `content`, or its pieces one after the other; false when it cannot be
+// read.
 bool FileHolds(const std::string& path, TByteSpan content);
+bool FileHolds(const std::string& path, std::span<const TByteSpan> pieces);
 
 TBytes ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);  // the bytes as they are

@@ -4,11 +4,15 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <vector>
 
 #include "core/buffered_binary_file.h"
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/log_text.h"
+#include "core/sectioned_binary.h"
 #include "core/text_utils.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
@@ -16,6 +20,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/number_text.h"
+#include "platform/thread.h"
 #include "routing/accounts/account_files.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/account_services.h"
@@ -73,10 +78,10 @@ void ReserveForOrders(TByteWriter& Writer, std::size_t sampledBytes, std::size_t
 // their record into the caches, the farthest the order itself, the nearest its executions.
 class TOrderPrefetch {
  public:
-  explicit TOrderPrefetch(const TOrderList& orders) : m_End(orders.end()) {
+  TOrderPrefetch(TOrderList::const_iterator First, TOrderList::const_iterator Last) : m_End(Last) {
     for (int step = 0; step < TOrderRecord::c_nPrefetchSteps; ++step) {
       auto& ahead = m_arAhead[step];
-      ahead = orders.begin();
+      ahead = First;
       const std::size_t distance = c_nPrefetchDistance * (TOrderRecord::c_nPrefetchSteps - step);
       for (std::size_t i = 0; i < distance && ahead != m_End; ++i) ++ahead;
     }
@@ -98,6 +103,61 @@ class TOrderPrefetch {
   TOrderList::const_iterator m_End;
   std::array<TOrderList::const_iterator, TOrderRecord::c_nPrefetchSteps> m_arAhead;
 };
+
+// The records of the orders from First to Last, one after the other. Only steps the iterators, which reads the list and
+// changes nothing in it, so that runs of one list may be written on several threads at once.
+void WriteOrderRecords(TByteWriter& Writer, TOrderList::const_iterator First, TOrderList::const_iterator Last) {
+  const std::size_t count = static_cast<std::size_t>(Last - First);
+  const std::size_t start = Writer.Position();
+  std::size_t written = 0;
+  TOrderPrefetch ahead(First, Last);
+  for (auto order = First; order != Last; ++order) {
+    ahead.Step();
+    TOrderRecord(**order).ToStream(Writer);
+    if (++written == c_nSampledOrderRecords && count > written) {
+      ReserveForOrders(Writer, Writer.Position() - start, written, count - written);
+    }
+  }
+}
+
+// A day of more orders than this is written in runs of consecutive orders, each on a thread of its own; the calling
+// thread writes the first run and waits for the others, so that nothing changes the orders meanwhile. Writing records
+// waits on memory, the orders lying scattered over the day, and several threads wait on it side by side.
+constexpr std::size_t c_nMinOrdersInRuns = 4'096;
+constexpr std::size_t c_nOrderRuns = 4;
+
+// Each run's bytes go into the writer's file in order, as they were built. A run that fails fails the whole, as one
+// writer's failure would; the first in the list's order is the one thrown.
+void WriteOrderRuns(TSectionedBinaryWriter& Writer, const TOrderList& Orders) {
+  // Placing an iterator may move the list's finger, which no other thread must see move: all are placed here.
+  std::array<TOrderList::const_iterator, c_nOrderRuns + 1> bounds;
+  for (std::size_t run = 0; run <= c_nOrderRuns; ++run)
+    bounds[run] = Orders.begin() + static_cast<std::ptrdiff_t>(Orders.size() * run / c_nOrderRuns);
+  std::array<std::unique_ptr<TByteWriter>, c_nOrderRuns> runs;
+  std::array<std::exception_ptr, c_nOrderRuns> failures;
+  const auto build = [&](std::size_t run) {
+    try {
+      auto piece = std::make_unique<TByteWriter>();
+      WriteOrderRecords(*piece, bounds[run], bounds[run + 1]);
+      runs[run] = std::move(piece);
+    } catch (...) {
+      failures[run] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::unique_ptr<TThread>> workers;
+    for (std::size_t run = 1; run < c_nOrderRuns; ++run) {
+      workers.push_back(std::make_unique<TThread>(fmt::format("AccountFileRun{}", run), [&build, run] { build(run); }));
+      workers.back()->Start();
+    }
+    build(0);
+    for (const auto& worker : workers) worker->WaitFor();
+  }
+  for (const auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  for (auto& run : runs) Writer.Splice(std::move(run));
+}
 
 }  // namespace
 
@@ -129,16 +189,11 @@ void TAccountFiles::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
     Writer.Text(m_Account.NomeTitular(), AnsiStr16);
     const std::size_t count = m_Account.OrdersToday().size();
     Writer.Int32(static_cast<std::int32_t>(count));
-    const std::size_t start = Writer.Position();
-    std::size_t written = 0;
     const TOrderList& orders = m_Account.OrdersToday();
-    TOrderPrefetch ahead(orders);
-    for (const auto& order : orders) {
-      ahead.Step();
-      TOrderRecord(*order).ToStream(Writer);
-      if (++written == c_nSampledOrderRecords && count > written) {
-        ReserveForOrders(Writer, Writer.Position() - start, written, count - written);
-      }
+    if (count > c_nMinOrdersInRuns) {
+      WriteOrderRuns(Writer, orders);
+    } else {
+      WriteOrderRecords(Writer, orders.begin(), orders.end());
     }
     Writer.UInt32(m_Fields.nChecksum);
   } catch (...) {

@@ -10,8 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
@@ -109,18 +111,20 @@ constexpr std::size_t c_nAccountFileWriteBack = 1'048'576;
 constexpr TTextForm c_SectionAccountID = Str16;
 constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
 
-// The file's bytes in pieces of the file buffer's size.
-void WriteAccountFile(TFile& output, TByteSpan bytes) {
+// The file's pieces, in writes of at most the file buffer's size.
+void WriteAccountFile(TFile& output, std::span<const TByteSpan> pieces) {
   std::size_t written = 0;
   std::size_t started = 0;  // where the disk has not yet been asked to start
-  for (TByteSpan rest = bytes; !rest.empty();) {
-    const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
-    output.Write(rest.first(chunk));
-    rest = rest.subspan(chunk);
-    written += chunk;
-    if (written - started >= c_nAccountFileWriteBack) {
-      output.StartWriteBack(static_cast<std::int64_t>(started), static_cast<std::int64_t>(written - started));
-      started = written;
+  for (const TByteSpan piece : pieces) {
+    for (TByteSpan rest = piece; !rest.empty();) {
+      const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
+      output.Write(rest.first(chunk));
+      rest = rest.subspan(chunk);
+      written += chunk;
+      if (written - started >= c_nAccountFileWriteBack) {
+        output.StartWriteBack(static_cast<std::int64_t>(started), static_cast<std::int64_t>(written - started));
+        started = written;
+      }
     }
   }
 }
@@ -443,11 +447,12 @@ void TBrokerFiles::SaveAccountsToFile() {
     TSectionedBinaryWriter& writer = *built;
     for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) account->Files().SaveAccount(writer);
     // The orders that the last save or load left need neither a rewrite nor the wait for the disk.
-    if (!FileHolds(path, writer.Written())) {
+    const std::vector<TByteSpan> pieces = writer.Pieces();
+    if (!FileHolds(path, pieces)) {
       {
         TFile output(temporary, TFileMode::fmCreate, TFileShare::fsExclusive);
         AppendLogRoteamento("TCorretora.SaveAccountsToFile: Creating file {}", temporary);
-        WriteAccountFile(output, writer.Written());
+        WriteAccountFile(output, pieces);
         output.Flush();
         AppendLogRoteamento("TCorretora.SaveAccountsToFile: Flushing {}", path);
       }
