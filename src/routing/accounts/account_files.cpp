@@ -124,7 +124,7 @@ void WriteOrderRecords(TByteWriter& Writer, TOrderList::const_iterator First, TO
 // thread writes the first run and waits for the others, so that nothing changes the orders meanwhile. Writing records
 // waits on memory, the orders lying scattered over the day, and several threads wait on it side by side.
 constexpr std::size_t c_nMinOrdersInRuns = 4'096;
-constexpr std::size_t c_nOrderRuns = 4;
+constexpr std::size_t c_nOrderRuns = 6;
 
 // Each run's bytes go into the writer's file in order, as they were built. A run that fails fails the whole, as one
 // writer's failure would; the first in the list's order is the one thrown.

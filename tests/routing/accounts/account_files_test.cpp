@@ -205,6 +205,56 @@ TEST_F(AccountFiles, ADayOfVariedOrdersIsWrittenBackByteForByte) {
   EXPECT_EQ(mismatch.in1 - written.begin(), std::ssize(written)) << "first differing byte";
 }
 
+// A day of so many orders that its records are built in runs on several threads comes out as the records laid out by
+// hand one after the other. The runs end between orders of different sizes (a sixth of 5,003 falls after orders 833,
+// 1,667, 2,501, 3,335 and 4,169), and the section's length counts the bytes of every run.
+TEST_F(AccountFiles, ADaySplitIntoRunsIsWrittenAsItsRecordsOneAfterTheOther) {
+  constexpr int count = 5'003;
+  for (const int boundary : {833, 1'667, 2'501, 3'335, 4'169}) {
+    ASSERT_NE(VariedRecord(boundary - 1).Size(), VariedRecord(boundary).Size()) << boundary;
+  }
+  sandbox::TFields body = sandbox::TFields().I32(c_nBrokerID).Text16("4321").I32(3).Text16("Ana").I32(count);
+  for (int i = 0; i < count; ++i) body.Append(VariedRecord(i));
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Ana");
+  const TBytes loaded = sandbox::TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(0).Bytes();
+  auto reader = AtVersion(loaded, "4321");
+  account->Files().LoadOrdersFromStreamV2(reader);
+  ASSERT_EQ(account->OrdersToday().size(), static_cast<std::size_t>(count));
+
+  TSectionedBinaryWriter writer;
+  account->Files().SaveOrdersToStream(writer);
+  writer.Int32(77);  // what follows the section stays behind it
+  EXPECT_GT(writer.Pieces().size(), 2u) << "the day was not split";
+  const TBytes expected = sandbox::TFields()
+                              .I32(static_cast<std::int32_t>(body.Size() + 4))
+                              .Append(body)
+                              .U32(account->Checksum())
+                              .I32(77)
+                              .Bytes();
+  const TBytes written = writer.Take();
+  ASSERT_EQ(written.size(), expected.size());
+  const auto mismatch = std::ranges::mismatch(written, expected);
+  EXPECT_EQ(mismatch.in1 - written.begin(), std::ssize(written)) << "first differing byte";
+}
+
+// A record that cannot be written in a run on another thread fails the section as it would on the calling thread.
+TEST_F(AccountFiles, ARecordThatCannotBeWrittenInALaterRunFailsTheSection) {
+  const auto account = NewAccount();
+  for (int i = 0; i < 5'000; ++i) AddToday(*account, {.strClOrdID = "C" + std::to_string(i)});
+  account->OrdersToday()[4'900]->m_Details.m_strMemo = std::string(70'000, 'x');  // beyond a Word of length
+  TSectionedBinaryWriter writer;
+  EXPECT_THROW(
+      {
+        try {
+          account->Files().SaveOrdersToStream(writer);
+        } catch (const EWriteError& error) {
+          EXPECT_STREQ(error.what(), "Text too long for its length field");
+          throw;
+        }
+      },
+      EWriteError);
+}
+
 TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClosedBefore) {
   const struct {
     const char* name;

@@ -461,6 +461,55 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   EXPECT_TRUE(restarted.Files().FileAccounts().empty());
 }
 
+// An account of so many orders that its records are built in runs on several threads, between two accounts of one
+// order each: an unchanged day is not written again, a change of the same size inside a later run is, the file reads
+// back whole, and a record that cannot be written keeps the file as it was and leaves no temporary behind.
+TEST_F(CorretoraFiles, AnAccountFileBuiltInRunsIsComparedWrittenAndFailedAsAWhole) {
+  constexpr int count = 5'000;
+  TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
+  std::string message;
+  broker.Accounts().UpdateAccountList({Definition("1"), Definition("2"), Definition("3")}, message);
+  TRoteamentoAccount& busy = **broker.Accounts().AccountItems().Find("2");
+  AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
+  for (int i = 0; i < count; ++i) AddOpenOrder(busy, "O" + std::to_string(i));
+  AddOpenOrder(**broker.Accounts().AccountItems().Find("3"), "Z");
+  const std::string path = AccountsFilePath(c_nBroker);
+  const std::string creating = "TCorretora.SaveAccountsToFile: Creating file " + path + ".temp";
+  broker.Files().SaveBroker();
+  const ino_t first = FileNumber(path);
+  broker.Files().SaveBroker();
+  EXPECT_EQ(FileNumber(path), first);
+  EXPECT_EQ(m_Log.Count(creating), 1);
+
+  busy.OrdersToday()[3'800]->m_Entry.m_dPrice = 11.5;  // the same size, in a later run
+  broker.Files().SaveBroker();
+  const ino_t second = FileNumber(path);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(m_Log.Count(creating), 2);
+
+  busy.OrdersToday()[4'900]->m_Details.m_strMemo = std::string(70'000, 'x');  // beyond a Word of length
+  broker.Files().SaveBroker();
+  EXPECT_EQ(FileNumber(path), second);
+  EXPECT_FALSE(FileExists(path + ".temp"));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SaveAccountsToFile: Broker=7 ERROR=\"Text too long for its length field\""))
+      << m_Log.Text();
+
+  TCorretora restarted(m_Owner.BrokerServices(), c_nBroker);
+  restarted.AfterCreate();
+  restarted.Files().PopulateDictionaryWithLoadedAccountsFromFile();
+  ASSERT_EQ(MapIDs(restarted), (std::vector<std::string>{"1", "2", "3"}));
+  const TRoteamentoAccount& back = **restarted.Accounts().AccountItems().Find("2");
+  ASSERT_EQ(back.OrdersToday().size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) ASSERT_EQ(back.OrdersToday()[i]->ClOrdID(), "O" + std::to_string(i));
+  EXPECT_EQ(back.OrdersToday()[3'800]->Price(), 11.5);
+  EXPECT_EQ(back.OrdersToday()[4'900]->Memo(), "");
+  for (const auto& [id, order] : {std::pair{"1", "A"}, std::pair{"3", "Z"}}) {
+    const TRoteamentoAccount& account = **restarted.Accounts().AccountItems().Find(id);
+    ASSERT_EQ(account.OrdersToday().size(), 1u) << id;
+    EXPECT_EQ(account.OrdersToday().front()->ClOrdID(), order);
+  }
+}
+
 TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
   TCorretora broker(m_Owner.BrokerServices(), c_nBroker);
   broker.Files().SaveBroker();
