@@ -55,7 +55,7 @@ std::vector<TByteSpan> TSectionedBinaryWriter::Pieces() const {
     pieces.push_back(splice.Piece->Written());
     from = splice.nAt;
   }
-  if (own.size() > from || pieces.empty()) pieces.push_back(own.subspan(from));
+  if (own.size() > from) pieces.push_back(own.subspan(from));
   return pieces;
 }
 

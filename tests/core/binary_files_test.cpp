@@ -34,6 +34,32 @@ TEST(SectionedBinary, WritesLengthsAndByteCountedUtf16) {
   EXPECT_EQ(in.String(), std::string(100, 'x'));
 }
 
+// Spliced bytes stand where they were placed and count in their own section's length alone.
+TEST(SectionedBinary, SplicedBytesStandInPlaceAndCountInTheirSection) {
+  const auto piece = [](std::initializer_list<std::uint8_t> bytes) {
+    auto writer = std::make_unique<TByteWriter>();
+    for (const std::uint8_t byte : bytes) writer->Byte(byte);
+    return writer;
+  };
+  TSectionedBinaryWriter out;
+  out.BeginSection();
+  out.Byte(0x01);
+  out.Splice(piece({0x02, 0x03}));
+  out.Splice(piece({}));
+  out.Splice(piece({0x04}));
+  out.Byte(0x05);
+  out.EndSection();
+  out.BeginSection();
+  out.Byte(0x06);
+  out.EndSection();
+  EXPECT_EQ(out.Pieces().size(), 4u);
+  EXPECT_THROW(out.Written(), EAssertionFailed);
+  EXPECT_EQ(BytesToHex(out.Take()),
+            "050000000102030405"
+            "0100000006");
+  EXPECT_EQ(BytesToHex(out.Written()), "");
+}
+
 TEST(SectionedBinary, AnOlderReaderStillFindsTheNextSection) {
   const TBytes file = HexToBytes(
       "0900000007000000046100E700"

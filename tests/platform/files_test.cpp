@@ -240,6 +240,41 @@ TEST_F(Files, AReplacementWithTheSameBytesWritesNothing) {
   }
 }
 
+// A file is compared with pieces as with their bytes one after the other: pieces that end inside a block of the
+// comparison or across several, empty ones among them, and a difference or a missing byte in any piece.
+TEST_F(Files, AFileIsComparedWithPiecesAsWithTheirBytesInOrder) {
+  const std::string saved = std::string(70'000, 'a') + std::string(100'000, 'b') + "c";
+  ReplaceFile(m_strFile, saved);
+  const auto span = [](std::string_view text) { return AsBytes(text); };
+  const std::string first(70'000, 'a');
+  const std::string second(100'000, 'b');
+  const std::string changed = std::string(99'999, 'b') + "B";
+  const std::string head = first.substr(0, 5);
+  const std::string rest = first.substr(5) + second + "c";
+  const struct {
+    const char* name;
+    std::vector<TByteSpan> pieces;
+    bool bHolds;
+  } cases[] = {
+      {"the same pieces", {span(first), span(second), span("c")}, true},
+      {"with empty ones", {span(""), span(first), span(""), span(second), span("c"), span("")}, true},
+      {"split otherwise", {span(head), span(rest)}, true},
+      {"one piece differs", {span(first), span(changed), span("c")}, false},
+      {"the last piece differs", {span(first), span(second), span("C")}, false},
+      {"a piece too few", {span(first), span(second)}, false},
+      {"a byte too many", {span(first), span(second), span("cc")}, false},
+      {"pieces out of order", {span(second), span(first), span("c")}, false},
+      {"no pieces", {}, false},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(FileHolds(m_strFile, test.pieces), test.bHolds) << test.name;
+  }
+  ReplaceFile(m_strFile, "");
+  EXPECT_TRUE(FileHolds(m_strFile, std::vector<TByteSpan>{}));
+  EXPECT_TRUE(FileHolds(m_strFile, std::vector<TByteSpan>{span("")}));
+  EXPECT_FALSE(FileHolds(m_Folder.Path("missing.dat"), std::vector<TByteSpan>{}));
+}
+
 TEST_F(Files, AFailedReplacementLeavesNothingBehind) {
   ForceDirectories(m_strFile);
   EXPECT_THROW(ReplaceFile(m_strFile, "x"), EFCreateError);
