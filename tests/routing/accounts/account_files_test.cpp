@@ -58,6 +58,9 @@ class AccountFiles : public AccountFixture {
     reader.Skip(4 + 4 + 2 + accountID.size());
     return reader;
   }
+  // Lays out a varied day of `count` orders by hand, loads it into the account and returns the section's body: all
+  // that stands between its length and its checksum.
+  static sandbox::TFields LoadVariedDay(TRoteamentoAccount& account, int count, std::string_view holder);
 
   TTestClock m_Clock{c_dtToday};
 };
@@ -185,16 +188,21 @@ sandbox::TFields VariedRecord(int i) {
   return fields.U8(static_cast<std::uint8_t>(i % 7)).Text16(i % 4 == 1 ? "" : (i % 4 == 3 ? "memo \xFC" : "m" + n));
 }
 
+sandbox::TFields AccountFiles::LoadVariedDay(TRoteamentoAccount& account, int count, std::string_view holder) {
+  sandbox::TFields body = sandbox::TFields().I32(c_nBrokerID).Text16("4321").I32(3).Text16(holder).I32(count);
+  for (int i = 0; i < count; ++i) body.Append(VariedRecord(i));
+  const TBytes loaded = sandbox::TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(0).Bytes();
+  auto reader = AtVersion(loaded, account.AccountID());
+  account.Files().LoadOrdersFromStreamV2(reader);
+  return body;
+}
+
 // A whole day of varied orders, more than the writer samples to size the section, is written back byte for byte as it
 // was laid out: the fast paths of short ASCII texts and the long way of the others write the same bytes.
 TEST_F(AccountFiles, ADayOfVariedOrdersIsWrittenBackByteForByte) {
   constexpr int count = 700;
-  sandbox::TFields body = sandbox::TFields().I32(c_nBrokerID).Text16("4321").I32(3).Text16("Jo\xE3o").I32(count);
-  for (int i = 0; i < count; ++i) body.Append(VariedRecord(i));
   const auto account = NewAccount("4321", TUserType::utOwner, {}, "Jo\xC3\xA3o");
-  const TBytes loaded = sandbox::TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(0).Bytes();
-  auto reader = AtVersion(loaded, "4321");
-  account->Files().LoadOrdersFromStreamV2(reader);
+  const sandbox::TFields body = LoadVariedDay(*account, count, "Jo\xE3o");
   ASSERT_EQ(account->OrdersToday().size(), static_cast<std::size_t>(count));
 
   const TBytes expected =
@@ -213,12 +221,8 @@ TEST_F(AccountFiles, ADaySplitIntoRunsIsWrittenAsItsRecordsOneAfterTheOther) {
   for (const int boundary : {833, 1'667, 2'501, 3'335, 4'169}) {
     ASSERT_NE(VariedRecord(boundary - 1).Size(), VariedRecord(boundary).Size()) << boundary;
   }
-  sandbox::TFields body = sandbox::TFields().I32(c_nBrokerID).Text16("4321").I32(3).Text16("Ana").I32(count);
-  for (int i = 0; i < count; ++i) body.Append(VariedRecord(i));
   const auto account = NewAccount("4321", TUserType::utOwner, {}, "Ana");
-  const TBytes loaded = sandbox::TFields().I32(static_cast<std::int32_t>(body.Size() + 4)).Append(body).U32(0).Bytes();
-  auto reader = AtVersion(loaded, "4321");
-  account->Files().LoadOrdersFromStreamV2(reader);
+  const sandbox::TFields body = LoadVariedDay(*account, count, "Ana");
   ASSERT_EQ(account->OrdersToday().size(), static_cast<std::size_t>(count));
 
   TSectionedBinaryWriter writer;
