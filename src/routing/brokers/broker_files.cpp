@@ -111,13 +111,14 @@ constexpr std::size_t c_nAccountFileWriteBack = 1'048'576;
 constexpr TTextForm c_SectionAccountID = Str16;
 constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
 
-// The file's pieces, in writes of at most the file buffer's size.
+// The file's pieces, in writes that end where a buffer of the file buffer's size would be full: on the file's own
+// multiples of that size, whatever the pieces' lengths, so that no page of the file is written twice by two writes.
 void WriteAccountFile(TFile& output, std::span<const TByteSpan> pieces) {
   std::size_t written = 0;
   std::size_t started = 0;  // where the disk has not yet been asked to start
   for (const TByteSpan piece : pieces) {
     for (TByteSpan rest = piece; !rest.empty();) {
-      const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer);
+      const std::size_t chunk = std::min(rest.size(), c_nAccountFileBuffer - written % c_nAccountFileBuffer);
       output.Write(rest.first(chunk));
       rest = rest.subspan(chunk);
       written += chunk;
