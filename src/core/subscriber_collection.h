@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/deferred_release.h"
 #include "core/guarded.h"
 #include "core/memory_pool.h"
 #include "logging/log.h"
@@ -183,11 +185,16 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
     for (const Listener* subscriber : subscribers) {
       const auto found = m_dctIndexes.find(subscriber);
       if (found == m_dctIndexes.end()) continue;
-      m_lstValues[found->second].m_bSoftDelete = true;  // marks it for the pass below
-      m_dctIndexes.erase(found);
+      TItem& item = m_lstValues[found->second];
+      if (std::exchange(item.m_bSoftDelete, true)) continue;  // named twice; marked for the pass below
       ++removed;
     }
-    if (removed > 0) CloseGaps();
+    if (removed == 0) return 0;
+    if (removed * 2 > Count()) {
+      KeepUnmarked();
+    } else {
+      CloseGaps();
+    }
     return removed;
   }
 
@@ -256,13 +263,20 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
     }
   }
 
+  // The host thread adds listeners and hardly frees anything: the nodes come from a pool, not from its slow heap.
+  using TIndexes = std::unordered_map<const Listener*, int, std::hash<const Listener*>, std::equal_to<const Listener*>,
+                                      TPoolNodeAllocator<std::pair<const Listener* const, int>>>;
+
   // Moves the items that stay over those marked as removed, keeping their order, and drops the rest at the end. Outside
-  // a walk only; the marked ones have left the index already.
+  // a walk only.
   void CloseGaps() {
     int kept = 0;
     for (int index = 0; index < Count(); ++index) {
       TItem& item = m_lstValues[index];
-      if (item.m_bSoftDelete) continue;
+      if (item.m_bSoftDelete) {
+        m_dctIndexes.erase(item.m_pValue);
+        continue;
+      }
       if (index != kept) {
         m_lstValues[kept] = std::move(item);
         m_dctIndexes[m_lstValues[kept].m_pValue] = kept;
@@ -272,11 +286,23 @@ class TSubscriberCollection : public TSubscriberCollectionBase {
     m_lstValues.erase(m_lstValues.begin() + kept, m_lstValues.end());
   }
 
+  // When most leave, as a day's orders leave their asset at the end, those that stay move, in their order, to new
+  // items and a new index, and the old ones with the items of those that left are given back after the teardown when
+  // one is open: they hold only names, statistics and the index's nodes. Outside a walk only.
+  void KeepUnmarked() {
+    std::deque<TItem> kept;
+    TIndexes indexes;
+    for (TItem& item : m_lstValues) {
+      if (item.m_bSoftDelete) continue;
+      indexes.emplace(item.m_pValue, static_cast<int>(kept.size()));
+      kept.push_back(std::move(item));
+    }
+    ReleaseLater(std::exchange(m_lstValues, std::move(kept)));
+    ReleaseLater(std::exchange(m_dctIndexes, std::move(indexes)));
+  }
+
   std::deque<TItem> m_lstValues;  // not a vector: adding during a walk must not move the item being called
-  // The host thread adds listeners and hardly frees anything: the nodes come from a pool, not from its slow heap.
-  std::unordered_map<const Listener*, int, std::hash<const Listener*>, std::equal_to<const Listener*>,
-                     TPoolNodeAllocator<std::pair<const Listener* const, int>>>
-      m_dctIndexes;
+  TIndexes m_dctIndexes;
   int m_nEnumeratorCount = 0;
   bool m_bHasSoftDeletes = false;
 };

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/deferred_release.h"
 #include "core/subscriber_collection.h"
 #include "core/subscriber_list.h"
 #include "support/log_capture.h"
@@ -177,6 +178,29 @@ TEST_F(Subscribers, ManyListenersLeaveTogetherAndTheOthersStayInOrderAndFindable
   EXPECT_EQ(WalkCollection(), "ab");
   EXPECT_EQ(collection.Count(), 1);
   EXPECT_EQ(WalkCollection(), "a");
+}
+
+// When most leave at once the few that stay are moved: they keep their order and are found at their new places, and
+// those that left are gone from the index, in a teardown too, where what they leave behind is freed after it.
+TEST_F(Subscribers, WhenMostLeaveTogetherTheFewThatStayKeepTheirOrderAndPlaces) {
+  TListener e{'e'}, f{'f'};
+  for (TListener* listener : {&d, &e, &f}) collection.Add(listener);
+  {
+    const TDeferredRelease teardown;
+    const TListener* leaving[] = {&a, &c, &f, &d, &c, nullptr};
+    EXPECT_EQ(collection.RemoveEach(leaving), 4);
+  }
+  JoinDeferredRelease();
+  EXPECT_EQ(collection.Count(), 2);
+  EXPECT_EQ(WalkCollection(), "be");
+  for (const TListener* gone : {&a, &c, &d, &f}) EXPECT_FALSE(collection.Contains(gone));
+  EXPECT_EQ(collection.IndexOf(&b), 0);
+  EXPECT_EQ(collection.IndexOf(&e), 1);
+  EXPECT_FALSE(collection.Remove(&f));
+  EXPECT_TRUE(collection.Add(&f));
+  EXPECT_TRUE(collection.Remove(&b));
+  EXPECT_EQ(WalkCollection(), "fe");
+  EXPECT_EQ(collection.IndexOf(&f), 0);
 }
 
 TEST_F(Subscribers, ListenersThatTakeOverOnePercentAreLoggedPerCollectionAndPerMinute) {

@@ -111,15 +111,12 @@ bool TRoteamentoAccount::DetailedOrderLogging() { return g_bDetailedAccountLog; 
 // count of unanswered requests, which may be gone by then: those ties end here. The list knows only its orders.
 void TRoteamentoAccount::FreeOrderList(TOrderList& List) {
   TOrderWatchesEnd watches;
-  for (const auto& order : List) {
-    m_CancelThenZero.ForgetWaitingToCancel(order.get());
-    if (!order) continue;
-    watches.Add(*order);
-    order->m_Events.EndCount();
-  }
+  auto freed = List.HandOver([&](TRoteamentoOrder& order) {
+    m_CancelThenZero.ForgetWaitingToCancel(&order);
+    watches.Add(order);
+    order.m_Events.EndCount();
+  });
   watches.Finish();
-  auto freed = std::make_unique<TOrderList>();
-  freed->swap(List);
   ReleaseLater(std::move(freed));
 }
 

@@ -294,7 +294,7 @@ void TOrderList::clear() {
   for (const TEntry& order : items) delete order.m_pOrder;
 }
 
-void TOrderList::swap(TOrderList& Other) noexcept {
+void TOrderList::SwapContents(TOrderList& Other) noexcept {
   m_lstItems.swap(Other.m_lstItems);
   std::swap(m_nHoles, Other.m_nHoles);
   std::swap(m_nOwnKeys, Other.m_nOwnKeys);
@@ -302,6 +302,10 @@ void TOrderList::swap(TOrderList& Other) noexcept {
   m_dctByClOrdID.swap(Other.m_dctByClOrdID);
   m_dctByVelmarID.swap(Other.m_dctByVelmarID);
   m_dctByMessageID.swap(Other.m_dctByMessageID);
+}
+
+void TOrderList::swap(TOrderList& Other) noexcept {
+  SwapContents(Other);
   // An order that keeps its keys kept those of the list that held it, which is now the other one.
   for (TOrderList* list : {this, &Other}) {
     for (const TEntry& order : list->m_lstItems) {
@@ -310,6 +314,18 @@ void TOrderList::swap(TOrderList& Other) noexcept {
       if (order->m_ListPlace.m_pKeysOf) order->m_ListPlace.m_pKeysOf = list;
     }
   }
+}
+
+std::unique_ptr<TOrderList> TOrderList::HandOver(const std::function<void(TRoteamentoOrder&)>& Visit) {
+  auto taken = std::make_unique<TOrderList>();
+  taken->SwapContents(*this);
+  for (const TEntry& order : *taken) {
+    if (!order) continue;
+    order->m_ListPlace.m_pList = taken.get();
+    if (order->m_ListPlace.m_pKeysOf) order->m_ListPlace.m_pKeysOf = taken.get();
+    Visit(*order);
+  }
+  return taken;
 }
 
 void TOrderList::Move(std::size_t nFrom, std::size_t nTo) {

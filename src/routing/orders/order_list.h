@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,10 @@ class TOrderList {
   }
   void clear();
   void swap(TOrderList& Other) noexcept;
+  // Moves all its orders, in their order and with their index, to a new list that it returns, and shows each order to
+  // `Visit` as it goes: one walk over the orders where a move and a walk of the caller's would take two. This list is
+  // left empty.
+  std::unique_ptr<TOrderList> HandOver(const std::function<void(TRoteamentoOrder&)>& Visit);
 
   // Moves the item at nIndex to the place that the sort order gives it among the others.
   void Reposition(std::int32_t nIndex);
@@ -100,6 +105,8 @@ class TOrderList {
   using TKeys = TOrderListKeys;
 
   TOrderList TakeNamed(const std::vector<bool>& Named);
+  // Swaps the items and the index alone; the orders still name the list that held them.
+  void SwapContents(TOrderList& Other) noexcept;
   void Adopt(TRoteamentoOrder& Order);
   void AddKeys(const TRoteamentoOrder& Order);
   void RemoveKeys(const TRoteamentoOrder& Order);

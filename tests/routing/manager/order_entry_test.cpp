@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/deferred_release.h"
 #include "core/engine_lock.h"
 #include "core/md5.h"
 #include "core/messages.h"
@@ -749,6 +750,41 @@ TEST_F(OrderEntryTest, TheKeptCountOfUnansweredRequestsIsTheWalksCount) {
   expectCount(2, "a new order and a cancel sent");
   m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->FreeTodayOrders();
   expectCount(0, "the day's orders gone");
+}
+
+// A freed day of orders leaves the listeners of its asset, in a teardown too, where the orders outlive the account
+// until it ends: a change of the asset reaches the listener that stays and none of the orders.
+TEST_F(OrderEntryTest, TheDaysOrdersLeaveTheirAssetsListenersAndTheOthersStay) {
+  struct TCountingListener final : IAssetInfoNotifiable {
+    void AssetInfoChange(TCustomAsset&) override { ++nCalls; }
+    int nCalls = 0;
+  } staying;
+  const auto change = [&] { m_Stock.SetIsValid(!m_Stock.IsValid()); };
+  const std::int64_t nLiveBefore = TRoteamentoOrder::LiveCount();
+  m_Stock.AddInfoSubscriber(&staying);
+  std::vector<TRoteamentoOrder*> orders;
+  for (const double price : {10.00, 10.01, 10.02, 10.03, 10.04}) {
+    orders.push_back(m_Manager->OrderEntry().SendOrder(Limit(price)));
+    ASSERT_NE(orders.back(), nullptr) << m_Log.Text();
+  }
+  for (TRoteamentoOrder* order : orders) order->m_Entry.m_dTotalValue = -1;
+  change();
+  for (const TRoteamentoOrder* order : orders) ASSERT_NE(order->TotalValue(), -1) << "each order watches its asset";
+  ASSERT_EQ(staying.nCalls, 1);
+  {
+    const TDeferredRelease teardown;
+    m_Broker.Accounts().GetAccountByID("A1", TAccountLookup::alFind, "test")->FreeTodayOrders();
+    ASSERT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore + 5);
+    for (TRoteamentoOrder* order : orders) order->m_Entry.m_dTotalValue = -1;
+    change();
+    for (const TRoteamentoOrder* order : orders) EXPECT_EQ(order->TotalValue(), -1);
+    EXPECT_EQ(staying.nCalls, 2);
+  }
+  JoinDeferredRelease();
+  EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore);
+  change();
+  EXPECT_EQ(staying.nCalls, 3);
+  m_Stock.RemoveInfoSubscriber(&staying);
 }
 
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {

@@ -430,6 +430,33 @@ TEST_F(OrderList, AnOrderStandsByWhatAnOrderChangingIsNow) {
   EXPECT_TRUE(list.IndexAgrees());
 }
 
+// A hand-over shows each order once, in the list's order, and moves them with their index to the list it returns; the
+// orders then answer to that list, so that a report that moves one reaches the index there.
+TEST_F(OrderList, AHandOverShowsEachOrderOnceAndTheOrdersAnswerToTheNewList) {
+  TOrderList list;
+  TOrders orders;
+  const auto at = [](int second) { return c_dtOpening + c_dtSecond * second; };
+  for (const int second : {2, 4, 8}) {
+    orders.push_back(
+        list.push_back(NewOrder({.strClOrdID = "C" + std::to_string(second), .dtLastUpdate = at(second)})).get());
+  }
+  TOrders shown;
+  const std::unique_ptr<TOrderList> taken = list.HandOver([&](TRoteamentoOrder& order) { shown.push_back(&order); });
+  EXPECT_EQ(shown, orders);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.IndexOf("C4", -1, -1), -1);
+  EXPECT_EQ(Items(*taken), orders);
+  EXPECT_EQ(taken->IndexOf("C4", -1, -1), 1);
+
+  Report(*(*taken)[0], {.dtLastUpdate = at(9)});
+  taken->Reposition(0);
+  EXPECT_EQ(Items(*taken), (TOrders{orders[1], orders[2], orders[0]}));
+  EXPECT_TRUE(taken->IsSorted());
+  EXPECT_TRUE(taken->IndexAgrees());
+  EXPECT_EQ(taken->IndexOf("C2", -1, -1), 2);
+  EXPECT_TRUE(list.IndexAgrees());
+}
+
 // 1,000 orders whose ids repeat, through the same kinds of change, with the list left out of its order now and then
 // as a list is that nobody puts in order, for a while with holes in it, and then with changes of several orders under
 // way while others move: the order of the items, whether it stands sorted, every look-up, and where a walk meets a
